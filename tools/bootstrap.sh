@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need on a Debian 12 machine (run as root), then builds the
+# third-party libraries that Debian ships no mingw build of. Both steps are skipped when done.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config dpkg-dev
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+    wine wine64 xvfb xauth x11-utils libgl1-mesa-dri
+    googletest libboost-dev nlohmann-json3-dev
+    protobuf-compiler libprotobuf-dev
+    libfreetype-dev fonts-dejavu-core
+    imagemagick sox vorbis-tools
+)
+
+missing_packages() {
+    local p
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+    done
+}
+
+need=$(missing_packages)
+if [ -n "$need" ]; then
+    say "Installing Debian packages:" $need
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    # shellcheck disable=SC2086
+    apt-get install -y -q --no-install-recommends $need
+fi
+
+"$PONDWICK_ROOT/tools/deps/build-all.sh"

@@ -1,0 +1,8 @@
+# Shared settings of the project's scripts: where the caches and the build live.
+# Sourced, not run.
+PONDWICK_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+PONDWICK_CACHE="${PONDWICK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pondwick}"
+PONDWICK_BUILD="${PONDWICK_BUILD:-$PONDWICK_ROOT/build}"
+export PONDWICK_ROOT PONDWICK_CACHE PONDWICK_BUILD
+
+say() { printf '== %s\n' "$*"; }

@@ -1,0 +1,77 @@
+# Prepares Wine for running the programs and tests: a dedicated prefix (made once and reused),
+# an X display (a virtual one when there is none), a persistent wineserver and a null sound device.
+# Sourced, not run; pondwick_wine_stop undoes what pondwick_wine_start started.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+export WINEPREFIX="${WINEPREFIX:-$PONDWICK_CACHE/wineprefix}"
+export WINEARCH=win64
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No Mono or Gecko installer dialogs: nothing here needs .NET or the HTML engine.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+PONDWICK_XVFB_PID=""
+
+pondwick_start_display() {
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+        return 0
+    fi
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        PONDWICK_XVFB_PID=$!
+        export DISPLAY=":$n"
+        local i
+        for i in $(seq 1 50); do
+            [ -e "/tmp/.X11-unix/X$n" ] && return 0
+            sleep 0.1
+        done
+        kill "$PONDWICK_XVFB_PID" 2>/dev/null || true
+        PONDWICK_XVFB_PID=""
+    done
+    echo "Could not start a virtual X display" >&2
+    return 1
+}
+
+pondwick_make_prefix() {
+    # Sound goes to a null device so that tests never need a sound card.
+    export ALSA_CONFIG_PATH="$PONDWICK_CACHE/asound.conf"
+    if [ ! -f "$ALSA_CONFIG_PATH" ]; then
+        mkdir -p "$PONDWICK_CACHE"
+        cat > "$ALSA_CONFIG_PATH" <<'ALSA'
+pcm.!default { type file slave.pcm "null" file "/dev/null" format "raw" }
+pcm.null { type null }
+ctl.!default { type hw card 0 }
+ALSA
+    fi
+    if [ -f "$WINEPREFIX/.pondwick-ready" ]; then
+        return 0
+    fi
+    say "Making the Wine prefix $WINEPREFIX (once)"
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    wineboot -i >/dev/null 2>&1
+    # Tests never send usage statistics.
+    wine reg add 'HKLM\Software\Brightmoor' /v DisableAnalytics /t REG_DWORD /d 1 /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.pondwick-ready"
+}
+
+pondwick_wine_start() {
+    pondwick_start_display
+    pondwick_make_prefix
+    # One wineserver for the whole run, so each program start costs about a second.
+    wineserver -p >/dev/null 2>&1 || true
+    # Start Wine's own services now, detached from any caller's output: started later by a test they
+    # would inherit its output pipe and keep CTest waiting for them to close it.
+    wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+pondwick_wine_stop() {
+    wineserver -k >/dev/null 2>&1 || true
+    if [ -n "$PONDWICK_XVFB_PID" ]; then
+        kill "$PONDWICK_XVFB_PID" 2>/dev/null || true
+        wait "$PONDWICK_XVFB_PID" 2>/dev/null || true
+        PONDWICK_XVFB_PID=""
+    fi
+}
