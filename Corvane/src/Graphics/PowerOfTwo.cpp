@@ -1,36 +1,27 @@
 #include "Engine/PowerOfTwo.h"
 
+#include "Engine/FloatMath.h"
+
 #include <cmath>
 
 namespace
 {
-// Same precision as the engine's float helpers: double computation rounded to float.
-float LogFloat(float x)
-{
-    return float(std::log(double(x)));
-}
-
-float PowFloat(float x, float y)
-{
-    return float(std::pow(double(x), double(y)));
-}
-
 float Log2(uint32_t x)
 {
-    return LogFloat(float(x)) / LogFloat(2.0f);
+    return LogF(float(x)) / LogF(2.0f);
 }
 } // namespace
 
 int32_t FloorPowerOfTwo(uint32_t x)
 {
-    return int32_t(PowFloat(2.0f, std::floor(Log2(x))));
+    return int32_t(PowF(2.0f, std::floor(Log2(x))));
 }
 
 int32_t NearestPowerOfTwo(uint32_t x)
 {
     const float c = Log2(x);
     const float f = std::floor(c);
-    return int32_t(PowFloat(2.0f, c - f >= 0.5f ? f + 1.0f : f));
+    return int32_t(PowF(2.0f, c - f >= 0.5f ? f + 1.0f : f));
 }
 
 bool IsPowerOfTwo(uint32_t x)
