@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <d3d9.h>
+#include <mmsystem.h>
 
 #include <cstdint>
 #include <memory>

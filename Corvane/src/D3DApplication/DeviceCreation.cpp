@@ -13,6 +13,7 @@
 
 namespace
 {
+constexpr UINT kNoAdapter = ~0u;
 constexpr float kScreenScaleX = 0.0009765625f;
 constexpr float kScreenScaleY = 0.0013020834f;
 
@@ -25,7 +26,7 @@ UINT FindPerfHudAdapter(IDirect3D9* d3d)
         if (SUCCEEDED(d3d->GetAdapterIdentifier(i, 0, &identifier)) && strstr(identifier.Description, "PerfHUD"))
             return i;
     }
-    return D3DADAPTER_DEFAULT - 1;
+    return kNoAdapter;
 }
 
 const char* VertexProcessingText(D3DDEVTYPE type, DWORD behavior)
@@ -125,7 +126,7 @@ HRESULT CD3DApplication::CreateDevices()
     D3DDEVTYPE type = device.DeviceType;
     DWORD behavior = mode.dwBehavior;
     const UINT perfHud = FindPerfHudAdapter(m_pD3D);
-    if (perfHud != D3DADAPTER_DEFAULT - 1)
+    if (perfHud != kNoAdapter)
     {
         adapterOrdinal = perfHud;
         type = D3DDEVTYPE_REF;

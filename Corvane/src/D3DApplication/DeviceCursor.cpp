@@ -1,6 +1,6 @@
 #include "Engine/D3DApplication.h"
 
-#include "Engine/ScreenHelpers.h"
+#include "NeighbourServices.h"
 
 void CD3DApplication::UseClassCursorOnDevice()
 {

@@ -2,10 +2,12 @@
 #include "Engine/D3DApplication.h"
 
 #include "Engine/Log.h"
-#include "Engine/VideoMemory.h"
+#include "NeighbourServices.h"
 
 #include <dwmapi.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -77,8 +79,8 @@ void CD3DApplication::EnumerateMonitors()
 
         MonitorRecord& record = m_Monitors[m_nMonitors];
         record = MonitorRecord();
-        strncpy(record.szAdapterText, device.DeviceString, sizeof(record.szAdapterText) - 1);
-        strncpy(record.szMonitorText, monitor.DeviceString, sizeof(record.szMonitorText) - 1);
+        snprintf(record.szAdapterText, sizeof(record.szAdapterText), "%s", device.DeviceString);
+        snprintf(record.szMonitorText, sizeof(record.szMonitorText), "%s", monitor.DeviceString);
         record.nAdapterOrdinal = FindAdapterOrdinal(m_Adapters.get(), m_nAdapters, device.DeviceName);
         if (!(device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP))
             continue;
@@ -155,7 +157,7 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE instance)
             PlaceBehindDesktopIcons(window, m_hWallpaperParent);
         SendMessageA(window, WM_SETICON, ICON_BIG,
                      static_cast<LPARAM>(GetClassLongPtrA(window, GCLP_HICON)));
-        GetAdapterMemoryWmi(monitor.hMonitor, m_nVideoMemory);
+        GetAdapterMemoryWmi(monitor.hMonitor, &m_nVideoMemory);
     }
     return S_OK;
 }

@@ -3,6 +3,8 @@
 
 #include "Engine/AppTimer.h"
 
+#include <mmsystem.h>
+
 namespace
 {
 class CRealPowerSystem : public IPowerSystem
