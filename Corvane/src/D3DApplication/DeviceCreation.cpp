@@ -313,7 +313,7 @@ HRESULT CD3DApplication::FinishDeviceCreation(D3DDEVTYPE type, DWORD behavior)
     LogPrint(GlobalLog, "\n");
 
     IDirect3DSurface9* backBuffer = nullptr;
-    if (SUCCEEDED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)))
+    if (SUCCEEDED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer)
     {
         backBuffer->GetDesc(&m_BackBufferDesc);
         backBuffer->Release();
@@ -374,7 +374,7 @@ void CD3DApplication::PrepareMultiMonitorTargets(const ModeRecord& mode)
         const HRESULT result = m_pd3dDevice->CreateDepthStencilSurface(
             selected.right - selected.left, selected.bottom - selected.top, mode.DepthStencilFormat,
             m_PresentParams.MultiSampleType, m_PresentParams.MultiSampleQuality, TRUE, &depth, nullptr);
-        if (FAILED(result))
+        if (FAILED(result) || !depth)
         {
             LogPrint(GlobalLog, "ERROR: Failed to create depth stencil surface: %s\n", GetErrorName(result));
             EndProcess(1);
@@ -388,7 +388,7 @@ void CD3DApplication::PrepareMultiMonitorTargets(const ModeRecord& mode)
 
     IDirect3DSwapChain9* chain = nullptr;
     HRESULT result = m_pd3dDevice->GetSwapChain(m_nSwapChains != 0 ? 0 : m_nCurMonitor, &chain);
-    if (FAILED(result))
+    if (FAILED(result) || !chain)
     {
         LogPrint(GlobalLog, "ERROR: Failed to get main swap chain: %s\n", GetErrorName(result));
         return;
@@ -396,7 +396,7 @@ void CD3DApplication::PrepareMultiMonitorTargets(const ModeRecord& mode)
     IDirect3DSurface9* backBuffer = nullptr;
     result = chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
     chain->Release();
-    if (FAILED(result))
+    if (FAILED(result) || !backBuffer)
     {
         LogPrint(GlobalLog, "ERROR: Failed to get main swap chain back buffer: %s\n", GetErrorName(result));
         return;

@@ -167,7 +167,7 @@ void CD3DApplication::BlackenPicture()
     if (m_bMultiMonitorMode)
         CopyToSecondaryMonitors();
     IDirect3DSwapChain9* chain = nullptr;
-    if (FAILED(m_pd3dDevice->GetSwapChain(0, &chain)))
+    if (FAILED(m_pd3dDevice->GetSwapChain(0, &chain)) || !chain)
         return;
     while (chain->Present(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_DONOTWAIT) == D3DERR_WASSTILLDRAWING)
         SleepPrecise(1);

@@ -63,7 +63,7 @@ HRESULT CD3DApplication::CopyToSecondaryMonitors()
 {
     IDirect3DSwapChain9* mainChain = nullptr;
     HRESULT result = m_pd3dDevice->GetSwapChain(m_nSwapChains != 0 ? 0 : m_nCurMonitor, &mainChain);
-    if (FAILED(result))
+    if (FAILED(result) || !mainChain)
     {
         LogPrint(GlobalLog, "m_pd3dDevice->GetSwapChain FAILED: \n");
         return result;
@@ -71,7 +71,7 @@ HRESULT CD3DApplication::CopyToSecondaryMonitors()
     IDirect3DSurface9* source = nullptr;
     result = mainChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &source);
     mainChain->Release();
-    if (FAILED(result))
+    if (FAILED(result) || !source)
     {
         LogPrint(GlobalLog, "pMainSwapChain->GetBackBuffer FAILED: \n");
         return result;
@@ -89,7 +89,7 @@ HRESULT CD3DApplication::CopyToSecondaryMonitors()
         ++nextChain;
         if (!target.chain)
         {
-            if (FAILED(m_pd3dDevice->GetSwapChain(head, &target.chain)))
+            if (FAILED(m_pd3dDevice->GetSwapChain(head, &target.chain)) || !target.chain)
             {
                 LogPrint(GlobalLog, "m_pd3dDevice->GetSwapChain FAILED: \n");
                 continue;
@@ -98,7 +98,7 @@ HRESULT CD3DApplication::CopyToSecondaryMonitors()
         }
         IDirect3DSurface9* destination = nullptr;
         result = target.chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &destination);
-        if (FAILED(result))
+        if (FAILED(result) || !destination)
         {
             LogPrint(GlobalLog, "pSwapChain->GetBackBuffer FAILED: \n");
         }

@@ -149,7 +149,7 @@ int SaveScreenshot(int monitorIndex, bool multiMonitor, IDirect3DDevice9* device
     CaptureObjects capture;
     D3DDISPLAYMODE mode = {};
     HMONITOR adapterMonitor = nullptr;
-    if (SUCCEEDED(device->GetDirect3D(&capture.d3d)))
+    if (SUCCEEDED(device->GetDirect3D(&capture.d3d)) && capture.d3d)
     {
         if (FAILED(capture.d3d->GetAdapterDisplayMode(monitorIndex, &mode)))
             mode.Width = mode.Height = 0;
@@ -159,7 +159,8 @@ int SaveScreenshot(int monitorIndex, bool multiMonitor, IDirect3DDevice9* device
     }
 
     if (FAILED(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                                   &capture.surface, nullptr)))
+                                                   &capture.surface, nullptr)) ||
+        !capture.surface)
         throw std::runtime_error("Function \"Screenshot\": IDirect3DDevice8::CreateOffscreenPlainSurface failed.");
     const UINT swapChain = multiMonitor ? monitorIndex : 0;
     if (FAILED(device->GetFrontBufferData(swapChain, capture.surface)))
