@@ -1,0 +1,45 @@
+// Calls one real function of each third-party library and reports which ones fail, so that a
+// clean clone shows at once whether the mingw builds in the cache link and run.
+#include <google/protobuf/io/coded_stream.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Field 1, varint 150: the smallest message with a multi-byte value.
+bool ProtobufReadsWireFormat(std::string& detail)
+{
+    const uint8_t wire[] = {0x08, 0x96, 0x01};
+    google::protobuf::io::CodedInputStream input(wire, sizeof wire);
+    input.SetTotalBytesLimit(671088640);
+    uint32_t value = 0;
+    const uint32_t tag = input.ReadTag();
+    const bool ok = tag == 8 && input.ReadVarint32(&value) && value == 150 && input.ReadTag() == 0;
+    detail = "tag " + std::to_string(tag) + ", value " + std::to_string(value);
+    return ok;
+}
+
+struct Check {
+    const char* name;
+    bool (*run)(std::string& detail);
+};
+
+const Check Checks[] = {
+    {"protobuf", ProtobufReadsWireFormat},
+};
+
+} // namespace
+
+int main()
+{
+    int failures = 0;
+    for (const Check& check : Checks) {
+        std::string detail;
+        const bool ok = check.run(detail);
+        std::printf("%-8s %s: %s\n", ok ? "ok" : "FAILED", check.name, detail.c_str());
+        failures += ok ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
