@@ -1,12 +1,13 @@
 #include "Engine/Node.h"
 
+#include "Engine/Registry.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
 
-bool IsWow64();
 
 namespace
 {
@@ -329,7 +330,8 @@ bool Node::LoadFromFile(const std::string& fileName)
     while (file.getline(path, kFileLineSize) && file.getline(type, kFileLineSize))
     {
         const long typeCode = strtol(type, nullptr, 10);
-        if (typeCode < NodeValue::TypeFloat || typeCode > NodeValue::TypeString)
+        static_assert(NodeValue::TypeFloat == 1 && NodeValue::TypeString == 3);
+        if (typeCode < 1 || typeCode > 3)
             continue;
         if (!file.getline(text, kFileLineSize))
             break;
