@@ -39,3 +39,7 @@ if(NOT protoc_result EQUAL 0
     message(FATAL_ERROR "${PONDWICK_PROTOC} (${protoc_version}) does not match the protobuf runtime "
         "${runtime_major}.${runtime_minor}.${runtime_patch} in ${PONDWICK_DEPS}: run tools/bootstrap.sh")
 endif()
+
+# TinyXML as Debian builds it: always with STL strings (its header defines TIXML_USE_STL).
+pondwick_import_dependency(tinyxml libtinyxml.a DEFINES TIXML_USE_STL)
+pondwick_import_dependency(pugixml libpugixml.a)

@@ -82,6 +82,7 @@ deps_build() {
         return
     fi
     src=$(deps_fetch "$pkg")
+    mkdir -p "$DEPS_PREFIX/include" "$DEPS_PREFIX/lib"
     say "Building $name ($key) for mingw"
     "$build" "$src"
     deps_write_stamp "$name" "$key"

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <vector>
 
-
 namespace
 {
 // RegEnumKeyA and RegEnumValueA read names and data through buffers of this size; longer values

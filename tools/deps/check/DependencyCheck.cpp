@@ -1,6 +1,8 @@
 // Calls one real function of each third-party library and reports which ones fail, so that a
 // clean clone shows at once whether the mingw builds in the cache link and run.
 #include <google/protobuf/io/coded_stream.h>
+#include <pugixml.hpp>
+#include <tinyxml.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +23,28 @@ bool ProtobufReadsWireFormat(std::string& detail)
     return ok;
 }
 
+const char* const EffectText =
+    "<Effect><Name>Ripple</Name><Technique Name=\"Main\"><Pass/></Technique></Effect>";
+
+bool TinyXmlParsesText(std::string& detail)
+{
+    TiXmlDocument document;
+    document.Parse(EffectText);
+    const TiXmlElement* const name =
+        document.Error() ? nullptr : document.RootElement()->FirstChildElement("Name");
+    detail = name && name->GetText() ? name->GetText() : document.ErrorDesc();
+    return detail == "Ripple";
+}
+
+bool PugixmlParsesText(std::string& detail)
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = document.load_string(EffectText);
+    detail = result ? document.child("Effect").child("Technique").attribute("Name").value()
+                    : result.description();
+    return detail == "Main";
+}
+
 struct Check {
     const char* name;
     bool (*run)(std::string& detail);
@@ -28,6 +52,8 @@ struct Check {
 
 const Check Checks[] = {
     {"protobuf", ProtobufReadsWireFormat},
+    {"TinyXML", TinyXmlParsesText},
+    {"pugixml", PugixmlParsesText},
 };
 
 } // namespace
