@@ -15,8 +15,9 @@ public:
     virtual ~RefCounter() = default;
 
     void AddRef() { ++m_iRefCount; }
-    // Deletes the object when the count goes from 1 to 0.
-    void Release()
+    // Deletes the object when the count goes from 1 to 0. Kept out of line: inlined into a holder
+    // of a class with several bases, GCC 12 misreads the deleting destructor's base adjustment.
+    __attribute__((noinline)) void Release()
     {
         if (--m_iRefCount == 0)
             delete this;
