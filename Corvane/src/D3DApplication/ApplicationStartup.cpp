@@ -3,7 +3,7 @@
 
 #include "Engine/AppTimer.h"
 #include "Engine/Log.h"
-#include "NeighbourServices.h"
+#include "Engine/SystemInfo.h"
 #include "ShellServices.h"
 
 #include <dwmapi.h>

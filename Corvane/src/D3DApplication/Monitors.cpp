@@ -2,7 +2,7 @@
 #include "Engine/D3DApplication.h"
 
 #include "Engine/Log.h"
-#include "NeighbourServices.h"
+#include "Engine/VideoMemory.h"
 
 #include <dwmapi.h>
 
