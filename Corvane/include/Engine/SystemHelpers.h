@@ -1,0 +1,28 @@
+// Small queries of the system, the locale and the file system, and two value helpers.
+#pragma once
+
+#include <windows.h>
+
+#include <d3d9types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// Size in bytes of the named file, 0 when it cannot be opened; pExists (when given) tells which.
+int32_t GetFileSizeByName(const char* fileName, bool* pExists = nullptr);
+
+// The folder of the program file with its trailing backslash; empty when the path has no backslash.
+void GetModuleDirectory(char* buffer, size_t size);
+// Cuts a path after its last backslash (empty when it has none).
+void KeepDirectoryPart(char* path);
+
+bool Is24HourClock();
+// True when the process token is a member of the built-in Administrators group.
+bool IsUserAdmin();
+// False only when the user's region is known to be the United States or Belize.
+bool IsRegionNotUsOrBelize();
+
+// The angle in radians brought into [0, 2 pi).
+float WrapAngle(float angle);
+
+D3DCOLORVALUE MakeColor(float red, float green, float blue, float alpha);

@@ -1,0 +1,26 @@
+#include "Engine/DeviceObject.h"
+
+#include "Engine/DeviceManager.h"
+
+CDeviceObject::CDeviceObject()
+{
+    if (CDeviceManager* const pManager = CDeviceManager::GetInstance())
+        pManager->RegisterDeviceObject(this);
+}
+
+CDeviceObject::CDeviceObject(const CDeviceObject& source)
+{
+    if (CDeviceManager* const pManager = CDeviceManager::GetInstance())
+    {
+        pManager->UnregisterDeviceObject(const_cast<CDeviceObject*>(&source));
+        pManager->RegisterDeviceObject(this);
+    }
+}
+
+CDeviceObject::~CDeviceObject()
+{
+    // Null only after the exit-time holder deleted the manager: a static destroyed that late has
+    // nothing left to leave.
+    if (CDeviceManager* const pManager = CDeviceManager::GetInstance())
+        pManager->UnregisterDeviceObject(this);
+}

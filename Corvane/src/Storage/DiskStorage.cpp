@@ -1,0 +1,116 @@
+#include "Engine/DiskStorage.h"
+
+#include "Storage/NamePattern.h"
+
+#include <windows.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Storage
+{
+CDiskFile::~CDiskFile()
+{
+    fclose(m_pStream);
+    free(m_pData);
+}
+
+int CDiskFile::GetSize()
+{
+    const long position = ftell(m_pStream);
+    fseek(m_pStream, 0, SEEK_END);
+    const long size = ftell(m_pStream);
+    fseek(m_pStream, position, SEEK_SET);
+    return static_cast<int>(size);
+}
+
+int CDiskFile::Read(void* buffer, int count)
+{
+    if (count <= 0)
+        return 0;
+    return static_cast<int>(fread(buffer, static_cast<size_t>(count), 1, m_pStream));
+}
+
+int CDiskFile::Tell()
+{
+    return static_cast<int>(ftell(m_pStream));
+}
+
+void CDiskFile::Seek(int position)
+{
+    fseek(m_pStream, position, SEEK_SET);
+}
+
+const void* CDiskFile::GetData(int count)
+{
+    if (count < 0)
+        return nullptr;
+    // Bytes past a short read stay as malloc left them; callers ask for what the file holds.
+    void* const block = malloc(count > 0 ? static_cast<size_t>(count) : 1);
+    free(m_pData);
+    m_pData = block;
+    if (!block)
+        return nullptr;
+    const int position = Tell();
+    Read(block, count);
+    Seek(position);
+    return block;
+}
+
+void CDiskFile::ReleaseData()
+{
+    free(m_pData);
+    m_pData = nullptr;
+}
+
+void CDiskStorage::SetRoot(const char* folder)
+{
+    m_strRoot = folder;
+    if (!m_strRoot.empty() && m_strRoot.back() != '\\')
+        m_strRoot += '\\';
+}
+
+IStorageFile* CDiskStorage::Open(const char* name)
+{
+    FILE* const stream = fopen((m_strRoot + name).c_str(), "rb");
+    if (!stream)
+        return nullptr;
+    return new CDiskFile(stream);
+}
+
+void CDiskStorage::Close(IStorageFile* file)
+{
+    delete file;
+}
+
+bool CDiskStorage::FindFiles(const char* pattern, std::vector<std::string>* names)
+{
+    const CNamePattern namePattern(pattern);
+    WIN32_FIND_DATAA entry = {};
+    const HANDLE listing = FindFirstFileA((m_strRoot + "*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE)
+        return false;
+    if (names)
+    {
+        do
+        {
+            if (namePattern.Matches(entry.cFileName))
+                names->push_back(entry.cFileName);
+        } while (FindNextFileA(listing, &entry));
+    }
+    FindClose(listing);
+    return true;
+}
+
+int64_t CDiskStorage::GetModificationTime(const char* name)
+{
+    // Looked up under the root like Open, so the answer is about the file that Open would give.
+    struct _stat64 status;
+    memset(&status, 0, sizeof(status));
+    if (_stat64((m_strRoot + name).c_str(), &status) != 0)
+        return 0;
+    return static_cast<int64_t>(status.st_mtime);
+}
+}  // namespace Storage

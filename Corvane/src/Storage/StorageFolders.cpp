@@ -1,0 +1,98 @@
+#include "Engine/StorageFolders.h"
+
+#include "Engine/MainStorage.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <regex>
+
+namespace Storage
+{
+namespace
+{
+const char kTangentCacheSubfolder[] = "Brightmoor\\Pondwick 3D Screensaver\\Tangents";
+const char kTextureFolderSuffix[] = ".textures";
+
+bool IsAbsolutePath(const std::string& path)
+{
+    const bool hasDrive = path.size() >= 2 && path[1] == ':';
+    const bool fromRoot = !path.empty() && (path[0] == '\\' || path[0] == '/');
+    return hasDrive || fromRoot;
+}
+
+std::string WithFinalBackslash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    return folder;
+}
+}  // namespace
+
+std::string GetProgramFolder()
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string program(path, length < MAX_PATH ? length : 0);
+    const size_t slash = program.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+}
+
+std::string GetSceneTextureFolder(const std::string& packName)
+{
+    const std::string stem = packName.size() < 4 ? packName : packName.substr(0, packName.size() - 4);
+    const std::string folder = stem + kTextureFolderSuffix;
+    return IsAbsolutePath(folder) ? folder : GetProgramFolder() + folder;
+}
+
+std::string GetTangentCacheFolder()
+{
+    char appData[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
+        return GetProgramFolder() + "Tangents\\";
+    const std::string folder = WithFinalBackslash(appData) + kTangentCacheSubfolder;
+    SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+    return folder + '\\';
+}
+
+bool IsTangentCacheName(const std::string& name)
+{
+    static const std::regex cacheName(R"([^\\/:]*[0-9]+\.(mend|mends|tbn|tbns))", std::regex::icase);
+    return std::regex_match(name, cacheName);
+}
+
+IStorageFile* CTangentCacheStorage::Open(const char* name)
+{
+    return IsTangentCacheName(name) ? CDiskStorage::Open(name) : nullptr;
+}
+
+bool CTangentCacheStorage::FindFiles(const char* pattern, std::vector<std::string>* names)
+{
+    std::vector<std::string> found;
+    if (!CDiskStorage::FindFiles(pattern, names ? &found : nullptr))
+        return false;
+    for (const std::string& name : found)
+    {
+        if (IsTangentCacheName(name))
+            names->push_back(name);
+    }
+    return true;
+}
+
+int64_t CTangentCacheStorage::GetModificationTime(const char* name)
+{
+    return IsTangentCacheName(name) ? CDiskStorage::GetModificationTime(name) : 0;
+}
+
+CTangentCacheStorage* MountTangentCacheStorage()
+{
+    static CTangentCacheStorage storage;
+    static const bool mounted = [] {
+        storage.SetRoot(GetTangentCacheFolder().c_str());
+        GetMainStorage()->AddStorage(&storage, true);
+        return true;
+    }();
+    (void)mounted;
+    return &storage;
+}
+}  // namespace Storage

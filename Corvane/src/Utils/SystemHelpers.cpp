@@ -1,0 +1,89 @@
+#include "Engine/SystemHelpers.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+int32_t GetFileSizeByName(const char* fileName, bool* pExists)
+{
+    FILE* file = fopen(fileName, "rb");
+    if (pExists != nullptr)
+        *pExists = file != nullptr;
+    if (file == nullptr)
+        return 0;
+    const long position = ftell(file);
+    fseek(file, 0, SEEK_END);
+    const long size = ftell(file);
+    fseek(file, position, SEEK_SET);
+    fclose(file);
+    return static_cast<int32_t>(size);
+}
+
+void KeepDirectoryPart(char* path)
+{
+    char* const lastBackslash = strrchr(path, '\\');
+    if (lastBackslash == nullptr)
+        path[0] = '\0';
+    else
+        lastBackslash[1] = '\0';
+}
+
+void GetModuleDirectory(char* buffer, size_t size)
+{
+    if (size == 0)
+        return;
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
+    // A truncated path may lack its terminator on older systems.
+    buffer[length < size ? length : size - 1] = '\0';
+    KeepDirectoryPart(buffer);
+}
+
+bool Is24HourClock()
+{
+    char format[2] = {};
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ITIME, format, sizeof(format)) == 0)
+        return false;
+    return format[0] == '1';
+}
+
+bool IsUserAdmin()
+{
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0,
+                                  0, 0, &administrators))
+        return false;
+    BOOL member = FALSE;
+    if (!CheckTokenMembership(nullptr, administrators, &member))
+        member = FALSE;
+    FreeSid(administrators);
+    return member != FALSE;
+}
+
+bool IsRegionNotUsOrBelize()
+{
+    constexpr DWORD kBelize = 24;
+    constexpr DWORD kUnitedStates = 244;
+    DWORD geoId = 0;
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IGEOID | LOCALE_RETURN_NUMBER, reinterpret_cast<char*>(&geoId),
+                       sizeof(geoId)) == 0)
+        return true;
+    return geoId != kBelize && geoId != kUnitedStates;
+}
+
+float WrapAngle(float angle)
+{
+    constexpr float kTwoPi = 6.2831855f;
+    float wrapped = std::fmod(angle, kTwoPi);
+    if (wrapped < 0)
+        wrapped += kTwoPi;
+    // A tiny negative remainder rounds up to 2 pi itself, which is 0 again.
+    return wrapped < kTwoPi ? wrapped : 0.0f;
+}
+
+D3DCOLORVALUE MakeColor(float red, float green, float blue, float alpha)
+{
+    return D3DCOLORVALUE{red, green, blue, alpha};
+}

@@ -1,0 +1,45 @@
+# Third-party libraries built for mingw by tools/deps (from Debian's source packages) into
+# ${PONDWICK_DEPS}, as imported targets Deps::<name>. Link order between them is carried by the
+# targets themselves, so a user links only the library it calls.
+
+# pondwick_import_dependency(<name> <archive> [INCLUDE <dir>] [DEFINES <defs...>] [LINK <libs...>])
+# <archive> and <dir> are relative to ${PONDWICK_DEPS}/lib and ${PONDWICK_DEPS}/include.
+function(pondwick_import_dependency name archive)
+    cmake_parse_arguments(ARG "" "INCLUDE" "DEFINES;LINK" ${ARGN})
+    set(location "${PONDWICK_DEPS}/lib/${archive}")
+    if(NOT EXISTS "${location}")
+        message(FATAL_ERROR "${location} is missing (Deps::${name}): run tools/bootstrap.sh")
+    endif()
+    add_library(Deps::${name} STATIC IMPORTED GLOBAL)
+    set_target_properties(Deps::${name} PROPERTIES
+        IMPORTED_LOCATION "${location}"
+        INTERFACE_INCLUDE_DIRECTORIES "${PONDWICK_DEPS}/include/${ARG_INCLUDE}"
+        INTERFACE_COMPILE_DEFINITIONS "${ARG_DEFINES}"
+        INTERFACE_LINK_LIBRARIES "${ARG_LINK}")
+endfunction()
+
+# protobuf: Deps::protobuf is the full runtime (it holds the lite one as well, so it serves
+# generated code of either optimize_for); Deps::protobuf_lite is the lite runtime alone. Never
+# link both into one program.
+pondwick_import_dependency(protobuf libprotobuf.a)
+pondwick_import_dependency(protobuf_lite libprotobuf-lite.a)
+
+# Generated code must come from the protoc of the runtime's own version.
+set(PONDWICK_PROTOC /usr/bin/protoc CACHE FILEPATH "Debian's host protoc, matching Deps::protobuf")
+execute_process(COMMAND "${PONDWICK_PROTOC}" --version
+    OUTPUT_VARIABLE protoc_version RESULT_VARIABLE protoc_result OUTPUT_STRIP_TRAILING_WHITESPACE)
+file(STRINGS "${PONDWICK_DEPS}/include/google/protobuf/stubs/common.h" runtime_version
+    REGEX "^#define GOOGLE_PROTOBUF_VERSION [0-9]+")
+string(REGEX MATCH "[0-9]+$" runtime_version "${runtime_version}")
+math(EXPR runtime_major "${runtime_version} / 1000000")
+math(EXPR runtime_minor "${runtime_version} / 1000 % 1000")
+math(EXPR runtime_patch "${runtime_version} % 1000")
+if(NOT protoc_result EQUAL 0
+        OR NOT protoc_version MATCHES " ${runtime_major}\\.${runtime_minor}\\.${runtime_patch}$")
+    message(FATAL_ERROR "${PONDWICK_PROTOC} (${protoc_version}) does not match the protobuf runtime "
+        "${runtime_major}.${runtime_minor}.${runtime_patch} in ${PONDWICK_DEPS}: run tools/bootstrap.sh")
+endif()
+
+# TinyXML as Debian builds it: always with STL strings (its header defines TIXML_USE_STL).
+pondwick_import_dependency(tinyxml libtinyxml.a DEFINES TIXML_USE_STL)
+pondwick_import_dependency(pugixml libpugixml.a)
