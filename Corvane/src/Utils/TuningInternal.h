@@ -16,6 +16,11 @@ std::string UpperCase(std::string text);
 // recognised; whole tells whether nothing but whitespace followed it.
 bool ParseNumberPrefix(const std::string& text, float& number, bool& whole);
 
+// Parses lines in order until the first one that fails, which is logged with its line and the column
+// where it stopped matching under the name source. True when every line parsed.
+bool ParseControlLines(TuningControl::CStructLoader& loader, const std::vector<std::string>& lines, int mode,
+                       const std::string& source);
+
 class TuningControl::CStructLoader
 {
 public:

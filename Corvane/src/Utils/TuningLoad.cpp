@@ -37,9 +37,9 @@ std::vector<std::string> SplitAtLineFeeds(const std::string& text)
     lines.push_back(text.substr(start));
     return lines;
 }
+}  // namespace
 
-// Parses lines until the first one that fails; that one is logged with where parsing stopped.
-bool ParseUntilFailure(TuningControl::CStructLoader& loader, const std::vector<std::string>& lines, int mode,
+bool ParseControlLines(TuningControl::CStructLoader& loader, const std::vector<std::string>& lines, int mode,
                        const std::string& source)
 {
     for (size_t i = 0; i < lines.size(); ++i)
@@ -53,7 +53,6 @@ bool ParseUntilFailure(TuningControl::CStructLoader& loader, const std::vector<s
     }
     return true;
 }
-}  // namespace
 
 void TuningControl::FinishLoading()
 {
@@ -66,7 +65,7 @@ bool TuningControl::LoadFromResource()
     std::string text;
     bool result = ReadControlResource(kControlFileId, text);
     if (result)
-        result = ParseUntilFailure(*m_pLoader, SplitAtLineFeeds(text), 2,
+        result = ParseControlLines(*m_pLoader, SplitAtLineFeeds(text), 2,
                                    std::string(kControlFileType) + " " + std::to_string(kControlFileId));
     FinishLoading();
     return result;
@@ -122,7 +121,7 @@ bool TuningControl::Load(const std::string& path, int resourceId, int mode)
             lines.push_back(line);
         }
     }
-    const bool result = found && ParseUntilFailure(*m_pLoader, lines, mode, source);
+    const bool result = found && ParseControlLines(*m_pLoader, lines, mode, source);
     FinishLoading();
     return result;
 }

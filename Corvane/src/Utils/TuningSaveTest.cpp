@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "Utils/TuningInternal.h"
 
 #include <gtest/gtest.h>
@@ -22,28 +23,6 @@ bool Exists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// A folder of its own for each test, emptied before use.
-std::string FreshFolder(const std::string& name)
-{
-    const std::string folder = "TuningSave_" + name;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            const std::string entry = folder + "\\" + found.cFileName;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveDirectoryA(entry.c_str());
-            else
-                DeleteFileA(entry.c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    return folder;
-}
-
 void Load(TuningControl& control, const std::vector<const char*>& lines)
 {
     for (const char* line : lines)
@@ -53,7 +32,8 @@ void Load(TuningControl& control, const std::vector<const char*>& lines)
 
 TEST(TuningSave, WritesParametersExpansionAndCursor)
 {
-    const std::string path = FreshFolder("Text") + "\\values.txt";
+    const CTestFolder folder("TuningSaveText");
+    const std::string path = folder.GetPath() + "\\values.txt";
     TuningControl control;
     Load(control, {
                       "Water.Height 80 10 <0, 100>",
@@ -91,7 +71,8 @@ TEST(TuningSave, WritesParametersExpansionAndCursor)
 
 TEST(TuningSave, KeepsFiveBackupsOldestDroppedFirst)
 {
-    const std::string path = FreshFolder("Backups") + "\\values.txt";
+    const CTestFolder folder("TuningSaveBackups");
+    const std::string path = folder.GetPath() + "\\values.txt";
     TuningControl control;
     float* value = control.GetValuePointer("P");
     for (int save = 1; save <= 7; ++save)
@@ -108,8 +89,8 @@ TEST(TuningSave, KeepsFiveBackupsOldestDroppedFirst)
 
 TEST(TuningSave, FailedSaveKeepsThePreviousFile)
 {
-    const std::string folder = FreshFolder("Blocked");
-    const std::string path = folder + "\\values.txt";
+    const CTestFolder folder("TuningSaveBlocked");
+    const std::string path = folder.GetPath() + "\\values.txt";
     TuningControl control;
     float* value = control.GetValuePointer("P");
     *value = 1.0f;
@@ -122,5 +103,5 @@ TEST(TuningSave, FailedSaveKeepsThePreviousFile)
     EXPECT_EQ("P 1.0000000000\r\n", ReadAll(path));
     EXPECT_EQ("P 2.0000000000\r\n", ReadAll(path + ".tmp"));
 
-    EXPECT_FALSE(control.Save(folder + "\\missing\\values.txt"));
+    EXPECT_FALSE(control.Save(folder.GetPath() + "\\missing\\values.txt"));
 }

@@ -1,6 +1,6 @@
 #include "Engine/TuningControl.h"
 
-#include "Engine/FloatHelpers.h"
+#include "Engine/FloatMath.h"
 #include "Engine/Log.h"
 #include "Utils/TuningInternal.h"
 
