@@ -43,3 +43,22 @@ endif()
 # TinyXML as Debian builds it: always with STL strings (its header defines TIXML_USE_STL).
 pondwick_import_dependency(tinyxml libtinyxml.a DEFINES TIXML_USE_STL)
 pondwick_import_dependency(pugixml libpugixml.a)
+
+# LuaJIT for the renderer and Lua 5.1 for the settings program. Both define the same lua_* symbols:
+# a program links one of them, never both.
+pondwick_import_dependency(luajit libluajit.a INCLUDE luajit-2.1)
+pondwick_import_dependency(lua51 liblua5.1.a INCLUDE lua5.1)
+
+# pondwick_export_lua_api(<target>): links LuaJIT into the program and exports its C API (and
+# nothing else) from it, so that native Lua modules bind to the interpreter inside the program.
+set(PONDWICK_LUAJIT_EXPORTS "${PONDWICK_DEPS}/lib/luajit.def")
+if(NOT EXISTS "${PONDWICK_LUAJIT_EXPORTS}")
+    message(FATAL_ERROR "${PONDWICK_LUAJIT_EXPORTS} is missing: run tools/bootstrap.sh")
+endif()
+function(pondwick_export_lua_api target)
+    target_link_libraries(${target} PRIVATE Deps::luajit)
+    # The linker takes a module-definition file as an input; its exports also pull in every
+    # API function from the static library.
+    target_link_options(${target} PRIVATE "${PONDWICK_LUAJIT_EXPORTS}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PONDWICK_LUAJIT_EXPORTS}")
+endfunction()

@@ -63,13 +63,21 @@ deps_fetch() {
 deps_cmake_install() {
     local src=$1
     shift
-    cmake -S "$src" -B "$src/build-mingw" -G Ninja -Wno-dev \
+    deps_logged "$src/configure.log" cmake -S "$src" -B "$src/build-mingw" -G Ninja -Wno-dev \
         -DCMAKE_TOOLCHAIN_FILE="$PONDWICK_ROOT/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_FIND_ROOT_PATH="/usr/$DEPS_HOST;$DEPS_PREFIX" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" \
-        -DBUILD_SHARED_LIBS=OFF "$@" >"$src/configure.log"
-    cmake --build "$src/build-mingw" -j "$DEPS_JOBS" >"$src/build.log"
-    cmake --install "$src/build-mingw" >"$src/install.log"
+        -DBUILD_SHARED_LIBS=OFF "$@"
+    deps_logged "$src/build.log" cmake --build "$src/build-mingw" -j "$DEPS_JOBS"
+    deps_logged "$src/install.log" cmake --install "$src/build-mingw"
+}
+
+# Runs a command with its output (third-party warnings) kept in a log, shown only when it fails:
+# deps_logged <log> <command...>
+deps_logged() {
+    local log=$1
+    shift
+    "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "Failed; the whole log is $log" >&2; return 1; }
 }
 
 # Runs one library's build unless the same key is already installed: deps_build <name> <package>
@@ -87,4 +95,16 @@ deps_build() {
     "$build" "$src"
     deps_write_stamp "$name" "$key"
     say "Built $name in $((SECONDS - start)) s"
+}
+
+# Compiles sources on all cores and packs them into one static library in the prefix:
+# deps_archive <archive> <compiler> <flags (one word list)> <sources...>
+deps_archive() {
+    local archive="$DEPS_PREFIX/lib/$1" compiler=$2 flags=$3 log="$DEPS_WORK/${1%.a}-compile.log"
+    shift 3
+    # shellcheck disable=SC2086
+    printf '%s\n' "$@" | deps_logged "$log" \
+        xargs -d '\n' -P "$DEPS_JOBS" -I{} "$compiler" $flags -c {} -o {}.o
+    rm -f "$archive"
+    "$DEPS_HOST-ar" rcs "$archive" "${@/%/.o}"
 }

@@ -4,15 +4,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 build_tinyxml() {
-    local src=$1 unit pids=()
-    # Debian's headers always define TIXML_USE_STL, which makes tinystr unused.
-    for unit in tinyxml tinyxmlparser tinyxmlerror; do
-        "$DEPS_HOST-g++-posix" -O2 -DTIXML_USE_STL -c "$src/$unit.cpp" -o "$src/$unit.o" &
-        pids+=($!)
-    done
-    for unit in "${pids[@]}"; do wait "$unit"; done
-    rm -f "$DEPS_PREFIX/lib/libtinyxml.a"
-    "$DEPS_HOST-ar" rcs "$DEPS_PREFIX/lib/libtinyxml.a" "$src"/tinyxml*.o
+    local src=$1
+    # Debian's header always defines TIXML_USE_STL, which leaves tinystr unused.
+    deps_archive libtinyxml.a "$DEPS_HOST-g++-posix" "-O2 -DTIXML_USE_STL" \
+        "$src/tinyxml.cpp" "$src/tinyxmlparser.cpp" "$src/tinyxmlerror.cpp"
     install -m 644 "$src/tinyxml.h" "$DEPS_PREFIX/include/"
 }
 

@@ -1,12 +1,13 @@
 // Calls one real function of each third-party library and reports which ones fail, so that a
 // clean clone shows at once whether the mingw builds in the cache link and run.
+#include "DependencyCheck.h"
+
 #include <google/protobuf/io/coded_stream.h>
 #include <pugixml.hpp>
 #include <tinyxml.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -45,15 +46,11 @@ bool PugixmlParsesText(std::string& detail)
     return detail == "Main";
 }
 
-struct Check {
-    const char* name;
-    bool (*run)(std::string& detail);
-};
-
-const Check Checks[] = {
+const DependencyCheck Checks[] = {
     {"protobuf", ProtobufReadsWireFormat},
     {"TinyXML", TinyXmlParsesText},
     {"pugixml", PugixmlParsesText},
+    LuaCheck,
 };
 
 } // namespace
@@ -61,7 +58,7 @@ const Check Checks[] = {
 int main()
 {
     int failures = 0;
-    for (const Check& check : Checks) {
+    for (const DependencyCheck& check : Checks) {
         std::string detail;
         const bool ok = check.run(detail);
         std::printf("%-8s %s: %s\n", ok ? "ok" : "FAILED", check.name, detail.c_str());
