@@ -53,6 +53,12 @@ TEST(Translator, GlobalStartsInEnglishWithTheFirstBlock)
     EXPECT_EQ("Error!", Translate("Error!"));
     EXPECT_EQ("Cancel", Translate("Cancel"));
     EXPECT_EQ(0u, misses.Count()) << misses.Lines();
+
+    ASSERT_TRUE(GlobalTranslator.SetLanguage("de"));
+    EXPECT_EQ("Fehler!", Translate("Error!"));
+    EXPECT_EQ("Not in the table", Translate("Not in the table"));
+    EXPECT_EQ(1u, misses.Count());
+    GlobalTranslator.SetLanguage("en");
 }
 
 TEST(Translator, TranslatesIntoEachLanguageInItsCodepage)
