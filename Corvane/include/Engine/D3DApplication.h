@@ -337,6 +337,7 @@ protected:
     DWORD m_dwLastSuspendTick = 0;
     // The loop's pacing state (one application object per process).
     bool m_bFramePending = true;
+    bool m_bFrameFailed = false;
     bool m_bFirstFrame = true;
     std::unique_ptr<CMultimediaTimer> m_pFrameClock;
     std::unique_ptr<CMultimediaTimer> m_pFrameRateClock;
