@@ -1,9 +1,15 @@
 // Entry point of the renderer program.
 #include "Engine/Log.h"
+#include "PondDemoApp.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     GlobalLog.Open("Pondwick.log");
-    LogPrint(GlobalLog, "Pondwick 3D Screensaver\n");
-    return 0;
+    auto* application = new CPondDemoApp(GetCommandLineA());
+    int exitCode = 1;
+    if (SUCCEEDED(application->Create(instance)))
+        exitCode = application->Run();
+    application->Shutdown();
+    delete application;
+    return exitCode;
 }
