@@ -65,7 +65,6 @@ deps_cmake_install() {
     shift
     deps_logged "$src/configure.log" cmake -S "$src" -B "$src/build-mingw" -G Ninja -Wno-dev \
         -DCMAKE_TOOLCHAIN_FILE="$PONDWICK_ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_FIND_ROOT_PATH="/usr/$DEPS_HOST;$DEPS_PREFIX" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" \
         -DBUILD_SHARED_LIBS=OFF "$@"
     deps_logged "$src/build.log" cmake --build "$src/build-mingw" -j "$DEPS_JOBS"
@@ -100,7 +99,7 @@ deps_build() {
 # Compiles sources on all cores and packs them into one static library in the prefix:
 # deps_archive <archive> <compiler> <flags (one word list)> <sources...>
 deps_archive() {
-    local archive="$DEPS_PREFIX/lib/$1" compiler=$2 flags=$3 log="$DEPS_WORK/${1%.a}-compile.log"
+    local archive="$DEPS_PREFIX/lib/$1" compiler=$2 flags=$3 log="$(dirname "$4")/compile.log"
     shift 3
     # shellcheck disable=SC2086
     printf '%s\n' "$@" | deps_logged "$log" \
