@@ -4,6 +4,7 @@
 #include "Engine/DeviceManager.h"
 #include "Overlay/FontFileBuilder.h"
 #include "Overlay/OverlayDraw.h"
+#include "RecordingDevice.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -138,4 +139,18 @@ TEST_F(CachedTextLayout, TextAddedAfterTheBuildWaitsForTheNextClear)
     text.Draw();
     EXPECT_EQ(1, text.GetQuadCount());
     EXPECT_EQ(2, text.GetCharCount());
+}
+
+TEST(CachedTextDraw, EmptyBatchTouchesNoState)
+{
+    CRecordingDevice device;
+    CDeviceManager::GetInstance()->SetDevice(&device);
+    CachedText text;
+    text.Draw();
+    const float position[2] = {0.0f, 0.0f};
+    text.AddText("", position, kWhite, 1.0f);
+    text.Draw();
+    EXPECT_EQ(0u, device.CountSetCalls());
+    EXPECT_EQ(0, text.GetCapacity());
+    CDeviceManager::GetInstance()->SetDevice(nullptr);
 }

@@ -134,3 +134,34 @@ TEST_F(OverlayDraw, TuningPanelShowsReadableLines)
     EXPECT_GT(CountPixels(image, 10, headerTop, 256, headerTop + lineHeight, isPath), 40);
     EXPECT_EQ(kCanvas & 0xFFFFFF, image.Pixel(250, 250) & 0xFFFFFF);
 }
+
+TEST_F(OverlayDraw, DescriptorFontDrawsOnItsBackground)
+{
+    // A 2 x 2 white atlas whose one glyph, A, covers it whole.
+    const uint8_t tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x28};
+    std::ofstream image("DescriptorFont.tga", std::ios::binary);
+    image.write(reinterpret_cast<const char*>(tga), sizeof(tga));
+    image.write(std::string(16, '\xFF').data(), 16);
+    image.close();
+    std::ofstream("DescriptorFont.fnt") << "common lineHeight=20 base=16 scaleW=2 scaleH=2 pages=1\n"
+                                           "char id=65 x=0 y=0 width=2 height=2 xoffset=0 yoffset=7 xadvance=3 "
+                                           "page=0\n";
+    Font font;
+    ASSERT_EQ(S_OK, font.InitFromFiles(Device(), "DescriptorFont"));
+    font.SetHeight(40.0f);
+    ASSERT_FLOAT_EQ(4.0f, font.GetScale());
+    font.SetBackgroundColor(D3DCOLOR_ARGB(0x80, 0xFF, 0, 0));
+    const CTestImage picture = Frame([&] { font.DrawText(20, 30, "AAA"); });
+    remove("DescriptorFont.tga");
+    remove("DescriptorFont.fnt");
+
+    // Glyphs of 8 x 8 pixels every 12 pixels; the half-red background from (18, 29) to (58, 71).
+    EXPECT_EQ(0xFFFFFFu, picture.Pixel(22, 33) & 0xFFFFFF);
+    EXPECT_EQ(0xFFFFFFu, picture.Pixel(46, 33) & 0xFFFFFF);
+    const uint32_t background = picture.Pixel(30, 50);
+    EXPECT_NEAR(0x8F, int(Red(background)), 2);
+    EXPECT_NEAR(0x20, int(Blue(background)), 2);
+    EXPECT_EQ(background, picture.Pixel(19, 70));
+    EXPECT_EQ(kCanvas & 0xFFFFFF, picture.Pixel(17, 50) & 0xFFFFFF);
+    EXPECT_EQ(kCanvas & 0xFFFFFF, picture.Pixel(60, 50) & 0xFFFFFF);
+}
