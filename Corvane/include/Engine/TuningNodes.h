@@ -22,6 +22,9 @@ public:
     virtual bool IsExpanded() const { return m_bExpanded; }
     virtual int GetLineCount() const = 0;
     virtual CLineHit GetNodeAtLine(int line, const std::string& path) = 0;
+    // Queues the node's panel lines into the text batch and draws their backgrounds at once.
+    virtual void Draw(CachedText& text, const CPanelSettings& settings, int line, int depth, const std::string& name,
+                      int cursorLine, bool details) = 0;
     virtual void WriteValues(FILE* pFile, const std::string& path) const = 0;
     virtual void WriteExpanded(FILE* pFile, const std::string& path) const = 0;
     virtual bool IsHidden() const = 0;
@@ -43,6 +46,8 @@ public:
     int GetNodeType() const override { return 1; }
     int GetLineCount() const override;
     CLineHit GetNodeAtLine(int line, const std::string& path) override;
+    void Draw(CachedText& text, const CPanelSettings& settings, int line, int depth, const std::string& name,
+              int cursorLine, bool details) override;
     void WriteValues(FILE* pFile, const std::string& path) const override;
     void WriteExpanded(FILE* pFile, const std::string& path) const override;
     bool IsHidden() const override { return m_Info.m_bHidden; }
@@ -95,6 +100,8 @@ public:
     bool IsExpanded() const override;
     int GetLineCount() const override;
     CLineHit GetNodeAtLine(int line, const std::string& path) override;
+    void Draw(CachedText& text, const CPanelSettings& settings, int line, int depth, const std::string& name,
+              int cursorLine, bool details) override;
     void WriteValues(FILE* pFile, const std::string& path) const override;
     void WriteExpanded(FILE* pFile, const std::string& path) const override;
     bool IsHidden() const override;

@@ -1,5 +1,6 @@
 // Loading the control file from the program's resource or from a disk file.
 #include "Engine/Log.h"
+#include "Engine/ModuleResource.h"
 #include "Utils/TuningInternal.h"
 
 #include <windows.h>
@@ -15,16 +16,11 @@ constexpr int kLinePieceSize = 1024;
 // The bytes of one of the program's own "CONTROLFILE" resources, or false when it is missing.
 bool ReadControlResource(int id, std::string& text)
 {
-    HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(id), kControlFileType);
-    if (!info)
+    const void* data = nullptr;
+    size_t size = 0;
+    if (!FindModuleResource(MAKEINTRESOURCEA(id), kControlFileType, data, size))
         return false;
-    HGLOBAL handle = LoadResource(module, info);
-    const void* data = handle ? LockResource(handle) : nullptr;
-    if (!data)
-        return false;
-    text.assign(static_cast<const char*>(data), SizeofResource(module, info));
-    FreeResource(handle);
+    text.assign(static_cast<const char*>(data), size);
     return true;
 }
 
