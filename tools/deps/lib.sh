@@ -9,18 +9,6 @@ DEPS_HOST=x86_64-w64-mingw32
 DEPS_JOBS="$(nproc)"
 export DEPS_PREFIX DEPS_WORK DEPS_HOST DEPS_JOBS
 
-# Debian's source entries for the suites the machine already uses; written once, as root.
-deps_enable_sources() {
-    local list=/etc/apt/sources.list.d/pondwick-sources.sources
-    if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        return
-    fi
-    say "Adding Debian source entries ($list)"
-    grep -hvE '^\s*#' /etc/apt/sources.list.d/debian.sources |
-        sed -E 's/^Types:.*/Types: deb-src/' >"$list"
-    apt-get update -q >/dev/null
-}
-
 # The version apt-get source would fetch of a Debian source package.
 deps_debian_version() {
     apt-get source --only-source --print-uris "$1" 2>/dev/null |
@@ -83,7 +71,7 @@ deps_logged() {
 # <script> <build function>.
 deps_build() {
     local name=$1 pkg=$2 script=$3 build=$4 key src start=$SECONDS
-    deps_enable_sources
+    "$PONDWICK_ROOT/tools/deps/sources.sh"
     key=$(deps_key "$pkg" "$script")
     if deps_is_current "$name" "$key"; then
         return
