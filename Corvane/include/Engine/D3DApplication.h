@@ -11,11 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "Engine/ManagedTexture.h"
 #include "Engine/PowerSystem.h"
+#include "Engine/RefCounter.h"
 
 class CTimer;
 class CMultimediaTimer;
-class CManagedTexture;
 class CRenderToTexture;
 class GoogleAnalytics4;
 class CDesktopRenderer;
@@ -185,8 +186,8 @@ public:
     bool m_bWallpaperOutputLive = false;
     bool m_bDwmWallpaper = false;
     bool m_bLayeredDesktop = false;
-    CManagedTexture* m_pWallpaperTarget = nullptr;
-    CManagedTexture* m_pOverlayTarget = nullptr;
+    CountedRef<CManagedTexture> m_pWallpaperTarget;
+    CountedRef<CManagedTexture> m_pOverlayTarget;
     // Owned by the shell's wallpaper path.
     CDesktopRenderer* m_pDesktopRenderer = nullptr;
     HWND m_hWallpaperParent = nullptr;
@@ -336,6 +337,7 @@ protected:
     DWORD m_dwLastSuspendTick = 0;
     // The loop's pacing state (one application object per process).
     bool m_bFramePending = true;
+    bool m_bFrameFailed = false;
     bool m_bFirstFrame = true;
     std::unique_ptr<CMultimediaTimer> m_pFrameClock;
     std::unique_ptr<CMultimediaTimer> m_pFrameRateClock;

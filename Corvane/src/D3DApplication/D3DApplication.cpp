@@ -253,10 +253,10 @@ void CD3DApplication::ReleaseSwapChains()
 
 void CD3DApplication::ReleaseWallpaperTargets()
 {
-    // The shell owns the wallpaper path's objects and frees them in its own clean-up.
-    m_pOverlayTarget = nullptr;
+    m_pOverlayTarget.Reset();
+    // The desktop renderer belongs to the shell's wallpaper path, which frees it in its clean-up.
     m_pDesktopRenderer = nullptr;
-    m_pWallpaperTarget = nullptr;
+    m_pWallpaperTarget.Reset();
 }
 
 void CD3DApplication::RaiseInternalError(const char* sourcePath, unsigned line)

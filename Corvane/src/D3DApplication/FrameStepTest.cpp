@@ -119,4 +119,33 @@ TEST(MainLoopTest, QuitAlreadyWaitingEndsTheLoopAtOnce)
     PostQuitMessage(7);
     EXPECT_EQ(app.Run(), 7);
     EXPECT_EQ(app.nRenderCalls, 0);
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
+TEST(MainLoopTest, FailedFrameClosesTheWindowAndEndsWithAFailureCode)
+{
+    CLogSince log;
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = ApplicationWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "FrameFailureTestWindow";
+    RegisterClassA(&windowClass);
+    CRecordingDevice device;
+    CTestApplication app;
+    app.m_hMainWindow = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                                        windowClass.hInstance, nullptr);
+    ASSERT_NE(app.m_hMainWindow, nullptr);
+    CDeviceManager::GetInstance()->SetDevice(&device);
+    app.m_pd3dDevice = &device;
+    app.m_bRenderingActive = true;
+    app.m_bStarted = true;
+    app.hrUpdateFrame = E_FAIL;
+
+    EXPECT_EQ(app.Run(), 1);
+    EXPECT_EQ(app.nUpdateCalls, 1);
+    EXPECT_EQ(app.m_pd3dDevice, nullptr) << "the close sequence cleaned up";
+    EXPECT_FALSE(IsWindow(app.m_hMainWindow));
+    EXPECT_TRUE(log.Contains("Release m_pd3dDevice\n"));
+    CDeviceManager::GetInstance()->SetDevice(nullptr);
 }

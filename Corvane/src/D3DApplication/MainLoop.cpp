@@ -11,6 +11,8 @@ namespace
 {
 constexpr float kStatisticsKeepAliveSeconds = 300;
 constexpr float kStatisticsPageViewSeconds = 1800;
+// The exit code of a run that ended because a frame failed.
+constexpr int kFailedFrameExitCode = 1;
 }  // namespace
 
 int CD3DApplication::Run()
@@ -37,6 +39,9 @@ int CD3DApplication::Run()
         if (m_bMonitorOffByApp)
             SleepPrecise(500);
     }
+    // The close sequence quits with 0; a run ended by a failed frame must not look like a clean end.
+    if (m_bFrameFailed && message.wParam == 0)
+        return kFailedFrameExitCode;
     return static_cast<int>(message.wParam);
 }
 
@@ -49,6 +54,7 @@ void CD3DApplication::RunIdlePass()
     {
         if (m_bFramePending && FAILED(ProcessFrame()))
         {
+            m_bFrameFailed = true;
             m_bRenderingActive = false;
             PostMessageA(m_hMainWindow, WM_CLOSE, 0, 0);
         }

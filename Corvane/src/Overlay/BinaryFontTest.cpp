@@ -2,6 +2,7 @@
 
 #include "Engine/DeviceManager.h"
 #include "Engine/Log.h"
+#include "Engine/ModuleResource.h"
 #include "Overlay/FontFileBuilder.h"
 #include "TestDevice.h"
 
@@ -63,6 +64,11 @@ TEST_F(BinaryFont, ShippedFontsHoldTheirGlyphSet)
         EXPECT_FLOAT_EQ(a.texCoords[0].first + a.texWidth, a.texCoords[2].first);
         EXPECT_FALSE(font.GetKerningRecords().empty());
     }
+    // Header, 159 glyph records, 670 kerning pairs and the 512 x 512 TGA.
+    const void* data = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(FindModuleResource("NEWFONT.FNT", MAKEINTRESOURCEA(10), data, size));
+    EXPECT_EQ(1059074u, size);
     CBinaryFont missing;
     EXPECT_FALSE(missing.LoadFromResource("NOFONT.FNT"));
 }

@@ -53,6 +53,20 @@ TEST(TuningAccess, DefaultsApplyOnlyToNewParameters)
     EXPECT_TRUE(old->GetValue(0).m_bUsed);
 }
 
+TEST(TuningAccess, ValueRecordWithDefaultUnhidesWithoutMarkingUse)
+{
+    TuningControl control;
+    control.GetLoader().ParseLine("#P.old 2", 2);
+    TuningControl::CValue* old = control.GetValueRecordWithDefault("P.old", 5.0f);
+    EXPECT_FLOAT_EQ(2.0f, old->m_fValue);
+    EXPECT_FALSE(old->m_bUsed);
+    EXPECT_FALSE(control.GetRoot().FindLeaf({"P", "old"})->IsHidden());
+    TuningControl::CValue* fresh = control.GetValueRecordWithDefault("P.new", 5.0f);
+    EXPECT_FLOAT_EQ(5.0f, fresh->m_fValue);
+    EXPECT_FLOAT_EQ(0.0f, fresh->m_fReference);
+    EXPECT_TRUE(fresh->m_bUsed);
+}
+
 TEST(TuningAccess, GetVectorMarksEveryValueUsed)
 {
     TuningControl control;

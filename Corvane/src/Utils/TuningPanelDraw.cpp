@@ -7,6 +7,7 @@
 #include "Utils/TuningInternal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -75,18 +76,19 @@ bool IsShown(int line, int cursorLine, const Settings& settings)
     return std::abs(line - cursorLine) <= settings.m_iShownLines;
 }
 
-std::string FormatByType(const TuningControl::CParamInfo& info, float value)
+std::string FormatByType(const TuningControl::CParamInfo& info, double value)
 {
     if (info.m_iType == TuningControl::kTypeInt)
         return FormatTemp("%i", int(value));
-    return FormatTemp("%.10f", double(value));
+    return FormatTemp("%.10f", value);
 }
 
 std::string DetailsText(const TuningControl::CParamInfo& info, bool highlighted, bool details)
 {
     if (!details || !highlighted)
         return "(..)";
-    std::string text = "(" + FormatByType(info, info.GetStep());
+    // Shown in double precision, so a step of 0.01 reads 0.0100000000.
+    std::string text = "(" + FormatByType(info, std::pow(10.0, info.m_iStepExponent));
     if (info.m_bHasMin || info.m_bHasMax)
     {
         text += " [" + (info.m_bHasMin ? FormatByType(info, info.m_fMin) : std::string("..")) + " - " +
