@@ -222,7 +222,10 @@ void CachedText::Draw()
         return;
     if (!m_bBuilt)
         Update();
-    if (!m_pDeviceManager || !m_pDevice || !m_pVertexBuffer || m_iQuadCount == 0)
+    // A batch reserved before the device existed draws on the device there is now.
+    if (m_pDeviceManager)
+        m_pDevice = m_pDeviceManager->GetDevice();
+    if (!m_pDevice || !m_pVertexBuffer || m_iQuadCount == 0)
         return;
 
     CDeviceManager& manager = *m_pDeviceManager;
