@@ -306,6 +306,10 @@ protected:
     // Logs the internal error and calls FatalErrorHook when it is set.
     void RaiseInternalError(const char* sourcePath, unsigned line);
     void EndProcess(int exitCode);
+    // The display devices and monitors as Windows reports them; tests describe other desktops.
+    virtual bool EnumDisplayDevice(const char* deviceName, DWORD index, DISPLAY_DEVICEA* device);
+    virtual bool ReadDisplaySettings(const char* deviceName, DEVMODEA* settings);
+    virtual HMONITOR FindMonitor(const RECT& rect);
     // Seams for tests: the error box waits for a person, and ending the process ends the test.
     virtual void ShowErrorBox(const char* text, const char* caption);
     virtual void ExitProcessNow(int exitCode);

@@ -57,8 +57,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
 
     LogSystemInfo();
 
-    if (!m_pD3D)
-        m_pD3D = CreateDirect3D();
+    m_pD3D = CreateDirect3D();
     if (!m_pD3D)
     {
         ShowFatalError(APP_E_NO_DIRECT3D);

@@ -69,13 +69,13 @@ void CD3DApplication::EnumerateMonitors()
     m_nMonitors = 0;
     DISPLAY_DEVICEA device = {};
     device.cb = sizeof(device);
-    for (DWORD index = 0; EnumDisplayDevicesA(nullptr, index, &device, 0); ++index, device.cb = sizeof(device))
+    for (DWORD index = 0; EnumDisplayDevice(nullptr, index, &device); ++index, device.cb = sizeof(device))
     {
         if (device.StateFlags & DISPLAY_DEVICE_MIRRORING_DRIVER)
             continue;
         DISPLAY_DEVICEA monitor = {};
         monitor.cb = sizeof(monitor);
-        EnumDisplayDevicesA(device.DeviceName, 0, &monitor, 0);
+        EnumDisplayDevice(device.DeviceName, 0, &monitor);
 
         MonitorRecord& record = m_Monitors[m_nMonitors];
         record = MonitorRecord();
@@ -87,13 +87,13 @@ void CD3DApplication::EnumerateMonitors()
 
         DEVMODEA settings = {};
         settings.dmSize = sizeof(settings);
-        EnumDisplaySettingsA(device.DeviceName, ENUM_CURRENT_SETTINGS, &settings);
+        ReadDisplaySettings(device.DeviceName, &settings);
         const bool primary = (device.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE) != 0;
         record.rcMonitor.left = primary ? 0 : settings.dmPosition.x;
         record.rcMonitor.top = primary ? 0 : settings.dmPosition.y;
         record.rcMonitor.right = record.rcMonitor.left + static_cast<LONG>(settings.dmPelsWidth);
         record.rcMonitor.bottom = record.rcMonitor.top + static_cast<LONG>(settings.dmPelsHeight);
-        record.hMonitor = MonitorFromRect(&record.rcMonitor, MONITOR_DEFAULTTONULL);
+        record.hMonitor = FindMonitor(record.rcMonitor);
         record.nRefreshRate = settings.dmDisplayFrequency;
         LogPrint(GlobalLog, "Monitor %u found. l: %i r: %i t: %i b: %i %u Hz\n", m_nMonitors,
                  static_cast<int>(record.rcMonitor.left), static_cast<int>(record.rcMonitor.right),
@@ -103,6 +103,21 @@ void CD3DApplication::EnumerateMonitors()
         if (m_nMonitors == kMaxMonitors)
             break;
     }
+}
+
+bool CD3DApplication::EnumDisplayDevice(const char* deviceName, DWORD index, DISPLAY_DEVICEA* device)
+{
+    return EnumDisplayDevicesA(deviceName, index, device, 0) != FALSE;
+}
+
+bool CD3DApplication::ReadDisplaySettings(const char* deviceName, DEVMODEA* settings)
+{
+    return EnumDisplaySettingsA(deviceName, ENUM_CURRENT_SETTINGS, settings) != FALSE;
+}
+
+HMONITOR CD3DApplication::FindMonitor(const RECT& rect)
+{
+    return MonitorFromRect(&rect, MONITOR_DEFAULTTONULL);
 }
 
 HRESULT CD3DApplication::CreateMainWindow(HINSTANCE instance)

@@ -51,6 +51,11 @@ TEST_F(StartupTest, StartUpRunsInOrderAndEndsStartedAndRendering)
     EXPECT_TRUE(m_App.m_bRenderingActive);
     EXPECT_NE(m_App.m_hMainWindow, nullptr);
     EXPECT_EQ(m_App.m_hFocusWindow, m_App.m_hMainWindow);
+    // Windowed on adapter 0: the client area has the window size the application asked for.
+    EXPECT_EQ(m_App.m_rcMainClient.right - m_App.m_rcMainClient.left, 400);
+    EXPECT_EQ(m_App.m_rcMainClient.bottom - m_App.m_rcMainClient.top, 300);
+    EXPECT_EQ(m_App.m_rcMainWindow.left, 0);
+    EXPECT_EQ(m_App.m_rcMainWindow.top, 0);
     EXPECT_EQ(m_App.nInitApplicationCalls, 1);
     EXPECT_TRUE(m_App.ErrorBoxes.empty());
 
