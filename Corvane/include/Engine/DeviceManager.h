@@ -40,6 +40,9 @@ public:
     static void ReplaceInstance(CDeviceManager* pNew);
     // Stores the new pointer and hands back the previous one, not deleting it.
     static CDeviceManager* ExchangeInstance(CDeviceManager* pNew);
+    // Deletes the instance for good; the exit-time holder calls it. Statics destroyed afterwards
+    // get null from GetInstance, never a new or a freed manager.
+    static void RetireInstance();
 
     // Not owned: the manager never adds or releases a reference. Writes the device defaults into
     // the three state caches without calling the device.

@@ -5,6 +5,8 @@
 
 #include "Engine/DiskStorage.h"
 
+#include <memory>
+
 namespace Storage
 {
 // The running program's folder, with a final backslash.
@@ -13,6 +15,24 @@ std::string GetProgramFolder();
 // "<pack name less its last four characters>.textures" (a name of fewer than four characters is
 // kept whole), joined to the program's folder unless the pack name is an absolute path.
 std::string GetSceneTextureFolder(const std::string& packName);
+
+// The texture folder of a scene pack as the last member of the main storage while the pack loads,
+// so that its files are found only when no earlier member has the name. Nothing is added when the
+// folder does not exist; the folder leaves the main storage again, with its open files closed,
+// when this object goes.
+class CSceneTextureFolder
+{
+public:
+    explicit CSceneTextureFolder(const std::string& packName);
+    CSceneTextureFolder(const CSceneTextureFolder&) = delete;
+    CSceneTextureFolder& operator=(const CSceneTextureFolder&) = delete;
+    ~CSceneTextureFolder();
+
+    bool IsMounted() const { return m_pStorage != nullptr; }
+
+private:
+    std::unique_ptr<CDiskStorage> m_pStorage;
+};
 
 // The per-user folder of mesh tangent caches, with a final backslash; created when missing.
 std::string GetTangentCacheFolder();

@@ -19,9 +19,7 @@ struct SInstanceHolder
 {
     ~SInstanceHolder()
     {
-        delete g_pInstance;
-        g_pInstance = nullptr;
-        g_bInstanceRetired = true;
+        CDeviceManager::RetireInstance();
     }
 };
 SInstanceHolder g_InstanceHolder;
@@ -34,6 +32,12 @@ CDeviceManager* CDeviceManager::GetInstance()
     if (!g_pInstance && !g_bInstanceRetired)
         ReplaceInstance(new CDeviceManager());
     return g_pInstance;
+}
+
+void CDeviceManager::RetireInstance()
+{
+    g_bInstanceRetired = true;
+    delete ExchangeInstance(nullptr);
 }
 
 CDeviceManager* CDeviceManager::PeekInstance()

@@ -45,6 +45,23 @@ std::string GetSceneTextureFolder(const std::string& packName)
     return IsAbsolutePath(folder) ? folder : GetProgramFolder() + folder;
 }
 
+CSceneTextureFolder::CSceneTextureFolder(const std::string& packName)
+{
+    const std::string folder = GetSceneTextureFolder(packName);
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    m_pStorage = std::make_unique<CDiskStorage>();
+    m_pStorage->SetRoot(folder.c_str());
+    GetMainStorage()->AddStorage(m_pStorage.get(), false);
+}
+
+CSceneTextureFolder::~CSceneTextureFolder()
+{
+    if (m_pStorage)
+        GetMainStorage()->RemoveStorage(m_pStorage.get());
+}
+
 std::string GetTangentCacheFolder()
 {
     char appData[MAX_PATH] = {};

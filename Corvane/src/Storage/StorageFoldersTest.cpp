@@ -51,6 +51,33 @@ TEST(StorageFolders, SceneTextureFolderLiesBesideTheProgram)
         EXPECT_EQ(c.folder, Storage::GetSceneTextureFolder(c.pack)) << c.pack;
 }
 
+TEST(StorageFolders, SceneTextureFolderServesBehindTheResourcesWhileMounted)
+{
+    // The test program's folder is its working folder.
+    const CTestFolder folder("StorageTestPack.textures");
+    folder.WriteFile("only-here.bmp", "texture");
+    folder.WriteFile("DIFFUSE.XML", "planted effect");
+    Storage::CMainStorage* const main = Storage::GetMainStorage();
+    IStorageFile* stillOpen = nullptr;
+    {
+        const Storage::CSceneTextureFolder textures("StorageTestPack.SSS");
+        ASSERT_TRUE(textures.IsMounted());
+        IStorageFile* const effect = main->Open("diffuse.xml");
+        ASSERT_NE(nullptr, effect);
+        EXPECT_EQ("<Effect><Name>Diffuse</Name></Effect>", ReadWholeStorageFile(*effect));
+        main->Close(effect);
+        stillOpen = main->Open("only-here.bmp");
+        ASSERT_NE(nullptr, stillOpen);
+        EXPECT_EQ("texture", ReadWholeStorageFile(*stillOpen));
+    }
+    // Unmounting closed the file that was still open and took it out of the main storage's table.
+    main->Close(stillOpen);
+    EXPECT_EQ(nullptr, main->Open("only-here.bmp"));
+
+    const Storage::CSceneTextureFolder missing("NoSuchPack.SSS");
+    EXPECT_FALSE(missing.IsMounted());
+}
+
 TEST(StorageFolders, TangentCacheNamesOnly)
 {
     const struct

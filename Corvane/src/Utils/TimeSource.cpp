@@ -102,7 +102,8 @@ uint32_t GetCurrentMilliseconds()
 {
     if (!IsTimerTestingMode())
         return timeGetTime();
-    return static_cast<uint32_t>(GlobalMilliseconds());
+    // Wraps after 49.7 days as timeGetTime does.
+    return static_cast<uint32_t>(static_cast<uint64_t>(GlobalMilliseconds()));
 }
 
 BOOL QueryCurrentPerformanceCounter(LARGE_INTEGER* counter)

@@ -1,0 +1,86 @@
+#include "Engine/Scene.h"
+
+#include "Engine/Log.h"
+#include "Engine/MainStorage.h"
+#include "Engine/StorageFileInputStream.h"
+#include "Scene/ScenePackCheck.h"
+
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/stubs/logging.h>
+
+namespace
+{
+// Packs are larger than the runtime's default limit of 64 MiB allows.
+constexpr int kScenePackByteLimit = 671088640;
+
+// The runtime's own messages (the names of missing required fields among them) go to the log.
+void LogRuntimeMessage(google::protobuf::LogLevel, const char*, int, const std::string& message)
+{
+    LogPrint(GlobalLog, "%s\n", message.c_str());
+}
+
+void RouteRuntimeMessagesToLog()
+{
+    static const bool routed = [] {
+        google::protobuf::SetLogHandler(LogRuntimeMessage);
+        return true;
+    }();
+    (void)routed;
+}
+
+// Parses in the runtime's checking mode: a stream that breaks off, a malformed field or a missing
+// required field fails.
+bool ParseFromStorageFile(Storage::IStorageFile* file, ScenePack::Scene& message)
+{
+    StorageFileInputStream stream(file);
+    google::protobuf::io::CodedInputStream coded(&stream);
+    coded.SetTotalBytesLimit(kScenePackByteLimit);
+    return message.ParseFromCodedStream(&coded);
+}
+
+int CountLoadingSteps(const ScenePack::Scene& message)
+{
+    return message.textureimage_size() + message.material_size() + message.geomobject_size() +
+           message.light_size() + message.camera_size();
+}
+}  // namespace
+
+Scene::Scene() = default;
+
+Scene::~Scene() = default;
+
+int Scene::ParseScenePack(const std::string& name)
+{
+    RouteRuntimeMessagesToLog();
+    Storage::CMainStorage* const storage = Storage::GetMainStorage();
+    Storage::IStorageFile* const file = storage->Open(name.c_str());
+    if (!file)
+    {
+        m_iStepCount = 0;
+        return 0;
+    }
+    auto message = std::make_unique<ScenePack::Scene>();
+    const bool parsed = ParseFromStorageFile(file, *message);
+    storage->Close(file);
+
+    const std::string problem = parsed ? FindScenePackProblem(*message) : std::string();
+    if (!problem.empty())
+        LogPrint(GlobalLog, "Scene file %s: %s\n", name.c_str(), problem.c_str());
+    // A stored message of the same name is out of date either way.
+    m_ParsedPacks.erase(name);
+    if (!parsed || !problem.empty())
+    {
+        LogPrint(GlobalLog, "FAILED to parse scene file: %s\n", name.c_str());
+        m_iStepCount = 0;
+        return 0;
+    }
+    m_iStepCount = CountLoadingSteps(*message);
+    m_ParsedPacks[name] = std::move(message);
+    return m_iStepCount;
+}
+
+const ScenePack::Scene* Scene::FindParsedPack(const std::string& name) const
+{
+    const auto found = m_ParsedPacks.find(name);
+    return found == m_ParsedPacks.end() ? nullptr : found->second.get();
+}

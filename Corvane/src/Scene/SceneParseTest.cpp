@@ -1,0 +1,178 @@
+#include "Engine/Scene.h"
+
+#include "Engine/DiskStorage.h"
+#include "Engine/Log.h"
+#include "Engine/MainStorage.h"
+
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <google/protobuf/text_format.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace
+{
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// The packs written by the build and a folder for damaged copies, both behind the resources.
+class SceneParseTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static Storage::CDiskStorage packs;
+        static Storage::CDiskStorage damaged;
+        static const bool added = [] {
+            packs.SetRoot("ScenePacks");
+            damaged.SetRoot("DamagedScenePacks");
+            Storage::GetMainStorage()->AddStorage(&packs, false);
+            Storage::GetMainStorage()->AddStorage(&damaged, false);
+            return true;
+        }();
+        (void)added;
+    }
+
+    SceneParseTest() : m_Damaged("DamagedScenePacks") {}
+
+    // What the log received since the test began.
+    std::string NewLogText() const { return GlobalLog.GetText().substr(m_LogStart); }
+
+    CTestFolder m_Damaged;
+    Scene m_Scene;
+    size_t m_LogStart = GlobalLog.GetText().size();
+};
+
+std::string FailureLine(const std::string& name)
+{
+    return "FAILED to parse scene file: " + name + "\n";
+}
+
+template <typename T>
+T ReadVertexValue(const std::string& vertices, size_t offset)
+{
+    T value;
+    memcpy(&value, vertices.data() + offset, sizeof(value));
+    return value;
+}
+}  // namespace
+
+TEST_F(SceneParseTest, AWrittenPackParsesBackFieldForField)
+{
+    EXPECT_EQ(2 + 2 + 3 + 2 + 1, m_Scene.ParseScenePack("Garden.sss"));
+    EXPECT_EQ(10, m_Scene.GetStepCount());
+    const ScenePack::Scene* const pack = m_Scene.FindParsedPack("Garden.sss");
+    ASSERT_NE(nullptr, pack);
+    EXPECT_EQ(std::string::npos, NewLogText().find("FAILED")) << NewLogText();
+
+    std::string text;
+    ASSERT_TRUE(google::protobuf::TextFormat::PrintToString(*pack, &text));
+    EXPECT_EQ(ReadFile("ScenePacks/Garden.txt"), text);
+
+    // A few fields by hand, so that the comparison above cannot agree with itself on nothing.
+    EXPECT_EQ("Stone.bmp", pack->textureimage(0).name());
+    EXPECT_EQ(102u, pack->textureimage(0).data().size());  // the whole 4 by 4 bitmap file
+    EXPECT_EQ("BM", pack->textureimage(0).data().substr(0, 2));
+    EXPECT_FLOAT_EQ(12.5f, pack->material(0).power());
+    EXPECT_EQ(40, pack->material(0).texturemap(0).addressmodes());
+    EXPECT_EQ(2, pack->material(1).texturemap(1).texture_size());
+    EXPECT_EQ(1999, pack->geomobject(0).object().matrixframe(1).time());
+    EXPECT_FLOAT_EQ(-2.5f, pack->geomobject(0).object().matrixframe(1).matrix().values(14));
+    EXPECT_EQ("Scene Root", pack->geomobject(0).object().parentname());
+    const ScenePack::Mesh& fish = pack->geomobject(2).meshframe(0).mesh(0);
+    EXPECT_EQ(0x111C, fish.vertexformat());
+    ASSERT_EQ(3u * 48u, fish.vertices().size());
+    EXPECT_FLOAT_EQ(0.3f, ReadVertexValue<float>(fish.vertices(), 2 * 48 + 16));
+    EXPECT_EQ(0x010700FFu, ReadVertexValue<uint32_t>(fish.vertices(), 2 * 48 + 24));
+    EXPECT_FALSE(fish.has_numindices());
+    EXPECT_EQ(4, fish.bone_size());
+    EXPECT_EQ(ScenePack::Light::SPOT, pack->light(1).type());
+    EXPECT_EQ(2, pack->light(1).excludedobject_size());
+    EXPECT_FLOAT_EQ(-0.10001f, pack->camera(0).projectionmatrix().values(14));
+    EXPECT_FLOAT_EQ(-1.0f, pack->environment().ambient().g());
+}
+
+TEST_F(SceneParseTest, APackNoStorageHasGivesNoSteps)
+{
+    EXPECT_EQ(0, m_Scene.ParseScenePack("Nowhere.sss"));
+    EXPECT_EQ(nullptr, m_Scene.FindParsedPack("Nowhere.sss"));
+    EXPECT_EQ("", NewLogText());
+}
+
+TEST_F(SceneParseTest, BrokenPacksAreRefusedWithTheirReason)
+{
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"MissingPower.sss", "material[0].power"},
+        {"MissingLightType.sss", "light[0].type"},
+        {"VertexBytes.sss", "mesh 0 of frame 0 of object Box01 holds 96 vertex bytes for 4 vertices of format 0x112"},
+        {"IndexBytes.sss", "holds 6 index bytes for 5 indices"},
+        {"IndexRange.sss", "has index 3 of a vertex beyond its 3 vertices"},
+        {"NegativeCount.sss", "holds 0 vertex bytes for -1 vertices"},
+        {"MatrixValues.sss", "camera Camera01 frame 0 holds 12 matrix values instead of 16"},
+        {"ProjectionValues.sss", "the projection of camera Camera01 holds 0 matrix values"},
+        {"MaterialMetadata.sss", "material Stone has metadata that is no valid JSON"},
+        {"EmptyMetadata.sss", "object Box01 has metadata that is no valid JSON"},
+    };
+    for (const auto& c : cases)
+    {
+        const size_t logStart = GlobalLog.GetText().size();
+        EXPECT_EQ(0, m_Scene.ParseScenePack(c.name)) << c.name;
+        EXPECT_EQ(nullptr, m_Scene.FindParsedPack(c.name)) << c.name;
+        const std::string log = GlobalLog.GetText().substr(logStart);
+        EXPECT_NE(std::string::npos, log.find(c.reason)) << c.name << "\n" << log;
+        EXPECT_NE(std::string::npos, log.find(FailureLine(c.name))) << c.name << "\n" << log;
+    }
+}
+
+TEST_F(SceneParseTest, TruncatedAndRandomBytesAreRefused)
+{
+    const std::string good = ReadFile("ScenePacks/Garden.sss");
+    ASSERT_GT(good.size(), 1000u);
+    std::vector<std::pair<std::string, std::string>> packs = {
+        {"Cut1.sss", good.substr(0, 1)},
+        {"CutHalf.sss", good.substr(0, good.size() / 2)},
+        {"CutLast.sss", good.substr(0, good.size() - 1)},
+    };
+    std::mt19937 random(20261214);
+    for (const size_t size : {1u, 7u, 64u, 4096u})
+    {
+        std::string bytes(size, '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(random() & 0xFF);
+        packs.push_back({"Random" + std::to_string(size) + ".sss", bytes});
+    }
+    for (const auto& [name, bytes] : packs)
+    {
+        m_Damaged.WriteFile(name, bytes);
+        EXPECT_EQ(0, m_Scene.ParseScenePack(name)) << name;
+        EXPECT_EQ(nullptr, m_Scene.FindParsedPack(name)) << name;
+        EXPECT_NE(std::string::npos, NewLogText().find(FailureLine(name))) << name;
+    }
+}
+
+TEST_F(SceneParseTest, AFailedParseDropsTheEarlierPackOfItsName)
+{
+    const std::string good = ReadFile("ScenePacks/Garden.sss");
+    m_Damaged.WriteFile("Changing.sss", good);
+    EXPECT_EQ(10, m_Scene.ParseScenePack("Changing.sss"));
+    EXPECT_NE(nullptr, m_Scene.FindParsedPack("Changing.sss"));
+
+    m_Damaged.WriteFile("Changing.sss", good.substr(0, good.size() - 10));
+    EXPECT_EQ(0, m_Scene.ParseScenePack("Changing.sss"));
+    EXPECT_EQ(nullptr, m_Scene.FindParsedPack("Changing.sss"));
+    EXPECT_EQ(0, m_Scene.GetStepCount());
+}
