@@ -90,6 +90,16 @@ private:
     CFormatDirect3D& m_Direct3D;
 };
 
+// The format check keeps the Direct3D object of its last refresh until the next one, which may come
+// in a later test: the fake lives as long as the program.
+CFormatDirect3D& FakeDirect3D(D3DFORMAT desktop, std::set<D3DFORMAT> supported)
+{
+    static CFormatDirect3D direct3D;
+    direct3D.DesktopFormat = desktop;
+    direct3D.Supported = std::move(supported);
+    return direct3D;
+}
+
 using Selector = D3DFORMAT (*)(IDirect3DDevice9*);
 
 struct SSelectionCase
@@ -130,10 +140,7 @@ TEST(TextureFormatSelection, FirstSupportedFormatOfTheDesktopsList)
     };
     for (const SSelectionCase& c : cases)
     {
-        CFormatDirect3D direct3D;
-        direct3D.DesktopFormat = c.Desktop;
-        direct3D.Supported = c.Supported;
-        CFormatDevice device(direct3D);
+        CFormatDevice device(FakeDirect3D(c.Desktop, c.Supported));
         // The check keeps the Direct3D object of its first use; a refresh points it at this one.
         IsTextureFormatSupported(&device, D3DFMT_UNKNOWN, true);
         EXPECT_EQ(c.Expected, c.pSelect(&device)) << c.pWhat;
@@ -142,8 +149,7 @@ TEST(TextureFormatSelection, FirstSupportedFormatOfTheDesktopsList)
 
 TEST(TextureFormatSelection, KeptDisplayModeIsAskedAgainOnlyOnRefresh)
 {
-    CFormatDirect3D direct3D;
-    direct3D.Supported = {D3DFMT_A8R8G8B8};
+    CFormatDirect3D& direct3D = FakeDirect3D(D3DFMT_X8R8G8B8, {D3DFMT_A8R8G8B8});
     CFormatDevice device(direct3D);
     EXPECT_TRUE(IsTextureFormatSupported(&device, D3DFMT_A8R8G8B8, true));
     direct3D.DesktopFormat = D3DFMT_R5G6B5;
