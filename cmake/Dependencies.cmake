@@ -62,3 +62,12 @@ function(pondwick_export_lua_api target)
     target_link_options(${target} PRIVATE "${PONDWICK_LUAJIT_EXPORTS}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${PONDWICK_LUAJIT_EXPORTS}")
 endfunction()
+
+# Ogg Vorbis decoding: Deps::vorbis is vorbisfile on vorbis on ogg.
+pondwick_import_dependency(ogg libogg.a)
+pondwick_import_dependency(vorbis_codec libvorbis.a LINK Deps::ogg)
+pondwick_import_dependency(vorbis libvorbisfile.a LINK Deps::vorbis_codec)
+
+# libcurl with SMTP alone over Schannel; a static libcurl needs CURL_STATICLIB in its users too.
+pondwick_import_dependency(curl libcurl.a DEFINES CURL_STATICLIB
+    LINK ws2_32 crypt32 secur32 bcrypt advapi32)

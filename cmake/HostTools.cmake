@@ -31,3 +31,30 @@ function(pondwick_add_scene_packs target folder)
     endforeach()
     add_custom_target(${target} DEPENDS ${packs})
 endfunction()
+
+# The renderer's bitmap fonts, written into <build>/fonts from a DejaVu font of Debian's
+# fonts-dejavu-core: "NEWFONT.FNT" for code page 1252 and "RUSFONT.FNT" for code page 1251.
+set(PONDWICK_FONTGEN "${PONDWICK_HOST_TOOLS}/fontgen/fontgen")
+set(PONDWICK_FONT_DIR "${CMAKE_BINARY_DIR}/fonts")
+set(PONDWICK_FONT_SOURCE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+ExternalProject_Add(fontgen_tool
+    SOURCE_DIR "${CMAKE_SOURCE_DIR}/tools/fontgen"
+    BINARY_DIR "${PONDWICK_HOST_TOOLS}/fontgen"
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS "${PONDWICK_FONTGEN}")
+set(PONDWICK_FONTS)
+foreach(font "NEWFONT.FNT:1252" "RUSFONT.FNT:1251")
+    string(REPLACE ":" ";" font "${font}")
+    list(GET font 0 name)
+    list(GET font 1 codepage)
+    add_custom_command(
+        OUTPUT "${PONDWICK_FONT_DIR}/${name}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${PONDWICK_FONT_DIR}"
+        COMMAND "${PONDWICK_FONTGEN}" "${PONDWICK_FONT_SOURCE}" ${codepage} "${PONDWICK_FONT_DIR}/${name}"
+        DEPENDS "${PONDWICK_FONTGEN}" fontgen_tool "${PONDWICK_FONT_SOURCE}"
+        COMMENT "Writing font ${name}")
+    list(APPEND PONDWICK_FONTS "${PONDWICK_FONT_DIR}/${name}")
+endforeach()
+add_custom_target(PondwickFonts DEPENDS ${PONDWICK_FONTS})

@@ -12,5 +12,8 @@ function(pondwick_add_test_program name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} CorvaneTesting gmock gtest)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no
              WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    # A test program that Wine ends early can still exit 0: only GoogleTest's own verdict counts.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300
+                         PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]"
+                         FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
 endfunction()

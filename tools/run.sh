@@ -12,8 +12,18 @@ pondwick_wine_start
 trap pondwick_wine_stop EXIT
 
 bin="$PONDWICK_BUILD/bin"
-say "Running the renderer in $bin (display $DISPLAY)"
+# Nobody sees a virtual display: run a short testing session there and keep its screenshots.
+virtual_display=0
+if [ -n "$PONDWICK_XVFB_PID" ] && [ $# -eq 0 ]; then
+    virtual_display=1
+    set -- /TESTINGMODE=2,1,1
+fi
+say "Running the renderer in $bin (display $DISPLAY) $*"
 status=0
 (cd "$bin" && wine "Pondwick 3D Screensaver.exe" "$@") || status=$?
 say "The renderer ended with exit code $status; its log: $bin/Pondwick.log"
+if [ "$virtual_display" = 1 ]; then
+    say "Screenshots of the virtual display:"
+    ls -1 "$bin"/*.jpg 2>/dev/null || say "(none)"
+fi
 exit $status

@@ -10,6 +10,6 @@ mkdir -p "$DEPS_PREFIX"
 exec 9>"$PONDWICK_CACHE/mingw-deps.lock"
 flock 9
 
-for library in protobuf tinyxml pugixml luajit lua51; do
+for library in protobuf tinyxml pugixml luajit lua51 ogg vorbis curl; do
     "$here/$library.sh"
 done

@@ -9,18 +9,6 @@ DEPS_HOST=x86_64-w64-mingw32
 DEPS_JOBS="$(nproc)"
 export DEPS_PREFIX DEPS_WORK DEPS_HOST DEPS_JOBS
 
-# Debian's source entries for the suites the machine already uses; written once, as root.
-deps_enable_sources() {
-    local list=/etc/apt/sources.list.d/pondwick-sources.sources
-    if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        return
-    fi
-    say "Adding Debian source entries ($list)"
-    grep -hvE '^\s*#' /etc/apt/sources.list.d/debian.sources |
-        sed -E 's/^Types:.*/Types: deb-src/' >"$list"
-    apt-get update -q >/dev/null
-}
-
 # The version apt-get source would fetch of a Debian source package.
 deps_debian_version() {
     apt-get source --only-source --print-uris "$1" 2>/dev/null |
@@ -65,7 +53,6 @@ deps_cmake_install() {
     shift
     deps_logged "$src/configure.log" cmake -S "$src" -B "$src/build-mingw" -G Ninja -Wno-dev \
         -DCMAKE_TOOLCHAIN_FILE="$PONDWICK_ROOT/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_FIND_ROOT_PATH="/usr/$DEPS_HOST;$DEPS_PREFIX" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" \
         -DBUILD_SHARED_LIBS=OFF "$@"
     deps_logged "$src/build.log" cmake --build "$src/build-mingw" -j "$DEPS_JOBS"
@@ -84,7 +71,7 @@ deps_logged() {
 # <script> <build function>.
 deps_build() {
     local name=$1 pkg=$2 script=$3 build=$4 key src start=$SECONDS
-    deps_enable_sources
+    "$PONDWICK_ROOT/tools/deps/sources.sh"
     key=$(deps_key "$pkg" "$script")
     if deps_is_current "$name" "$key"; then
         return
@@ -100,7 +87,7 @@ deps_build() {
 # Compiles sources on all cores and packs them into one static library in the prefix:
 # deps_archive <archive> <compiler> <flags (one word list)> <sources...>
 deps_archive() {
-    local archive="$DEPS_PREFIX/lib/$1" compiler=$2 flags=$3 log="$DEPS_WORK/${1%.a}-compile.log"
+    local archive="$DEPS_PREFIX/lib/$1" compiler=$2 flags=$3 log="$(dirname "$4")/compile.log"
     shift 3
     # shellcheck disable=SC2086
     printf '%s\n' "$@" | deps_logged "$log" \

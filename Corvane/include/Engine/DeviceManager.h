@@ -14,6 +14,7 @@
 #include <list>
 
 class CDeviceObject;
+class CSceneLights;
 
 class CDeviceManager
 {
@@ -79,8 +80,8 @@ public:
     bool IsLightEnabled(DWORD index) const;
     int32_t GetEnabledLightCount() const { return m_iEnabledLightCount; }
     // The scene's light set that last applied its lights; not owned.
-    void SetCurrentLights(void* pLights) { m_pCurrentLights = pLights; }
-    void* GetCurrentLights() const { return m_pCurrentLights; }
+    void SetCurrentLights(CSceneLights* pLights) { m_pCurrentLights = pLights; }
+    CSceneLights* GetCurrentLights() const { return m_pCurrentLights; }
 
     // Clip plane 0, kept in world space and in clip space so that it means the same with or without
     // a vertex shader bound.
@@ -189,7 +190,7 @@ private:
     float m_fDepthBias = 0.0f;
     std::array<SLightEntry, kLightCount> m_Lights;
     int32_t m_iEnabledLightCount = 0;
-    void* m_pCurrentLights = nullptr;
+    CSceneLights* m_pCurrentLights = nullptr;
 
     std::array<float, 4> m_WorldClipPlane{};
     std::array<float, 4> m_ClipSpaceClipPlane{};

@@ -5,6 +5,7 @@
 #include "Engine/DeviceManager.h"
 #include "Engine/Log.h"
 #include "RecordingDevice.h"
+#include "ScopedManagerDevice.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -137,21 +138,9 @@ namespace
 class DeviceReset : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_pManager = CDeviceManager::GetInstance();
-        m_pSavedDevice = m_pManager->GetDevice();
-        m_pManager->SetDevice(&m_Device);
-    }
-
-    void TearDown() override
-    {
-        m_pManager->SetDevice(m_pSavedDevice);
-    }
-
     CRecordingDevice m_Device;
-    CDeviceManager* m_pManager = nullptr;
-    IDirect3DDevice9* m_pSavedDevice = nullptr;
+    const CScopedManagerDevice m_Scope{&m_Device};
+    CDeviceManager* const m_pManager = m_Scope.Manager();
 };
 }
 

@@ -29,13 +29,18 @@ void RouteRuntimeMessagesToLog()
 }
 
 // Parses in the runtime's checking mode: a stream that breaks off, a malformed field or a missing
-// required field fails.
+// required field fails. So does a pack the parser did not read to its end: the byte limit falling
+// between two fields ends the parse as if the pack ended there.
 bool ParseFromStorageFile(Storage::IStorageFile* file, ScenePack::Scene& message)
 {
     StorageFileInputStream stream(file);
-    google::protobuf::io::CodedInputStream coded(&stream);
-    coded.SetTotalBytesLimit(kScenePackByteLimit);
-    return message.ParseFromCodedStream(&coded);
+    bool parsed = false;
+    {
+        google::protobuf::io::CodedInputStream coded(&stream);
+        coded.SetTotalBytesLimit(kScenePackByteLimit);
+        parsed = message.ParseFromCodedStream(&coded);
+    }
+    return parsed && stream.ByteCount() == file->GetSize();
 }
 
 int CountLoadingSteps(const ScenePack::Scene& message)

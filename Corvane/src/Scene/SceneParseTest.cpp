@@ -176,3 +176,76 @@ TEST_F(SceneParseTest, AFailedParseDropsTheEarlierPackOfItsName)
     EXPECT_EQ(nullptr, m_Scene.FindParsedPack("Changing.sss"));
     EXPECT_EQ(0, m_Scene.GetStepCount());
 }
+
+namespace
+{
+std::string Varint(uint32_t value)
+{
+    std::string bytes;
+    while (value >= 0x80)
+    {
+        bytes += static_cast<char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    return bytes + static_cast<char>(value);
+}
+
+std::string LengthDelimited(uint32_t field, const std::string& payload)
+{
+    return Varint(field << 3 | 2) + Varint(static_cast<uint32_t>(payload.size())) + payload;
+}
+
+std::string FloatBytes(float value)
+{
+    std::string bytes(4, '\0');
+    memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+}  // namespace
+
+TEST(ScenePackMessages, MatrixValuesReadAlikePackedOrOneATag)
+{
+    std::string oneATag;
+    std::string packed;
+    for (int i = 0; i < 16; ++i)
+    {
+        oneATag += Varint(1 << 3 | 5) + FloatBytes(static_cast<float>(i) * 0.5f);
+        packed += FloatBytes(static_cast<float>(i) * 0.5f);
+    }
+    ScenePack::Matrix fromTags;
+    ScenePack::Matrix fromPacked;
+    ASSERT_TRUE(fromTags.ParseFromString(oneATag));
+    ASSERT_TRUE(fromPacked.ParseFromString(LengthDelimited(1, packed)));
+    ASSERT_EQ(16, fromTags.values_size());
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_FLOAT_EQ(static_cast<float>(i) * 0.5f, fromTags.values(i));
+        EXPECT_EQ(fromTags.values(i), fromPacked.values(i));
+    }
+}
+
+TEST_F(SceneParseTest, UndefinedFieldsAreKeptAsideButALightTypeOutsideTheEnumFails)
+{
+    const std::string garden = ReadFile("ScenePacks/Garden.sss");
+    m_Damaged.WriteFile("ExtraField.sss", garden + Varint(20 << 3 | 0) + Varint(99) + LengthDelimited(21, "later"));
+    EXPECT_EQ(10, m_Scene.ParseScenePack("ExtraField.sss"));
+
+    ScenePack::Light light;
+    light.mutable_object()->set_name("Lamp");
+    for (ScenePack::Color* color : {light.mutable_diffuse(), light.mutable_specular(), light.mutable_ambient()})
+    {
+        color->set_r(1);
+        color->set_g(1);
+        color->set_b(1);
+        color->set_a(1);
+    }
+    const std::string typeSeven = Varint(2 << 3 | 0) + Varint(7);
+    m_Damaged.WriteFile("LightTypeSeven.sss", LengthDelimited(4, light.SerializePartialAsString() + typeSeven));
+    EXPECT_EQ(0, m_Scene.ParseScenePack("LightTypeSeven.sss"));
+    EXPECT_NE(std::string::npos, NewLogText().find("light[0].type")) << NewLogText();
+    EXPECT_NE(std::string::npos, NewLogText().find(FailureLine("LightTypeSeven.sss")));
+
+    light.set_type(ScenePack::Light::DIRECTIONAL);
+    m_Damaged.WriteFile("LightTypeTwo.sss", LengthDelimited(4, light.SerializeAsString()));
+    EXPECT_EQ(1, m_Scene.ParseScenePack("LightTypeTwo.sss"));
+}

@@ -81,7 +81,12 @@ void CTestDevice::Destroy()
     {
         CDeviceManager* const pManager = CDeviceManager::PeekInstance();
         if (pManager && pManager->GetDevice() == m_pDevice)
+        {
+            // Pools and other device objects give up what they made on this device, so the next
+            // test's device re-creates them instead of drawing from released buffers.
+            pManager->NotifyDeviceLost();
             pManager->SetDevice(nullptr);
+        }
         m_pDevice->Release();
         m_pDevice = nullptr;
     }

@@ -1,0 +1,186 @@
+#include "Engine/DeviceManager.h"
+#include "FakeDirect3D.h"
+#include "TestApplication.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr DWORD kHardware = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+
+class DeviceCreationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CFakeAdapter& adapter = m_D3D.AddAdapter("Test Adapter", "\\\\.\\DISPLAY1");
+        adapter.AddMode(640, 480, D3DFMT_R5G6B5);
+        adapter.AddMode(1024, 768, D3DFMT_X8R8G8B8);
+        m_App.m_pD3D = &m_D3D;
+        m_App.m_rcMainClient = {0, 0, 400, 300};
+    }
+    void TearDown() override
+    {
+        m_App.m_pd3dDevice = nullptr;
+        m_App.m_pD3D = nullptr;
+        m_App.m_pPresentParamsArray = &m_App.m_PresentParams;
+        CDeviceManager::GetInstance()->SetDevice(nullptr);
+    }
+
+    HRESULT EnumerateAndCreate()
+    {
+        const HRESULT enumeration = m_App.EnumerateDevices();
+        if (FAILED(enumeration))
+            return enumeration;
+        m_App.m_DeviceCaps = m_App.m_Adapters[0].devices[0].d3dCaps;
+        m_App.m_bWindowedMode = m_bWindowed;
+        return m_App.CreateDevices();
+    }
+
+    bool m_bWindowed = false;
+    CFakeDirect3D m_D3D;
+    CTestApplication m_App;
+};
+}  // namespace
+
+TEST_F(DeviceCreationTest, FullScreenDeviceIsHandedToTheManagerAndDescribed)
+{
+    CLogSince log;
+    ASSERT_EQ(EnumerateAndCreate(), S_OK);
+    ASSERT_EQ(m_D3D.GetCreateDeviceCalls().size(), 1u);
+    const CFakeCreateDeviceCall& call = m_D3D.GetCreateDeviceCalls()[0];
+    EXPECT_EQ(call.DeviceType, D3DDEVTYPE_HAL);
+    EXPECT_EQ(call.dwBehavior, kHardware | D3DCREATE_FPU_PRESERVE);
+    EXPECT_FALSE(call.Params.Windowed);
+    EXPECT_EQ(call.Params.BackBufferWidth, 1024u);
+    EXPECT_EQ(call.Params.SwapEffect, D3DSWAPEFFECT_DISCARD);
+    EXPECT_EQ(call.Params.PresentationInterval, static_cast<UINT>(D3DPRESENT_INTERVAL_ONE));
+    EXPECT_EQ(CDeviceManager::GetInstance()->GetDevice(), &m_D3D.Device());
+    EXPECT_TRUE(m_App.m_bRenderingActive);
+    EXPECT_FLOAT_EQ(m_App.m_fScreenScaleX, 1.0f);
+    EXPECT_TRUE(log.Contains("Using device: HAL (hw vp): Test Adapter\n")) << log.Text();
+}
+
+TEST_F(DeviceCreationTest, FailedFullScreenFallsBackToWindowedThenTo640x480x16)
+{
+    CLogSince log;
+    m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
+    m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
+    ASSERT_EQ(EnumerateAndCreate(), S_OK);
+
+    const auto& calls = m_D3D.GetCreateDeviceCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_FALSE(calls[0].Params.Windowed);
+    EXPECT_TRUE(calls[1].Params.Windowed);
+    EXPECT_EQ(calls[2].Params.BackBufferWidth, 640u);
+    EXPECT_EQ(calls[2].Params.BackBufferHeight, 480u);
+    EXPECT_EQ(calls[2].Params.BackBufferFormat, D3DFMT_R5G6B5);
+    EXPECT_EQ(calls[2].Params.SwapEffect, D3DSWAPEFFECT_COPY);
+    EXPECT_EQ(calls[2].dwBehavior, kHardware) << "the last attempt leaves the floating-point unit alone";
+    EXPECT_EQ(m_App.m_Adapters[0].devices[0].dwCurrentMode, 0u) << "the 640x480x16 mode";
+    EXPECT_TRUE(log.Contains("ERROR: Failed to create device D3DERR_NOTAVAILABLE\n"));
+    EXPECT_TRUE(log.Contains("       Trying to create device in windowed mode\n"));
+    EXPECT_TRUE(log.Contains("       Trying to create device in 640x480x16 mode\n"));
+}
+
+TEST_F(DeviceCreationTest, LostDeviceStopsTheFallBacks)
+{
+    CLogSince log;
+    m_D3D.QueueCreateDeviceResult(D3DERR_DEVICELOST);
+    EXPECT_EQ(EnumerateAndCreate(), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_D3D.GetCreateDeviceCalls().size(), 1u);
+    EXPECT_TRUE(log.Contains("Can't CreateDevice: D3DERR_DEVICELOST!\n"));
+}
+
+TEST_F(DeviceCreationTest, EveryAttemptFailingReturnsTheLastResult)
+{
+    for (int i = 0; i < 3; ++i)
+        m_D3D.QueueCreateDeviceResult(D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(EnumerateAndCreate(), D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(m_D3D.GetCreateDeviceCalls().size(), 3u);
+    EXPECT_EQ(m_App.m_pd3dDevice, nullptr);
+}
+
+TEST_F(DeviceCreationTest, PerfHudAdapterIsUsedWithTheReferenceDevice)
+{
+    m_D3D.AddAdapter("NVIDIA PerfHUD", "\\\\.\\DISPLAY2").AddMode(1024, 768, D3DFMT_X8R8G8B8);
+    ASSERT_EQ(EnumerateAndCreate(), S_OK);
+    const CFakeCreateDeviceCall& call = m_D3D.GetCreateDeviceCalls()[0];
+    EXPECT_EQ(call.uAdapter, 1u);
+    EXPECT_EQ(call.DeviceType, D3DDEVTYPE_REF);
+}
+
+TEST_F(DeviceCreationTest, FailedGroupDeviceFallsBackToAdditionalSwapChains)
+{
+    CLogSince log;
+    m_D3D.AddAdapter("Second head", "\\\\.\\DISPLAY2").AddMode(1024, 768, D3DFMT_X8R8G8B8);
+    m_D3D.Adapter(0).Caps.NumberOfAdaptersInGroup = 2;
+    m_App.m_bMultiMonitorMode = true;
+    m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
+    ASSERT_EQ(EnumerateAndCreate(), S_OK);
+
+    const auto& calls = m_D3D.GetCreateDeviceCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].dwBehavior & D3DCREATE_ADAPTERGROUP_DEVICE);
+    EXPECT_FALSE(calls[0].Params.EnableAutoDepthStencil) << "the group picture gets its own depth surface";
+    EXPECT_EQ(calls[0].Params.PresentationInterval, static_cast<UINT>(D3DPRESENT_INTERVAL_IMMEDIATE));
+    EXPECT_FALSE(calls[1].dwBehavior & D3DCREATE_ADAPTERGROUP_DEVICE);
+    EXPECT_TRUE(calls[1].Params.Windowed);
+    EXPECT_EQ(calls[1].Params.BackBufferWidth, 400u) << "the main window's client size";
+    EXPECT_EQ(m_D3D.Device().CountCalls("CreateAdditionalSwapChain"), 1u);
+    EXPECT_EQ(m_App.m_nSwapChains, 1u);
+    EXPECT_TRUE(log.Contains("ERROR: Failed to create multihead device D3DERR_NOTAVAILABLE\n"));
+    m_App.m_nSwapChains = 0;
+    delete[] m_App.m_pPresentParamsArray;
+}
+
+TEST_F(DeviceCreationTest, FailedSwapChainsFallBackToOneMonitor)
+{
+    CLogSince log;
+    m_D3D.AddAdapter("Second head", "\\\\.\\DISPLAY2").AddMode(1024, 768, D3DFMT_X8R8G8B8);
+    m_D3D.Adapter(0).Caps.NumberOfAdaptersInGroup = 2;
+    m_App.m_bMultiMonitorMode = true;
+    m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
+    m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
+    ASSERT_EQ(EnumerateAndCreate(), S_OK);
+    EXPECT_EQ(m_D3D.GetCreateDeviceCalls().size(), 3u);
+    EXPECT_FALSE(m_App.m_bMultiMonitorMode);
+    EXPECT_TRUE(log.Contains("       Trying to create device when multi head mode is disabled\n"));
+    delete[] m_App.m_pPresentParamsArray;
+}
+
+TEST_F(DeviceCreationTest, FailedDeviceObjectsReleaseTheDevice)
+{
+    CLogSince log;
+    struct Failing : CTestApplication
+    {
+        HRESULT InitDeviceObjects() override { return E_OUTOFMEMORY; }
+    } app;
+    app.m_pD3D = &m_D3D;
+    ASSERT_EQ(app.EnumerateDevices(), S_OK);
+    EXPECT_EQ(app.CreateDevices(), E_OUTOFMEMORY);
+    EXPECT_EQ(app.m_pd3dDevice, nullptr);
+    EXPECT_FALSE(app.m_bRenderingActive);
+    EXPECT_TRUE(log.Contains("Error: InitDeviceObjects FAILED!\n"));
+    app.m_pD3D = nullptr;
+}
+
+TEST(DescribeDeviceTest, TypeAndVertexProcessing)
+{
+    struct Case
+    {
+        D3DDEVTYPE type;
+        DWORD behavior;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING, "HAL (hw vp): Card"},
+        {D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, "HAL (pure hw vp): Card"},
+        {D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, "HAL (sw vp): Card"},
+        {D3DDEVTYPE_REF, D3DCREATE_HARDWARE_VERTEXPROCESSING, "REF (simulated hw vp)"},
+        {D3DDEVTYPE_REF, D3DCREATE_MIXED_VERTEXPROCESSING, "REF (simulated mixed vp)"},
+        {D3DDEVTYPE_SW, D3DCREATE_SOFTWARE_VERTEXPROCESSING, "SW (sw vp)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DescribeDevice(c.type, c.behavior, "Card"), c.expected);
+}

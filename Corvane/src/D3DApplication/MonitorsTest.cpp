@@ -1,0 +1,195 @@
+#include "TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+struct FakeDisplay
+{
+    DWORD flags;
+    POINT position;
+    DWORD width, height, refreshRate;
+};
+
+constexpr DWORD kAttached = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP;
+constexpr DWORD kPrimary = DISPLAY_DEVICE_ATTACHED_TO_DESKTOP | DISPLAY_DEVICE_PRIMARY_DEVICE;
+
+// An application on a desktop described by a table of display devices, named \\.\DISPLAY1 and on.
+class CDesktopApplication : public CTestApplication
+{
+public:
+    explicit CDesktopApplication(std::vector<FakeDisplay> displays) : m_Displays(std::move(displays)) {}
+
+    using CD3DApplication::CreateMainWindow;
+    using CD3DApplication::CreateOtherMonitorWindows;
+
+    bool EnumDisplayDevice(const char* deviceName, DWORD index, DISPLAY_DEVICEA* device) override
+    {
+        if (deviceName)
+        {
+            snprintf(device->DeviceString, sizeof(device->DeviceString), "Monitor of %s", deviceName);
+            return index == 0;
+        }
+        if (index >= m_Displays.size())
+            return false;
+        snprintf(device->DeviceName, sizeof(device->DeviceName), "\\\\.\\DISPLAY%u", static_cast<unsigned>(index + 1));
+        snprintf(device->DeviceString, sizeof(device->DeviceString), "Adapter %u", static_cast<unsigned>(index + 1));
+        device->StateFlags = m_Displays[index].flags;
+        return true;
+    }
+    bool ReadDisplaySettings(const char* deviceName, DEVMODEA* settings) override
+    {
+        const FakeDisplay& display = m_Displays[atoi(deviceName + 11) - 1];
+        settings->dmPosition = {display.position.x, display.position.y};
+        settings->dmPelsWidth = display.width;
+        settings->dmPelsHeight = display.height;
+        settings->dmDisplayFrequency = display.refreshRate;
+        return true;
+    }
+    HMONITOR FindMonitor(const RECT& rect) override
+    {
+        return reinterpret_cast<HMONITOR>(static_cast<intptr_t>(0x1000 + rect.left + 7 * rect.top));
+    }
+    void FindWallpaperWindow() override { m_hWallpaperParent = m_hParent; }
+
+    // Adapters named like the first count display devices.
+    void AddAdapters(uint32_t count)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            snprintf(m_Adapters[i].d3dAdapterIdentifier.DeviceName, sizeof(m_Adapters[i].d3dAdapterIdentifier.DeviceName),
+                     "\\\\.\\DISPLAY%u", i + 1);
+        m_nAdapters = count;
+    }
+
+    HWND m_hParent = nullptr;
+
+private:
+    std::vector<FakeDisplay> m_Displays;
+};
+
+void DestroyMonitorWindows(CD3DApplication& app)
+{
+    for (uint32_t i = 0; i < app.m_nMonitors; ++i)
+    {
+        if (app.m_Monitors[i].hWindow)
+            DestroyWindow(app.m_Monitors[i].hWindow);
+    }
+}
+}  // namespace
+
+TEST(MonitorsTest, MirrorsAndDetachedDisplaysGetNoRecord)
+{
+    CDesktopApplication app({{kPrimary, {0, 0}, 1920, 1080, 60},
+                             {DISPLAY_DEVICE_MIRRORING_DRIVER | kAttached, {0, 0}, 800, 600, 60},
+                             {0, {0, 0}, 800, 600, 60},
+                             {kAttached, {1920, 0}, 1280, 1024, 75}});
+    app.AddAdapters(1);
+    app.EnumerateMonitors();
+    ASSERT_EQ(app.m_nMonitors, 2u);
+    EXPECT_STREQ(app.m_Monitors[0].szAdapterText, "Adapter 1");
+    EXPECT_STREQ(app.m_Monitors[0].szMonitorText, "Monitor of \\\\.\\DISPLAY1");
+    EXPECT_EQ(app.m_Monitors[0].nAdapterOrdinal, 0);
+    EXPECT_STREQ(app.m_Monitors[1].szAdapterText, "Adapter 4");
+    EXPECT_EQ(app.m_Monitors[1].nAdapterOrdinal, -1) << "no Direct3D adapter of that name";
+    EXPECT_EQ(app.m_Monitors[1].rcMonitor.left, 1920);
+    EXPECT_EQ(app.m_Monitors[1].rcMonitor.right, 3200);
+    EXPECT_EQ(app.m_Monitors[1].nRefreshRate, 75u);
+}
+
+TEST(MonitorsTest, TenAttachedDisplaysGiveNineRecords)
+{
+    std::vector<FakeDisplay> displays;
+    for (LONG i = 0; i < 10; ++i)
+        displays.push_back({i == 0 ? kPrimary : kAttached, {i * 800, 0}, 800, 600, 60});
+    CDesktopApplication app(displays);
+    app.EnumerateMonitors();
+    EXPECT_EQ(app.m_nMonitors, 9u);
+}
+
+TEST(MonitorsTest, PrimaryDisplayStartsAtTheOrigin)
+{
+    CDesktopApplication app({{kPrimary, {300, 200}, 1024, 768, 60}});
+    app.EnumerateMonitors();
+    ASSERT_EQ(app.m_nMonitors, 1u);
+    EXPECT_EQ(app.m_Monitors[0].rcMonitor.left, 0);
+    EXPECT_EQ(app.m_Monitors[0].rcMonitor.top, 0);
+    EXPECT_EQ(app.m_Monitors[0].rcMonitor.right, 1024);
+    EXPECT_EQ(app.m_Monitors[0].rcMonitor.bottom, 768);
+}
+
+TEST(MonitorsTest, BlackWindowsOnTheOtherMonitorsOnlyWhenAsked)
+{
+    struct Case
+    {
+        bool blackScreens;
+        bool otherHasWindow;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}})
+    {
+        CDesktopApplication app({{kPrimary, {0, 0}, 640, 480, 60}, {kAttached, {640, 0}, 640, 480, 60}});
+        app.AddAdapters(2);
+        app.EnumerateMonitors();
+        app.m_bShowBlackScreens = c.blackScreens;
+        app.m_bMultiMonitorMode = false;
+        app.m_bWindowedMode = false;
+        ASSERT_EQ(app.CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
+        app.CreateOtherMonitorWindows();
+        EXPECT_NE(app.m_Monitors[0].hWindow, nullptr);
+        EXPECT_EQ(app.m_Monitors[0].hWindow, app.m_hMainWindow);
+        EXPECT_EQ(app.m_Monitors[1].hWindow != nullptr, c.otherHasWindow) << "black screens " << c.blackScreens;
+        DestroyMonitorWindows(app);
+    }
+}
+
+TEST(MonitorsTest, SelectedMonitorsRefreshRateSetsTheFrameCap)
+{
+    CDesktopApplication app({{kPrimary, {0, 0}, 640, 480, 60}, {kAttached, {640, 0}, 640, 480, 50}});
+    app.AddAdapters(2);
+    app.EnumerateMonitors();
+    app.m_nCurMonitor = 1;
+    app.m_bWindowedMode = false;
+    ASSERT_EQ(app.CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
+    EXPECT_EQ(app.m_hMainWindow, app.m_Monitors[1].hWindow);
+    EXPECT_FLOAT_EQ(app.m_fMaxFrameRate, 25);
+    EXPECT_FLOAT_EQ(app.m_fRefreshRate, 50);
+    DestroyMonitorWindows(app);
+}
+
+TEST(MonitorsTest, WallpaperChildIsShiftedIntoTheParentsCoordinates)
+{
+    HWND parent = CreateWindowExA(0, "STATIC", "parent", WS_POPUP, 0, 0, 2000, 1000, nullptr, nullptr, nullptr, nullptr);
+    CDesktopApplication app({{kPrimary, {0, 0}, 800, 600, 60}, {kAttached, {-1024, -100}, 1024, 768, 60}});
+    app.AddAdapters(2);
+    app.m_hParent = parent;
+    app.EnumerateMonitors();
+    app.m_bWallpaperMode = true;
+    app.m_bDwmWallpaper = true;
+    app.m_bWindowedMode = true;
+    ASSERT_EQ(app.CreateMainWindow(GetModuleHandleA(nullptr)), S_OK);
+    ASSERT_NE(app.m_hMainWindow, nullptr);
+    EXPECT_EQ(GetParent(app.m_hMainWindow), parent);
+    RECT rect = {};
+    GetWindowRect(app.m_hMainWindow, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_EQ(rect.left, 1024) << "the leftmost monitor starts at 0 in the parent";
+    EXPECT_EQ(rect.top, 100);
+    EXPECT_EQ(app.m_dwMainWindowStyle, static_cast<DWORD>(WS_CHILD | WS_VISIBLE));
+    DestroyWindow(parent);
+}
+
+TEST(MonitorsTest, WallpaperWithoutAHostFailsStartUp)
+{
+    CDesktopApplication app({{kPrimary, {0, 0}, 800, 600, 60}});
+    app.AddAdapters(1);
+    app.EnumerateMonitors();
+    app.m_bWallpaperMode = true;
+    app.m_bDwmWallpaper = true;
+    app.m_bWindowedMode = true;
+    EXPECT_EQ(app.CreateMainWindow(GetModuleHandleA(nullptr)), E_FAIL);
+    ASSERT_EQ(app.ErrorBoxes.size(), 1u);
+    EXPECT_EQ(app.ErrorBoxes[0].rfind("Could not initialize wallpaper mode. Please write us at ", 0), 0u);
+    EXPECT_EQ(app.m_hMainWindow, nullptr);
+}

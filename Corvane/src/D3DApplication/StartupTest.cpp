@@ -1,0 +1,231 @@
+#include "Engine/DeviceManager.h"
+#include "Engine/Log.h"
+#include "FakeDirect3D.h"
+#include "TestApplication.h"
+#include "TestingOption.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char kExitSentence[] = "\n\nThis screensaver will now exit.";
+
+// The name Windows gives the first display device, so that the fake adapter matches the monitor.
+std::string FirstDisplayDeviceName()
+{
+    DISPLAY_DEVICEA device = {};
+    device.cb = sizeof(device);
+    EnumDisplayDevicesA(nullptr, 0, &device, 0);
+    return device.DeviceName;
+}
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CFakeAdapter& adapter = m_D3D.AddAdapter("Fake Adapter", FirstDisplayDeviceName().c_str());
+        adapter.AddMode(1024, 768, D3DFMT_X8R8G8B8);
+        m_App.pDirect3D = &m_D3D;
+    }
+    void TearDown() override
+    {
+        if (m_App.m_hMainWindow)
+            DestroyWindow(m_App.m_hMainWindow);
+        m_App.m_hMainWindow = nullptr;
+        m_App.m_pd3dDevice = nullptr;
+        m_App.m_pD3D = nullptr;
+        CDeviceManager::GetInstance()->SetDevice(nullptr);
+    }
+
+    CFakeDirect3D m_D3D;
+    CTestApplication m_App;
+};
+}  // namespace
+
+TEST_F(StartupTest, StartUpRunsInOrderAndEndsStartedAndRendering)
+{
+    CLogSince log;
+    ASSERT_EQ(m_App.Create(GetModuleHandleA(nullptr)), S_OK);
+    EXPECT_TRUE(m_App.m_bStarted);
+    EXPECT_TRUE(m_App.m_bRenderingActive);
+    EXPECT_NE(m_App.m_hMainWindow, nullptr);
+    EXPECT_EQ(m_App.m_hFocusWindow, m_App.m_hMainWindow);
+    // Windowed on adapter 0: the client area has the window size the application asked for.
+    EXPECT_EQ(m_App.m_rcMainClient.right - m_App.m_rcMainClient.left, 400);
+    EXPECT_EQ(m_App.m_rcMainClient.bottom - m_App.m_rcMainClient.top, 300);
+    EXPECT_EQ(m_App.m_rcMainWindow.left, 0);
+    EXPECT_EQ(m_App.m_rcMainWindow.top, 0);
+    EXPECT_EQ(m_App.nInitApplicationCalls, 1);
+    EXPECT_TRUE(m_App.ErrorBoxes.empty());
+
+    const std::string text = log.Text();
+    const char* const inOrder[] = {"Local date/time: ", "Monitor 0 found.", "Adapter description: Fake Adapter",
+                                   "Caps = ", "GuardBand Left,Top,Right,Botton = ", "Using device: HAL (hw vp)"};
+    size_t position = 0;
+    for (const char* line : inOrder)
+    {
+        position = text.find(line, position);
+        ASSERT_NE(position, std::string::npos) << line << "\n" << text;
+    }
+
+    m_App.Cleanup();
+    EXPECT_EQ(m_App.m_pd3dDevice, nullptr);
+    EXPECT_EQ(m_App.m_pD3D, nullptr);
+    EXPECT_TRUE(log.Contains("Release m_pd3dDevice\n"));
+    EXPECT_TRUE(log.Contains("Release m_pD3D\n"));
+    EXPECT_TRUE(log.Contains("FinalCleanup\n"));
+}
+
+TEST_F(StartupTest, WithoutDirect3DTheErrorBoxShowsAndCreateFails)
+{
+    m_App.pDirect3D = nullptr;
+    EXPECT_EQ(m_App.Create(GetModuleHandleA(nullptr)), E_FAIL);
+    ASSERT_EQ(m_App.ErrorBoxes.size(), 1u);
+    EXPECT_EQ(m_App.ErrorBoxes[0],
+              std::string("Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX "
+                          "is correctly installed on your\nsystem") +
+                  kExitSentence);
+    EXPECT_EQ(m_App.strLastCaption, "D3D9 Application");
+    EXPECT_EQ(m_App.m_hMainWindow, nullptr) << "no window, so no WM_CLOSE either";
+}
+
+TEST_F(StartupTest, NoUsableAdapterShowsTheHardwareTextAndEndsWithAFailureCode)
+{
+    CLogSince log;
+    m_D3D.Adapter(0).Modes.clear();
+    EXPECT_EQ(m_App.Create(GetModuleHandleA(nullptr)), E_FAIL);
+    ASSERT_EQ(m_App.ErrorBoxes.size(), 1u);
+    EXPECT_EQ(m_App.ErrorBoxes[0].rfind("No hardware-accelerated Direct3D devices were found.", 0), 0u);
+    EXPECT_EQ(m_App.ExitCodes, std::vector<int>{1});
+    EXPECT_TRUE(log.Contains("No hardware-accelerated Direct3D devices"));
+    EXPECT_TRUE(log.Contains("Device 0:"));
+    EXPECT_EQ(m_App.m_pD3D, nullptr);
+}
+
+TEST_F(StartupTest, FailedInitApplicationStopsBeforeDeviceCreation)
+{
+    m_App.hrInitApplication = E_FAIL;
+    EXPECT_EQ(m_App.Create(GetModuleHandleA(nullptr)), E_FAIL);
+    EXPECT_EQ(m_App.m_pD3D, nullptr);
+    EXPECT_TRUE(m_D3D.GetCreateDeviceCalls().empty());
+    EXPECT_FALSE(m_App.m_bStarted);
+}
+
+TEST_F(StartupTest, FailedDeviceCreationEndsWithAFailureCode)
+{
+    for (int i = 0; i < 3; ++i)
+        m_D3D.QueueCreateDeviceResult(D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_TRUE(FAILED(m_App.Create(GetModuleHandleA(nullptr))));
+    ASSERT_EQ(m_App.ErrorBoxes.size(), 1u);
+    EXPECT_EQ(m_App.ErrorBoxes[0], std::string("Not enough video memory for selected mode.") + kExitSentence);
+    EXPECT_EQ(m_App.ExitCodes, std::vector<int>{1});
+}
+
+TEST(FatalErrorTest, TextsAndTheirTranslation)
+{
+    struct Case
+    {
+        HRESULT code;
+        const char* start;
+        bool translated;
+    };
+    const Case cases[] = {
+        {APP_E_NO_HARDWARE_DEVICE, "No hardware-accelerated Direct3D devices were found.\nPlease refer to ", true},
+        {APP_E_WALLPAPER_FAILED, "Could not initialize wallpaper mode. Please write us at ", true},
+        {E_OUTOFMEMORY, "Not enough memory.", true},
+        {APP_E_RESET_FAILED, "Could not reset the Direct3D device.", false},
+        {D3DERR_INVALIDCALL, "Generic application error. Enable\ndebug output for detailed information.", false},
+    };
+    for (const Case& c : cases)
+    {
+        CTestApplication app;
+        app.strTranslationPrefix = "T:";
+        EXPECT_EQ(app.ShowFatalError(c.code), c.code);
+        ASSERT_EQ(app.ErrorBoxes.size(), 1u);
+        const std::string expectedStart = (c.translated ? "T:" : "") + std::string(c.start);
+        EXPECT_EQ(app.ErrorBoxes[0].rfind(expectedStart, 0), 0u) << app.ErrorBoxes[0];
+        const std::string ending = "\n\nT:This screensaver will now exit.";
+        EXPECT_EQ(app.ErrorBoxes[0].substr(app.ErrorBoxes[0].size() - ending.size()), ending);
+    }
+}
+
+TEST(TestingOptionTest, FoundAnywhereWithThreeNumbers)
+{
+    struct Case
+    {
+        const char* commandLine;
+        bool found;
+        uint32_t shots, firstDelay, interval;
+    };
+    const Case cases[] = {
+        {"\"C:\\Pondwick\\renderer.exe\" /s /TESTINGMODE=3,10,5 /x", true, 3, 10, 5},
+        {"/TESTINGMODE=2,1,1", true, 2, 1, 1},
+        {"renderer.exe /TESTINGMODE=2,1", false, 0, 0, 0},
+        {"renderer.exe /TESTINGMODE=a,1,1", false, 0, 0, 0},
+        {"renderer.exe /TESTINGMODE=2147483647,0,0", true, 2147483647u, 0, 0},
+        {"renderer.exe /TESTINGMODE=2147483648,1,1", false, 0, 0, 0},
+        {"renderer.exe /TESTINGMODE=99999999999999999999999,1,1", false, 0, 0, 0},
+        {"renderer.exe", false, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const TestingOption option = ParseTestingOption(c.commandLine);
+        EXPECT_EQ(option.bFound, c.found) << c.commandLine;
+        EXPECT_EQ(option.nShots, c.shots) << c.commandLine;
+        EXPECT_EQ(option.nFirstDelay, c.firstDelay) << c.commandLine;
+        EXPECT_EQ(option.nInterval, c.interval) << c.commandLine;
+    }
+}
+
+TEST(TestingModeTest, FailingScreenshotIsLoggedAndEndsWithAFailureCode)
+{
+    CLogSince log;
+    CRecordingDevice device;
+    CTestApplication app;
+    app.m_pd3dDevice = &device;
+    app.m_bTestingMode = true;
+    app.m_nTestShots = 2;
+    // The device hands out no surface, so the capture cannot be made.
+    EXPECT_EQ(app.RunTestingMode(), 2);
+    EXPECT_TRUE(log.Contains("Testing mode: screenshot failed: Function \"Screenshot\": "
+                             "IDirect3DDevice8::CreateOffscreenPlainSurface failed.\n"))
+        << log.Text();
+    EXPECT_EQ(app.m_pd3dDevice, nullptr) << "cleaned up";
+}
+
+TEST(TestingModeTest, ScreenshotNamesHaveAtLeastTwoDigits)
+{
+    EXPECT_EQ(TestingScreenshotName("Pond", 1), "Pond01.jpg");
+    EXPECT_EQ(TestingScreenshotName("Pond", 12), "Pond12.jpg");
+    EXPECT_EQ(TestingScreenshotName("Pond", 100), "Pond100.jpg");
+}
+
+TEST(FrameRateCapTest, FollowsTheRefreshRate)
+{
+    const std::pair<uint32_t, float> cases[] = {{60, 30}, {144, 30}, {59, 30}, {50, 25}, {75, 25}, {100, 25}, {0, 25}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameRateCapForRefreshRate(c.first), c.second) << c.first << " Hz";
+}
+
+TEST(CenteredSourceRectTest, KeepsTheTargetsAspectRatio)
+{
+    struct Case
+    {
+        UINT sw, sh, tw, th;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {1600, 900, 1024, 768, {200, 0, 1400, 900}},
+        {1024, 768, 1600, 900, {0, 96, 1024, 672}},
+        {800, 600, 800, 600, {0, 0, 800, 600}},
+    };
+    for (const Case& c : cases)
+    {
+        const RECT rect = CenteredSourceRect(c.sw, c.sh, c.tw, c.th);
+        EXPECT_EQ(rect.left, c.expected.left);
+        EXPECT_EQ(rect.top, c.expected.top);
+        EXPECT_EQ(rect.right, c.expected.right);
+        EXPECT_EQ(rect.bottom, c.expected.bottom);
+    }
+}

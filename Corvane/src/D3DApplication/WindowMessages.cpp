@@ -1,0 +1,102 @@
+// The window procedure of every window of the class: the desktop-wallpaper child ignores what would
+// raise or activate it; the ordinary windows follow user activity, power messages and full screen.
+#include "Engine/D3DApplication.h"
+
+#include "Engine/Log.h"
+
+#include <windowsx.h>
+
+LRESULT CD3DApplication::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_bDwmWallpaper)
+        return HandleWallpaperWindowMessage(window, message, wParam, lParam);
+
+    const bool fullScreen = !m_bWindowedMode;
+    switch (message)
+    {
+    case WM_SETCURSOR:
+        if (m_bRenderingActive && m_bStarted && fullScreen)
+        {
+            if (!m_bWallpaperMode && !m_bShowCursorFullscreen)
+                SetCursor(nullptr);
+            return TRUE;
+        }
+        break;
+    case WM_NCHITTEST:
+        if (fullScreen)
+            return HTCLIENT;
+        break;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0)
+        {
+        case SC_KEYMENU:
+        case SC_SIZE:
+        case SC_MOVE:
+            if (fullScreen)
+                return 1;
+            break;
+        case SC_MONITORPOWER:
+            LogPrint(GlobalLog, "SC_MONITORPOWER received.\n");
+            m_fMonitorOffCountdown = -1;
+            break;
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        OnUserActivity(window);
+        break;
+    case WM_MOUSEMOVE:
+    {
+        const POINT position = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const bool moved =
+            m_bCursorPositionKnown && (position.x != m_LastCursorPosition.x || position.y != m_LastCursorPosition.y);
+        m_bCursorPositionKnown = true;
+        m_LastCursorPosition = position;
+        if (moved)
+            OnUserActivity(window);
+        break;
+    }
+    case WM_POWERBROADCAST:
+        return OnPowerBroadcast(window, wParam, lParam);
+    case WM_CLOSE:
+        return CloseWindowAndQuit(window);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CD3DApplication::HandleWallpaperWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_ACTIVATE:
+    case WM_SETFOCUS:
+    case WM_NCPAINT:
+        return 0;
+    case WM_PAINT:
+        ValidateRect(window, nullptr);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+    case WM_WINDOWPOSCHANGING:
+        reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_NOZORDER | SWP_NOACTIVATE;
+        return 0;
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    case WM_CLOSE:
+        return CloseWindowAndQuit(window);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CD3DApplication::CloseWindowAndQuit(HWND window)
+{
+    Cleanup();
+    Power().SetScreensaverRunning(FALSE);
+    DestroyWindow(window);
+    PostQuitMessage(0);
+    return 0;
+}

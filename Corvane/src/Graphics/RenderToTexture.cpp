@@ -1,0 +1,526 @@
+#include "Engine/RenderToTexture.h"
+
+#include "Engine/DeviceManager.h"
+#include "Engine/FormatNames.h"
+#include "Engine/Log.h"
+#include "Engine/PowerOfTwo.h"
+#include "Engine/ResourceManager.h"
+
+#include <d3dx9.h>
+#include <dxerr9.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// Depth surfaces shared by all render targets. The cache holds a reference of its own, so an entry
+// can never be a freed surface; an entry that only the cache still holds is dropped when its last
+// render target lets go of it.
+std::vector<IDirect3DSurface9*>& DepthSurfaceCache()
+{
+    static std::vector<IDirect3DSurface9*> cache;
+    return cache;
+}
+
+void DropIfOnlyCached(IDirect3DSurface9* surface)
+{
+    std::vector<IDirect3DSurface9*>& cache = DepthSurfaceCache();
+    const auto entry = std::find(cache.begin(), cache.end(), surface);
+    if (entry == cache.end())
+        return;
+    surface->AddRef();
+    if (surface->Release() > 1)
+        return;
+    cache.erase(entry);
+    surface->Release();
+}
+
+void EmptyDepthSurfaceCache()
+{
+    for (IDirect3DSurface9* surface : DepthSurfaceCache())
+        surface->Release();
+    DepthSurfaceCache().clear();
+}
+
+template <typename T>
+void ReleaseAndClear(T*& object)
+{
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+template <typename T>
+T* AddRefOrNull(T* object)
+{
+    if (object)
+        object->AddRef();
+    return object;
+}
+
+void CountCreatedTexture(IDirect3DTexture9* texture)
+{
+    if (CDeviceManager* manager = CDeviceManager::GetInstance())
+        manager->AddCreatedTextureMemory(CDeviceManager::GetTextureMemorySize(texture));
+}
+
+D3DCOLOR ToArgb(const float (&colour)[4])
+{
+    const auto component = [](float c) -> DWORD {
+        if (c >= 1.0f)
+            return 255;
+        if (c <= 0.0f)
+            return 0;
+        return DWORD(c * 255.0f + 0.5f);
+    };
+    return D3DCOLOR_ARGB(component(colour[3]), component(colour[0]), component(colour[1]), component(colour[2]));
+}
+
+bool IsStencilFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_D24S8 || format == D3DFMT_D24X4S4 || format == D3DFMT_D24FS8;
+}
+
+D3DSURFACE_DESC LevelDesc(IDirect3DTexture9* texture)
+{
+    D3DSURFACE_DESC desc = {};
+    texture->GetLevelDesc(0, &desc);
+    return desc;
+}
+} // namespace
+
+CRenderToTexture::CRenderToTexture() = default;
+
+CRenderToTexture::CRenderToTexture(const CRenderToTexture& source) : CDeviceObject(source)
+{
+    CopyFrom(source);
+}
+
+CRenderToTexture& CRenderToTexture::operator=(const CRenderToTexture& source)
+{
+    if (this != &source)
+    {
+        ReleaseAll();
+        CopyFrom(source);
+    }
+    return *this;
+}
+
+CRenderToTexture::~CRenderToTexture()
+{
+    ReleaseAll();
+}
+
+void CRenderToTexture::CopyFrom(const CRenderToTexture& s)
+{
+    m_bInitialised = s.m_bInitialised;
+    m_bWantDepth = s.m_bWantDepth;
+    m_bDepthHasStencil = s.m_bDepthHasStencil;
+    m_bCapsRead = s.m_bCapsRead;
+    m_bPow2Only = s.m_bPow2Only;
+    m_bNonPow2Created = s.m_bNonPow2Created;
+    m_bAllowNonPow2 = s.m_bAllowNonPow2;
+    m_uWidth = s.m_uWidth;
+    m_uHeight = s.m_uHeight;
+    m_Format = s.m_Format;
+    m_BackBufferDesc = s.m_BackBufferDesc;
+    m_pTexture = AddRefOrNull(s.m_pTexture);
+    m_pSavedRenderTarget = AddRefOrNull(s.m_pSavedRenderTarget);
+    m_pSavedDepthSurface = AddRefOrNull(s.m_pSavedDepthSurface);
+    m_pDepthSurface = AddRefOrNull(s.m_pDepthSurface);
+    m_pDevice = AddRefOrNull(s.m_pDevice);
+    m_bDepthParamsSet = s.m_bDepthParamsSet;
+    m_uDepthWidth = s.m_uDepthWidth;
+    m_uDepthHeight = s.m_uDepthHeight;
+    m_DepthFormat = s.m_DepthFormat;
+    m_SavedViewport = s.m_SavedViewport;
+    m_TargetViewport = s.m_TargetViewport;
+    std::copy(std::begin(s.m_ClearColour), std::end(s.m_ClearColour), m_ClearColour);
+}
+
+void CRenderToTexture::ReleaseAll()
+{
+    ReleaseResources();
+    ReleaseSavedTargets();
+    ReleaseAndClear(m_pDevice);
+}
+
+void CRenderToTexture::ReleaseDepthSurface()
+{
+    IDirect3DSurface9* surface = m_pDepthSurface;
+    if (!surface)
+        return;
+    m_pDepthSurface = nullptr;
+    surface->Release();
+    // The cache's own reference keeps the surface alive for this check.
+    DropIfOnlyCached(surface);
+}
+
+void CRenderToTexture::ReleaseSavedTargets()
+{
+    ReleaseAndClear(m_pSavedRenderTarget);
+    ReleaseAndClear(m_pSavedDepthSurface);
+}
+
+void CRenderToTexture::RestoreSavedTargets()
+{
+    m_pDevice->SetRenderTarget(0, m_pSavedRenderTarget);
+    m_pDevice->SetDepthStencilSurface(m_pSavedDepthSurface);
+    m_pDevice->SetViewport(&m_SavedViewport);
+    ReleaseSavedTargets();
+}
+
+void CRenderToTexture::ReleaseResources()
+{
+    ReleaseAndClear(m_pTexture);
+    ReleaseDepthSurface();
+}
+
+void CRenderToTexture::OnDeviceLost()
+{
+    ReleaseAndClear(m_pTexture);
+    ReleaseAndClear(m_pDepthSurface);
+    EmptyDepthSurfaceCache();
+}
+
+size_t CRenderToTexture::GetCachedDepthSurfaceCount()
+{
+    return DepthSurfaceCache().size();
+}
+
+void CRenderToTexture::SetClearColour(float r, float g, float b, float a)
+{
+    m_ClearColour[0] = r;
+    m_ClearColour[1] = g;
+    m_ClearColour[2] = b;
+    m_ClearColour[3] = a;
+}
+
+HRESULT CRenderToTexture::Init(IDirect3DDevice9* device, bool wantDepth, uint32_t width, uint32_t height,
+                               bool allowNonPow2)
+{
+    m_bInitialised = false;
+    m_bNonPow2Created = false;
+    m_bCapsRead = false;
+    m_bAllowNonPow2 = allowNonPow2;
+    if (!device)
+        return E_FAIL;
+
+    D3DCAPS9 caps;
+    if (SUCCEEDED(device->GetDeviceCaps(&caps)))
+    {
+        m_bCapsRead = true;
+        m_bPow2Only = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0;
+    }
+
+    m_bWantDepth = wantDepth;
+    ReleaseResources();
+    ReleaseSavedTargets();
+    device->AddRef();
+    ReleaseAndClear(m_pDevice);
+    m_pDevice = device;
+
+    HRESULT hr = device->GetViewport(&m_SavedViewport);
+    if (FAILED(hr))
+        return hr;
+
+    IDirect3DSurface9* renderTarget = nullptr;
+    hr = device->GetRenderTarget(0, &renderTarget);
+    if (FAILED(hr))
+        return hr;
+    hr = renderTarget->GetDesc(&m_BackBufferDesc);
+    renderTarget->Release();
+    if (FAILED(hr))
+        return hr;
+    m_Format = m_BackBufferDesc.Format;
+
+    IDirect3DSurface9* currentDepth = nullptr;
+    hr = device->GetDepthStencilSurface(&currentDepth);
+    if (FAILED(hr))
+        return hr;
+    D3DSURFACE_DESC currentDepthDesc = {};
+    currentDepth->GetDesc(&currentDepthDesc);
+
+    m_uWidth = width ? width : m_BackBufferDesc.Width;
+    m_uHeight = height ? height : m_BackBufferDesc.Height;
+
+    hr = CreateRenderTarget();
+    if (FAILED(hr))
+    {
+        currentDepth->Release();
+        return hr;
+    }
+
+    if (wantDepth)
+    {
+        hr = FindOrCreateDepthBuffer(m_uWidth, m_uHeight, currentDepthDesc.Format, &m_pDepthSurface);
+        if (FAILED(hr))
+            hr = FindOrCreateDepthBuffer(m_uWidth, m_uHeight, D3DFMT_D16, &m_pDepthSurface);
+        if (FAILED(hr))
+        {
+            LogInternalError(__FILE__, 333);
+            currentDepth->Release();
+            ReleaseAndClear(m_pTexture);
+            return hr;
+        }
+        D3DSURFACE_DESC depthDesc = {};
+        m_pDepthSurface->GetDesc(&depthDesc);
+        m_bDepthHasStencil = IsStencilFormat(depthDesc.Format);
+    }
+
+    currentDepth->Release();
+    m_TargetViewport = {0, 0, m_uWidth, m_uHeight, 0.0f, 1.0f};
+    m_bInitialised = true;
+    return S_OK;
+}
+
+HRESULT CRenderToTexture::CreateTextureNonPow2(uint32_t width, uint32_t height)
+{
+    const HRESULT hr = m_pDevice->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, m_Format, D3DPOOL_DEFAULT,
+                                                &m_pTexture, nullptr);
+    if (FAILED(hr))
+    {
+        m_pTexture = nullptr;
+        return hr;
+    }
+    CountCreatedTexture(m_pTexture);
+    m_bNonPow2Created = true;
+    LogPrint(GlobalLog, " RenderToTexture: Creating render target (NONPOW2CONDITIONAL) %u x %u x %s... ", width,
+             height, GetFormatName(m_Format));
+    return hr;
+}
+
+HRESULT CRenderToTexture::CreateTexturePow2(uint32_t width, uint32_t height, const char* message,
+                                            unsigned failureLine)
+{
+    LogPrint(GlobalLog, message, width, height, GetFormatName(m_Format));
+    const HRESULT hr = D3DXCreateTexture(m_pDevice, width, height, 1, D3DUSAGE_RENDERTARGET, m_Format,
+                                         D3DPOOL_DEFAULT, &m_pTexture);
+    if (FAILED(hr))
+    {
+        m_pTexture = nullptr;
+        m_bInitialised = false;
+        if (failureLine == 559)
+            LogPrint(GlobalLog, "error %x - %s\n", unsigned(hr), DXGetErrorString9A(hr));
+        else
+            LogPrint(GlobalLog, "error %x\n", unsigned(hr));
+        LogInternalError(__FILE__, failureLine);
+        return hr;
+    }
+    CountCreatedTexture(m_pTexture);
+    return hr;
+}
+
+HRESULT CRenderToTexture::CreateRenderTarget()
+{
+    if (!m_pDevice)
+        return E_FAIL;
+    ReleaseAndClear(m_pTexture);
+    uint32_t w = m_uWidth;
+    uint32_t h = m_uHeight;
+    const uint32_t wp = uint32_t(NearestPowerOfTwo(w));
+    const uint32_t hp = uint32_t(NearestPowerOfTwo(h));
+    const bool pow2Size = IsPowerOfTwo(w) && IsPowerOfTwo(h);
+
+    const bool tryNonPow2 = m_bAllowNonPow2 && m_bCapsRead && !m_bPow2Only && !pow2Size;
+    if (!tryNonPow2 || FAILED(CreateTextureNonPow2(w, h)))
+    {
+        if (m_bCapsRead && m_bPow2Only && !pow2Size)
+        {
+            w = wp;
+            h = hp;
+        }
+        const HRESULT hr =
+            CreateTexturePow2(w, h, " RenderToTexture: Creating render target %u x %u x %s... ", 559);
+        if (FAILED(hr))
+            return hr;
+    }
+
+    D3DSURFACE_DESC real = LevelDesc(m_pTexture);
+    LogPrint(GlobalLog, "real params %u x %u\n", real.Width, real.Height);
+    if ((real.Width != w && real.Width != wp) || (real.Height != h && real.Height != hp))
+    {
+        ReleaseAndClear(m_pTexture);
+        w = wp;
+        h = hp;
+        const HRESULT hr =
+            CreateTexturePow2(w, h, " RenderToTexture:  adjusting params to %u x %u x %s... ", 583);
+        if (FAILED(hr))
+            return hr;
+        real = LevelDesc(m_pTexture);
+        LogPrint(GlobalLog, "real params %u x %u\n", w, h);
+    }
+
+    m_uWidth = real.Width;
+    m_uHeight = real.Height;
+    CResourceManager::GetInstance()->AddTexture(m_pTexture);
+    return S_OK;
+}
+
+HRESULT CRenderToTexture::FindOrCreateDepthBuffer(uint32_t width, uint32_t height, D3DFORMAT format,
+                                                  IDirect3DSurface9** surface)
+{
+    LogPrint(GlobalLog, " RenderToTexture:  creating depth buffer %u x %u x %s... ", width, height,
+             GetFormatName(format));
+    m_bDepthParamsSet = true;
+    m_uDepthWidth = width;
+    m_uDepthHeight = height;
+    m_DepthFormat = format;
+
+    for (IDirect3DSurface9* cached : DepthSurfaceCache())
+    {
+        D3DSURFACE_DESC desc;
+        if (FAILED(cached->GetDesc(&desc)) || desc.Width != width || desc.Height != height || desc.Format != format)
+            continue;
+        LogPrint(GlobalLog, "found in cache\n");
+        cached->AddRef();
+        *surface = cached;
+        return S_OK;
+    }
+
+    if (!m_pDevice)
+        return E_FAIL;
+    IDirect3DSurface9* created = nullptr;
+    const HRESULT hr = m_pDevice->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                                            &created, nullptr);
+    if (FAILED(hr))
+    {
+        LogPrint(GlobalLog, "error %x\n", unsigned(hr));
+        return hr;
+    }
+    if (CDeviceManager* manager = CDeviceManager::GetInstance())
+        manager->AddCreatedTextureMemory(CDeviceManager::GetSurfaceMemorySize(created));
+    D3DSURFACE_DESC desc = {};
+    created->GetDesc(&desc);
+    LogPrint(GlobalLog, "real params %u x %u\n", desc.Width, desc.Height);
+    created->AddRef();
+    DepthSurfaceCache().push_back(created);
+    *surface = created;
+    return S_OK;
+}
+
+IDirect3DSurface9* CRenderToTexture::GetDepthSurface()
+{
+    if (!m_pDepthSurface && m_bDepthParamsSet)
+        FindOrCreateDepthBuffer(m_uDepthWidth, m_uDepthHeight, m_DepthFormat, &m_pDepthSurface);
+    return m_pDepthSurface;
+}
+
+IDirect3DTexture9* CRenderToTexture::GetTexture()
+{
+    if (!m_pTexture)
+        CreateRenderTarget();
+    return m_pTexture;
+}
+
+HRESULT CRenderToTexture::Clear()
+{
+    if (!m_bInitialised)
+        return E_FAIL;
+    DWORD flags = D3DCLEAR_TARGET;
+    if (m_bWantDepth)
+        flags |= D3DCLEAR_ZBUFFER | (m_bDepthHasStencil ? D3DCLEAR_STENCIL : 0);
+    return m_pDevice->Clear(0, nullptr, flags, 0x00000000, 1.0f, 0);
+}
+
+HRESULT CRenderToTexture::BeginRender()
+{
+    if (!m_bInitialised)
+    {
+        LogInternalError(__FILE__, 368);
+        return E_FAIL;
+    }
+    if (!m_pTexture)
+        CreateRenderTarget();
+
+    ReleaseSavedTargets();
+    HRESULT hr = m_pDevice->GetViewport(&m_SavedViewport);
+    if (FAILED(hr))
+    {
+        LogInternalError(__FILE__, 379);
+        m_bInitialised = false;
+        return hr;
+    }
+    hr = m_pDevice->GetRenderTarget(0, &m_pSavedRenderTarget);
+    if (FAILED(hr))
+    {
+        m_pSavedRenderTarget = nullptr;
+        LogInternalError(__FILE__, 386);
+        m_bInitialised = false;
+        return hr;
+    }
+    hr = m_pDevice->GetDepthStencilSurface(&m_pSavedDepthSurface);
+    if (FAILED(hr))
+    {
+        // A device without a depth surface reports it as not found; the caller's "none" is restored.
+        m_pSavedDepthSurface = nullptr;
+        if (hr != D3DERR_NOTFOUND)
+        {
+            LogInternalError(__FILE__, 393);
+            ReleaseSavedTargets();
+            m_bInitialised = false;
+            return hr;
+        }
+    }
+
+    IDirect3DSurface9* level = nullptr;
+    if (!m_pTexture || FAILED(hr = m_pTexture->GetSurfaceLevel(0, &level)))
+    {
+        // Creation failed and was logged; a later call tries again.
+        ReleaseSavedTargets();
+        return m_pTexture ? hr : E_FAIL;
+    }
+    if (m_bWantDepth && !m_pDepthSurface)
+        GetDepthSurface();
+
+    hr = m_pDevice->SetRenderTarget(0, level);
+    if (SUCCEEDED(hr))
+        hr = m_pDevice->SetDepthStencilSurface(m_bWantDepth ? m_pDepthSurface : nullptr);
+    level->Release();
+    if (FAILED(hr))
+    {
+        LogInternalError(__FILE__, 414);
+        RestoreSavedTargets();
+        m_bInitialised = false;
+        return hr;
+    }
+
+    hr = m_pDevice->SetViewport(&m_TargetViewport);
+    if (FAILED(hr))
+    {
+        RestoreSavedTargets();
+        LogInternalError(__FILE__, 427);
+        m_bInitialised = false;
+        return hr;
+    }
+
+    DWORD flags = D3DCLEAR_TARGET;
+    if (m_bWantDepth)
+        flags |= D3DCLEAR_ZBUFFER | (m_bDepthHasStencil ? D3DCLEAR_STENCIL : 0);
+    m_pDevice->Clear(0, nullptr, flags, ToArgb(m_ClearColour), 1.0f, 0);
+    return S_OK;
+}
+
+HRESULT CRenderToTexture::EndRender()
+{
+    if (!m_bInitialised)
+        return E_FAIL;
+    HRESULT hr = m_pDevice->SetRenderTarget(0, m_pSavedRenderTarget);
+    if (SUCCEEDED(hr))
+        hr = m_pDevice->SetDepthStencilSurface(m_pSavedDepthSurface);
+    if (FAILED(hr))
+    {
+        LogInternalError(__FILE__, 454);
+        m_bInitialised = false;
+        return hr;
+    }
+    ReleaseSavedTargets();
+    hr = m_pDevice->SetViewport(&m_SavedViewport);
+    if (FAILED(hr))
+    {
+        LogInternalError(__FILE__, 464);
+        m_bInitialised = false;
+    }
+    return hr;
+}

@@ -1,0 +1,191 @@
+#include "Engine/BinaryFont.h"
+
+#include "Engine/DeviceManager.h"
+#include "Engine/Log.h"
+#include "Engine/ModuleResource.h"
+
+#include <d3dx9.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr size_t kHeaderSize = 32;
+constexpr size_t kGlyphRecordSize = 32;
+constexpr size_t kKerningRecordSize = 8;
+constexpr int kSlotCount = 256;
+
+#pragma pack(push, 1)
+struct FileHeader
+{
+    char magic[4];
+    char version;
+    char padding[3];
+    int32_t lineHeight;
+    int32_t atlasWidth;
+    int32_t atlasHeight;
+    int32_t imageSize;
+    int32_t glyphCount;
+    int32_t kerningCount;
+};
+
+struct GlyphRecord
+{
+    uint32_t code;
+    int32_t xOffset;
+    int32_t yOffset;
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    int32_t xAdvance;
+};
+#pragma pack(pop)
+static_assert(sizeof(FileHeader) == kHeaderSize && sizeof(GlyphRecord) == kGlyphRecordSize &&
+              sizeof(CBinaryFont::KerningRecord) == kKerningRecordSize, "font file records are packed");
+
+// One byte of the process's ANSI code page for a UTF-16 code unit; the code page's default
+// character when it has none.
+unsigned char ToAnsi(uint16_t unit)
+{
+    const wchar_t wide = wchar_t(unit);
+    char ansi = '?';
+    WideCharToMultiByte(CP_ACP, 0, &wide, 1, &ansi, 1, nullptr, nullptr);
+    return static_cast<unsigned char>(ansi);
+}
+
+// The counts and the image must lie within the data, or the file is lying about its size.
+bool FitsIn(const FileHeader& header, size_t size)
+{
+    if (header.glyphCount < 0 || header.kerningCount < 0 || header.imageSize < 0)
+        return false;
+    const uint64_t needed = kHeaderSize + uint64_t(header.glyphCount) * kGlyphRecordSize +
+                            uint64_t(header.kerningCount) * kKerningRecordSize + uint64_t(header.imageSize);
+    return needed <= size;
+}
+}  // namespace
+
+CBinaryFont::~CBinaryFont()
+{
+    Release();
+}
+
+void CBinaryFont::Release()
+{
+    if (m_pTexture)
+    {
+        m_pTexture->Release();
+        m_pTexture = nullptr;
+    }
+    m_KerningPairs.clear();
+    m_Glyphs.clear();
+}
+
+bool CBinaryFont::Load(const void* pData, size_t size)
+{
+    if (!pData)
+        return false;
+    if (size < kHeaderSize)
+    {
+        LogPrint(GlobalLog, "Font data refused: %u bytes are too few for a font\n", unsigned(size));
+        return false;
+    }
+    FileHeader header;
+    memcpy(&header, pData, kHeaderSize);
+    if (memcmp(header.magic, "fnt0", 4) != 0)
+    {
+        LogPrint(GlobalLog, "Font data refused: it is not a font file\n");
+        return false;
+    }
+    if (!FitsIn(header, size))
+    {
+        LogPrint(GlobalLog, "Font data refused: %d glyphs, %d kerning pairs and an image of %d bytes do not fit in %u "
+                 "bytes\n", header.glyphCount, header.kerningCount, header.imageSize, unsigned(size));
+        return false;
+    }
+
+    // Loading over a loaded font starts from an empty one.
+    Release();
+    const bool wideCodes = header.version == '1';
+    m_iLineHeight = header.lineHeight;
+    const uint8_t* bytes = static_cast<const uint8_t*>(pData);
+    std::vector<GlyphRecord> records(size_t(header.glyphCount));
+    if (!records.empty())
+        memcpy(records.data(), bytes + kHeaderSize, records.size() * kGlyphRecordSize);
+    m_Glyphs.resize(kSlotCount);
+
+    const float fx = float(header.atlasWidth);
+    const float fy = float(header.atlasHeight);
+    for (const GlyphRecord& record : records)
+    {
+        const unsigned char code = wideCodes ? ToAnsi(uint16_t(record.code)) : uint8_t(record.code);
+        Glyph& glyph = m_Glyphs[code];
+        const float u = float(record.x) / fx;
+        const float v = float(record.y) / fy;
+        const float du = float(record.width) / fx;
+        const float dv = float(record.height) / fy;
+        glyph.texCoords.insert(glyph.texCoords.end(), {{u, v}, {u + du, v}, {u + du, v + dv}, {u, v + dv}});
+        glyph.width = float(record.width);
+        glyph.height = float(record.height);
+        glyph.texWidth = du;
+        glyph.texHeight = dv;
+        glyph.xOffset = float(record.xOffset);
+        glyph.yOffset = float(record.yOffset);
+        glyph.xAdvance = float(record.xAdvance);
+        glyph.present = true;
+    }
+
+    const uint8_t* kerning = bytes + kHeaderSize + records.size() * kGlyphRecordSize;
+    m_KerningPairs.resize(size_t(header.kerningCount));
+    if (!m_KerningPairs.empty())
+        memcpy(m_KerningPairs.data(), kerning, m_KerningPairs.size() * kKerningRecordSize);
+    for (const KerningRecord& pair : m_KerningPairs)
+        m_Glyphs[ToAnsi(pair.first)].kerning[static_cast<signed char>(ToAnsi(pair.second))] = pair.amount;
+
+    const uint8_t* image = kerning + m_KerningPairs.size() * kKerningRecordSize;
+    CDeviceManager* manager = CDeviceManager::GetInstance();
+    IDirect3DDevice9* device = manager ? manager->GetDevice() : nullptr;
+    if (!device)
+        return false;
+    const HRESULT result = D3DXCreateTextureFromFileInMemoryEx(
+        device, image, UINT(header.imageSize), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+        D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER, D3DX_FILTER_BOX, 0, nullptr, nullptr, &m_pTexture);
+    if (FAILED(result))
+    {
+        m_pTexture = nullptr;
+        return false;
+    }
+    const uint32_t bytesUsed = CDeviceManager::GetTextureMemorySize(m_pTexture);
+    manager->AddLoadedTextureMemory(bytesUsed);
+    return true;
+}
+
+bool CBinaryFont::LoadFromFile(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::vector<uint8_t> data;
+    if (fseek(file, 0, SEEK_END) == 0)
+    {
+        const long size = ftell(file);
+        if (size > 0)
+        {
+            data.resize(size_t(size));
+            fseek(file, 0, SEEK_SET);
+            data.resize(fread(data.data(), 1, data.size(), file));
+        }
+    }
+    fclose(file);
+    return Load(data.empty() ? nullptr : data.data(), data.size());
+}
+
+bool CBinaryFont::LoadFromResource(const std::string& name)
+{
+    const void* data = nullptr;
+    size_t size = 0;
+    if (!FindModuleResource(name.c_str(), MAKEINTRESOURCEA(10), data, size))
+        return false;
+    return Load(data, size);
+}

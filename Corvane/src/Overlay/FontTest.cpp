@@ -1,0 +1,58 @@
+#include "Engine/Font.h"
+
+#include "Engine/DeviceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(FontDescriptor, ReadsCommonAndCharLines)
+{
+    Font font;
+    font.ParseDescriptor("info face=x\n"
+                         "common lineHeight=32 base=26 scaleW=256 scaleH=256 pages=1\n"
+                         "char id=65 x=16 y=32 width=10 height=20 xoffset=1 yoffset=7 xadvance=12 page=0\r\n"
+                         "char id=300 x=16 y=32 width=10 height=20 xoffset=1 yoffset=7 xadvance=12 page=0\n"
+                         "char id=66 x=16 y=32 width=10 height=20 xoffset=1 yoffset=7 xadvance=12\n"
+                         "char id=233 x=64 y=0 width=8 height=20 xoffset=0 yoffset=9 xadvance=9 page=0\n");
+    EXPECT_EQ(32u, font.GetLineHeight());
+    EXPECT_EQ(20u, font.GetBase());
+    EXPECT_FLOAT_EQ(20.0f, font.GetHeight());
+    const Font::Glyph& a = font.GetGlyph('A');
+    EXPECT_FLOAT_EQ(16.0f / 256.0f, a.u);
+    EXPECT_FLOAT_EQ(32.0f / 256.0f, a.v);
+    EXPECT_FLOAT_EQ(10.0f / 256.0f, a.texWidth);
+    EXPECT_FLOAT_EQ(0.0f, a.yOffset);
+    EXPECT_FLOAT_EQ(12.0f, a.xAdvance);
+    EXPECT_FLOAT_EQ(0.0f, font.GetGlyph('B').xAdvance);
+    EXPECT_FLOAT_EQ(2.0f, font.GetGlyph(233).yOffset);
+    EXPECT_EQ(33u, font.GetTextWidth("AA\xE9"));
+
+    font.SetHeight(30.0f);
+    EXPECT_FLOAT_EQ(1.5f, font.GetScale());
+    EXPECT_EQ(49u, font.GetTextWidth("AA\xE9"));
+}
+
+TEST(FontDescriptor, MalformedDescriptorsNeitherDivideByZeroNorOverrun)
+{
+    Font font;
+    font.ParseDescriptor("char id=65 x=16 y=32 width=10 height=20 xoffset=1 yoffset=7 xadvance=12 page=0\n"
+                         "common lineHeight=32 base=4 scaleW=0 scaleH=256 pages=1\n"
+                         "char id=66 x=16 y=32 width=10 height=20 xoffset=1 yoffset=7 xadvance=12 page=0\n" +
+                         std::string(5000, 'c') + "\n");
+    for (const unsigned char code : {'A', 'B', 'c'})
+    {
+        EXPECT_TRUE(std::isfinite(font.GetGlyph(code).u)) << code;
+        EXPECT_FLOAT_EQ(0.0f, font.GetGlyph(code).xAdvance) << code;
+    }
+    // A base below the correction leaves no height to scale by.
+    EXPECT_EQ(0u, font.GetBase());
+    font.SetHeight(30.0f);
+    EXPECT_FLOAT_EQ(1.0f, font.GetScale());
+}
+
+TEST(FontRect, DrawsNothingWithoutADevice)
+{
+    ASSERT_EQ(nullptr, CDeviceManager::GetInstance()->GetDevice());
+    Font::DrawRect(nullptr, 0, 0, 10, 10, 1.0f, 1.0f, 1.0f, 1.0f);
+}

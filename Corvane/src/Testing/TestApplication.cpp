@@ -1,0 +1,10 @@
+#include "TestApplication.h"
+
+#include "Engine/Log.h"
+
+CLogSince::CLogSince() : m_uStart(GlobalLog.GetText().size()) {}
+
+std::string CLogSince::Text() const
+{
+    return GlobalLog.GetText().substr(m_uStart);
+}

@@ -1,0 +1,112 @@
+#include "Engine/DiskStorage.h"
+#include "Engine/Log.h"
+#include "Engine/MainStorage.h"
+#include "TestFolder.h"
+#include "Utils/TuningInternal.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string LogSince(size_t start)
+{
+    return GlobalLog.GetText().substr(start);
+}
+
+// A disk folder behind the program's resources for as long as the object lives.
+class StorageFolder
+{
+public:
+    explicit StorageFolder(const std::string& name) : m_Folder(name)
+    {
+        m_Storage.SetRoot(m_Folder.GetPath().c_str());
+        Storage::GetMainStorage()->AddStorage(&m_Storage, false);
+    }
+    ~StorageFolder() { Storage::GetMainStorage()->RemoveStorage(&m_Storage); }
+    const CTestFolder& GetFolder() const { return m_Folder; }
+
+private:
+    CTestFolder m_Folder;
+    Storage::CDiskStorage m_Storage;
+};
+}  // namespace
+
+TEST(TuningResource, ShippedControlFileGivesThePanelItsLook)
+{
+    TuningControl control;
+    const size_t logStart = GlobalLog.GetText().size();
+    ASSERT_TRUE(control.LoadFromResource());
+    EXPECT_EQ("", LogSince(logStart));
+
+    const TuningControl::CPanelSettings settings = control.ReadPanelSettings("Tuning");
+    const struct
+    {
+        const float* colour;
+        float r, g, b;
+    } colours[] = {
+        {settings.m_ActiveAdd, 0.79f, 0.65f, 0.65f}, {settings.m_Branches, 0.64f, 0.40f, 0.00f},
+        {settings.m_Leaves, 0.16f, 0.60f, 0.05f},    {settings.m_Values, 0.40f, 0.22f, 0.50f},
+        {settings.m_Details, 0.18f, 0.22f, 0.51f},   {settings.m_Background, 0.0f, 0.0f, 0.0f},
+        {settings.m_Path, 0.70f, 0.20f, 0.00f},      {settings.m_Filter, 0.80f, 0.70f, 0.50f},
+    };
+    for (const auto& c : colours)
+    {
+        EXPECT_FLOAT_EQ(c.r, c.colour[0]);
+        EXPECT_FLOAT_EQ(c.g, c.colour[1]);
+        EXPECT_FLOAT_EQ(c.b, c.colour[2]);
+        EXPECT_FLOAT_EQ(1.0f, c.colour[3]);
+    }
+    EXPECT_TRUE(settings.m_bBackground);
+    EXPECT_FLOAT_EQ(3.0f, settings.m_fMarginX);
+    EXPECT_FLOAT_EQ(5.0f, settings.m_fMarginY);
+    EXPECT_EQ(15, settings.m_iTabShift);
+    EXPECT_FLOAT_EQ(1.0f, settings.m_fFontScale);
+    EXPECT_FLOAT_EQ(10.0f, settings.m_fPosX);
+    EXPECT_FLOAT_EQ(240.0f, settings.m_fPosY);
+    EXPECT_EQ(7, settings.m_iShownLines);
+    EXPECT_FLOAT_EQ(0.0f, *control.GetValuePointer("Tuning.EnableDraw"));
+    EXPECT_EQ("Tuning.EnableDraw", control.GetCursorPath());
+}
+
+TEST(TuningResource, BrokenResourceKeepsWhatWasReadAndSaysWhere)
+{
+    TuningControl control;
+    const size_t logStart = GlobalLog.GetText().size();
+    EXPECT_FALSE(control.Load("NoSuchValues.txt", 107, 2));
+    EXPECT_NE(std::string::npos, LogSince(logStart).find("CONTROLFILE 107 : Error: Unrecognised line, the rest of the "
+                                                          "file is skipped [Line: 3; Column: 11]"))
+        << LogSince(logStart);
+    EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "y"}));
+    EXPECT_EQ(nullptr, control.GetRoot().FindLeaf({"A", "z"}));
+    EXPECT_FALSE(control.Load("NoSuchValues.txt", 108, 2));
+}
+
+TEST(TuningResource, StorageLinesSplitAtEverySeparator)
+{
+    StorageFolder folder("TuningStorageLines");
+    folder.GetFolder().WriteFile("lines.txt", "a\r\nb\n");
+    std::vector<std::string> lines = {"old"};
+    ReadLinesFromStorage("lines.txt", lines);
+    EXPECT_EQ((std::vector<std::string>{"a", "", "b", ""}), lines);
+
+    folder.GetFolder().WriteFile("empty.txt", "");
+    for (const char* name : {"empty.txt", "missing.txt"})
+    {
+        const size_t logStart = GlobalLog.GetText().size();
+        ReadLinesFromStorage(name, lines);
+        EXPECT_EQ((std::vector<std::string>{"a", "", "b", ""}), lines);
+        EXPECT_NE(std::string::npos,
+                  LogSince(logStart).find(std::string("Error: Failed to open strings file name \"") + name + "\"."));
+    }
+}
+
+TEST(TuningResource, LoadsThroughTheStorage)
+{
+    StorageFolder folder("TuningStorageLoad");
+    folder.GetFolder().WriteFile("values.txt", "A.x 1\r\n#A.y 2\r\n(A.y)\r\n");
+    TuningControl control;
+    EXPECT_TRUE(control.LoadFromStorage("values.txt", 1));
+    EXPECT_FALSE(control.GetRoot().FindLeaf({"A", "y"})->IsHidden());
+    EXPECT_EQ("A.y", control.GetCursorPath());
+    EXPECT_FALSE(control.LoadFromStorage("absent.txt", 1));
+}

@@ -1,0 +1,53 @@
+#include "PondDemoApp.h"
+
+#include "Engine/Timer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kFadeInSeconds = 2.0f;
+const D3DCOLOR kPondColor = D3DCOLOR_XRGB(24, 72, 64);
+const D3DCOLOR kLeafColor = D3DCOLOR_XRGB(96, 168, 72);
+}  // namespace
+
+CPondDemoApp::CPondDemoApp(std::string commandLine) : CD3DApplication(std::move(commandLine))
+{
+    m_pszWindowTitle = "Pondwick 3D Screensaver";
+    m_nWindowWidth = 800;
+    m_nWindowHeight = 600;
+}
+
+HRESULT CPondDemoApp::InitApplication()
+{
+    m_bWindowedMode = false;
+    m_fFadeLevel = 0;
+    return S_OK;
+}
+
+HRESULT CPondDemoApp::UpdateFrame()
+{
+    const float time = static_cast<float>(m_pTimer->GetTime());
+    m_fFadeLevel = std::min(1.0f, time / kFadeInSeconds);
+    return S_OK;
+}
+
+HRESULT CPondDemoApp::RenderFrame()
+{
+    const float time = static_cast<float>(m_pTimer->GetTime());
+    const LONG width = static_cast<LONG>(m_PresentParams.BackBufferWidth);
+    const LONG height = static_cast<LONG>(m_PresentParams.BackBufferHeight);
+    const LONG size = std::max<LONG>(1, height / 4);
+    const LONG left = static_cast<LONG>((width - size) * (0.5f + 0.4f * std::sin(time)));
+    const D3DRECT leaf = {left, (height - size) / 2, left + size, (height + size) / 2};
+
+    m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kPondColor, 1.0f, 0);
+    m_pd3dDevice->Clear(1, &leaf, D3DCLEAR_TARGET, kLeafColor, 1.0f, 0);
+    return S_OK;
+}
+
+std::string CPondDemoApp::GetProductName()
+{
+    return "Pondwick 3D Screensaver";
+}
