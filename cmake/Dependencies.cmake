@@ -68,6 +68,8 @@ pondwick_import_dependency(ogg libogg.a)
 pondwick_import_dependency(vorbis_codec libvorbis.a LINK Deps::ogg)
 pondwick_import_dependency(vorbis libvorbisfile.a LINK Deps::vorbis_codec)
 
-# libcurl with SMTP alone over Schannel; a static libcurl needs CURL_STATICLIB in its users too.
+# libcurl for SMTP over Schannel. HTTP is compiled in as well (this curl's SMTP code needs it), so
+# a transfer that must stay mail limits itself with CURLOPT_PROTOCOLS_STR "smtp,smtps". A static
+# libcurl needs CURL_STATICLIB in its users too.
 pondwick_import_dependency(curl libcurl.a DEFINES CURL_STATICLIB
     LINK ws2_32 crypt32 secur32 bcrypt advapi32)

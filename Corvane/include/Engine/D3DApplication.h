@@ -176,6 +176,12 @@ public:
     HRESULT CopyToSecondaryMonitors();
     void SleepPrecise(DWORD milliseconds);
     void DrawFadeRect(IDirect3DDevice9* device, const FadeColor& color, float width, float height);
+    // Wallpaper mode draws the frame into the wallpaper target; a target that cannot be set turns the
+    // wallpaper output off.
+    void SetWallpaperRenderTarget();
+    // The splash in place of the fade rectangle: false when there is none to draw.
+    bool DrawSplash();
+    void ReleaseSplash();
 
     // The system calls of power handling; tests put a recording one in.
     void SetPowerSystem(IPowerSystem* system) { m_pPowerSystem = system; }

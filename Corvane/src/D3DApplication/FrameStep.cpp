@@ -62,6 +62,7 @@ HRESULT CD3DApplication::ProcessFrame()
         m_bStepOnce = false;
     }
 
+    SetWallpaperRenderTarget();
     const HRESULT render = RenderFrame();
     if (FAILED(render))
         return render;
@@ -69,8 +70,13 @@ HRESULT CD3DApplication::ProcessFrame()
     if (m_fFadeLevel < kFadeVisibleLevel)
     {
         m_FadeColor.a = 1 - m_fFadeLevel;
-        DrawFadeRect(m_pd3dDevice, m_FadeColor, static_cast<float>(m_PresentParams.BackBufferWidth),
-                     static_cast<float>(m_PresentParams.BackBufferHeight));
+        if (!DrawSplash())
+            DrawFadeRect(m_pd3dDevice, m_FadeColor, static_cast<float>(m_PresentParams.BackBufferWidth),
+                         static_cast<float>(m_PresentParams.BackBufferHeight));
+    }
+    else
+    {
+        ReleaseSplash();
     }
 
     CountFrameRate();

@@ -1,0 +1,180 @@
+#include "Engine/DeviceManager.h"
+#include "Engine/Screenshot.h"
+#include "Engine/ManagedTexture.h"
+#include "Engine/RenderToTexture.h"
+#include "TestApplication.h"
+#include "TestDevice.h"
+#include "TestFolder.h"
+
+#include <d3dx9.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class SplashAndWallpaper : public CTestDeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        CTestDeviceFixture::SetUp();
+        m_App.m_pd3dDevice = Device();
+        m_App.m_PresentParams.BackBufferWidth = CTestDevice::kWidth;
+        m_App.m_PresentParams.BackBufferHeight = CTestDevice::kHeight;
+        m_App.m_FadeColor = {0, 0, 0, 0};
+    }
+
+    void TearDown() override
+    {
+        m_App.ReleaseSplash();
+        m_App.m_pWallpaperTarget = CountedRef<CManagedTexture>();
+        m_App.m_pd3dDevice = nullptr;
+        CTestDeviceFixture::TearDown();
+    }
+
+    // A splash that shows plain green.
+    void MakeSplash(bool initialised)
+    {
+        m_App.m_pSplash = new CRenderToTexture();
+        if (!initialised)
+            return;
+        ASSERT_EQ(S_OK, m_App.m_pSplash->Init(Device(), false, 0, 0, false));
+        m_App.m_pSplash->SetClearColour(0, 1, 0, 1);
+        ASSERT_EQ(S_OK, m_App.m_pSplash->BeginRender());
+        ASSERT_EQ(S_OK, m_App.m_pSplash->EndRender());
+    }
+
+    // One frame over a red picture; the colour in the middle of the back buffer afterwards.
+    uint32_t Frame(float fadeLevel)
+    {
+        Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+        m_App.m_fFadeLevel = fadeLevel;
+        EXPECT_EQ(S_OK, m_App.ProcessFrame());
+        const CTestImage image = TestDevice().ReadBackBuffer();
+        return image.IsEmpty() ? 0xDEADBEEF : image.Pixel(128, 128) & 0xFFFFFF;
+    }
+
+    CTestApplication m_App;
+};
+
+// Red and green of a pixel, each within 2 of the expected byte; blue must be 0.
+void ExpectRedGreen(uint32_t pixel, int red, int green)
+{
+    EXPECT_NEAR(red, int(pixel >> 16 & 0xFF), 2) << std::hex << pixel;
+    EXPECT_NEAR(green, int(pixel >> 8 & 0xFF), 2) << std::hex << pixel;
+    EXPECT_EQ(0u, pixel & 0xFF) << std::hex << pixel;
+}
+
+TEST_F(SplashAndWallpaper, SplashTakesThePlaceOfTheFadeUntilTheFadeIsOver)
+{
+    MakeSplash(true);
+    // Alpha 127 (0.5 x 255 truncated) of green over the red picture; no black fade on top.
+    ExpectRedGreen(Frame(0.5f), 128, 127);
+    EXPECT_NE(nullptr, m_App.m_pSplash);
+
+    CLogSince log;
+    ExpectRedGreen(Frame(0.997f), 255, 0);
+    EXPECT_EQ(nullptr, m_App.m_pSplash);
+    EXPECT_TRUE(log.Contains("Deleting splash screen\n")) << log.Text();
+    CLogSince later;
+    Frame(0.997f);
+    EXPECT_FALSE(later.Contains("Deleting")) << "once only";
+}
+
+TEST_F(SplashAndWallpaper, WithoutAWorkingSplashTheFadeIsDrawn)
+{
+    ExpectRedGreen(Frame(0.5f), 128, 0);
+    MakeSplash(false);
+    ExpectRedGreen(Frame(0.5f), 128, 0);
+}
+
+TEST_F(SplashAndWallpaper, SplashComesBackAfterADeviceReset)
+{
+    MakeSplash(true);
+    D3DPRESENT_PARAMETERS parameters = TestDevice().GetPresentParameters();
+    ASSERT_TRUE(CDeviceManager::GetInstance()->ResetDevice(&parameters));
+    // A fresh target holds whatever the driver gives it: the splash owner draws it again.
+    ASSERT_EQ(S_OK, m_App.m_pSplash->BeginRender());
+    ASSERT_EQ(S_OK, m_App.m_pSplash->EndRender());
+    ExpectRedGreen(Frame(0.0f), 0, 255);
+}
+
+// The testing session's steps in a visible window: frames, the presents that bring the last one to
+// the front buffer, and the screenshot written from there.
+class SplashScreenshot : public SplashAndWallpaper
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestDevice().Create(true)) << TestDevice().GetError();
+        m_App.m_pd3dDevice = Device();
+        m_App.m_PresentParams.BackBufferWidth = CTestDevice::kWidth;
+        m_App.m_PresentParams.BackBufferHeight = CTestDevice::kHeight;
+        m_App.m_FadeColor = {0, 0, 0, 0};
+    }
+};
+
+TEST_F(SplashScreenshot, ShowsTheSplashInPlaceOfTheFade)
+{
+    MakeSplash(true);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Frame(0.5f);
+        m_App.Present();
+    }
+    m_App.Present();
+    m_App.Present();
+    CTestFolder folder("SplashScreenshot");
+    const std::string path = folder.GetPath() + "\\shot.jpg";
+    ASSERT_EQ(0, SaveScreenshot(0, false, Device(), nullptr, path.c_str()));
+
+    D3DXIMAGE_INFO info = {};
+    ASSERT_EQ(S_OK, D3DXGetImageInfoFromFileA(path.c_str(), &info));
+    IDirect3DSurface9* shot = nullptr;
+    ASSERT_EQ(S_OK, Device()->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_A8R8G8B8,
+                                                          D3DPOOL_SCRATCH, &shot, nullptr));
+    ASSERT_EQ(S_OK, D3DXLoadSurfaceFromFileA(shot, nullptr, nullptr, path.c_str(), nullptr, D3DX_FILTER_NONE, 0,
+                                             nullptr));
+    POINT centre = {128, 128};
+    ClientToScreen(TestDevice().GetWindow(), &centre);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(S_OK, shot->LockRect(&locked, nullptr, D3DLOCK_READONLY));
+    const uint32_t pixel =
+        static_cast<const uint32_t*>(locked.pBits)[centre.y * (locked.Pitch / 4) + centre.x] & 0xFFFFFF;
+    shot->UnlockRect();
+    shot->Release();
+    // Half green over the red picture, within what JPEG keeps; a black fade would leave no green.
+    EXPECT_NEAR(128, int(pixel >> 16 & 0xFF), 10) << std::hex << pixel;
+    EXPECT_NEAR(127, int(pixel >> 8 & 0xFF), 10) << std::hex << pixel;
+    EXPECT_NEAR(0, int(pixel & 0xFF), 10) << std::hex << pixel;
+}
+
+TEST_F(SplashAndWallpaper, WallpaperFramesAreDrawnIntoTheWallpaperTarget)
+{
+    m_App.m_bWallpaperMode = true;
+    m_App.m_bWallpaperOutputLive = true;
+    // Never dereferenced by the frame step.
+    m_App.m_pDesktopRenderer = reinterpret_cast<CDesktopRenderer*>(&m_App);
+    m_App.m_pWallpaperTarget = CountedRef<CManagedTexture>(new CManagedTexture(
+        CTestDevice::kWidth, CTestDevice::kHeight, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
+    m_App.m_fFadeLevel = 1.0f;
+    ASSERT_EQ(S_OK, m_App.ProcessFrame());
+    IDirect3DSurface9* current = nullptr;
+    IDirect3DSurface9* wallpaper = nullptr;
+    Device()->GetRenderTarget(0, &current);
+    m_App.m_pWallpaperTarget->GetTexture()->GetSurfaceLevel(0, &wallpaper);
+    EXPECT_EQ(wallpaper, current);
+    EXPECT_TRUE(m_App.m_bWallpaperOutputLive);
+    current->Release();
+    wallpaper->Release();
+
+    // A target that cannot be made turns the wallpaper output off.
+    m_App.m_pWallpaperTarget = CountedRef<CManagedTexture>(
+        new CManagedTexture(0, 0, D3DFMT_UNKNOWN, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
+    CLogSince log;
+    ASSERT_EQ(S_OK, m_App.ProcessFrame());
+    EXPECT_FALSE(m_App.m_bWallpaperOutputLive);
+    EXPECT_TRUE(log.Contains("Failed to set render target: E_FAIL\n")) << log.Text();
+    m_App.m_pDesktopRenderer = nullptr;
+}
+} // namespace
