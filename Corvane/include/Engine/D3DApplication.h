@@ -186,7 +186,7 @@ public:
     // The system calls of power handling; tests put a recording one in.
     void SetPowerSystem(IPowerSystem* system) { m_pPowerSystem = system; }
 
-public:
+    // The state below is read and set by the screensaver shell and the product as well.
     // Mode and wallpaper.
     bool m_bWallpaperMode = false;
     bool m_bWallpaperOutputLive = false;
