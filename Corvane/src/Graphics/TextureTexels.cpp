@@ -1,5 +1,6 @@
 #include "Engine/TextureTexels.h"
 
+#include "Engine/FormatNames.h"
 #include "Engine/Log.h"
 #include "Engine/TexelColor.h"
 #include "Graphics/TexelLayout.h"
@@ -119,7 +120,8 @@ const TexelLoopSet* FindLoopSetOrLog(D3DFORMAT format)
 {
     const TexelLoopSet* set = FindLoopSet(format);
     if (!set)
-        LogPrint(GlobalLog, "Texel processing: format %u is not supported\n", unsigned(format));
+        LogPrint(GlobalLog, "Texel processing: format %s (%u) is not supported\n", GetFormatName(format),
+                 unsigned(format));
     return set;
 }
 

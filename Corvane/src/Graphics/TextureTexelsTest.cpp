@@ -128,7 +128,8 @@ TEST_F(TextureTexels, RefusesWhatItCannotWrite)
     size_t mark = GlobalLog.GetText().size();
     EXPECT_EQ(E_FAIL, ProcessSurfaceTexels(dxt, full));
     EXPECT_EQ(E_FAIL, FillSurfaceColor(dxt, D3DXCOLOR(1, 1, 1, 1)));
-    EXPECT_NE(std::string::npos, LogSince(mark).find("is not supported"));
+    EXPECT_NE(std::string::npos,
+              LogSince(mark).find("Texel processing: format D3DFMT_DXT1 (827611204) is not supported\n"));
     D3DLOCKED_RECT locked;
     dxt->LockRect(&locked, nullptr, D3DLOCK_READONLY);
     EXPECT_EQ(0, std::memcmp(dxtBefore.data(), locked.pBits, 8)) << "nothing was written";
