@@ -1,5 +1,6 @@
 #include "PondDemoApp.h"
 
+#include "Engine/DeviceManager.h"
 #include "Engine/Timer.h"
 
 #include <algorithm>
@@ -23,6 +24,14 @@ HRESULT CPondDemoApp::InitApplication()
 {
     m_bWindowedMode = false;
     m_fFadeLevel = 0;
+    return S_OK;
+}
+
+HRESULT CPondDemoApp::RestoreDeviceObjects()
+{
+    if (!CDeviceManager::GetInstance()->ResetDevice(&m_PresentParams))
+        return E_FAIL;
+    m_pTimer->Resume();
     return S_OK;
 }
 

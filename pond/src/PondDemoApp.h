@@ -10,6 +10,8 @@ public:
     explicit CPondDemoApp(std::string commandLine);
 
     HRESULT InitApplication() override;
+    // A lost device is reset through the device manager, which first lets the device objects go.
+    HRESULT RestoreDeviceObjects() override;
     HRESULT UpdateFrame() override;
     HRESULT RenderFrame() override;
     std::string GetProductName() override;

@@ -49,6 +49,7 @@ struct CaptureObjects
             d3d->Release();
     }
 };
+
 // Some drivers (Wine on a software GL) cannot read the front buffer: they report success and hand
 // back black. An all-black capture is then taken again from the screen, which for a picture that
 // really is black is black as well.
