@@ -1,0 +1,53 @@
+// Creating textures from image files held in memory: the description a texture map hands to its
+// loader, creation with a retry at half size for very large images, and the dropping of top DDS mip
+// levels when the application asks for a smaller texture than the file holds.
+#pragma once
+
+#include <d3d9.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One texture of a texture map about to be created.
+struct TextureLoadDesc
+{
+    // 0 keeps the file's size.
+    uint32_t uWidth = 0;
+    uint32_t uHeight = 0;
+    // As the map names it, without prefix.
+    std::string strName;
+    // Number of names of the map and the position of this one.
+    int32_t iCount = 1;
+    int32_t iIndex = 0;
+    // Top DDS levels to drop before the data reach D3DX.
+    int32_t iMipSkip = 0;
+};
+
+// The bytes of an image file in memory; not owned.
+struct TextureData
+{
+    const void* pData = nullptr;
+    uint32_t uSize = 0;
+};
+
+// The DDS data to create from: the given block, or a shortened copy held in Storage.
+struct SkippedDdsData
+{
+    TextureData Data;
+    std::vector<uint8_t> Storage;
+};
+
+// log2 of how much the requested width shrinks the image's own width (1 for half, 2 for a quarter);
+// 0 when either width is unknown (0) or the image is not made smaller.
+int32_t ComputeMipSkip(uint32_t imageWidth, uint32_t requestedWidth);
+
+// Drops up to count top levels of DXT-compressed DDS data, rewriting the header's size and level
+// count. Anything else, and data whose header promises more than the file holds, stays unchanged.
+SkippedDdsData SkipDdsMipLevels(const void* data, uint32_t size, int32_t count);
+
+// A managed texture from the data in the desc's size (or the file's), counted in the device
+// manager's loaded-texture memory and registered with the resource manager. Images of 2048 texels
+// or more on a side are tried once more at half size. Null, logged, on failure.
+IDirect3DTexture9* LoadTextureFromMemory(const TextureData& data, const TextureLoadDesc& desc, uint32_t mipLevels,
+                                         D3DFORMAT format);

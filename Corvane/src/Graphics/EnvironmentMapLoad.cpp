@@ -1,0 +1,154 @@
+#include "Engine/DeviceManager.h"
+#include "Engine/Log.h"
+#include "Engine/ResourceManager.h"
+#include "Engine/TexMap.h"
+#include "Engine/TextureFormat.h"
+
+#include "TexMapErrors.h"
+
+#include <dxerr9.h>
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+namespace
+{
+// A cube map in one file is named by this extension (compared in capitals); any other extension
+// makes each image one face.
+constexpr const char* kCubeFileExtension = "DDS";
+constexpr int32_t kCubeFaceCount = 6;
+
+std::unordered_map<std::string, IDirect3DCubeTexture9*>& CubeTextureCache()
+{
+    static std::unordered_map<std::string, IDirect3DCubeTexture9*> cache;
+    return cache;
+}
+
+// After the last "." (the whole name without one), in capitals.
+std::string GetUpperExtension(const std::string& name)
+{
+    const size_t dot = name.find_last_of('.');
+    std::string extension = dot == std::string::npos ? name : name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return extension;
+}
+}  // namespace
+
+IDirect3DCubeTexture9* FindCachedCubeTexture(const std::string& name)
+{
+    const auto found = CubeTextureCache().find(name);
+    return found == CubeTextureCache().end() ? nullptr : found->second;
+}
+
+void SetCachedCubeTexture(const std::string& name, IDirect3DCubeTexture9* cube)
+{
+    if (cube)
+        cube->AddRef();
+    IDirect3DCubeTexture9*& stored = CubeTextureCache()[name];
+    if (stored)
+        stored->Release();
+    stored = cube;
+}
+
+void ClearCubeTextureCache()
+{
+    for (auto& entry : CubeTextureCache())
+        if (entry.second)
+            entry.second->Release();
+    CubeTextureCache().clear();
+}
+
+IDirect3DBaseTexture9* EnvironmentMap::Load(IDirect3DDevice9* device, const TextureData& data,
+                                            const TextureLoadDesc& desc)
+{
+    if (GetUpperExtension(desc.strName) == kCubeFileExtension)
+        return LoadCubeFile(data);
+    if (m_bComplete)
+        return nullptr;
+    return LoadCubeFace(device, data, desc);
+}
+
+IDirect3DBaseTexture9* EnvironmentMap::LoadCubeFile(const TextureData& data)
+{
+    CDeviceManager* manager = CDeviceManager::GetInstance();
+    IDirect3DCubeTexture9* cube = nullptr;
+    if (manager && SUCCEEDED(manager->CreateCubeTextureFromFileInMemory(data.pData, data.uSize, &cube)) && cube)
+        CResourceManager::GetInstance()->AddTexture(cube);
+    // The new cube replaces whatever the map held; a failure leaves it without one.
+    if (m_pCubeTexture)
+        m_pCubeTexture->Release();
+    m_pCubeTexture = cube;
+    SetCachedCubeTexture(m_strName, cube);
+    return nullptr;
+}
+
+IDirect3DBaseTexture9* EnvironmentMap::LoadCubeFace(IDirect3DDevice9* device, const TextureData& data,
+                                                    const TextureLoadDesc& desc)
+{
+    const int32_t offset = desc.iCount > kCubeFaceCount ? 1 : 0;
+    const D3DFORMAT format = SelectOpaqueTextureFormat(device);
+    CDeviceManager* manager = CDeviceManager::GetInstance();
+    if (!manager)
+        return nullptr;
+
+    IDirect3DTexture9* plain = nullptr;
+    if (desc.iIndex == 0)
+    {
+        const HRESULT hr = manager->CreateTextureFromFileInMemoryEx(data.pData, data.uSize, desc.uWidth, desc.uHeight,
+                                                                    1, format, GetTextureFilter(), D3DX_DEFAULT,
+                                                                    nullptr, &plain);
+        if (FAILED(hr))
+        {
+            LogTexMapError(kTexMapLineEnvironmentTexture);
+            LogPrint(GlobalLog, "Error creating EnvironmentMap %s: %s\n", desc.strName.c_str(), DXGetErrorString9A(hr));
+        }
+        if (offset == 1)
+            return plain;
+    }
+
+    if (!m_pCubeTexture && !CreateFaceCube(desc, format))
+        return plain;
+
+    const int32_t face = desc.iIndex - offset;
+    if (face >= 0 && face < kCubeFaceCount)
+        FillCubeFace(static_cast<uint32_t>(face), data);
+    if (face == kCubeFaceCount - 1)
+    {
+        m_bComplete = true;
+        SetCachedCubeTexture(m_strName, m_pCubeTexture);
+    }
+    return plain;
+}
+
+bool EnvironmentMap::CreateFaceCube(const TextureLoadDesc& desc, D3DFORMAT format)
+{
+    CDeviceManager* manager = CDeviceManager::GetInstance();
+    IDirect3DCubeTexture9* cube = nullptr;
+    if (FAILED(manager->CreateCubeTexture(desc.uWidth, format, &cube)) || !cube)
+    {
+        LogPrint(GlobalLog, "Warning: Can't create cube environment map!\n");
+        m_bComplete = true;
+        return false;
+    }
+    CResourceManager::GetInstance()->AddTexture(cube);
+    m_pCubeTexture = cube;
+    return true;
+}
+
+void EnvironmentMap::FillCubeFace(uint32_t face, const TextureData& data)
+{
+    IDirect3DSurface9* surface = nullptr;
+    HRESULT hr = m_pCubeTexture->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface);
+    if (SUCCEEDED(hr))
+        hr = D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, data.pData, data.uSize, nullptr, D3DX_DEFAULT,
+                                             0, nullptr);
+    if (FAILED(hr))
+    {
+        LogTexMapError(kTexMapLineEnvironmentFace);
+        LogPrint(GlobalLog, "Error: %s\n", DXGetErrorString9A(hr));
+    }
+    if (surface)
+        surface->Release();
+}

@@ -1,0 +1,317 @@
+#include "Engine/TextureFormat.h"
+
+#include "TexMapErrors.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+namespace
+{
+struct SPixelFormatRecord
+{
+    D3DFORMAT Format;
+    PixelFormatInfo Info;
+};
+
+// X8R8G8B8 is described with an alpha mask on purpose: its unused byte takes the alpha.
+constexpr SPixelFormatRecord kPixelFormats[] = {
+    {D3DFMT_A8R8G8B8, {32, 0xFF000000, 24, 0xFF0000, 16, 0xFF00, 8, 0xFF, 0}},
+    {D3DFMT_X8R8G8B8, {32, 0xFF000000, 24, 0xFF0000, 16, 0xFF00, 8, 0xFF, 0}},
+    {D3DFMT_R5G6B5, {16, 0, 0, 0xF800, 11, 0x7E0, 5, 0x1F, 0}},
+    {D3DFMT_X1R5G5B5, {16, 0, 0, 0x7C00, 10, 0x3E0, 5, 0x1F, 0}},
+    {D3DFMT_A4R4G4B4, {16, 0xF000, 12, 0xF00, 8, 0xF0, 4, 0xF, 0}},
+    {D3DFMT_A8, {8, 0xFF, 0, 0, 0, 0, 0, 0, 0}},
+    {D3DFMT_A8R3G3B2, {16, 0xFF00, 8, 0xE0, 5, 0x1C, 2, 0x3, 0}},
+};
+
+// The Direct3D object and desktop mode that format checks are made against.
+struct SFormatCheckState
+{
+    IDirect3D9* pDirect3D = nullptr;
+    D3DDISPLAYMODE DisplayMode{};
+    bool bKnown = false;
+};
+
+SFormatCheckState& FormatCheckState()
+{
+    // Deliberately never released: the check may be asked by statics that outlive the device.
+    static SFormatCheckState state;
+    return state;
+}
+
+void RefreshFormatCheck(IDirect3DDevice9* device)
+{
+    SFormatCheckState& state = FormatCheckState();
+    IDirect3D9* direct3D = nullptr;
+    if (FAILED(device->GetDirect3D(&direct3D)))
+        direct3D = nullptr;
+    if (state.pDirect3D)
+        state.pDirect3D->Release();
+    state.pDirect3D = direct3D;
+    state.DisplayMode = D3DDISPLAYMODE{};
+    if (direct3D)
+        direct3D->GetAdapterDisplayMode(0, &state.DisplayMode);
+    state.bKnown = true;
+}
+
+struct SCandidate
+{
+    D3DFORMAT Format;
+    bool bRefresh;
+};
+
+D3DFORMAT SelectFirstSupported(IDirect3DDevice9* device, std::initializer_list<SCandidate> desktop16,
+                               std::initializer_list<SCandidate> desktopOther)
+{
+    if (!device)
+        return D3DFMT_UNKNOWN;
+    D3DDISPLAYMODE mode{};
+    device->GetDisplayMode(0, &mode);
+    for (const SCandidate& candidate : mode.Format == D3DFMT_R5G6B5 ? desktop16 : desktopOther)
+        if (IsTextureFormatSupported(device, candidate.Format, candidate.bRefresh))
+            return candidate.Format;
+    return D3DFMT_UNKNOWN;
+}
+
+uint32_t ReadTexel(const uint8_t* row, uint32_t x, uint32_t bits)
+{
+    switch (bits)
+    {
+    case 32: {
+        uint32_t texel;
+        std::memcpy(&texel, row + x * 4, 4);
+        return texel;
+    }
+    case 16: {
+        uint16_t texel;
+        std::memcpy(&texel, row + x * 2, 2);
+        return texel;
+    }
+    default:
+        return row[x];
+    }
+}
+
+void WriteTexel(uint8_t* row, uint32_t x, uint32_t bits, uint32_t texel)
+{
+    if (bits == 32)
+        std::memcpy(row + x * 4, &texel, 4);
+    else if (bits == 16)
+    {
+        const uint16_t narrow = static_cast<uint16_t>(texel);
+        std::memcpy(row + x * 2, &narrow, 2);
+    }
+}
+
+uint32_t Field(uint32_t texel, uint32_t mask, uint32_t shift)
+{
+    return (texel & mask) >> shift;
+}
+
+uint32_t AlphaFromColor(const PixelFormatInfo& info, uint32_t texel, bool threshold)
+{
+    const uint32_t mean = (Field(texel, info.uRedMask, info.uRedShift) + Field(texel, info.uGreenMask, info.uGreenShift) +
+                           Field(texel, info.uBlueMask, info.uBlueShift)) / 3;
+    if (!threshold)
+        return mean;
+    return mean < 5 ? 0 : info.uAlphaMask >> info.uAlphaShift;
+}
+
+void MakeLevelAlphaFromColor(const PixelFormatInfo& info, const D3DSURFACE_DESC& desc, const D3DLOCKED_RECT& locked,
+                             bool threshold)
+{
+    if (info.uBits != 32 && info.uBits != 16)
+        return;
+    for (uint32_t y = 0; y < desc.Height; ++y)
+    {
+        uint8_t* row = static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+        for (uint32_t x = 0; x < desc.Width; ++x)
+        {
+            const uint32_t texel = ReadTexel(row, x, info.uBits);
+            const uint32_t alpha = AlphaFromColor(info, texel, threshold);
+            WriteTexel(row, x, info.uBits, (texel & ~info.uAlphaMask) | ((alpha << info.uAlphaShift) & info.uAlphaMask));
+        }
+    }
+}
+
+bool IsSameLayout(const PixelFormatInfo& a, const PixelFormatInfo& b)
+{
+    return a.uBits == b.uBits && a.uAlphaMask == b.uAlphaMask && a.uRedMask == b.uRedMask &&
+           a.uGreenMask == b.uGreenMask && a.uBlueMask == b.uBlueMask;
+}
+
+uint32_t ScaleField(uint32_t texel, uint32_t mask, uint32_t shift, uint32_t toMask, uint32_t toShift)
+{
+    const uint32_t maximum = mask >> shift;
+    if (maximum == 0)
+        return 0;
+    const uint32_t toMaximum = toMask >> toShift;
+    const float scaled = static_cast<float>(Field(texel, mask, shift)) / static_cast<float>(maximum) *
+                         static_cast<float>(toMaximum);
+    return (static_cast<uint32_t>(scaled) << toShift) & toMask;
+}
+
+uint32_t CombineTexel(const PixelFormatInfo& alphaInfo, uint32_t alphaTexel, const PixelFormatInfo& diffuseInfo,
+                      uint32_t diffuseTexel)
+{
+    if (IsSameLayout(alphaInfo, diffuseInfo))
+        return (alphaTexel & alphaInfo.uAlphaMask) | (diffuseTexel & ~alphaInfo.uAlphaMask);
+    return (alphaTexel & alphaInfo.uAlphaMask) |
+           ScaleField(diffuseTexel, diffuseInfo.uRedMask, diffuseInfo.uRedShift, alphaInfo.uRedMask, alphaInfo.uRedShift) |
+           ScaleField(diffuseTexel, diffuseInfo.uGreenMask, diffuseInfo.uGreenShift, alphaInfo.uGreenMask,
+                      alphaInfo.uGreenShift) |
+           ScaleField(diffuseTexel, diffuseInfo.uBlueMask, diffuseInfo.uBlueShift, alphaInfo.uBlueMask,
+                      alphaInfo.uBlueShift);
+}
+
+void CombineLevel(const PixelFormatInfo& alphaInfo, const D3DLOCKED_RECT& alphaLocked,
+                  const PixelFormatInfo& diffuseInfo, const D3DLOCKED_RECT& diffuseLocked, const D3DSURFACE_DESC& desc)
+{
+    if (alphaInfo.uBits != 32 && alphaInfo.uBits != 16)
+        return;
+    for (uint32_t y = 0; y < desc.Height; ++y)
+    {
+        uint8_t* alphaRow = static_cast<uint8_t*>(alphaLocked.pBits) + static_cast<size_t>(y) * alphaLocked.Pitch;
+        const uint8_t* diffuseRow =
+            static_cast<const uint8_t*>(diffuseLocked.pBits) + static_cast<size_t>(y) * diffuseLocked.Pitch;
+        for (uint32_t x = 0; x < desc.Width; ++x)
+        {
+            const uint32_t combined = CombineTexel(alphaInfo, ReadTexel(alphaRow, x, alphaInfo.uBits), diffuseInfo,
+                                                   ReadTexel(diffuseRow, x, diffuseInfo.uBits));
+            WriteTexel(alphaRow, x, alphaInfo.uBits, combined);
+        }
+    }
+}
+}  // namespace
+
+PixelFormatInfo GetPixelFormatInfo(D3DFORMAT format)
+{
+    for (const SPixelFormatRecord& record : kPixelFormats)
+        if (record.Format == format)
+            return record.Info;
+    return PixelFormatInfo{};
+}
+
+bool IsTextureFormatSupported(IDirect3DDevice9* device, D3DFORMAT format, bool refresh)
+{
+    SFormatCheckState& state = FormatCheckState();
+    if (device && (refresh || !state.bKnown))
+        RefreshFormatCheck(device);
+    if (!state.pDirect3D)
+        return false;
+    return SUCCEEDED(state.pDirect3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, state.DisplayMode.Format, 0,
+                                                        D3DRTYPE_TEXTURE, format));
+}
+
+D3DFORMAT SelectAlphaTextureFormat(IDirect3DDevice9* device)
+{
+    return SelectFirstSupported(
+        device, {{D3DFMT_A4R4G4B4, false}, {D3DFMT_A8R3G3B2, false}, {D3DFMT_A8R8G8B8, false}},
+        {{D3DFMT_A8R8G8B8, false}, {D3DFMT_A8R3G3B2, false}, {D3DFMT_A4R4G4B4, false}});
+}
+
+D3DFORMAT SelectDiffuseAlphaTextureFormat(IDirect3DDevice9* device)
+{
+    return SelectFirstSupported(device, {{D3DFMT_A4R4G4B4, false}, {D3DFMT_A8R3G3B2, false}},
+                                {{D3DFMT_A8R8G8B8, false}, {D3DFMT_A4R4G4B4, false}, {D3DFMT_A8R3G3B2, false}});
+}
+
+D3DFORMAT SelectOpaqueTextureFormat(IDirect3DDevice9* device)
+{
+    return SelectFirstSupported(
+        device, {{D3DFMT_X8R8G8B8, true}, {D3DFMT_R5G6B5, false}, {D3DFMT_X1R5G5B5, false}, {D3DFMT_R3G3B2, false}},
+        {{D3DFMT_X8R8G8B8, false},
+         {D3DFMT_R8G8B8, false},
+         {D3DFMT_R5G6B5, false},
+         {D3DFMT_X1R5G5B5, false},
+         {D3DFMT_R3G3B2, false}});
+}
+
+D3DFORMAT SelectLightMapTextureFormat(IDirect3DDevice9* device)
+{
+    return SelectFirstSupported(device,
+                                {{D3DFMT_A8R8G8B8, true},
+                                 {D3DFMT_A4R4G4B4, false},
+                                 {D3DFMT_R5G6B5, false},
+                                 {D3DFMT_X1R5G5B5, false},
+                                 {D3DFMT_R3G3B2, false}},
+                                {{D3DFMT_A8R8G8B8, false}, {D3DFMT_X8R8G8B8, false}});
+}
+
+void MakeAlphaFromColor(IDirect3DTexture9* texture, bool threshold)
+{
+    if (!texture)
+        return;
+    const DWORD levels = texture->GetLevelCount();
+    for (DWORD level = 0; level < levels; ++level)
+    {
+        D3DSURFACE_DESC desc{};
+        texture->GetLevelDesc(level, &desc);
+        const PixelFormatInfo info = GetPixelFormatInfo(desc.Format);
+        if (info.uBits == 0)
+        {
+            LogTexMapError(kTexMapLineUnknownAlphaFormat);
+            return;
+        }
+        D3DLOCKED_RECT locked{};
+        if (FAILED(texture->LockRect(level, &locked, nullptr, 0)))
+        {
+            LogTexMapError(kTexMapLineAlphaLevelLock);
+            continue;
+        }
+        MakeLevelAlphaFromColor(info, desc, locked, threshold);
+        texture->UnlockRect(level);
+    }
+}
+
+void CombineDiffuseAndAlpha(const std::string& alphaName, const std::string& diffuseName,
+                            IDirect3DTexture9* alphaTexture, IDirect3DTexture9* diffuseTexture)
+{
+    if (!alphaTexture || !diffuseTexture)
+        return;
+    const DWORD levels = diffuseTexture->GetLevelCount();
+    for (DWORD level = 0; level < levels; ++level)
+    {
+        D3DSURFACE_DESC diffuseDesc{};
+        D3DSURFACE_DESC alphaDesc{};
+        diffuseTexture->GetLevelDesc(level, &diffuseDesc);
+        // An alpha texture with fewer levels has no level of this size.
+        if (FAILED(alphaTexture->GetLevelDesc(level, &alphaDesc)) || alphaDesc.Width != diffuseDesc.Width ||
+            alphaDesc.Height != diffuseDesc.Height)
+        {
+            LogPrint(GlobalLog, "Error: Diffuse and alpha surfaces has not equal size!\n");
+            LogPrint(GlobalLog, "\tAlpha: %s\n", alphaName.c_str());
+            LogPrint(GlobalLog, "\tDiffuse: %s\n", diffuseName.c_str());
+            return;
+        }
+        const PixelFormatInfo diffuseInfo = GetPixelFormatInfo(diffuseDesc.Format);
+        if (diffuseInfo.uBits == 0)
+        {
+            LogTexMapError(kTexMapLineUnknownDiffuseFormat);
+            return;
+        }
+        const PixelFormatInfo alphaInfo = GetPixelFormatInfo(alphaDesc.Format);
+        if (alphaInfo.uBits == 0)
+        {
+            LogTexMapError(kTexMapLineUnknownCombinedAlphaFormat);
+            return;
+        }
+        D3DLOCKED_RECT diffuseLocked{};
+        if (FAILED(diffuseTexture->LockRect(level, &diffuseLocked, nullptr, 0)))
+        {
+            LogTexMapError(kTexMapLineDiffuseLevelLock);
+            continue;
+        }
+        D3DLOCKED_RECT alphaLocked{};
+        if (FAILED(alphaTexture->LockRect(level, &alphaLocked, nullptr, 0)))
+        {
+            diffuseTexture->UnlockRect(level);
+            continue;
+        }
+        CombineLevel(alphaInfo, alphaLocked, diffuseInfo, diffuseLocked, diffuseDesc);
+        alphaTexture->UnlockRect(level);
+        diffuseTexture->UnlockRect(level);
+    }
+}

@@ -1,0 +1,318 @@
+#include "Engine/TextureFormat.h"
+
+#include "LogCapture.h"
+#include "RecordingDevice.h"
+#include "TestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace
+{
+// A Direct3D object that supports exactly the texture formats it is given, on a desktop of the
+// given format.
+class CFormatDirect3D : public IDirect3D9
+{
+public:
+    D3DFORMAT DesktopFormat = D3DFMT_X8R8G8B8;
+    std::set<D3DFORMAT> Supported;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void*) override { return E_NOTIMPL; }
+    UINT STDMETHODCALLTYPE GetAdapterCount() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER9*) override { return E_NOTIMPL; }
+    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT, D3DFORMAT) override { return 0; }
+    HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT, D3DFORMAT, UINT, D3DDISPLAYMODE*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override
+    {
+        *mode = D3DDISPLAYMODE{1024, 768, 60, DesktopFormat};
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, WINBOOL) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT desktop, DWORD usage,
+                                                D3DRESOURCETYPE resource, D3DFORMAT format) override
+    {
+        const bool asked = adapter == 0 && type == D3DDEVTYPE_HAL && desktop == DesktopFormat && usage == 0 &&
+                           resource == D3DRTYPE_TEXTURE;
+        return asked && Supported.count(format) ? S_OK : D3DERR_NOTAVAILABLE;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, WINBOOL, D3DMULTISAMPLE_TYPE,
+                                                         DWORD*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS9*) override { return E_NOTIMPL; }
+    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT) override { return nullptr; }
+    HRESULT STDMETHODCALLTYPE CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*,
+                                           IDirect3DDevice9**) override
+    {
+        return E_NOTIMPL;
+    }
+};
+
+// A device on that Direct3D object whose display runs in the desktop format.
+class CFormatDevice : public CRecordingDevice
+{
+public:
+    explicit CFormatDevice(CFormatDirect3D& direct3D) : m_Direct3D(direct3D) {}
+
+    HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** direct3D) override
+    {
+        *direct3D = &m_Direct3D;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDisplayMode(UINT, D3DDISPLAYMODE* mode) override
+    {
+        return m_Direct3D.GetAdapterDisplayMode(0, mode);
+    }
+
+private:
+    CFormatDirect3D& m_Direct3D;
+};
+
+// The format check keeps the Direct3D object of its last refresh until the next one, which may come
+// in a later test: the fake lives as long as the program.
+CFormatDirect3D& FakeDirect3D(D3DFORMAT desktop, std::set<D3DFORMAT> supported)
+{
+    static CFormatDirect3D direct3D;
+    direct3D.DesktopFormat = desktop;
+    direct3D.Supported = std::move(supported);
+    return direct3D;
+}
+
+using Selector = D3DFORMAT (*)(IDirect3DDevice9*);
+
+struct SSelectionCase
+{
+    const char* pWhat;
+    Selector pSelect;
+    D3DFORMAT Desktop;
+    std::set<D3DFORMAT> Supported;
+    D3DFORMAT Expected;
+};
+
+TEST(TextureFormatSelection, FirstSupportedFormatOfTheDesktopsList)
+{
+    const SSelectionCase cases[] = {
+        {"alpha, 16-bit desktop", SelectAlphaTextureFormat, D3DFMT_R5G6B5,
+         {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4}, D3DFMT_A4R4G4B4},
+        {"alpha, 32-bit desktop", SelectAlphaTextureFormat, D3DFMT_X8R8G8B8,
+         {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4}, D3DFMT_A8R8G8B8},
+        {"alpha, 32-bit desktop without A8R8G8B8", SelectAlphaTextureFormat, D3DFMT_X8R8G8B8,
+         {D3DFMT_A4R4G4B4, D3DFMT_A8R3G3B2}, D3DFMT_A8R3G3B2},
+        {"diffuse alpha never A8R8G8B8 on a 16-bit desktop", SelectDiffuseAlphaTextureFormat, D3DFMT_R5G6B5,
+         {D3DFMT_A8R8G8B8}, D3DFMT_UNKNOWN},
+        {"diffuse alpha, 16-bit desktop", SelectDiffuseAlphaTextureFormat, D3DFMT_R5G6B5,
+         {D3DFMT_A8R8G8B8, D3DFMT_A8R3G3B2}, D3DFMT_A8R3G3B2},
+        {"diffuse alpha, 32-bit desktop", SelectDiffuseAlphaTextureFormat, D3DFMT_X8R8G8B8,
+         {D3DFMT_A4R4G4B4, D3DFMT_A8R3G3B2}, D3DFMT_A4R4G4B4},
+        {"opaque, 32-bit desktop", SelectOpaqueTextureFormat, D3DFMT_X8R8G8B8,
+         {D3DFMT_R8G8B8, D3DFMT_R5G6B5}, D3DFMT_R8G8B8},
+        {"opaque, 16-bit desktop skips R8G8B8", SelectOpaqueTextureFormat, D3DFMT_R5G6B5,
+         {D3DFMT_R8G8B8, D3DFMT_X1R5G5B5}, D3DFMT_X1R5G5B5},
+        {"opaque, nothing supported", SelectOpaqueTextureFormat, D3DFMT_X8R8G8B8, {}, D3DFMT_UNKNOWN},
+        {"light map, 32-bit desktop falls back to X8R8G8B8", SelectLightMapTextureFormat, D3DFMT_X8R8G8B8,
+         {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}, D3DFMT_X8R8G8B8},
+        {"light map, 32-bit desktop never 16-bit", SelectLightMapTextureFormat, D3DFMT_X8R8G8B8,
+         {D3DFMT_A4R4G4B4, D3DFMT_R5G6B5}, D3DFMT_UNKNOWN},
+        {"light map, 16-bit desktop", SelectLightMapTextureFormat, D3DFMT_R5G6B5,
+         {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}, D3DFMT_R5G6B5},
+    };
+    for (const SSelectionCase& c : cases)
+    {
+        CFormatDevice device(FakeDirect3D(c.Desktop, c.Supported));
+        // The check keeps the Direct3D object of its first use; a refresh points it at this one.
+        IsTextureFormatSupported(&device, D3DFMT_UNKNOWN, true);
+        EXPECT_EQ(c.Expected, c.pSelect(&device)) << c.pWhat;
+    }
+}
+
+TEST(TextureFormatSelection, KeptDisplayModeIsAskedAgainOnlyOnRefresh)
+{
+    CFormatDirect3D& direct3D = FakeDirect3D(D3DFMT_X8R8G8B8, {D3DFMT_A8R8G8B8});
+    CFormatDevice device(direct3D);
+    EXPECT_TRUE(IsTextureFormatSupported(&device, D3DFMT_A8R8G8B8, true));
+    direct3D.DesktopFormat = D3DFMT_R5G6B5;
+    EXPECT_FALSE(IsTextureFormatSupported(&device, D3DFMT_A8R8G8B8, false)) << "checked against the kept mode";
+    EXPECT_TRUE(IsTextureFormatSupported(&device, D3DFMT_A8R8G8B8, true));
+}
+
+TEST(TextureFormatInfo, DescribesTheTableFormatsOnly)
+{
+    const PixelFormatInfo x8 = GetPixelFormatInfo(D3DFMT_X8R8G8B8);
+    EXPECT_EQ(32u, x8.uBits);
+    EXPECT_EQ(0xFF000000u, x8.uAlphaMask) << "the unused byte takes alpha";
+    const PixelFormatInfo a8r3g3b2 = GetPixelFormatInfo(D3DFMT_A8R3G3B2);
+    EXPECT_EQ(0xFF00u, a8r3g3b2.uAlphaMask);
+    EXPECT_EQ(0xE0u, a8r3g3b2.uRedMask);
+    EXPECT_EQ(5u, a8r3g3b2.uRedShift);
+    EXPECT_EQ(0u, GetPixelFormatInfo(D3DFMT_A1R5G5B5).uBits);
+    EXPECT_EQ(0u, GetPixelFormatInfo(D3DFMT_DXT1).uBits);
+}
+
+class AlphaFromColor : public CTestDeviceFixture
+{
+protected:
+    IDirect3DTexture9* MakeTexture(D3DFORMAT format, uint32_t size = 4, uint32_t levels = 1)
+    {
+        IDirect3DTexture9* texture = nullptr;
+        if (FAILED(Device()->CreateTexture(size, size, levels, 0, format, D3DPOOL_MANAGED, &texture, nullptr)))
+            return nullptr;
+        m_Textures.push_back(texture);
+        return texture;
+    }
+
+    // Writes the texels of level 0 row by row.
+    template <typename Texel>
+    void Fill(IDirect3DTexture9* texture, const std::vector<Texel>& texels, uint32_t level = 0)
+    {
+        D3DSURFACE_DESC desc;
+        texture->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(S_OK, texture->LockRect(level, &locked, nullptr, 0));
+        for (uint32_t i = 0; i < desc.Width * desc.Height; ++i)
+            reinterpret_cast<Texel*>(static_cast<uint8_t*>(locked.pBits) + (i / desc.Width) * locked.Pitch)[i % desc.Width] =
+                texels[i % texels.size()];
+        texture->UnlockRect(level);
+    }
+
+    template <typename Texel>
+    std::vector<Texel> Read(IDirect3DTexture9* texture, uint32_t level = 0)
+    {
+        D3DSURFACE_DESC desc;
+        texture->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT locked;
+        std::vector<Texel> texels;
+        if (FAILED(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY)))
+            return texels;
+        for (uint32_t i = 0; i < desc.Width * desc.Height; ++i)
+            texels.push_back(reinterpret_cast<const Texel*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                            (i / desc.Width) * locked.Pitch)[i % desc.Width]);
+        texture->UnlockRect(level);
+        return texels;
+    }
+
+    void TearDown() override
+    {
+        for (IDirect3DTexture9* texture : m_Textures)
+            texture->Release();
+        CTestDeviceFixture::TearDown();
+    }
+
+private:
+    std::vector<IDirect3DTexture9*> m_Textures;
+};
+
+TEST_F(AlphaFromColor, MeanOfTheRawColourFields)
+{
+    IDirect3DTexture9* texture = MakeTexture(D3DFMT_A8R8G8B8, 4, 2);
+    ASSERT_NE(nullptr, texture);
+    Fill<uint32_t>(texture, {0xFF1E3C5A, 0x00030405, 0x80FFFFFF, 0x12000000});
+    Fill<uint32_t>(texture, {0x001E3C5A}, 1);
+    MakeAlphaFromColor(texture, false);
+    const std::vector<uint32_t> texels = Read<uint32_t>(texture);
+    EXPECT_EQ(0x3C1E3C5Au, texels[0]) << "(30, 60, 90) gets alpha 60";
+    EXPECT_EQ(0x04030405u, texels[1]);
+    EXPECT_EQ(0xFFFFFFFFu, texels[2]);
+    EXPECT_EQ(0x00000000u, texels[3]);
+    EXPECT_EQ(0x3C1E3C5Au, Read<uint32_t>(texture, 1)[0]) << "every level";
+}
+
+TEST_F(AlphaFromColor, ThresholdMakesDarkTexelsTransparentAndTheRestOpaque)
+{
+    IDirect3DTexture9* texture = MakeTexture(D3DFMT_A8R8G8B8);
+    ASSERT_NE(nullptr, texture);
+    // Means 4, 5, 0 and 255.
+    Fill<uint32_t>(texture, {0xFF040404, 0x00050505, 0x80000000, 0x00FFFFFF});
+    MakeAlphaFromColor(texture, true);
+    const std::vector<uint32_t> texels = Read<uint32_t>(texture);
+    EXPECT_EQ(0x00040404u, texels[0]);
+    EXPECT_EQ(0xFF050505u, texels[1]);
+    EXPECT_EQ(0x00000000u, texels[2]);
+    EXPECT_EQ(0xFFFFFFFFu, texels[3]);
+}
+
+TEST_F(AlphaFromColor, SixteenBitFormats)
+{
+    IDirect3DTexture9* a4 = MakeTexture(D3DFMT_A4R4G4B4);
+    IDirect3DTexture9* r5g6b5 = MakeTexture(D3DFMT_R5G6B5);
+    IDirect3DTexture9* x1 = MakeTexture(D3DFMT_X1R5G5B5);
+    if (!a4 || !r5g6b5 || !x1)
+        GTEST_SKIP() << "16-bit textures not available on this device";
+    Fill<uint16_t>(a4, {0x0345});
+    Fill<uint16_t>(r5g6b5, {0x1234});
+    Fill<uint16_t>(x1, {0x7FFF});
+    const CLogCapture log;
+    MakeAlphaFromColor(a4, false);
+    MakeAlphaFromColor(r5g6b5, true);
+    MakeAlphaFromColor(x1, true);
+    EXPECT_EQ(0x4345, Read<uint16_t>(a4)[0]) << "colour fields (3, 4, 5) give alpha 4";
+    EXPECT_EQ(0x1234, Read<uint16_t>(r5g6b5)[0]);
+    EXPECT_EQ(0x7FFF, Read<uint16_t>(x1)[0]);
+    EXPECT_EQ("", log.Text()) << "formats without alpha bits are no error";
+}
+
+TEST_F(AlphaFromColor, CompressedTextureIsLoggedAndLeftAlone)
+{
+    IDirect3DTexture9* texture = MakeTexture(D3DFMT_DXT1);
+    if (!texture)
+        GTEST_SKIP() << "DXT1 textures not available on this device";
+    const CLogCapture log;
+    MakeAlphaFromColor(texture, false);
+    EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Graphics\\TexMap, line 482\n")) << log.Text();
+    MakeAlphaFromColor(nullptr, false);
+}
+
+TEST_F(AlphaFromColor, CombineKeepsAlphaAndTakesTheDiffuseColour)
+{
+    IDirect3DTexture9* alpha = MakeTexture(D3DFMT_A8R8G8B8);
+    IDirect3DTexture9* diffuse = MakeTexture(D3DFMT_X8R8G8B8);
+    IDirect3DTexture9* alpha4 = MakeTexture(D3DFMT_A4R4G4B4);
+    ASSERT_TRUE(alpha && diffuse);
+    Fill<uint32_t>(alpha, {0x80000000, 0x11223344});
+    Fill<uint32_t>(diffuse, {0x00FF8000});
+    CombineDiffuseAndAlpha("a", "d", alpha, diffuse);
+    const std::vector<uint32_t> combined = Read<uint32_t>(alpha);
+    EXPECT_EQ(0x80FF8000u, combined[0]);
+    EXPECT_EQ(0x11FF8000u, combined[1]);
+    if (!alpha4)
+        return;
+    Fill<uint16_t>(alpha4, {0xA000});
+    CombineDiffuseAndAlpha("a", "d", alpha4, diffuse);
+    EXPECT_EQ(0xAF70, Read<uint16_t>(alpha4)[0]) << "255 and 128 of 255 become 15 and 7 of 15";
+}
+
+TEST_F(AlphaFromColor, CombineRefusesDifferentSizes)
+{
+    IDirect3DTexture9* alpha = MakeTexture(D3DFMT_A8R8G8B8, 4);
+    IDirect3DTexture9* diffuse = MakeTexture(D3DFMT_A8R8G8B8, 8);
+    ASSERT_TRUE(alpha && diffuse);
+    Fill<uint32_t>(alpha, {0x80000000});
+    const CLogCapture log;
+    CombineDiffuseAndAlpha("leaf.png", "bark.jpg", alpha, diffuse);
+    EXPECT_TRUE(log.Contains("Error: Diffuse and alpha surfaces has not equal size!\n"));
+    EXPECT_TRUE(log.Contains("\tAlpha: leaf.png\n"));
+    EXPECT_TRUE(log.Contains("\tDiffuse: bark.jpg\n"));
+    EXPECT_EQ(0x80000000u, Read<uint32_t>(alpha)[0]);
+}
+}  // namespace

@@ -1,0 +1,27 @@
+// What the global log received since the object was made, for tests that check log lines.
+#pragma once
+
+#include "Engine/Log.h"
+
+#include <string>
+
+class CLogCapture
+{
+public:
+    CLogCapture() : m_uStart(GlobalLog.GetText().size()) {}
+
+    // The text written since construction, time stamps included.
+    std::string Text() const { return GlobalLog.GetText().substr(m_uStart); }
+    bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
+    size_t Count(const std::string& text) const
+    {
+        const std::string all = Text();
+        size_t count = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size()))
+            ++count;
+        return count;
+    }
+
+private:
+    size_t m_uStart;
+};
