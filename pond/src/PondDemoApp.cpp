@@ -20,10 +20,22 @@ CPondDemoApp::CPondDemoApp(std::string commandLine) : CD3DApplication(std::move(
     m_nWindowHeight = 600;
 }
 
+HRESULT CPondDemoApp::Create(HINSTANCE instance)
+{
+    m_Overlay.LoadTuning();
+    return CD3DApplication::Create(instance);
+}
+
 HRESULT CPondDemoApp::InitApplication()
 {
     m_bWindowedMode = false;
     m_fFadeLevel = 0;
+    return S_OK;
+}
+
+HRESULT CPondDemoApp::InitDeviceObjects()
+{
+    m_Overlay.ChooseOverlayFont(GetLanguage(), m_PresentParams.BackBufferWidth, m_PresentParams.BackBufferHeight);
     return S_OK;
 }
 
@@ -53,6 +65,12 @@ HRESULT CPondDemoApp::RenderFrame()
 
     m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kPondColor, 1.0f, 0);
     m_pd3dDevice->Clear(1, &leaf, D3DCLEAR_TARGET, kLeafColor, 1.0f, 0);
+    if (SUCCEEDED(m_pd3dDevice->BeginScene()))
+    {
+        m_Overlay.DrawTuningPanel();
+        m_Overlay.DrawBatch();
+        m_pd3dDevice->EndScene();
+    }
     return S_OK;
 }
 

@@ -1,18 +1,22 @@
 // Runs the renderer program itself in the virtual display: a testing session must leave its log
-// lines in order and two real pictures, and end with exit code 0.
+// lines in order and two real pictures, and end with exit code 0. A build whose control file
+// switches the tuning panel on must show the panel over the same picture.
 #include "TestDevice.h"
 #include "TestFolder.h"
 
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace
 {
 const char kRendererPath[] = "..\\bin\\Pondwick 3D Screensaver.exe";
+const char kTuningPanelRendererPath[] = "..\\testbin\\PondwickTuningPanel.exe";
 // Generous: a testing session of 2 x 25 frames takes a few seconds under Wine.
 constexpr DWORD kRunLimitMilliseconds = 120000;
 
@@ -24,9 +28,9 @@ std::string FullPath(const char* path)
 }
 
 // The exit code, or -1 when the program could not be started or did not end.
-int RunRenderer(const std::string& arguments, const std::string& folder)
+int RunRenderer(const std::string& arguments, const std::string& folder, const char* path = kRendererPath)
 {
-    const std::string program = FullPath(kRendererPath);
+    const std::string program = FullPath(path);
     std::string commandLine = "\"" + program + "\" " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
@@ -52,31 +56,98 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-// The number of distinct colours in the picture (sampled on a grid), read back through D3DX.
-size_t CountColours(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE_INFO& info)
+// The picture's pixels as 0x00RRGGBB, row by row, read back through D3DX; empty when unreadable.
+std::vector<uint32_t> ReadPicture(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE_INFO& info)
 {
+    std::vector<uint32_t> pixels;
     if (FAILED(D3DXGetImageInfoFromFileA(path.c_str(), &info)))
-        return 0;
+        return pixels;
     IDirect3DSurface9* surface = nullptr;
     if (FAILED(device->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
                                                    &surface, nullptr)))
-        return 0;
-    std::set<uint32_t> colours;
+        return pixels;
+    D3DLOCKED_RECT locked = {};
     if (SUCCEEDED(D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, path.c_str(), nullptr, D3DX_FILTER_NONE, 0,
-                                           nullptr)))
+                                           nullptr)) &&
+        SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
     {
-        D3DLOCKED_RECT locked = {};
-        surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-        for (UINT y = 0; y < info.Height; y += 16)
+        pixels.reserve(size_t(info.Width) * info.Height);
+        for (UINT y = 0; y < info.Height; ++y)
         {
             const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-            for (UINT x = 0; x < info.Width; x += 16)
-                colours.insert(row[x] & 0x00F0F0F0u);
+            for (UINT x = 0; x < info.Width; ++x)
+                pixels.push_back(row[x] & 0x00FFFFFFu);
         }
         surface->UnlockRect();
     }
     surface->Release();
+    return pixels;
+}
+
+// The number of distinct colours in the picture (sampled on a grid).
+size_t CountColours(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE_INFO& info)
+{
+    const std::vector<uint32_t> pixels = ReadPicture(device, path, info);
+    std::set<uint32_t> colours;
+    for (UINT y = 0; y < info.Height && !pixels.empty(); y += 16)
+    {
+        for (UINT x = 0; x < info.Width; x += 16)
+            colours.insert(pixels[size_t(y) * info.Width + x] & 0x00F0F0F0u);
+    }
     return colours.size();
+}
+
+int Channel(uint32_t pixel, int shift)
+{
+    return int((pixel >> shift) & 0xFF);
+}
+
+// Pixels of the panel's warm text (branch names and the cursor path: much more red than green or
+// blue) and of its leaf names (green without blue); the pond and its drifting square have neither.
+bool IsWarmText(uint32_t pixel)
+{
+    const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
+    return r > 90 && r > g + 40 && r > b + 60;
+}
+
+bool IsLeafText(uint32_t pixel)
+{
+    const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
+    return g > 100 && g > r + 50 && b < 45;
+}
+
+bool IsFarApart(uint32_t a, uint32_t b)
+{
+    int distance = 0;
+    for (const int shift : {16, 8, 0})
+        distance += std::abs(Channel(a, shift) - Channel(b, shift));
+    return distance > 96;
+}
+
+struct PanelCounts
+{
+    size_t warm = 0;
+    size_t leaf = 0;
+    size_t changedInside = 0;
+    size_t changedOutside = 0;
+};
+
+// Counts over the picture with the panel against the same picture without it. The panel lies in
+// the left part of the screen, from its header near the top to a few lines below y = 240.
+PanelCounts CountPanelPixels(const std::vector<uint32_t>& panel, const std::vector<uint32_t>& plain, UINT width)
+{
+    constexpr UINT kPanelRight = 640;
+    constexpr UINT kPanelBottom = 480;
+    PanelCounts counts;
+    for (size_t i = 0; i < panel.size() && i < plain.size(); ++i)
+    {
+        const bool inside = i % width < kPanelRight && i / width < kPanelBottom;
+        const bool changed = IsFarApart(panel[i], plain[i]);
+        (inside ? counts.changedInside : counts.changedOutside) += changed ? 1 : 0;
+        counts.warm += IsWarmText(panel[i]) ? 1 : 0;
+        counts.leaf += IsLeafText(panel[i]) ? 1 : 0;
+    }
+    return counts;
 }
 }  // namespace
 
@@ -125,4 +196,30 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
         EXPECT_EQ(info.Width, mode.Width) << "a screenshot has the display mode's size";
         EXPECT_GT(colours[shot], 1u) << name << " is one flat colour";
     }
+}
+
+TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePicture)
+{
+    CTestFolder plainFolder("RendererRunPlain");
+    CTestFolder panelFolder("RendererRunPanel");
+    ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", plainFolder.GetPath()), 0);
+    ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", panelFolder.GetPath(), kTuningPanelRendererPath), 0);
+
+    // The second picture: by then the demo has faded in.
+    const char shot[] = "\\Pondwick 3D Screensaver02.jpg";
+    D3DXIMAGE_INFO plainInfo = {};
+    D3DXIMAGE_INFO panelInfo = {};
+    const std::vector<uint32_t> plain = ReadPicture(Device(), plainFolder.GetPath() + shot, plainInfo);
+    const std::vector<uint32_t> panel = ReadPicture(Device(), panelFolder.GetPath() + shot, panelInfo);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(plain.size(), panel.size());
+
+    const PanelCounts withPanel = CountPanelPixels(panel, plain, panelInfo.Width);
+    const PanelCounts withoutPanel = CountPanelPixels(plain, plain, plainInfo.Width);
+    EXPECT_EQ(0u, withoutPanel.warm + withoutPanel.leaf) << "the plain picture has text colours";
+    EXPECT_GT(withPanel.warm, 200u) << "no branch or path text";
+    EXPECT_GT(withPanel.leaf, 200u) << "no leaf text";
+    EXPECT_GT(withPanel.changedInside, 10000u) << "the panel's area looks as without it";
+    // Same clock, same frames: outside the panel only JPEG noise may differ.
+    EXPECT_LT(withPanel.changedOutside, 100u);
 }

@@ -65,6 +65,9 @@ TEST(TuningResource, ShippedControlFileGivesThePanelItsLook)
     EXPECT_FLOAT_EQ(240.0f, settings.m_fPosY);
     EXPECT_EQ(7, settings.m_iShownLines);
     EXPECT_FLOAT_EQ(0.0f, *control.GetValuePointer("Tuning.EnableDraw"));
+    // The panel's keys stay with the program unless a developer switches them over.
+    ASSERT_TRUE(control.HasParameter("EnableControl"));
+    EXPECT_FLOAT_EQ(0.0f, *control.GetValuePointer("EnableControl"));
     EXPECT_EQ("Tuning.EnableDraw", control.GetCursorPath());
 }
 
