@@ -388,6 +388,42 @@ TEST_F(TexMapLoad, CachedCubeOutlivesTheMapThatMadeIt)
     EXPECT_TRUE(IsNear(0xFF0000, FaceTexel(later.GetCubeTexture(), 0) & 0xFFFFFF));
 }
 
+TEST_F(TexMapLoad, ExtensionCaseDecidesTheFormatChoice)
+{
+    WriteImage("Upper.JPG", ReadFile(std::string(kImageFolder) + "/Stone.jpg"));
+    WriteImage("Rock.DDS", MakeDdsImage(EDdsKind::Dxt5, 16, 16, 1));
+    DiffuseMap diffuse;
+    diffuse.LoadTextures(Names({"Upper.JPG"}), nullptr, Scene(), "");
+    ASSERT_EQ(1u, diffuse.GetTextureCount());
+    EXPECT_EQ(D3DFMT_X8R8G8B8, Describe(diffuse.GetTexture()).Format) << "the opaque choice";
+
+    // The alpha map keeps the file's format for any case of ".dds", but only ".dds" itself spares
+    // the image the alpha from colour, which a compressed texture cannot take.
+    const CLogCapture log;
+    AlphaMap alpha;
+    alpha.LoadTextures(Names({"Rock.DDS"}), nullptr, Scene(), "");
+    ASSERT_EQ(1u, alpha.GetTextureCount());
+    EXPECT_EQ(D3DFMT_DXT5, Describe(alpha.GetTexture()).Format);
+    EXPECT_EQ(1u, log.Count("Error in Corvane\\src\\Graphics\\TexMap, line 482\n")) << log.Text();
+}
+
+TEST_F(TexMapLoad, BrokenEnvironmentImagesAreLogged)
+{
+    WriteImage("BrokenFace.jpg", "no face here");
+    const CLogCapture log;
+    EnvironmentMap map;
+    map.LoadTextures(Names({"BrokenFace.jpg", "Face1.jpg", "Face2.jpg", "Face3.jpg", "Face4.jpg", "Face5.jpg"}, 4, 4),
+                     nullptr, Scene(), "");
+    EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Graphics\\TexMap, line 1095\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Error creating EnvironmentMap BrokenFace.jpg: D3DXERR_INVALIDDATA\n"));
+    EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Graphics\\TexMap, line 1121\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Error: D3DXERR_INVALIDDATA\n"));
+    EXPECT_EQ(0u, map.GetTextureCount());
+    ASSERT_NE(nullptr, map.GetCubeTexture()) << "the other faces still make the cube";
+    EXPECT_TRUE(map.IsComplete());
+    EXPECT_TRUE(IsNear(0x00FF00, FaceTexel(map.GetCubeTexture(), 1) & 0xFFFFFF));
+}
+
 TEST_F(TexMapLoad, CubeMapFromTheProgramsResource)
 {
     IDirect3DCubeTexture9* cube = nullptr;
