@@ -3,16 +3,20 @@
 // its answer, the number of loading steps, sizes the loading screen before anything is created.
 #pragma once
 
+#include "Engine/SceneTextureCache.h"
 #include "Scene.pb.h"
 
 #include <map>
 #include <memory>
 #include <string>
 
-class Scene
+// The scene's texture cache (FindTexture, AddTexture) and device serve the texture maps of its
+// materials.
+class Scene : public CSceneTextureCache
 {
 public:
-    Scene();
+    // The device is not owned; texture maps check their formats on it.
+    explicit Scene(IDirect3DDevice9* device = nullptr);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     ~Scene();

@@ -3,6 +3,7 @@
 #include "Engine/DiskStorage.h"
 #include "Engine/MainStorage.h"
 #include "Engine/ResourceManager.h"
+#include "Engine/Scene.h"
 #include "Engine/SceneTextureCache.h"
 #include "Engine/TexMap.h"
 #include "Engine/TextureFormat.h"
@@ -78,7 +79,7 @@ protected:
 
     void WriteImage(const std::string& name, const std::string& bytes) { m_Folder.WriteFile(name, bytes); }
 
-    CSceneTextureCache* Scene() { return m_pScene.get(); }
+    CSceneTextureCache* Cache() { return m_pScene.get(); }
 
     static D3DSURFACE_DESC Describe(IDirect3DBaseTexture9* texture, uint32_t level = 0)
     {
@@ -166,7 +167,7 @@ TEST_F(TexMapLoad, EveryFormatFromTheStorage)
     {
         const std::unique_ptr<Map> map = c.Make();
         const CLogCapture log;
-        map->LoadTextures(Names({c.pName}), nullptr, Scene(), "");
+        map->LoadTextures(Names({c.pName}), nullptr, Cache(), "");
         ASSERT_EQ(1u, map->GetTextureCount()) << c.pName << log.Text();
         const D3DSURFACE_DESC desc = Describe(map->GetTexture());
         EXPECT_EQ(c.Format, desc.Format) << c.pName << " kind " << map->GetMapType();
@@ -186,11 +187,11 @@ TEST_F(TexMapLoad, ThresholdAlphaOnDiffuseAlphaMaps)
 {
     WriteImage("Dark.bmp", ReadFile(std::string(kImageFolder) + "/Grass.bmp"));
     DiffuseAlphaMap plain;
-    plain.LoadTextures(Names({"Grass.bmp"}), nullptr, Scene(), "");
+    plain.LoadTextures(Names({"Grass.bmp"}), nullptr, Cache(), "");
     DiffuseAlphaMap threshold;
     TextureMapDesc desc = Names({"Grass.bmp"});
     desc.uAddressModes = Map::kAddressThresholdAlpha;
-    threshold.LoadTextures(desc, nullptr, Scene(), "prefix/");
+    threshold.LoadTextures(desc, nullptr, Cache(), "prefix/");
     ASSERT_EQ(1u, plain.GetTextureCount());
     ASSERT_EQ(1u, threshold.GetTextureCount());
     EXPECT_EQ(D3DFMT_A8R8G8B8, Describe(plain.GetTexture()).Format);
@@ -200,16 +201,22 @@ TEST_F(TexMapLoad, ThresholdAlphaOnDiffuseAlphaMaps)
 
 TEST_F(TexMapLoad, ImagesFromTheScenePack)
 {
-    ScenePack::Scene pack;
-    ASSERT_TRUE(pack.ParseFromString(ReadFile("TexturePacks/Textures.sss")));
+    Storage::CDiskStorage packs;
+    packs.SetRoot("TexturePacks");
+    Storage::GetMainStorage()->AddStorage(&packs, false);
+    Scene scene(Device());
+    ASSERT_GT(scene.ParseScenePack("Textures.sss"), 0);
+    Storage::GetMainStorage()->RemoveStorage(&packs);
+    const ScenePack::Scene* pack = scene.FindParsedPack("Textures.sss");
+    ASSERT_NE(nullptr, pack);
     TextureImageMap images;
-    for (const ScenePack::TextureImage& image : pack.textureimage())
+    for (const ScenePack::TextureImage& image : pack->textureimage())
         images[image.name()] = &image;
-    const ScenePack::TextureMap& message = pack.material(0).texturemap(0);
+    const ScenePack::TextureMap& message = pack->material(0).texturemap(0);
 
     const CLogCapture log;
     DiffuseMap map;
-    map.LoadTextures(message, images, Scene(), "");
+    map.LoadTextures(message, images, &scene, "");
     EXPECT_EQ("PackStone.jpg", map.GetName());
     ASSERT_EQ(3u, map.GetTextureCount()) << log.Text();
     EXPECT_EQ(static_cast<DWORD>(D3DTADDRESS_CLAMP), map.GetAddressU());
@@ -218,6 +225,7 @@ TEST_F(TexMapLoad, ImagesFromTheScenePack)
     EXPECT_EQ(D3DFMT_A8R8G8B8, Describe(map.GetTextures()[1]).Format);
     EXPECT_EQ(4u, Describe(map.GetTextures()[2]).Height);
     EXPECT_EQ(1u, log.Count("FAILED to find and load texture: Missing.jpg\n")) << log.Text();
+    EXPECT_EQ(map.GetTextures()[0], scene.FindTexture("PackStone.jpg", Map::kDiffuse)) << "the scene keeps them";
 }
 
 TEST_F(TexMapLoad, BrokenImagesAreRefusedAndLoadingGoesOn)
@@ -230,7 +238,7 @@ TEST_F(TexMapLoad, BrokenImagesAreRefusedAndLoadingGoesOn)
     const CLogCapture log;
     DiffuseMap map;
     map.LoadTextures(Names({"Truncated.jpg", "Garbage.png", "Nowhere.jpg", "Empty.tga", "Cut.dds", "Stone.jpg"}),
-                     nullptr, Scene(), "");
+                     nullptr, Cache(), "");
     ASSERT_EQ(1u, map.GetTextureCount()) << log.Text();
     EXPECT_EQ(16u, Describe(map.GetTexture()).Width) << "the good image after the broken ones";
     EXPECT_EQ("Truncated.jpg", map.GetName());
@@ -239,7 +247,7 @@ TEST_F(TexMapLoad, BrokenImagesAreRefusedAndLoadingGoesOn)
     EXPECT_TRUE(log.Contains("FAILED to find and load texture: Nowhere.jpg\n"));
     EXPECT_FALSE(log.Contains("Trying to load half sized texture")) << "small images are not retried";
     EXPECT_FALSE(log.Contains("Empty.tga")) << "an empty file is passed over";
-    EXPECT_EQ(1u, Scene()->GetTextureCount());
+    EXPECT_EQ(1u, Cache()->GetTextureCount());
 }
 
 TEST_F(TexMapLoad, LargeImageIsRetriedAtHalfSize)
@@ -247,7 +255,7 @@ TEST_F(TexMapLoad, LargeImageIsRetriedAtHalfSize)
     WriteImage("Huge.jpg", "not a picture either");
     const CLogCapture log;
     DiffuseMap map;
-    map.LoadTextures(Names({"Huge.jpg"}, 4096, 2048), nullptr, Scene(), "");
+    map.LoadTextures(Names({"Huge.jpg"}, 4096, 2048), nullptr, Cache(), "");
     EXPECT_EQ(0u, map.GetTextureCount());
     EXPECT_TRUE(log.Contains("Error loading texture Huge.jpg: D3DXERR_INVALIDDATA\n"));
     EXPECT_TRUE(log.Contains("Trying to load half sized texture: FAILED\n"));
@@ -261,9 +269,9 @@ TEST_F(TexMapLoad, SizeModifierAndDdsMipSkip)
     Map::SetTextureSizeModifier(&halving);
     DiffuseMap::MipLevels = 0;
     DiffuseMap dds;
-    dds.LoadTextures(Names({"Rock.dds"}, 64, 64), nullptr, Scene(), "");
+    dds.LoadTextures(Names({"Rock.dds"}, 64, 64), nullptr, Cache(), "");
     DiffuseMap jpeg;
-    jpeg.LoadTextures(Names({"Stone.jpg"}, 16, 16), nullptr, Scene(), "");
+    jpeg.LoadTextures(Names({"Stone.jpg"}, 16, 16), nullptr, Cache(), "");
     DiffuseMap::MipLevels = 1;
     ASSERT_EQ(1u, dds.GetTextureCount());
     ASSERT_EQ(1u, jpeg.GetTextureCount());
@@ -280,19 +288,19 @@ TEST_F(TexMapLoad, SceneCacheSharesTexturesByNameAndKind)
     DiffuseMap first;
     DiffuseMap second;
     LightMap light;
-    first.LoadTextures(Names({"Grass.bmp"}), nullptr, Scene(), "");
-    second.LoadTextures(Names({"Grass.bmp"}), nullptr, Scene(), "");
+    first.LoadTextures(Names({"Grass.bmp"}), nullptr, Cache(), "");
+    second.LoadTextures(Names({"Grass.bmp"}), nullptr, Cache(), "");
     EXPECT_TRUE(first.IsFreshLoad());
     EXPECT_FALSE(second.IsFreshLoad());
-    light.LoadTextures(Names({"Grass.bmp"}), nullptr, Scene(), "");
+    light.LoadTextures(Names({"Grass.bmp"}), nullptr, Cache(), "");
     EXPECT_EQ(first.GetTexture(), second.GetTexture());
     EXPECT_NE(first.GetTexture(), light.GetTexture()) << "the kind is part of the key";
-    EXPECT_EQ(2u, Scene()->GetTextureCount());
+    EXPECT_EQ(2u, Cache()->GetTextureCount());
     EXPECT_EQ(registered + 2 * 4 * 4 * 4, CResourceManager::GetInstance()->GetTotal());
     EXPECT_EQ(loaded + 2 * 4 * 4 * 4, CDeviceManager::GetInstance()->GetLoadedTextureMemory());
 
     first.SetFrameRate(2.0f);
-    first.LoadTextures(Names({"Grass.bmp", "Stone.jpg"}), nullptr, Scene(), "");
+    first.LoadTextures(Names({"Grass.bmp", "Stone.jpg"}), nullptr, Cache(), "");
     EXPECT_EQ(3u, first.GetTextureCount()) << "loading again appends";
     EXPECT_EQ(2.0f, first.GetFrameRate());
 }
@@ -300,23 +308,23 @@ TEST_F(TexMapLoad, SceneCacheSharesTexturesByNameAndKind)
 TEST_F(TexMapLoad, DiffuseAlphaMapTakesTheSourceColour)
 {
     DiffuseMap diffuse;
-    diffuse.LoadTextures(Names({"Grass.bmp"}), nullptr, Scene(), "");
+    diffuse.LoadTextures(Names({"Grass.bmp"}), nullptr, Cache(), "");
     const CLogCapture log;
     DiffuseAlphaMap combined;
-    combined.LoadWithSource(Names({"Stone.jpg"}), nullptr, Scene(), &diffuse);
+    combined.LoadWithSource(Names({"Stone.jpg"}), nullptr, Cache(), &diffuse);
     ASSERT_EQ(1u, combined.GetTextureCount());
     EXPECT_EQ("Grass.bmpStone.jpg", combined.GetName());
     EXPECT_TRUE(log.Contains("Can't combine two textures: 'Grass.bmpStone.jpg' and 'Grass.bmp'. ")) << log.Text();
     EXPECT_TRUE(log.Contains("There are have different sizes: (16, 16) and (4, 4).\n")) << log.Text();
     DiffuseAlphaMap again;
-    again.LoadWithSource(Names({"Stone.jpg"}), nullptr, Scene(), &diffuse);
+    again.LoadWithSource(Names({"Stone.jpg"}), nullptr, Cache(), &diffuse);
     EXPECT_FALSE(again.IsFreshLoad());
     EXPECT_EQ(1u, log.Count("Can't combine")) << "a texture from the cache is not combined again";
 
     DiffuseMap sameSize;
-    sameSize.LoadTextures(Names({"Stone.jpg"}), nullptr, Scene(), "");
+    sameSize.LoadTextures(Names({"Stone.jpg"}), nullptr, Cache(), "");
     DiffuseAlphaMap alpha;
-    alpha.LoadWithSource(Names({"Stone.jpg"}), nullptr, Scene(), &sameSize);
+    alpha.LoadWithSource(Names({"Stone.jpg"}), nullptr, Cache(), &sameSize);
     ASSERT_EQ(1u, alpha.GetTextureCount());
     EXPECT_TRUE(alpha.IsFreshLoad());
     // Colour of the diffuse image, alpha from the alpha image's own colour: (30 + 60 + 90) / 3.
@@ -328,7 +336,7 @@ TEST_F(TexMapLoad, EnvironmentMapFromSixFaces)
     const std::initializer_list<std::string> faces = {"Face0.jpg", "Face1.jpg", "Face2.jpg",
                                                       "Face3.jpg", "Face4.jpg", "Face5.jpg"};
     EnvironmentMap map;
-    map.LoadTextures(Names(faces, 4, 4), nullptr, Scene(), "");
+    map.LoadTextures(Names(faces, 4, 4), nullptr, Cache(), "");
     ASSERT_NE(nullptr, map.GetCubeTexture());
     EXPECT_TRUE(map.IsComplete());
     EXPECT_EQ(1u, map.GetTextureCount()) << "the first image is also a plain texture";
@@ -358,7 +366,7 @@ TEST_F(TexMapLoad, EnvironmentMapFromOneDdsCubeAndTheCache)
     WriteImage("Sky.dds", std::string(bytes, SizeofResource(nullptr, resource)));
 
     EnvironmentMap map;
-    map.LoadTextures(Names({"Sky.dds"}, 64, 64), nullptr, Scene(), "");
+    map.LoadTextures(Names({"Sky.dds"}, 64, 64), nullptr, Cache(), "");
     ASSERT_NE(nullptr, map.GetCubeTexture());
     EXPECT_EQ(0u, map.GetTextureCount()) << "the cube is not a frame";
     EXPECT_EQ(map.GetCubeTexture(), map.GetTexture());
@@ -368,7 +376,7 @@ TEST_F(TexMapLoad, EnvironmentMapFromOneDdsCubeAndTheCache)
     EXPECT_EQ(0xFF00FFFFu, FaceTexel(map.GetCubeTexture(), 5));
 
     EnvironmentMap again;
-    again.LoadTextures(Names({"Sky.dds"}), nullptr, Scene(), "");
+    again.LoadTextures(Names({"Sky.dds"}), nullptr, Cache(), "");
     EXPECT_NE(map.GetCubeTexture(), again.GetCubeTexture()) << "every map makes its own cube from the file";
     EXPECT_EQ(again.GetCubeTexture(), FindCachedCubeTexture("Sky.dds"));
 }
@@ -377,15 +385,51 @@ TEST_F(TexMapLoad, CachedCubeOutlivesTheMapThatMadeIt)
 {
     const TextureMapDesc faces = Names({"Face0.jpg", "Face1.jpg", "Face2.jpg", "Face3.jpg", "Face4.jpg", "Face5.jpg"}, 4, 4);
     auto first = std::make_unique<EnvironmentMap>();
-    first->LoadTextures(faces, nullptr, Scene(), "");
+    first->LoadTextures(faces, nullptr, Cache(), "");
     ASSERT_NE(nullptr, first->GetCubeTexture());
     first.reset();
 
     EnvironmentMap later;
-    later.LoadTextures(faces, nullptr, Scene(), "");
+    later.LoadTextures(faces, nullptr, Cache(), "");
     ASSERT_NE(nullptr, later.GetCubeTexture()) << "taken from the cube cache after the first name";
     EXPECT_TRUE(later.IsComplete());
     EXPECT_TRUE(IsNear(0xFF0000, FaceTexel(later.GetCubeTexture(), 0) & 0xFFFFFF));
+}
+
+TEST_F(TexMapLoad, ExtensionCaseDecidesTheFormatChoice)
+{
+    WriteImage("Upper.JPG", ReadFile(std::string(kImageFolder) + "/Stone.jpg"));
+    WriteImage("Rock.DDS", MakeDdsImage(EDdsKind::Dxt5, 16, 16, 1));
+    DiffuseMap diffuse;
+    diffuse.LoadTextures(Names({"Upper.JPG"}), nullptr, Cache(), "");
+    ASSERT_EQ(1u, diffuse.GetTextureCount());
+    EXPECT_EQ(D3DFMT_X8R8G8B8, Describe(diffuse.GetTexture()).Format) << "the opaque choice";
+
+    // The alpha map keeps the file's format for any case of ".dds", but only ".dds" itself spares
+    // the image the alpha from colour, which a compressed texture cannot take.
+    const CLogCapture log;
+    AlphaMap alpha;
+    alpha.LoadTextures(Names({"Rock.DDS"}), nullptr, Cache(), "");
+    ASSERT_EQ(1u, alpha.GetTextureCount());
+    EXPECT_EQ(D3DFMT_DXT5, Describe(alpha.GetTexture()).Format);
+    EXPECT_EQ(1u, log.Count("Error in Corvane\\src\\Graphics\\TexMap, line 482\n")) << log.Text();
+}
+
+TEST_F(TexMapLoad, BrokenEnvironmentImagesAreLogged)
+{
+    WriteImage("BrokenFace.jpg", "no face here");
+    const CLogCapture log;
+    EnvironmentMap map;
+    map.LoadTextures(Names({"BrokenFace.jpg", "Face1.jpg", "Face2.jpg", "Face3.jpg", "Face4.jpg", "Face5.jpg"}, 4, 4),
+                     nullptr, Cache(), "");
+    EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Graphics\\TexMap, line 1095\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Error creating EnvironmentMap BrokenFace.jpg: D3DXERR_INVALIDDATA\n"));
+    EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Graphics\\TexMap, line 1121\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Error: D3DXERR_INVALIDDATA\n"));
+    EXPECT_EQ(0u, map.GetTextureCount());
+    ASSERT_NE(nullptr, map.GetCubeTexture()) << "the other faces still make the cube";
+    EXPECT_TRUE(map.IsComplete());
+    EXPECT_TRUE(IsNear(0x00FF00, FaceTexel(map.GetCubeTexture(), 1) & 0xFFFFFF));
 }
 
 TEST_F(TexMapLoad, CubeMapFromTheProgramsResource)

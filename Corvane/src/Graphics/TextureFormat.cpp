@@ -2,8 +2,6 @@
 
 #include "TexMapErrors.h"
 
-#include <array>
-#include <cmath>
 #include <cstring>
 #include <initializer_list>
 

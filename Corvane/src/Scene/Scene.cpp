@@ -50,7 +50,7 @@ int CountLoadingSteps(const ScenePack::Scene& message)
 }
 }  // namespace
 
-Scene::Scene() = default;
+Scene::Scene(IDirect3DDevice9* device) : CSceneTextureCache(device) {}
 
 Scene::~Scene() = default;
 
