@@ -2,7 +2,10 @@
 #include "Engine/DXSceneUtil.h"
 #include "Engine/ViewCamera.h"
 
+#include "Engine/ResourceManager.h"
+
 #include "TestDevice.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +59,52 @@ TEST_F(SceneUtilDevice, ColorKeyClearsMatchingTexels)
         texture->Release();
     }
     EXPECT_EQ(E_FAIL, DXUtil::SetColorKey(nullptr, 0));
+}
+
+// A 2x2 24-bit BMP, all texels (30, 60, 90).
+std::string MakeSmallBmp()
+{
+    std::string bmp = "BM";
+    const auto put32 = [&bmp](uint32_t value) { bmp.append(reinterpret_cast<const char*>(&value), 4); };
+    const auto put16 = [&bmp](uint16_t value) { bmp.append(reinterpret_cast<const char*>(&value), 2); };
+    put32(54 + 16);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(2);
+    put32(2);
+    put16(1);
+    put16(24);
+    for (uint32_t value : {0u, 16u, 2835u, 2835u, 0u, 0u})
+        put32(value);
+    for (int row = 0; row < 2; ++row)
+        bmp += std::string("\x5A\x3C\x1E\x5A\x3C\x1E\0\0", 8);
+    return bmp;
+}
+
+TEST_F(SceneUtilDevice, TextureAndShaderFromFiles)
+{
+    const CTestFolder folder("SceneUtilFiles");
+    const std::string image = folder.WriteFile("Small.bmp", MakeSmallBmp());
+    const std::string shader = folder.WriteFile("Pass.vsh", "vs_1_1\ndcl_position v0\nmov oPos, v0\n");
+    const uint32_t registered = CResourceManager::GetInstance()->GetTotal();
+
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(S_OK, DXUtil::CreateTextureFromFile(Device(), image.c_str(), &texture, D3DFMT_A8R8G8B8));
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(D3DFMT_A8R8G8B8, desc.Format);
+    EXPECT_EQ(2u, texture->GetLevelCount()) << "a full mip chain";
+    EXPECT_EQ(registered + 2 * 2 * 4 + 4, CResourceManager::GetInstance()->GetTotal());
+    texture->Release();
+    EXPECT_TRUE(FAILED(DXUtil::CreateTextureFromFile(Device(), (folder.GetPath() + "\\None.bmp").c_str(), &texture,
+                                                     D3DFMT_UNKNOWN)));
+
+    IDirect3DVertexShader9* vertexShader = nullptr;
+    ASSERT_EQ(S_OK, DXUtil::CreateVertexShaderFromFile(Device(), shader.c_str(), &vertexShader));
+    vertexShader->Release();
+    EXPECT_TRUE(FAILED(DXUtil::CreateVertexShaderFromFile(Device(), (folder.GetPath() + "\\None.vsh").c_str(),
+                                                          &vertexShader)));
 }
 
 TEST_F(SceneUtilDevice, RotationFromTheCursorAtTheCentreIsNone)

@@ -315,4 +315,19 @@ TEST_F(AlphaFromColor, CombineRefusesDifferentSizes)
     EXPECT_TRUE(log.Contains("\tDiffuse: bark.jpg\n"));
     EXPECT_EQ(0x80000000u, Read<uint32_t>(alpha)[0]);
 }
+
+TEST_F(AlphaFromColor, CombineRefusesFormatsOutsideTheTable)
+{
+    IDirect3DTexture9* plain = MakeTexture(D3DFMT_A8R8G8B8);
+    IDirect3DTexture9* compressed = MakeTexture(D3DFMT_DXT5);
+    if (!plain || !compressed)
+        GTEST_SKIP() << "DXT5 textures not available on this device";
+    Fill<uint32_t>(plain, {0x80102030});
+    const CLogCapture log;
+    CombineDiffuseAndAlpha("a", "d", plain, compressed);
+    EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Graphics\\TexMap, line 573\n")) << log.Text();
+    CombineDiffuseAndAlpha("a", "d", compressed, plain);
+    EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Graphics\\TexMap, line 580\n")) << log.Text();
+    EXPECT_EQ(0x80102030u, Read<uint32_t>(plain)[0]);
+}
 }  // namespace
