@@ -15,10 +15,12 @@ constexpr int kTempBufferCount = 10;
 const char kLimitWarning[] = "WARNING! Maximum lines count was reached. Logging was suspended.\n";
 
 // Music streams log from their worker threads: one lock serialises the shared buffer, the
-// line-start flag and the log's text.
-std::mutex& LogMutex()
+// line-start flag and the log's text. It is recursive because the thread holding it may log again:
+// the crash handler writes its report when a fault strikes while a message is on its way, and a
+// log's Write may report through GlobalLog. The message in flight is already stamped by then.
+std::recursive_mutex& LogMutex()
 {
-    static std::mutex mutex;
+    static std::recursive_mutex mutex;
     return mutex;
 }
 
@@ -57,7 +59,7 @@ bool StampLogText(bool atLineStart, const SYSTEMTIME& time, const std::string& m
 
 bool LogPrint(CLog& log, const char* format, ...)
 {
-    std::lock_guard<std::mutex> lock(LogMutex());
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     va_list args;
     va_start(args, format);
     FormatInto(g_FormatBuffer, format, args);
@@ -74,7 +76,7 @@ const char* FormatTemp(const char* format, ...)
 {
     static char buffers[kTempBufferCount][kFormatBufferSize];
     static int next = 0;
-    std::lock_guard<std::mutex> lock(LogMutex());
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     char* buffer = buffers[next];
     next = (next + 1) % kTempBufferCount;
     va_list args;

@@ -131,6 +131,30 @@ TEST(CLogFile, OpenFailureKeepsMemoryLog)
     EXPECT_EQ("", log.GetName());
 }
 
+// A log whose writing logs again on the same thread, as the crash handler does when a fault strikes
+// while a message is on its way.
+class CReportingLog : public CLog
+{
+public:
+    bool Write(const std::string& text) override
+    {
+        m_strWritten += text;
+        LogPrint(GlobalLog, "%s", FormatTemp("report of %s\n", "the fault"));
+        return true;
+    }
+
+    std::string m_strWritten;
+};
+
+TEST(LogPrint, ALogWrittenFromWithinAMessageGoesThrough)
+{
+    CReportingLog reporting;
+    const size_t before = GlobalLog.GetText().size();
+    LogPrint(reporting, "first %s\n", "message");
+    EXPECT_NE(std::string::npos, reporting.m_strWritten.find("first message\n"));
+    EXPECT_NE(std::string::npos, GlobalLog.GetText().find("report of the fault\n", before));
+}
+
 TEST(FormatTemp, RotatesTenBuffers)
 {
     const char* first = FormatTemp("%d", 1);
