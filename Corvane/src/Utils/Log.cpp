@@ -20,8 +20,9 @@ const char kLimitWarning[] = "WARNING! Maximum lines count was reached. Logging 
 // log's Write may report through GlobalLog. The message in flight is already stamped by then.
 std::recursive_mutex& LogMutex()
 {
-    static std::recursive_mutex mutex;
-    return mutex;
+    // Never destroyed: static destructors log and close logs until the process ends.
+    static std::recursive_mutex* const mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 char g_FormatBuffer[kFormatBufferSize];
@@ -93,6 +94,8 @@ CLogFile::~CLogFile()
 
 bool CLogFile::Write(const std::string& text)
 {
+    // Some callers write without LogPrint, so the log guards its own state as well.
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     if (m_iLineCounter == 0)
     {
         if (m_KeptMessages.size() >= m_uKeptCapacity)
@@ -108,6 +111,7 @@ bool CLogFile::Write(const std::string& text)
 
 bool CLogFile::WriteRaw(const std::string& text)
 {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     m_strText += text;
     if (m_bOpen && m_pFile)
     {
@@ -119,6 +123,7 @@ bool CLogFile::WriteRaw(const std::string& text)
 
 void CLogFile::SetLineLimit(int32_t limit)
 {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     m_iLineCounter = limit;
     if (limit != -1)
         return;
@@ -129,6 +134,7 @@ void CLogFile::SetLineLimit(int32_t limit)
 
 bool CLogFile::Open(const char* path)
 {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     FILE* file = fopen(path, "w+");
     if (!file)
         return false;
@@ -146,6 +152,7 @@ bool CLogFile::Open(const char* path)
 
 bool CLogFile::Close()
 {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     if (m_pFile)
     {
         fclose(m_pFile);
@@ -157,6 +164,7 @@ bool CLogFile::Close()
 
 std::string CLogFile::GetText() const
 {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     return m_strText;
 }
 

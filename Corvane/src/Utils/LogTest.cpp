@@ -6,6 +6,8 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -153,6 +155,36 @@ TEST(LogPrint, ALogWrittenFromWithinAMessageGoesThrough)
     LogPrint(reporting, "first %s\n", "message");
     EXPECT_NE(std::string::npos, reporting.m_strWritten.find("first message\n"));
     EXPECT_NE(std::string::npos, GlobalLog.GetText().find("report of the fault\n", before));
+}
+
+TEST(CLogFile, MessagesFromSeveralThreadsAllArriveWhole)
+{
+    // Worker threads log through LogPrint while others write to the log directly.
+    CLogFile log;
+    constexpr int kThreads = 4;
+    constexpr int kMessages = 2000;
+    const std::string message = "0123456789abcdef\n";
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&log, &message, t] {
+            for (int i = 0; i < kMessages; ++i)
+            {
+                if (t % 2 == 0)
+                    LogPrint(log, "%s", message.c_str());
+                else
+                    log.Write(message);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const std::string text = log.GetText();
+    size_t count = 0;
+    for (size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1))
+        ++count;
+    EXPECT_EQ(size_t(kThreads) * kMessages, count);
 }
 
 TEST(FormatTemp, RotatesTenBuffers)
