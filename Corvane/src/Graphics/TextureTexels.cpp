@@ -253,6 +253,10 @@ HRESULT ProcessTextureTexels(IDirect3DTexture9* texture, const TexelImage& image
 
 HRESULT GenerateTextureTexels(IDirect3DTexture9* texture, const TexelGenerator& generator)
 {
+    // Thrown before any level is taken or locked, so that a caller who catches it finds the
+    // texture unlocked and no surface reference lost.
+    if (texture && !generator)
+        throw std::bad_function_call();
     return ForEachLevel(texture, [&](IDirect3DSurface9* surface, DWORD level) {
         D3DSURFACE_DESC desc;
         if (!GetSurfaceDesc(surface, desc))
