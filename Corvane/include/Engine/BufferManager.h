@@ -38,14 +38,16 @@ public:
         ~TBufferInfo();
         // Brings the Direct3D buffer up to date with the local copies; see BufferManager.cpp.
         void UpdateManagedBuffers();
+        // Gives the Direct3D buffer up (and its bytes back to the counters) and leaves every live
+        // entry unplaced and not uploaded: together, what a device loss does to the record.
+        void ReleaseBuffer();
+        void DetachEntries();
 
     private:
         struct WriteRange;
         bool Grow();
         WriteRange ChooseWriteRange(bool fullRewrite);
         void WriteEntries(const WriteRange& range, uint8_t* locked);
-        void DetachEntries();
-        void ReleaseBuffer();
     };
 
     CBufferManager() = default;

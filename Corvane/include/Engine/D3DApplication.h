@@ -301,6 +301,7 @@ protected:
     void ShowOtherMonitorWindows();
     void FailDeviceCreation(HRESULT result);
     void ReleaseSwapChains();
+    void ReleaseDeviceAndDirect3D();
     void ReleaseWallpaperTargets();
     std::string ComposeFatalErrorText(HRESULT code);
     // Logs the internal error and calls FatalErrorHook when it is set.

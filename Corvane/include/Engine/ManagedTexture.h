@@ -21,6 +21,8 @@ public:
     // Not add-referenced; null when creation failed (tried again on the next call).
     IDirect3DTexture9* GetTexture();
     HRESULT GetLastResult() const { return m_LastResult; }
+    // Whether the texture exists now; false before the first request and after a device loss.
+    bool HasTexture() const { return m_pTexture != nullptr; }
     void OnDeviceLost() override;
 
     uint32_t GetWidth() const { return m_uWidth; }

@@ -190,6 +190,8 @@ HRESULT CD3DApplication::Cleanup()
     GlobalLog.SetLineLimit(-1);
     m_bRenderingActive = false;
     m_bStarted = false;
+    // A run that ends during the fade still owns its splash, whose textures must go before the device.
+    ReleaseSplash();
     if (m_pd3dDevice)
     {
         ReleaseDeviceObjects();
@@ -199,13 +201,7 @@ HRESULT CD3DApplication::Cleanup()
         ShowWindow(m_hMainWindow, SW_HIDE);
         UpdateWindow(m_hMainWindow);
         ReleaseSwapChains();
-        LogPrint(GlobalLog, "Release m_pd3dDevice\n");
-        m_pd3dDevice->Release();
-        m_pd3dDevice = nullptr;
-        LogPrint(GlobalLog, "Release m_pD3D\n");
-        if (m_pD3D)
-            m_pD3D->Release();
-        m_pD3D = nullptr;
+        ReleaseDeviceAndDirect3D();
     }
     LogPrint(GlobalLog, "FinalCleanup\n");
     return FinalCleanup();
@@ -222,6 +218,12 @@ BOOL CD3DApplication::Shutdown()
         HWND progman = FindWindowA("Progman", "Program Manager");
         SendMessageA(progman, 0x052C, 13, 1);
     }
+    ReleaseDeviceAndDirect3D();
+    return DestroyWindow(m_hMainWindow);
+}
+
+void CD3DApplication::ReleaseDeviceAndDirect3D()
+{
     LogPrint(GlobalLog, "Release m_pd3dDevice\n");
     if (m_pd3dDevice)
     {
@@ -234,7 +236,6 @@ BOOL CD3DApplication::Shutdown()
         m_pD3D->Release();
         m_pD3D = nullptr;
     }
-    return DestroyWindow(m_hMainWindow);
 }
 
 void CD3DApplication::ReleaseSwapChains()

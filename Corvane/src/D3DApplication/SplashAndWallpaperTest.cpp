@@ -81,6 +81,24 @@ TEST_F(SplashAndWallpaper, SplashTakesThePlaceOfTheFadeUntilTheFadeIsOver)
     EXPECT_FALSE(later.Contains("Deleting")) << "once only";
 }
 
+TEST_F(SplashAndWallpaper, CleanupDeletesASplashThatOutlivedTheFade)
+{
+    MakeSplash(true);
+    // The program ends before the fade is over.
+    Frame(0.5f);
+    ASSERT_NE(nullptr, m_App.m_pSplash);
+
+    CLogSince log;
+    // The device is the fixture's, not the application's to release.
+    m_App.m_pd3dDevice = nullptr;
+    m_App.Cleanup();
+    EXPECT_EQ(nullptr, m_App.m_pSplash);
+    const std::string text = log.Text();
+    const size_t deleted = text.find("Deleting splash screen\n");
+    ASSERT_NE(std::string::npos, deleted) << text;
+    EXPECT_LT(deleted, text.find("FinalCleanup\n")) << text;
+}
+
 TEST_F(SplashAndWallpaper, WithoutAWorkingSplashTheFadeIsDrawn)
 {
     ExpectRedGreen(Frame(0.5f), 128, 0);

@@ -215,7 +215,9 @@ IDirect3DTexture9* CRandomBlur::Render()
         RestoreTargets();
         return m_pSource;
     }
-    if (m_bStaticSource && m_bRendered && !m_bSourceChanged)
+    // A device loss takes the result with the targets: a static source is then drawn again.
+    const CManagedTexture* result = m_Targets[(m_iPassCount + 1) % 2].Get();
+    if (m_bStaticSource && m_bRendered && !m_bSourceChanged && result && result->HasTexture())
         return GetTargetTexture((m_iPassCount + 1) % 2);
 
     m_bSourceChanged = false;

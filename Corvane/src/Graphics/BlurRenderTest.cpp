@@ -287,6 +287,7 @@ TEST_F(Blur, StaticSourceIsDrawnOnceUntilSomethingChanges)
     EXPECT_GE(centre(moving.Render()), 250) << "a changing source is drawn every time";
 }
 
+// A static source is drawn again without being asked: the reset took the blurred picture.
 TEST_F(Blur, DrawsAgainAfterADeviceReset)
 {
     CRandomBlur blur(Device(), m_pSource, true);
@@ -295,7 +296,6 @@ TEST_F(Blur, DrawsAgainAfterADeviceReset)
     D3DPRESENT_PARAMETERS parameters = TestDevice().GetPresentParameters();
     ASSERT_TRUE(CDeviceManager::GetInstance()->ResetDevice(&parameters))
         << "the blur's targets must be given up before a reset";
-    blur.Invalidate();
     CDeviceManager::GetInstance()->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
     IDirect3DTexture9* result = blur.Render();
     ASSERT_NE(nullptr, result);

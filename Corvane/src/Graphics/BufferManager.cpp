@@ -101,17 +101,8 @@ void CBufferManager<TBuffer, TKey, ElementLimit, GrowthStep>::OnDeviceLost()
 {
     for (const std::shared_ptr<TBufferInfo>& record : m_Records)
     {
-        Traits::ReleaseMemory(record->allocatedSize);
-        record->allocatedSize = 0;
-        if (record->buffer)
-            record->buffer->Release();
-        record->buffer = nullptr;
-        for (const std::weak_ptr<Buffer>& entry : record->entries)
-            if (std::shared_ptr<Buffer> live = entry.lock())
-            {
-                live->SetUploaded(false);
-                live->SetPlacedBuffer(nullptr);
-            }
+        record->ReleaseBuffer();
+        record->DetachEntries();
     }
 }
 

@@ -182,6 +182,9 @@ void CRenderToTexture::OnDeviceLost()
     ReleaseAndClear(m_pTexture);
     ReleaseAndClear(m_pDepthSurface);
     EmptyDepthSurfaceCache();
+    // Held only between BeginRender and EndRender; a caller that never reached EndRender would
+    // otherwise keep the back buffer alive and every reset would fail.
+    ReleaseSavedTargets();
 }
 
 size_t CRenderToTexture::GetCachedDepthSurfaceCount()

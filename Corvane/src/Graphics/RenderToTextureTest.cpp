@@ -233,6 +233,19 @@ TEST_F(RenderToTexture, EverythingComesBackAfterADeviceReset)
     EXPECT_EQ(0x00FFFFu, Read(second.GetTexture()).Pixel(3, 3) & 0xFFFFFF);
 }
 
+TEST_F(RenderToTexture, AResetBetweenBeginAndEndStillSucceeds)
+{
+    CRenderToTexture target;
+    ASSERT_EQ(S_OK, target.Init(Device(), true, 64, 64, false));
+    ASSERT_EQ(S_OK, target.BeginRender());
+    // A drawing routine that bailed out before EndRender leaves the caller's surfaces saved.
+    D3DPRESENT_PARAMETERS parameters = TestDevice().GetPresentParameters();
+    ASSERT_TRUE(CDeviceManager::GetInstance()->ResetDevice(&parameters))
+        << "the saved back buffer and depth surface must be given up with the target's own";
+    DrawInto(target, 0xFF00FF00);
+    EXPECT_EQ(0x00FF00u, Read(target.GetTexture()).Pixel(3, 3) & 0xFFFFFF);
+}
+
 TEST_F(RenderToTexture, CopiesHoldTheirOwnReferences)
 {
     auto original = std::make_unique<CRenderToTexture>();

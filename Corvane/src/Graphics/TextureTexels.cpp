@@ -153,6 +153,13 @@ bool GetSurfaceDesc(IDirect3DSurface9* surface, D3DSURFACE_DESC& desc)
     return surface && SUCCEEDED(surface->GetDesc(&desc));
 }
 
+// The surface's description and the loops of its format; null (logged when the format is the
+// reason) when either is missing.
+const TexelLoopSet* DescribeSurface(IDirect3DSurface9* surface, D3DSURFACE_DESC& desc)
+{
+    return GetSurfaceDesc(surface, desc) ? FindLoopSetOrLog(desc.Format) : nullptr;
+}
+
 // Runs the operation on every level of the texture through its surface; a failing level does not
 // stop the others. Returns the first failure, or S_OK.
 template <typename Operation>
@@ -180,9 +187,7 @@ HRESULT ForEachLevel(IDirect3DTexture9* texture, Operation&& operation)
 HRESULT WriteImage(IDirect3DSurface9* surface, const TexelImage& image)
 {
     D3DSURFACE_DESC desc;
-    if (!GetSurfaceDesc(surface, desc))
-        return E_FAIL;
-    const TexelLoopSet* set = FindLoopSetOrLog(desc.Format);
+    const TexelLoopSet* set = DescribeSurface(surface, desc);
     if (!set)
         return E_FAIL;
     if (!ImageCovers(image, desc.Width, desc.Height))
@@ -253,11 +258,13 @@ HRESULT ProcessTextureTexels(IDirect3DTexture9* texture, const TexelImage& image
 
 HRESULT GenerateTextureTexels(IDirect3DTexture9* texture, const TexelGenerator& generator)
 {
+    // Thrown before any level is taken or locked, so that a caller who catches it finds the
+    // texture unlocked and no surface reference lost.
+    if (texture && !generator)
+        throw std::bad_function_call();
     return ForEachLevel(texture, [&](IDirect3DSurface9* surface, DWORD level) {
         D3DSURFACE_DESC desc;
-        if (!GetSurfaceDesc(surface, desc))
-            return E_FAIL;
-        const TexelLoopSet* set = FindLoopSetOrLog(desc.Format);
+        const TexelLoopSet* set = DescribeSurface(surface, desc);
         if (!set)
             return E_FAIL;
         return WithLockedSurface(surface, desc, 0,
@@ -268,9 +275,7 @@ HRESULT GenerateTextureTexels(IDirect3DTexture9* texture, const TexelGenerator& 
 HRESULT FillSurfaceColor(IDirect3DSurface9* surface, const D3DXCOLOR& colour)
 {
     D3DSURFACE_DESC desc;
-    if (!GetSurfaceDesc(surface, desc))
-        return E_FAIL;
-    const TexelLoopSet* set = FindLoopSetOrLog(desc.Format);
+    const TexelLoopSet* set = DescribeSurface(surface, desc);
     if (!set)
         return E_FAIL;
     return WithLockedSurface(surface, desc, 0, [&](const LockedTexels& t) { set->fill(t, colour); });
@@ -279,9 +284,7 @@ HRESULT FillSurfaceColor(IDirect3DSurface9* surface, const D3DXCOLOR& colour)
 HRESULT SetSurfaceAlphaFromColor(IDirect3DSurface9* surface)
 {
     D3DSURFACE_DESC desc;
-    if (!GetSurfaceDesc(surface, desc))
-        return E_FAIL;
-    const TexelLoopSet* set = FindLoopSetOrLog(desc.Format);
+    const TexelLoopSet* set = DescribeSurface(surface, desc);
     if (!set)
         return E_FAIL;
     if (!set->hasAlpha)

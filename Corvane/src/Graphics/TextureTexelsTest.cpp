@@ -165,6 +165,7 @@ TEST_F(TextureTexels, EveryLevelIsWrittenWithinItsOwnSize)
     EXPECT_EQ(std::vector<uint8_t>({255, 0, 0, 85}), TexelBytes(Level(texture, 2), 1, 1));
 
     EXPECT_THROW(GenerateTextureTexels(texture, TexelGenerator()), std::bad_function_call);
+    EXPECT_EQ(S_OK, ProcessTextureTexels(texture, image)) << "the failed call left no level locked";
 }
 
 TEST_F(TextureTexels, AlphaFromColourIsTheMeanOfTheChannels)
