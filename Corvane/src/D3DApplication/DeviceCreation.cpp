@@ -227,6 +227,14 @@ HRESULT CD3DApplication::CreateMultiMonitorFallbacks(HRESULT result, D3DDEVTYPE 
             if (FAILED(result))
             {
                 LogPrint(GlobalLog, "ERROR: Failed to create additional swap chain\n");
+                // The set starts again in the first slot, so the chains made so far go now or leak;
+                // ReleaseSwapChains would also free the present parameters this loop still reads.
+                for (UINT chain = 0; chain < m_nSwapChains; ++chain)
+                {
+                    if (m_pSwapChains[chain])
+                        m_pSwapChains[chain]->Release();
+                    m_pSwapChains[chain] = nullptr;
+                }
                 m_nSwapChains = 0;
                 continue;
             }

@@ -130,8 +130,36 @@ TEST_F(DeviceCreationTest, FailedGroupDeviceFallsBackToAdditionalSwapChains)
     EXPECT_EQ(m_D3D.Device().CountCalls("CreateAdditionalSwapChain"), 1u);
     EXPECT_EQ(m_App.m_nSwapChains, 1u);
     EXPECT_TRUE(log.Contains("ERROR: Failed to create multihead device D3DERR_NOTAVAILABLE\n"));
-    m_App.m_nSwapChains = 0;
-    delete[] m_App.m_pPresentParamsArray;
+    m_App.ReleaseSwapChains();
+}
+
+// A failed chain drops the ones made before it; a later success starts the set again in the first
+// slot, so the dropped chains must have been released rather than overwritten.
+TEST_F(DeviceCreationTest, FailedSwapChainReleasesTheChainsMadeBeforeIt)
+{
+    CLogSince log;
+    for (const char* name : {"\\\\.\\DISPLAY2", "\\\\.\\DISPLAY3", "\\\\.\\DISPLAY4"})
+        m_D3D.AddAdapter("Other head", name).AddMode(1024, 768, D3DFMT_X8R8G8B8);
+    m_D3D.Adapter(0).Caps.NumberOfAdaptersInGroup = 4;
+    m_App.m_bMultiMonitorMode = true;
+    m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
+    CRecordingDevice& device = m_D3D.Device();
+    device.QueueResult("CreateAdditionalSwapChain", S_OK);
+    device.QueueResult("CreateAdditionalSwapChain", D3DERR_OUTOFVIDEOMEMORY);
+    device.QueueResult("CreateAdditionalSwapChain", S_OK);
+    ASSERT_EQ(EnumerateAndCreate(), S_OK);
+
+    EXPECT_EQ(device.CountCalls("CreateAdditionalSwapChain"), 3u);
+    EXPECT_TRUE(log.Contains("ERROR: Failed to create additional swap chain\n"));
+    ASSERT_EQ(m_App.m_nSwapChains, 1u);
+    const auto& chains = device.GetSwapChains();
+    ASSERT_EQ(chains.size(), 2u);
+    EXPECT_EQ(chains[0]->GetReferenceCount(), 0u) << "the chain made before the failure";
+    EXPECT_EQ(chains[1]->GetReferenceCount(), 1u);
+    EXPECT_EQ(m_App.m_pSwapChains[0], chains[1].get());
+    EXPECT_EQ(m_App.m_pSwapChains[1], nullptr);
+    m_App.ReleaseSwapChains();
+    EXPECT_EQ(chains[1]->GetReferenceCount(), 0u);
 }
 
 TEST_F(DeviceCreationTest, FailedSwapChainsFallBackToOneMonitor)

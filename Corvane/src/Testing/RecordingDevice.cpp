@@ -20,6 +20,13 @@ float CRecordingDevice::BitsFloat(uint64_t bits)
 HRESULT CRecordingDevice::Record(const char* method, std::vector<uint64_t> args)
 {
     m_Calls.push_back({method, std::move(args)});
+    const auto queued = m_QueuedResults.find(method);
+    if (queued != m_QueuedResults.end() && !queued->second.empty())
+    {
+        const HRESULT result = queued->second.front();
+        queued->second.pop_front();
+        return result;
+    }
     const auto found = m_Results.find(method);
     return found == m_Results.end() ? S_OK : found->second;
 }
@@ -151,7 +158,13 @@ HRESULT CRecordingDevice::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* pPres
 {
     if (pSwapChain)
         *pSwapChain = nullptr;
-    return Record("CreateAdditionalSwapChain", {Pointer(pPresentationParameters), Pointer(pSwapChain)});
+    const HRESULT result = Record("CreateAdditionalSwapChain", {Pointer(pPresentationParameters), Pointer(pSwapChain)});
+    if (SUCCEEDED(result) && pSwapChain)
+    {
+        m_SwapChains.push_back(std::make_unique<CFakeSwapChain>());
+        *pSwapChain = m_SwapChains.back().get();
+    }
+    return result;
 }
 
 HRESULT CRecordingDevice::GetSwapChain(UINT iSwapChain, IDirect3DSwapChain9** pSwapChain)

@@ -2,8 +2,9 @@
 // not reach the device, and failing calls. Every method appends an SDeviceCall (method name and
 // arguments: integers as they are, pointers as addresses, floats as bit patterns; SetClipPlane
 // records the index and 4 plane floats, SetTransform the type and 16 matrix floats) and returns
-// S_OK unless SetResult scripted another result for that method. Out-pointers to objects are set
-// to null, so Create* succeed without an object. Render, texture-stage and sampler states, the
+// S_OK unless QueueResult or SetResult scripted another result for that method. Out-pointers to
+// objects are set to null, so Create* succeed without an object, except that a successful
+// CreateAdditionalSwapChain hands out a CFakeSwapChain the device keeps for inspection. Render, texture-stage and sampler states, the
 // transforms and the vertex shader are remembered so that the Get* methods answer with them.
 // The test owns the object: AddRef/Release only count.
 //
@@ -17,8 +18,12 @@
 #include <windows.h>
 #include <d3d9.h>
 
+#include "FakeSwapChain.h"
+
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +44,13 @@ public:
 
     // Every later call of the method returns hr (until ClearResults).
     void SetResult(const std::string& method, HRESULT hr) { m_Results[method] = hr; }
-    void ClearResults() { m_Results.clear(); }
+    // The next call of the method returns hr; queued results come before the SetResult one.
+    void QueueResult(const std::string& method, HRESULT hr) { m_QueuedResults[method].push_back(hr); }
+    void ClearResults()
+    {
+        m_Results.clear();
+        m_QueuedResults.clear();
+    }
 
     const std::vector<SDeviceCall>& GetCalls() const { return m_Calls; }
     std::vector<SDeviceCall> GetCallsOf(const std::string& method) const;
@@ -48,6 +59,8 @@ public:
     size_t CountSetCalls() const;
     void ClearCalls() { m_Calls.clear(); }
     ULONG GetReferenceCount() const { return m_uReferences; }
+    // Every swap chain handed out, in order; the device keeps them alive.
+    const std::vector<std::unique_ptr<CFakeSwapChain>>& GetSwapChains() const { return m_SwapChains; }
 
     // What the device holds; unset states read as 0.
     DWORD GetStoredRenderState(D3DRENDERSTATETYPE state) const;
@@ -184,6 +197,8 @@ private:
 
     std::vector<SDeviceCall> m_Calls;
     std::map<std::string, HRESULT> m_Results;
+    std::map<std::string, std::deque<HRESULT>> m_QueuedResults;
+    std::vector<std::unique_ptr<CFakeSwapChain>> m_SwapChains;
     ULONG m_uReferences = 1;
     std::map<DWORD, DWORD> m_RenderStates;
     std::map<std::pair<DWORD, DWORD>, DWORD> m_TextureStageStates;

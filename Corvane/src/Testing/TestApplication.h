@@ -55,6 +55,7 @@ public:
     using CD3DApplication::RunSuspendCountdown;
     using CD3DApplication::SetUpPowerManagement;
     using CD3DApplication::MeasureIdleSeconds;
+    using CD3DApplication::ReleaseSwapChains;
 
     CFakePowerSystem PowerSystem;
     IDirect3D9* pDirect3D = nullptr;
