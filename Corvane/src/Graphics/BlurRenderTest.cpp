@@ -83,14 +83,7 @@ protected:
         ASSERT_EQ(S_OK, ProcessTextureTexels(texture, image));
     }
 
-    CTestImage Read(IDirect3DTexture9* texture)
-    {
-        IDirect3DSurface9* surface = nullptr;
-        texture->GetSurfaceLevel(0, &surface);
-        const CTestImage image = CTestDevice::ReadSurface(Device(), surface);
-        surface->Release();
-        return image;
-    }
+    CTestImage Read(IDirect3DTexture9* texture) { return CTestDevice::ReadTexture(Device(), texture); }
 
     IDirect3DTexture9* m_pSource = nullptr;
 };

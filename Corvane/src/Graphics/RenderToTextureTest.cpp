@@ -28,14 +28,7 @@ size_t Count(const std::string& text, const std::string& part)
 class RenderToTexture : public CTestDeviceFixture
 {
 protected:
-    CTestImage Read(IDirect3DTexture9* texture)
-    {
-        IDirect3DSurface9* surface = nullptr;
-        texture->GetSurfaceLevel(0, &surface);
-        const CTestImage image = CTestDevice::ReadSurface(Device(), surface);
-        surface->Release();
-        return image;
-    }
+    CTestImage Read(IDirect3DTexture9* texture) { return CTestDevice::ReadTexture(Device(), texture); }
 
     // Draws into the target by clearing a rectangle, so that the depth surface and the viewport of
     // the target are in use.

@@ -115,6 +115,16 @@ CTestImage CTestDevice::ReadBackBuffer() const
     return image;
 }
 
+CTestImage CTestDevice::ReadTexture(IDirect3DDevice9* pDevice, IDirect3DTexture9* pTexture)
+{
+    IDirect3DSurface9* pSurface = nullptr;
+    if (!pTexture || FAILED(pTexture->GetSurfaceLevel(0, &pSurface)))
+        return CTestImage();
+    const CTestImage image = ReadSurface(pDevice, pSurface);
+    pSurface->Release();
+    return image;
+}
+
 CTestImage CTestDevice::ReadSurface(IDirect3DDevice9* pDevice, IDirect3DSurface9* pRenderTarget)
 {
     CTestImage image;

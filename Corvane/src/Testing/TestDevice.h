@@ -60,6 +60,8 @@ public:
     // system-memory surface. Empty on failure.
     CTestImage ReadBackBuffer() const;
     static CTestImage ReadSurface(IDirect3DDevice9* pDevice, IDirect3DSurface9* pRenderTarget);
+    // Level 0 of a render-target texture. Empty on failure.
+    static CTestImage ReadTexture(IDirect3DDevice9* pDevice, IDirect3DTexture9* pTexture);
 
 private:
     bool Fail(const char* reason);
