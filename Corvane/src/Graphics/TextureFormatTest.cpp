@@ -1,5 +1,6 @@
 #include "Engine/TextureFormat.h"
 
+#include "FakeDirect3D.h"
 #include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"
@@ -12,69 +13,11 @@
 
 namespace
 {
-// A Direct3D object that supports exactly the texture formats it is given, on a desktop of the
-// given format.
-class CFormatDirect3D : public IDirect3D9
-{
-public:
-    D3DFORMAT DesktopFormat = D3DFMT_X8R8G8B8;
-    std::set<D3DFORMAT> Supported;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override
-    {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE RegisterSoftwareDevice(void*) override { return E_NOTIMPL; }
-    UINT STDMETHODCALLTYPE GetAdapterCount() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER9*) override { return E_NOTIMPL; }
-    UINT STDMETHODCALLTYPE GetAdapterModeCount(UINT, D3DFORMAT) override { return 0; }
-    HRESULT STDMETHODCALLTYPE EnumAdapterModes(UINT, D3DFORMAT, UINT, D3DDISPLAYMODE*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override
-    {
-        *mode = D3DDISPLAYMODE{1024, 768, 60, DesktopFormat};
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, WINBOOL) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT desktop, DWORD usage,
-                                                D3DRESOURCETYPE resource, D3DFORMAT format) override
-    {
-        const bool asked = adapter == 0 && type == D3DDEVTYPE_HAL && desktop == DesktopFormat && usage == 0 &&
-                           resource == D3DRTYPE_TEXTURE;
-        return asked && Supported.count(format) ? S_OK : D3DERR_NOTAVAILABLE;
-    }
-    HRESULT STDMETHODCALLTYPE CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, WINBOOL, D3DMULTISAMPLE_TYPE,
-                                                         DWORD*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS9*) override { return E_NOTIMPL; }
-    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT) override { return nullptr; }
-    HRESULT STDMETHODCALLTYPE CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*,
-                                           IDirect3DDevice9**) override
-    {
-        return E_NOTIMPL;
-    }
-};
-
 // A device on that Direct3D object whose display runs in the desktop format.
 class CFormatDevice : public CRecordingDevice
 {
 public:
-    explicit CFormatDevice(CFormatDirect3D& direct3D) : m_Direct3D(direct3D) {}
+    explicit CFormatDevice(CFakeDirect3D& direct3D) : m_Direct3D(direct3D) {}
 
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** direct3D) override
     {
@@ -87,16 +30,21 @@ public:
     }
 
 private:
-    CFormatDirect3D& m_Direct3D;
+    CFakeDirect3D& m_Direct3D;
 };
 
 // The format check keeps the Direct3D object of its last refresh until the next one, which may come
 // in a later test: the fake lives as long as the program.
-CFormatDirect3D& FakeDirect3D(D3DFORMAT desktop, std::set<D3DFORMAT> supported)
+// One adapter whose desktop runs in the given format and which supports exactly the given texture
+// formats.
+CFakeDirect3D& FakeDirect3D(D3DFORMAT desktop, std::set<D3DFORMAT> supported)
 {
-    static CFormatDirect3D direct3D;
-    direct3D.DesktopFormat = desktop;
-    direct3D.Supported = std::move(supported);
+    static CFakeDirect3D direct3D;
+    if (direct3D.GetAdapterCount() == 0)
+        direct3D.AddAdapter("Display", "\\\\.\\DISPLAY1");
+    CFakeAdapter& adapter = direct3D.Adapter(0);
+    adapter.Desktop.Format = desktop;
+    adapter.TextureFormats = std::move(supported);
     return direct3D;
 }
 
@@ -149,10 +97,10 @@ TEST(TextureFormatSelection, FirstSupportedFormatOfTheDesktopsList)
 
 TEST(TextureFormatSelection, KeptDisplayModeIsAskedAgainOnlyOnRefresh)
 {
-    CFormatDirect3D& direct3D = FakeDirect3D(D3DFMT_X8R8G8B8, {D3DFMT_A8R8G8B8});
+    CFakeDirect3D& direct3D = FakeDirect3D(D3DFMT_X8R8G8B8, {D3DFMT_A8R8G8B8});
     CFormatDevice device(direct3D);
     EXPECT_TRUE(IsTextureFormatSupported(&device, D3DFMT_A8R8G8B8, true));
-    direct3D.DesktopFormat = D3DFMT_R5G6B5;
+    direct3D.Adapter(0).Desktop.Format = D3DFMT_R5G6B5;
     EXPECT_FALSE(IsTextureFormatSupported(&device, D3DFMT_A8R8G8B8, false)) << "checked against the kept mode";
     EXPECT_TRUE(IsTextureFormatSupported(&device, D3DFMT_A8R8G8B8, true));
 }

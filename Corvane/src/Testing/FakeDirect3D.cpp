@@ -79,13 +79,17 @@ HRESULT CFakeDirect3D::CheckDeviceType(UINT Adapter, D3DDEVTYPE, D3DFORMAT Adapt
     return S_OK;
 }
 
-HRESULT CFakeDirect3D::CheckDeviceFormat(UINT Adapter, D3DDEVTYPE, D3DFORMAT, DWORD Usage, D3DRESOURCETYPE,
-                                         D3DFORMAT CheckFormat)
+HRESULT CFakeDirect3D::CheckDeviceFormat(UINT Adapter, D3DDEVTYPE, D3DFORMAT AdapterFormat, DWORD Usage,
+                                         D3DRESOURCETYPE ResourceType, D3DFORMAT CheckFormat)
 {
     if (!IsAdapter(Adapter))
         return D3DERR_INVALIDCALL;
-    const std::set<D3DFORMAT>& depth = m_Adapters[Adapter].DepthFormats;
+    const CFakeAdapter& adapter = m_Adapters[Adapter];
+    const std::set<D3DFORMAT>& depth = adapter.DepthFormats;
     if ((Usage & D3DUSAGE_DEPTHSTENCIL) && !depth.empty() && !depth.count(CheckFormat))
+        return D3DERR_NOTAVAILABLE;
+    if (Usage == 0 && ResourceType == D3DRTYPE_TEXTURE && adapter.TextureFormats &&
+        (AdapterFormat != adapter.Desktop.Format || !adapter.TextureFormats->count(CheckFormat)))
         return D3DERR_NOTAVAILABLE;
     return S_OK;
 }

@@ -16,6 +16,7 @@
 #include "RecordingDevice.h"
 
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct CFakeAdapter
     std::set<D3DFORMAT> DepthFormats;
     // Adapter formats that CheckDeviceType refuses.
     std::set<D3DFORMAT> RefusedFormats;
+    // Plain texture formats that pass on the desktop format; unset means every format passes.
+    std::optional<std::set<D3DFORMAT>> TextureFormats;
 
     void AddMode(UINT width, UINT height, D3DFORMAT format, UINT refreshRate = 60)
     {
