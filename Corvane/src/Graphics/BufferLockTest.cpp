@@ -1,7 +1,7 @@
 // Which part of a pooled buffer each update locks, seen through a vertex buffer of memory that
 // records its locks.
-#include "Engine/BufferManager.h"
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/BufferManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 #include "RecordingDevice.h"
 

@@ -1,6 +1,6 @@
-#include "Engine/BufferManager.h"
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/BufferManager.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
 
 #include "RecordingDevice.h"
 #include "TestDevice.h"
@@ -60,6 +60,9 @@ protected:
     void SetUp() override
     {
         CTestDeviceFixture::SetUp();
+        // Other tests of the program may have left buffers in the pools.
+        VertexPool::DestroyInstance();
+        IndexPool::DestroyInstance();
         const D3DCAPS9* caps = CDeviceManager::GetInstance()->GetDeviceCaps();
         ASSERT_TRUE(caps->DevCaps2 & D3DDEVCAPS2_STREAMOFFSET) << "the shared path needs stream offsets";
     }

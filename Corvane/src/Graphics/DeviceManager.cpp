@@ -1,8 +1,8 @@
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 #include "DeviceStateTables.h"
-#include "Engine/DeviceObject.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/DeviceObject.h"
+#include "Engine/Utils/Log.h"
 
 #include <dxerr9.h>
 

@@ -1,9 +1,9 @@
 // Device objects: their registration, the notice before a reset, the reset itself and the one
 // manager instance.
-#include "Engine/DeviceObject.h"
+#include "Engine/Graphics/DeviceObject.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
 #include "RecordingDevice.h"
 #include "ScopedManagerDevice.h"
 #include "TestDevice.h"

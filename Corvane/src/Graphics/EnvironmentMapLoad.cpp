@@ -1,8 +1,8 @@
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
-#include "Engine/ResourceManager.h"
-#include "Engine/TexMap.h"
-#include "Engine/TextureFormat.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Graphics/TexMap.h"
+#include "Engine/Graphics/TextureFormat.h"
 
 #include "TexMapErrors.h"
 

@@ -1,6 +1,6 @@
-#include "Engine/ManagedBuffer.h"
+#include "Engine/Graphics/ManagedBuffer.h"
 
-#include "Engine/BufferManager.h"
+#include "Engine/Graphics/BufferManager.h"
 
 template <typename TBuffer, typename TKey, unsigned long ElementLimit, unsigned long GrowthStep>
 CManagedBuffer<TBuffer, TKey, ElementLimit, GrowthStep>::CManagedBuffer(uint32_t size, TKey key, DWORD usage,

@@ -1,10 +1,10 @@
-#include "Engine/RenderToTexture.h"
+#include "Engine/Graphics/RenderToTexture.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/FormatNames.h"
-#include "Engine/Log.h"
-#include "Engine/PowerOfTwo.h"
-#include "Engine/ResourceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/FormatNames.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Graphics/PowerOfTwo.h"
+#include "Engine/Graphics/ResourceManager.h"
 
 #include <d3dx9.h>
 #include <dxerr9.h>

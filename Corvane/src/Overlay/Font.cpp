@@ -1,8 +1,8 @@
-#include "Engine/Font.h"
+#include "Engine/Overlay/Font.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
-#include "Engine/ModuleResource.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/ModuleResource.h"
 #include "Overlay/OverlayDraw.h"
 
 #include <d3dx9.h>

@@ -1,4 +1,4 @@
-#include "Engine/MainStorage.h"
+#include "Engine/Storage/MainStorage.h"
 
 #include <algorithm>
 #include <memory>

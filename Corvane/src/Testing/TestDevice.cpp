@@ -1,6 +1,6 @@
 #include "TestDevice.h"
 
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "Engine/GlobalTimer.h"
+#include "Engine/Utils/GlobalTimer.h"
 
-#include "Engine/ClockTimers.h"
-#include "Engine/TimeSource.h"
+#include "Engine/Utils/ClockTimers.h"
+#include "Engine/Utils/TimeSource.h"
 
 namespace
 {

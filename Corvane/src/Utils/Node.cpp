@@ -1,6 +1,6 @@
-#include "Engine/Node.h"
+#include "Engine/Utils/Node.h"
 
-#include "Engine/Registry.h"
+#include "Engine/Utils/Registry.h"
 
 #include <cctype>
 #include <cstdio>

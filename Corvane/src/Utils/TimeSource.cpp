@@ -1,6 +1,6 @@
-#include "Engine/TimeSource.h"
+#include "Engine/Utils/TimeSource.h"
 
-#include "Engine/GlobalTimer.h"
+#include "Engine/Utils/GlobalTimer.h"
 
 #include <mmsystem.h>
 

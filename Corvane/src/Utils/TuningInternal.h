@@ -2,7 +2,7 @@
 // filter and the small text functions they share. Only the tuning control's sources include this.
 #pragma once
 
-#include "Engine/TuningControl.h"
+#include "Engine/Utils/TuningControl.h"
 
 #include <string>
 #include <vector>
