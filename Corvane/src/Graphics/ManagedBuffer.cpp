@@ -1,7 +1,5 @@
 #include "Engine/Graphics/ManagedBuffer.h"
 
-#include "Engine/Graphics/BufferManager.h"
-
 template <typename TBuffer, typename TKey, unsigned long ElementLimit, unsigned long GrowthStep>
 CManagedBuffer<TBuffer, TKey, ElementLimit, GrowthStep>::CManagedBuffer(uint32_t size, TKey key, DWORD usage,
                                                                         D3DPOOL memoryPool, bool ownBuffer,
@@ -25,7 +23,7 @@ void CManagedBuffer<TBuffer, TKey, ElementLimit, GrowthStep>::Upload()
 {
     if (m_bUploaded)
         return;
-    if (const std::shared_ptr<Record> record = m_Record.lock())
+    if (const std::shared_ptr<IBufferRecord> record = m_Record.lock())
         record->UpdateManagedBuffers();
 }
 

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-template <typename TBuffer, typename TKey, unsigned long ElementLimit, unsigned long GrowthStep>
+template <typename TBuffer, typename TKey = typename BufferPoolTraits<TBuffer>::Key,
+          unsigned long ElementLimit = BufferPoolTraits<TBuffer>::kElementLimit,
+          unsigned long GrowthStep = BufferPoolTraits<TBuffer>::kGrowthStep>
 class CBufferManager : public singleton<CBufferManager<TBuffer, TKey, ElementLimit, GrowthStep>>,
                        public CDeviceObject
 {
@@ -23,7 +25,7 @@ public:
     using Buffer = CManagedBuffer<TBuffer, TKey, ElementLimit, GrowthStep>;
 
     // One Direct3D buffer and the managed buffers that share it, in the order they joined.
-    struct TBufferInfo
+    struct TBufferInfo final : IBufferRecord
     {
         uint32_t requiredSize = 0;
         uint32_t allocatedSize = 0;
@@ -37,7 +39,7 @@ public:
 
         ~TBufferInfo();
         // Brings the Direct3D buffer up to date with the local copies; see BufferManager.cpp.
-        void UpdateManagedBuffers();
+        void UpdateManagedBuffers() override;
         // Gives the Direct3D buffer up (and its bytes back to the counters) and leaves every live
         // entry unplaced and not uploaded: together, what a device loss does to the record.
         void ReleaseBuffer();

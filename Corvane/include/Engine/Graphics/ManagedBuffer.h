@@ -2,7 +2,7 @@
 // and the place in a pooled Direct3D buffer (buffer and offset) it is drawn from. Made only by
 // CBufferManager::Allocate. Fill through GetData(true), then bind with GetBuffer and GetOffset (or
 // GetStartIndex): each uploads first. The local copy survives device loss, so nobody refills.
-// Used through Engine/BufferManager.h, which completes the pool type it refers to.
+// Made through Engine/Graphics/BufferManager.h.
 #pragma once
 
 #include "Engine/Graphics/BufferPoolTraits.h"
@@ -29,10 +29,16 @@ struct AlignedAllocator16
     bool operator!=(const AlignedAllocator16&) const { return false; }
 };
 
-template <typename TBuffer, typename TKey = typename BufferPoolTraits<TBuffer>::Key,
-          unsigned long ElementLimit = BufferPoolTraits<TBuffer>::kElementLimit,
-          unsigned long GrowthStep = BufferPoolTraits<TBuffer>::kGrowthStep>
-class CBufferManager;
+// What a managed buffer asks of the pool record that places it: to bring the record's Direct3D
+// buffer up to date with the local copies of all its buffers.
+class IBufferRecord
+{
+public:
+    virtual void UpdateManagedBuffers() = 0;
+
+protected:
+    ~IBufferRecord() = default;
+};
 
 template <typename TBuffer, typename TKey = typename BufferPoolTraits<TBuffer>::Key,
           unsigned long ElementLimit = BufferPoolTraits<TBuffer>::kElementLimit,
@@ -40,9 +46,6 @@ template <typename TBuffer, typename TKey = typename BufferPoolTraits<TBuffer>::
 class CManagedBuffer
 {
 public:
-    using Pool = CBufferManager<TBuffer, TKey, ElementLimit, GrowthStep>;
-    using Record = typename Pool::TBufferInfo;
-
     CManagedBuffer(uint32_t size, TKey key, DWORD usage, D3DPOOL memoryPool, bool ownBuffer, const std::string& name);
     CManagedBuffer(const CManagedBuffer&) = delete;
     CManagedBuffer& operator=(const CManagedBuffer&) = delete;
@@ -70,14 +73,14 @@ public:
     // For the pool.
     const uint8_t* GetLocalCopy() const { return m_LocalCopy.data(); }
     TBuffer GetPlacedBuffer() const { return m_pBuffer; }
-    void SetRecord(const std::shared_ptr<Record>& record) { m_Record = record; }
+    void SetRecord(const std::shared_ptr<IBufferRecord>& record) { m_Record = record; }
     void SetPlacedBuffer(TBuffer buffer) { m_pBuffer = buffer; }
     void SetOffset(uint32_t offset) { m_uOffset = offset; }
     void SetUploaded(bool uploaded) { m_bUploaded = uploaded; }
 
 private:
     std::vector<uint8_t, AlignedAllocator16<uint8_t>> m_LocalCopy;
-    std::weak_ptr<Record> m_Record;
+    std::weak_ptr<IBufferRecord> m_Record;
     TBuffer m_pBuffer = nullptr;
     uint32_t m_uOffset = 0;
     bool m_bUploaded = false;
