@@ -2,6 +2,7 @@
 
 #include "Engine/Utils/Log.h"
 #include "Engine/Storage/MainStorage.h"
+#include "Scene.pb.h"
 
 #include <gtest/gtest.h>
 

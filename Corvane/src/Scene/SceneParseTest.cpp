@@ -3,6 +3,7 @@
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Storage/MainStorage.h"
+#include "Scene.pb.h"
 
 #include "TestFolder.h"
 

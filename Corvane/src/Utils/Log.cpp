@@ -1,5 +1,7 @@
 #include "Engine/Utils/Log.h"
 
+#include <windows.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>

@@ -4,11 +4,15 @@
 #pragma once
 
 #include "Engine/Graphics/SceneTextureCache.h"
-#include "Scene.pb.h"
 
 #include <map>
 #include <memory>
 #include <string>
+
+namespace ScenePack
+{
+class Scene;
+}  // namespace ScenePack
 
 // The scene's texture cache (FindTexture, AddTexture) and device serve the texture maps of its
 // materials.

@@ -3,11 +3,13 @@
 // message to its file at once. Messages are stamped with the local time per line.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <string>
+
+// The system's SYSTEMTIME, declared here so that the log's users need not include <windows.h>.
+struct _SYSTEMTIME;
 
 class CLog
 {
@@ -75,7 +77,7 @@ const char* FormatTemp(const char* format, ...) __attribute__((format(printf, 1,
 
 // Builds the stamped form of a message: a stamp at the start when atLineStart, and the same stamp
 // after every inner line end. Returns true when the message ends with a line end.
-bool StampLogText(bool atLineStart, const SYSTEMTIME& time, const std::string& message, std::string& stamped);
+bool StampLogText(bool atLineStart, const _SYSTEMTIME& time, const std::string& message, std::string& stamped);
 
 // Set by the screensaver shell to its error-report routine.
 using FatalErrorHookFunction = void (*)();

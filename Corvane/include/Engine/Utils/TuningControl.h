@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,11 +108,8 @@ public:
     };
     using COverlayStyle = CPanelSettings;
 
-    struct CPathAlias
-    {
-        std::regex m_Pattern;
-        std::string m_strReplacement;
-    };
+    // A path pattern and its replacement (AddPathAlias); defined with the bindings.
+    struct CPathAlias;
 
     using Callback1 = std::function<void(float)>;
     using Callback2 = std::function<void(float, float)>;
