@@ -86,11 +86,7 @@ class BufferLocks : public ::testing::Test
 {
 protected:
     void SetUp() override { CDeviceManager::GetInstance()->SetDevice(&m_Device); }
-    void TearDown() override
-    {
-        CBufferManager<IDirect3DVertexBuffer9*>::DestroyInstance();
-        CDeviceManager::GetInstance()->SetDevice(nullptr);
-    }
+    void TearDown() override { ResetSingletons(); }
 
     std::shared_ptr<CManagedVertexBuffer> Allocate(uint32_t size, DWORD usage = 0)
     {

@@ -119,12 +119,12 @@ TEST(DeviceObjects, ExchangingKeepsThePreviousInstance)
 
 TEST(DeviceObjectsDeathTest, StaticsDestroyedAfterTheManagerSkipIt)
 {
-    // Run in a child process: retiring the manager is for good.
+    // Run in a child process: closing the singletons is for good.
     EXPECT_EXIT(
         {
             std::vector<std::string> journal;
             auto* const pLate = new CJournalObject("late", journal);
-            CDeviceManager::RetireInstance();
+            CloseSingletons();
             const bool gone = CDeviceManager::GetInstance() == nullptr;
             delete pLate;
             const bool stillGone = CDeviceManager::PeekInstance() == nullptr;

@@ -3,6 +3,7 @@
 
 #include "Engine/Graphics/BufferManager.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Singleton.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,28 +14,23 @@ namespace
 constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
 constexpr UINT kQuadStride = 24;
 
-struct QuadBuffers
+// Made at the first draw and kept as a singleton; after a device loss the pools put the same data
+// into new Direct3D buffers.
+struct QuadBuffers : singleton<QuadBuffers>
 {
-    std::shared_ptr<CManagedVertexBuffer> vertices;
-    std::shared_ptr<CManagedIndexBuffer> indices;
-};
-
-// Created once, under the thread-safe start of a function-local static, and kept for the process;
-// after a device loss the pools put the same data into new Direct3D buffers.
-const QuadBuffers& GetQuadBuffers()
-{
-    static const QuadBuffers buffers = [] {
-        QuadBuffers quad;
-        quad.vertices = CBufferManager<IDirect3DVertexBuffer9*>::GetInstance()->Allocate(
-            96, kQuadFvf, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, true, "DXUtil::DrwaRect");
-        quad.indices = CBufferManager<IDirect3DIndexBuffer9*>::GetInstance()->Allocate(
-            12, D3DFMT_INDEX16, D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "DXUtil::DrwaRect");
+    QuadBuffers()
+        : vertices(CBufferManager<IDirect3DVertexBuffer9*>::GetInstance()->Allocate(
+              96, kQuadFvf, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, true, "DXUtil::DrwaRect")),
+          indices(CBufferManager<IDirect3DIndexBuffer9*>::GetInstance()->Allocate(
+              12, D3DFMT_INDEX16, D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true, "DXUtil::DrwaRect"))
+    {
         const uint16_t order[6] = {0, 1, 2, 2, 1, 3};
-        std::memcpy(quad.indices->GetData(true), order, sizeof(order));
-        return quad;
-    }();
-    return buffers;
-}
+        std::memcpy(indices->GetData(true), order, sizeof(order));
+    }
+
+    const std::shared_ptr<CManagedVertexBuffer> vertices;
+    const std::shared_ptr<CManagedIndexBuffer> indices;
+};
 
 struct KeptGammaRamp
 {
@@ -55,7 +51,10 @@ void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseText
 {
     if (!device)
         return;
-    const QuadBuffers& quad = GetQuadBuffers();
+    const QuadBuffers* const buffers = QuadBuffers::GetInstance();
+    if (!buffers)
+        return;
+    const QuadBuffers& quad = *buffers;
     const float w = float(width) - 0.5f;
     const float h = float(height) - 0.5f;
     const float corners[4][6] = {{-0.5f, -0.5f, 0, 1, 0, 0}, {w, -0.5f, 0, 1, 1, 0}, {-0.5f, h, 0, 1, 0, 1},

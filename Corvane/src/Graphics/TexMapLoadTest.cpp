@@ -70,7 +70,8 @@ protected:
     void TearDown() override
     {
         m_pScene.reset();
-        ClearCubeTextureCache();
+        // The cached cube textures go before the device.
+        ResetSingletons();
         Map::SetTextureSizeModifier(nullptr);
         Storage::GetMainStorage()->RemoveStorage(&m_Generated);
         Storage::GetMainStorage()->RemoveStorage(&m_Images);

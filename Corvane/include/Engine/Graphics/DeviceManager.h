@@ -5,6 +5,8 @@
 // Get it with CDeviceManager::GetInstance(); the application hands it the device with SetDevice.
 #pragma once
 
+#include "Engine/Utils/Singleton.h"
+
 #include <windows.h>
 #include <d3d9.h>
 #include <d3dx9.h>
@@ -16,7 +18,7 @@
 class CDeviceObject;
 class CSceneLights;
 
-class CDeviceManager
+class CDeviceManager : public singleton<CDeviceManager>
 {
 public:
     static constexpr uint32_t kRenderStateCount = 210;
@@ -32,18 +34,6 @@ public:
     ~CDeviceManager();
     CDeviceManager(const CDeviceManager&) = delete;
     CDeviceManager& operator=(const CDeviceManager&) = delete;
-
-    // The process-wide instance. GetInstance creates it on first use; after the exit-time holder
-    // has deleted it, GetInstance and PeekInstance return null so that late statics skip it.
-    static CDeviceManager* GetInstance();
-    static CDeviceManager* PeekInstance();
-    // Stores the new instance and deletes the previous one.
-    static void ReplaceInstance(CDeviceManager* pNew);
-    // Stores the new pointer and hands back the previous one, not deleting it.
-    static CDeviceManager* ExchangeInstance(CDeviceManager* pNew);
-    // Deletes the instance for good; the exit-time holder calls it. Statics destroyed afterwards
-    // get null from GetInstance, never a new or a freed manager.
-    static void RetireInstance();
 
     // Not owned: the manager never adds or releases a reference. Writes the device defaults into
     // the three state caches without calling the device.

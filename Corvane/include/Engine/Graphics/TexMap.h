@@ -309,8 +309,9 @@ private:
     bool m_bComplete = false;
 };
 
-// The cube textures of environment maps by map name. The cache holds a reference to each, so an
-// entry stays valid after its map is gone; ClearCubeTextureCache gives them all back.
+// The cube textures of environment maps by map name. The cache (a singleton) holds a reference to
+// each, so an entry stays valid after its map is gone; ClearCubeTextureCache (or ResetSingletons)
+// gives them all back.
 IDirect3DCubeTexture9* FindCachedCubeTexture(const std::string& name);
 void SetCachedCubeTexture(const std::string& name, IDirect3DCubeTexture9* cube);
 void ClearCubeTextureCache();

@@ -5,10 +5,11 @@
 
 #include "Engine/Storage/MetaStorage.h"
 #include "Engine/Storage/ResourceStorage.h"
+#include "Engine/Utils/Singleton.h"
 
 namespace Storage
 {
-class CMainStorage : public CMetaStorage
+class CMainStorage : public CMetaStorage, public singleton<CMainStorage>
 {
 public:
     CMainStorage();
@@ -22,6 +23,6 @@ private:
     CResourceStorage m_Resources;
 };
 
-// The process-wide instance, created on the first call and destroyed at process exit.
+// The process-wide instance (CMainStorage::GetInstance), made on the first call.
 CMainStorage* GetMainStorage();
 }  // namespace Storage

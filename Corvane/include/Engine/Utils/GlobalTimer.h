@@ -1,27 +1,14 @@
 // The global game clock: GetGlobalTimer returns the one clock that the main loop advances once a
 // frame. Normally it is a CGlobalRealTimer on the performance counter (or the millisecond clock);
-// in testing mode a CGlobalDebugTimer that adds a fixed step per update.
+// in testing mode the CGlobalDebugTimer of Engine/Utils/TimerMode.h, which adds a fixed step per
+// update. Both are singletons: ResetSingletons (or DestroyGlobalTimers) makes the next call start
+// a new clock.
 #pragma once
 
 #include "Engine/Utils/Timer.h"
+#include "Engine/Utils/TimerMode.h"
 
 #include <cstdint>
-
-// The testing-mode game clock: every update adds the step, whatever the real time.
-class CGlobalDebugTimer : public CTimer
-{
-public:
-    // Sets the step.
-    void SetSpeed(float step) override { m_dStep = step; }
-    void Update() override { m_dTime += m_dStep; }
-    double GetTime() override { return m_dTime; }
-    void SetTime(float time) override { m_dTime = time; }
-    double GetFrameDelta() const override { return m_dStep; }
-
-private:
-    double m_dStep = 0.01f;
-    double m_dTime = 0;
-};
 
 // The normal game clock on a Clock (CQueryPerformanceTimer or CMultimediaTimer). Its time is
 // advanced only by Update, so every reader between two updates sees the same time and delta.
@@ -96,6 +83,7 @@ private:
 };
 
 // The testing-mode clock in testing mode, the normal clock otherwise; each is made on first need.
+// Null only once the singletons are closed at process exit.
 CTimer* GetGlobalTimer();
 
 // Frees both global clocks; the application object calls it at the end of the run. A later

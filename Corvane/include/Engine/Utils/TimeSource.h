@@ -2,18 +2,12 @@
 // global game clock, so that a run repeats frame by frame; in normal mode they are the system's.
 #pragma once
 
+#include "Engine/Utils/TimerMode.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <ctime>
-
-constexpr int32_t kTimerModeNormal = 0;
-constexpr int32_t kTimerModeTesting = 1;
-
-// Switched to testing by the application object before its first GetGlobalTimer call.
-extern int32_t TimerMode;
-
-inline bool IsTimerTestingMode() { return TimerMode == kTimerModeTesting; }
 
 // The moment a testing run starts at: Monday 1 August 2022, 01:35:25.000.
 SYSTEMTIME GetTestingStartTime();
