@@ -1,8 +1,8 @@
 #include "Engine/D3DApplication/D3DApplication.h"
 
+#include "Engine/D3DApplication/GoogleAnalytics4.h"
 #include "Engine/Utils/ClockTimers.h"
 #include "Engine/Utils/GlobalTimer.h"
-#include "Engine/D3DApplication/GoogleAnalytics4.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/TimeSource.h"
 #include "TestingOption.h"

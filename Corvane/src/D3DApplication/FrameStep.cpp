@@ -1,8 +1,8 @@
 // One frame: device-loss handling, update, render, the full-screen fade and the frame rate.
 #include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/Utils/ClockTimers.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/ClockTimers.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Timer.h"
 #include "ErrorName.h"

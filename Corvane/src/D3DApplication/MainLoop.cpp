@@ -2,8 +2,8 @@
 // frame clock's grid, with the power countdowns and the statistics keep-alive.
 #include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/Utils/ClockTimers.h"
 #include "Engine/D3DApplication/GoogleAnalytics4.h"
+#include "Engine/Utils/ClockTimers.h"
 
 #include <cmath>
 

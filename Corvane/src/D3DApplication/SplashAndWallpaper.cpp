@@ -3,9 +3,9 @@
 #include "Engine/D3DApplication/D3DApplication.h"
 
 #include "Engine/Graphics/DXUtil.h"
-#include "Engine/Utils/Log.h"
 #include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Graphics/RenderToTexture.h"
+#include "Engine/Utils/Log.h"
 #include "ErrorName.h"
 
 void CD3DApplication::SetWallpaperRenderTarget()

@@ -1,7 +1,7 @@
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Graphics/Screenshot.h"
 #include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Graphics/RenderToTexture.h"
+#include "Engine/Graphics/Screenshot.h"
 #include "TestApplication.h"
 #include "TestDevice.h"
 #include "TestFolder.h"

@@ -2,8 +2,8 @@
 // the current folder, so that two runs give the same pictures.
 #include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/Utils/Log.h"
 #include "Engine/Graphics/Screenshot.h"
+#include "Engine/Utils/Log.h"
 #include "Engine/Utils/Timer.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "Engine/Graphics/BlurRender.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Utils/Log.h"
 #include "Engine/Graphics/TextureTexels.h"
+#include "Engine/Utils/Log.h"
 
 #include "RecordingDevice.h"
 #include "TestDevice.h"

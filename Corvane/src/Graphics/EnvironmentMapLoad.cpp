@@ -1,9 +1,9 @@
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Utils/Log.h"
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Graphics/TexMap.h"
 #include "Engine/Graphics/TextureFormat.h"
 #include "Engine/Utils/ComRef.h"
+#include "Engine/Utils/Log.h"
 #include "Engine/Utils/Singleton.h"
 
 #include "TexMapErrors.h"

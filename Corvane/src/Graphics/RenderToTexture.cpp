@@ -2,10 +2,10 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/FormatNames.h"
-#include "Engine/Utils/Log.h"
 #include "Engine/Graphics/PowerOfTwo.h"
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Utils/ComRef.h"
+#include "Engine/Utils/Log.h"
 #include "Engine/Utils/Singleton.h"
 
 #include <d3dx9.h>

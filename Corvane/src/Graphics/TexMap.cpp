@@ -1,7 +1,7 @@
 #include "Engine/Graphics/TexMap.h"
 
-#include "Engine/Utils/Log.h"
 #include "Engine/Graphics/TextureTexels.h"
+#include "Engine/Utils/Log.h"
 
 #include <cmath>
 #include <cstdlib>

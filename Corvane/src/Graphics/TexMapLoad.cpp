@@ -1,9 +1,9 @@
 #include "Engine/Graphics/TexMap.h"
 
-#include "Engine/Utils/Log.h"
-#include "Engine/Storage/MainStorage.h"
 #include "Engine/Graphics/SceneTextureCache.h"
 #include "Engine/Graphics/TextureFormat.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/Log.h"
 
 #include <cctype>
 #include <initializer_list>

@@ -1,9 +1,9 @@
 #include "Engine/Graphics/TextureLoading.h"
 
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Utils/Log.h"
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Graphics/TexMap.h"
+#include "Engine/Utils/Log.h"
 
 #include <dxerr9.h>
 

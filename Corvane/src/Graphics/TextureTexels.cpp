@@ -1,8 +1,8 @@
 #include "Engine/Graphics/TextureTexels.h"
 
 #include "Engine/Graphics/FormatNames.h"
-#include "Engine/Utils/Log.h"
 #include "Engine/Graphics/TexelColor.h"
+#include "Engine/Utils/Log.h"
 #include "Graphics/TexelLayout.h"
 
 #include <algorithm>

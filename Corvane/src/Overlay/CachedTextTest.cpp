@@ -1,7 +1,7 @@
 #include "Engine/Overlay/CachedText.h"
 
-#include "Engine/Overlay/BinaryFont.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Overlay/BinaryFont.h"
 #include "Overlay/FontFileBuilder.h"
 #include "Overlay/OverlayDraw.h"
 #include "RecordingDevice.h"

@@ -1,7 +1,7 @@
 #include "Engine/Scene/DXSceneUtil.h"
 
-#include "Engine/Utils/FloatMath.h"
 #include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Utils/FloatMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Engine/Scene/SceneHelpers.h"
 
-#include "Engine/Graphics/DXUtil.h"
 #include "Engine/Effects/Material.h"
+#include "Engine/Graphics/DXUtil.h"
 #include "Engine/Utils/TuningControl.h"
 
 #include <iterator>

@@ -1,7 +1,7 @@
 #include "Engine/Scene/Scene.h"
 
-#include "Engine/Utils/Log.h"
 #include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/Log.h"
 #include "Scene.pb.h"
 
 #include <gtest/gtest.h>

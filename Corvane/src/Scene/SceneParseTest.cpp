@@ -1,8 +1,8 @@
 #include "Engine/Scene/Scene.h"
 
 #include "Engine/Storage/DiskStorage.h"
-#include "Engine/Utils/Log.h"
 #include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/Log.h"
 #include "Scene.pb.h"
 
 #include "TestFolder.h"

@@ -1,10 +1,10 @@
 #include "Engine/System/SystemInfo.h"
 
+#include "Engine/System/WindowsEdition.h"
 #include "Engine/Utils/CpuFrequency.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/SystemHelpers.h"
 #include "Engine/Utils/TimeSource.h"
-#include "Engine/System/WindowsEdition.h"
 
 #include <powrprof.h>
 

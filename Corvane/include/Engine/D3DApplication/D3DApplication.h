@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/D3DApplication/PowerSystem.h"
+#include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Utils/RefCounter.h"
 
 class CTimer;

@@ -5,8 +5,8 @@
 // GetTransform, GetTransformFlags and the address modes. Main thread only.
 #pragma once
 
-#include "Engine/Utils/LocalTimer.h"
 #include "Engine/Graphics/TextureLoading.h"
+#include "Engine/Utils/LocalTimer.h"
 
 #include <d3d9.h>
 #include <d3dx9math.h>
