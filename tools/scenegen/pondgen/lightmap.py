@@ -21,16 +21,24 @@ class Footprint:
         self.top_z = top_z
 
 
-def _stone_heights(x, y, ground, footprints):
+def _stone_heights(xs, ys, ground, footprints):
+    """The ground with the stones' domes on it; xs and ys are the texel centres of the columns
+    and rows."""
     out = ground.copy()
     for f in footprints:
-        dx = x - f.centre[0]
-        dy = y - f.centre[1]
+        reach = max(f.a, f.b)
+        columns = np.nonzero(np.abs(xs - f.centre[0]) <= reach)[0]
+        rows = np.nonzero(np.abs(ys - f.centre[1]) <= reach)[0]
+        if len(columns) == 0 or len(rows) == 0:
+            continue
+        window = (slice(rows[0], rows[-1] + 1), slice(columns[0], columns[-1] + 1))
+        dx, dy = np.meshgrid(xs[window[1]] - f.centre[0], ys[window[0]] - f.centre[1])
         c, s = np.cos(f.yaw), np.sin(f.yaw)
         u = (dx * c + dy * s) / f.a
         v = (-dx * s + dy * c) / f.b
         dome = np.sqrt(np.clip(1.0 - (u * u + v * v), 0.0, 1.0)) ** 0.4
-        out = np.maximum(out, np.where(dome > 0, ground + (f.top_z - ground) * dome, out))
+        base = ground[window]
+        out[window] = np.maximum(out[window], np.where(dome > 0, base + (f.top_z - base) * dome, out[window]))
     return out
 
 
@@ -48,7 +56,7 @@ def bake(size, extent, footprints, light_position):
     ys = y1 - (np.arange(size) + 0.5) * texel
     x, y = np.meshgrid(xs, ys)
     ground = terrain.height(x, y)
-    h = _stone_heights(x, y, ground, footprints)
+    h = _stone_heights(xs, ys, ground, footprints)
 
     gy, gx = np.gradient(h, texel)
     normal = np.stack([-gx, gy, np.ones_like(h)], axis=-1)  # rows run toward -y
@@ -57,11 +65,11 @@ def bake(size, extent, footprints, light_position):
     pad = 48
     padded = np.pad(h, pad, mode="edge")
     occlusion = np.zeros_like(h)
-    directions = 12
+    directions = 8
     for i in range(directions):
         angle = 2 * np.pi * i / directions
         steepest = np.zeros_like(h)
-        for step in (1, 2, 3, 5, 8, 12, 17, 24, 32, 44):
+        for step in (1, 2, 4, 7, 11, 17, 25, 36):
             dx = int(round(np.cos(angle) * step))
             dy = int(round(np.sin(angle) * step))
             distance = np.hypot(dx, dy) * texel
@@ -77,7 +85,7 @@ def bake(size, extent, footprints, light_position):
     rise = centre_dir[2] / horizontal  # height gained per unit of horizontal travel toward the lamp
     hx, hy = centre_dir[0] / horizontal, centre_dir[1] / horizontal
     excess = np.zeros_like(h)
-    for step in range(1, 46):
+    for step in range(1, 46, 2):
         dx = int(round(hx * step))
         dy = int(round(-hy * step))
         distance = np.hypot(dx, dy) * texel

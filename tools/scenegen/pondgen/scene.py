@@ -204,8 +204,10 @@ def _write_mesh(lines, mesh):
         lines.append("indices " + " ".join(str(int(i)) for i in indices[start:start + 48]))
 
 
-def _write_color(lines, keyword, color):
-    lines.append("%s %s" % (keyword, _numbers(color)))
+def _write_colors(lines, item, keywords):
+    """One line for each colour of a material or light, named as the description names it."""
+    for keyword in keywords:
+        lines.append("%s %s" % (keyword, _numbers(getattr(item, keyword))))
 
 
 def description_text(scene, header):
@@ -216,10 +218,7 @@ def description_text(scene, header):
     for material in scene.materials:
         lines.append("")
         lines.append("material %s" % _quoted(material.name))
-        _write_color(lines, "diffuse", material.diffuse)
-        _write_color(lines, "ambient", material.ambient)
-        _write_color(lines, "specular", material.specular)
-        _write_color(lines, "emissive", material.emissive)
+        _write_colors(lines, material, ("diffuse", "ambient", "specular", "emissive"))
         lines.append("power %s" % _number(material.power))
         lines.append("twoSided %d" % (1 if material.two_sided else 0))
         for texture_map in material.maps:
@@ -238,9 +237,7 @@ def description_text(scene, header):
     for light in scene.lights:
         lines.append("")
         lines.append("light %s POINT" % _quoted(light.name))
-        _write_color(lines, "diffuse", light.diffuse)
-        _write_color(lines, "specular", light.specular)
-        _write_color(lines, "ambient", light.ambient)
+        _write_colors(lines, light, ("diffuse", "specular", "ambient"))
         lines.append("range %s" % _number(light.range))
         lines.append("atten %s" % _numbers(light.attenuation))
         _write_object_properties(lines, light)

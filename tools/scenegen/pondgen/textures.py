@@ -198,9 +198,9 @@ def lily_pad(size, rng):
         veins = np.maximum(veins, line * strength * noise.smoothstep(start, start + 0.08, r))
     fine = noise.spectral_noise(size, rng, 1.2, low=30)
     blotch = noise.normalise(noise.fbm(x * 2.5, y * 2.5, 4, seed=52))
-    green = _palette_mix([blotch, 1 - blotch], [(0.25, 0.45, 0.13), (0.16, 0.35, 0.10)])
+    green = _palette_mix([blotch, 1 - blotch], [(0.21, 0.36, 0.11), (0.13, 0.27, 0.08)])
     green *= (1.0 + 0.06 * fine)[..., None]
-    light = np.asarray((0.45, 0.58, 0.25))
+    light = np.asarray((0.38, 0.48, 0.20))
     image = green * (1 - 0.35 * veins[..., None]) + light * 0.35 * veins[..., None]
     centre = noise.smoothstep(0.12, 0.0, r)[..., None]
     image = image * (1 - 0.5 * centre) + np.asarray((0.40, 0.50, 0.22)) * 0.5 * centre
