@@ -1,6 +1,6 @@
 // Branches and leaves of the tuning tree. Nodes live inside their parent's lists and never move,
 // so pointers to nodes and to live values stay valid for the life of the tree.
-// Included by Engine/TuningControl.h; not meant to be included alone.
+// Included by Engine/Utils/TuningControl.h; not meant to be included alone.
 #pragma once
 
 #include <list>
