@@ -80,8 +80,14 @@ def make_water_drop(seed, bubbles, tick, thump, length=0.55):
     rng = np.random.default_rng(seed)
     x = drop_sound(rng, bubbles, tick, thump, length)
     x = outdoors(rng, x, 0.12)
-    x *= 1.0 - end_fade(x.size)
-    return pa.scale_to_peak(x, -8.0)
+    return pa.scale_to_peak(trim_tail(x), -8.0)
+
+
+def trim_tail(x, floor_db=-70.0, fade=0.03):
+    """Ends a one-shot sound where its tail has died 70 dB under its peak, with a short fade."""
+    loud = np.nonzero(np.abs(x) > pa.peak(x) * 10 ** (floor_db / 20))[0]
+    x = x[:min(x.size, loud[-1] + seconds(fade))]
+    return x * (1.0 - end_fade(x.size, fade))
 
 
 def end_fade(n, length=0.03):
@@ -163,8 +169,7 @@ def make_splash(seed, **shape):
     rng = np.random.default_rng(seed)
     x = splash_sound(rng, **shape)
     x = outdoors(rng, x, 0.15, decay_time=0.5)
-    x *= 1.0 - end_fade(x.size, 0.08)
-    return pa.scale_to_peak(x, -4.0)
+    return pa.scale_to_peak(trim_tail(x), -4.0)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -245,11 +250,16 @@ def leaves(rng, n):
     return noise * gusts ** 2
 
 
-def bird_note(f_start, f_end, duration, curve=1.0, vibrato=(0.0, 0.0), harmonics=((1, 1.0), (2, 0.12))):
-    """One sung note: a smooth glide from f_start to f_end with an optional warble."""
+def bird_note(contour, duration, vibrato=(0.0, 0.0), harmonics=((1, 1.0), (2, 0.12))):
+    """One sung note whose pitch passes smoothly through the contour's frequencies (Hz, evenly
+    spaced in time), with an optional warble (rate Hz, relative depth)."""
     n = seconds(duration)
     u = np.linspace(0, 1, n)
-    freq = f_start + (f_end - f_start) * u ** curve
+    position = u * (len(contour) - 1)
+    segment = np.minimum(position.astype(int), len(contour) - 2)
+    eased = 0.5 - 0.5 * np.cos(np.pi * (position - segment))
+    contour = np.asarray(contour, dtype=float)
+    freq = contour[segment] + (contour[segment + 1] - contour[segment]) * eased
     rate, depth = vibrato
     if depth:
         freq = freq * (1 + depth * np.sin(2 * np.pi * rate * u * duration))
@@ -267,17 +277,17 @@ def phrase(notes):
 
 
 def blackbird(rng):
-    """A fluting, unhurried warble ending in a short twitter."""
+    """A fluting, unhurried warble of rising and falling notes, ending in a short twitter."""
     x = []
     base = rng.uniform(1700, 2100)
     for _ in range(rng.integers(3, 6)):
         a = base * rng.choice([1.0, 1.12, 1.26, 1.33, 1.5])
-        b = a * rng.uniform(0.85, 1.2)
-        x.append((rng.uniform(0.04, 0.12), bird_note(a, b, rng.uniform(0.12, 0.28), 0.7,
-                                                     (rng.uniform(15, 30), 0.012))))
+        contour = [a, a * rng.uniform(1.0, 1.25), a * rng.uniform(0.8, 1.1)]
+        note = bird_note(contour, rng.uniform(0.1, 0.22), (rng.uniform(20, 35), 0.02))
+        x.append((rng.uniform(0.04, 0.12), rng.uniform(0.6, 1.0) * note))
     for _ in range(rng.integers(2, 5)):
         f = rng.uniform(3800, 5200)
-        x.append((0.02, bird_note(f, f * 0.7, 0.035, 1.0)))
+        x.append((0.02, 0.6 * bird_note([f, f * 0.7], 0.035)))
     return phrase(x)
 
 
@@ -286,8 +296,8 @@ def great_tit(rng):
     high, low = rng.uniform(4800, 5400), rng.uniform(3300, 3700)
     x = []
     for _ in range(rng.integers(3, 5)):
-        x.append((0.09, bird_note(high, high * 0.96, 0.11)))
-        x.append((0.04, bird_note(low * 1.03, low, 0.09)))
+        x.append((0.09, bird_note([high, high * 0.96], 0.11)))
+        x.append((0.04, bird_note([low * 1.03, low], 0.09)))
     return phrase(x)
 
 
@@ -312,7 +322,7 @@ def wood_pigeon(rng):
     notes = []
     for i, (gap, duration) in enumerate(pattern):
         g = f * (1.08 if i == 1 else 1.0)
-        notes.append((gap, 0.8 * bird_note(g * 0.96, g, duration, 0.5, (6, 0.01), h)))
+        notes.append((gap, 0.8 * bird_note([g * 0.96, g, g * 0.98], duration, (6, 0.01), h)))
     return phrase(notes)
 
 
@@ -363,7 +373,7 @@ def make_ambient(seed):
     water = pa.scale_to_rms(lapping_water(rng, n), -32.0)
     babble = pa.scale_to_rms(trickle(rng, n, 28.0, 0.62), -33.0)
     breeze = pa.scale_to_rms(leaves(rng, n), -44.0)
-    song = pa.scale_to_peak(birds(rng, n), -16.0)
+    song = pa.scale_to_peak(birds(rng, n), -19.0)
     nibbles = pa.scale_to_peak(plops(rng, n, 5), -20.0)
     x = water + babble + breeze + song + nibbles
     if pa.peak(x) > 10 ** (-6 / 20):

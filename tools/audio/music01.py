@@ -22,12 +22,12 @@ BAR = 3 * QUARTER
 INSTRUMENTS = {
     "harp": (0, 46, 100, 50, 70),
     "strings": (1, 49, 72, 64, 85),
-    "bass": (2, 32, 82, 64, 30),
+    "bass": (2, 32, 92, 64, 30),
     "flute": (3, 73, 94, 72, 60),
     "clarinet": (4, 71, 90, 74, 60),
-    "cello": (5, 42, 78, 54, 60),
-    "celesta": (6, 8, 72, 86, 90),
-    "vibraphone": (7, 11, 80, 42, 80),
+    "cello": (5, 42, 100, 54, 60),
+    "celesta": (6, 8, 100, 86, 90),
+    "vibraphone": (7, 11, 100, 42, 80),
 }
 
 INTRO = "Dmaj9 Dmaj9 Gmaj9 Gmaj9 Dmaj9 Dmaj9 Gmaj9 A7sus4"
@@ -254,7 +254,7 @@ def sparkles(a, section, count):
         chord = a.bars[bar][1][0][0]
         key = in_range(a.random.choice(sorted(chord.tones())), 84, 96)
         eighth = a.random.randrange(6)
-        a.note(bar * BAR + eighth * EIGHTH, QUARTER, "celesta", key, 44, jitter=8)
+        a.note(bar * BAR + eighth * EIGHTH, QUARTER, "celesta", key, 50, jitter=8)
 
 
 def arrangement():
@@ -276,13 +276,13 @@ def arrangement():
     a.melody("clarinet", CLARINET_MIDDLE, middle, 72)
     a.phrase_swells("clarinet", middle, 16, 86, 110)
     theme2 = a.first_bar("theme2")
-    a.melody("cello", CELLO_ANSWER, theme2, 60, legato=0.99)
+    a.melody("cello", CELLO_ANSWER, theme2, 66, legato=0.99)
     a.phrase_swells("cello", theme2, 16, 80, 104, phrase_bars=4)
-    a.melody("celesta", CELESTA_QUIET, a.first_bar("quiet"), 58)
+    a.melody("celesta", CELESTA_QUIET, a.first_bar("quiet"), 76)
     coda = a.first_bar("coda")
     a.melody("flute", FLUTE_CODA, coda, 70)
     a.phrase_swells("flute", coda, 8, 84, 104)
-    a.melody("vibraphone", VIBRAPHONE_CODA, coda + 8, 60)
+    a.melody("vibraphone", VIBRAPHONE_CODA, coda + 8, 78)
     sparkles(a, "intro", 5)
     sparkles(a, "coda", 4)
     return a
