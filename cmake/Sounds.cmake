@@ -17,6 +17,8 @@ add_custom_command(
     OUTPUT ${effects}
     COMMAND "${PONDWICK_PYTHON}" -B "${PONDWICK_AUDIO_TOOLS}/make_sounds.py" "${PONDWICK_SOUND_DIR}"
     DEPENDS "${PONDWICK_AUDIO_TOOLS}/make_sounds.py" "${PONDWICK_AUDIO_TOOLS}/pondaudio.py"
+            "${PONDWICK_AUDIO_TOOLS}/water.py" "${PONDWICK_AUDIO_TOOLS}/wings.py"
+            "${PONDWICK_AUDIO_TOOLS}/ambient.py" "${PONDWICK_AUDIO_TOOLS}/birds.py"
     COMMENT "Writing the pond's sound effects")
 add_custom_command(
     OUTPUT "${PONDWICK_SOUND_DIR}/music01.ogg"

@@ -61,7 +61,8 @@ def main(argv):
         lead, length = music01.write_midi(scratch / "music01.mid", piece, LEAD_IN_BARS)
         x = render(scratch / "music01.mid", font, scratch / "music01.raw")
         # the synthesizer starts a few blocks late; the first note of the lead-in shows by how much
-        first_note = min(tick for tick, *_ in piece.notes if tick >= piece.length - lead) - (piece.length - lead)
+        cut = piece.length - lead
+        first_note = min(tick for tick, *_ in piece.notes if tick >= cut) - cut
         latency = first_sound(x) - samples_of(first_note)
         start = samples_of(lead) + latency
         n = samples_of(length)

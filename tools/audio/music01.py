@@ -54,7 +54,8 @@ CLARINET_MIDDLE = ("B4:2 D5:2 F#5:2 | E5:3 C#5:1 A4:2 | G4:2 B4:2 D5:2 | C#5:4 A
 CELLO_ANSWER = ("A3:6 | F#3:6 | B3:4 A3:2 | C#4:6 | D4:4 C#4:2 | B3:6 | G3:4 B3:2 | A3:6 | "
                 "A3:6 | B3:4 D4:2 | G3:6 | E3:4 C#4:2 | D4:4 F#3:2 | G3:6 | G3:4 G3:2 | F#3:6")
 CELESTA_QUIET = ("r:2 F#6:1 A6:1 D6:2 | r:2 E6:1 C#6:1 A5:2 | r:2 F#6:1 G6:1 B5:2 | "
-                 "r:2 A5:1 C#6:1 E6:2 | r:2 F#6:1 A6:1 B6:2 | A6:2 E6:2 C#6:2 | B5:2 D6:2 F#6:2 | E6:6")
+                 "r:2 A5:1 C#6:1 E6:2 | r:2 F#6:1 A6:1 B6:2 | A6:2 E6:2 C#6:2 | "
+                 "B5:2 D6:2 F#6:2 | E6:6")
 FLUTE_CODA = ("F#5:3 E5:1 D5:2 | B4:6 | D5:2 E5:2 F#5:2 | E5:6 | "
               "A5:3 F#5:1 E5:2 | D5:4 B4:2 | D5:3 E5:1 B4:2 | A4:6")
 VIBRAPHONE_CODA = "r:2 A5:2 F#5:2 | E5:6 | r:2 D5:2 B4:2 | A4:6"
@@ -162,7 +163,8 @@ class Arrangement:
     def phrase_swells(self, instrument, bar, bars, low, high, phrase_bars=2):
         """Breath-like swells of the expression over each phrase of a melody."""
         for p in range(bar, bar + bars, phrase_bars):
-            start, middle, end = p * BAR, p * BAR + phrase_bars * BAR * 3 // 5, (p + phrase_bars) * BAR - EIGHTH
+            start, end = p * BAR, (p + phrase_bars) * BAR - EIGHTH
+            middle = start + phrase_bars * BAR * 3 // 5
             self.ramp(instrument, 11, start, middle, low, high)
             self.ramp(instrument, 11, middle + EIGHTH, end, high, low + 8)
 

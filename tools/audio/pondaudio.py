@@ -57,12 +57,11 @@ def fast_size(n):
     return best
 
 
-def linear_filter(x, shape, tail=0.0):
+def linear_filter(x, shape):
     """Filters a one-shot sound without wrapping its end onto its start (zero padded)."""
     n = x.shape[-1]
-    size = fast_size(2 * n + seconds(tail))
-    padded = np.concatenate([x, np.zeros(x.shape[:-1] + (size - n,))], axis=-1)
-    return circular_filter(padded, shape)[..., :n + seconds(tail)]
+    padded = np.concatenate([x, np.zeros(x.shape[:-1] + (fast_size(2 * n) - n,))], axis=-1)
+    return circular_filter(padded, shape)[..., :n]
 
 
 def shaped_noise(rng, n, shape, channels=None):
@@ -111,13 +110,12 @@ def fade_in(n, length):
     return e
 
 
-def bubble(f0, glide, decay, duration, glide_time=None, attack=0.0004):
+def bubble(f0, glide, decay, duration, attack=0.0004):
     """A resonating air bubble: a sine that dies away exponentially at decay (1/s) while its pitch
-    glides up from f0 towards f0 x (1 + glide), with the time constant glide_time (1/decay unless
-    given)."""
+    glides up from f0 towards f0 x (1 + glide) with the same time constant."""
     n = seconds(duration)
     t = times(n)
-    tau = glide_time if glide_time else 1.0 / decay
+    tau = 1.0 / decay
     phase = 2 * np.pi * f0 * (t + glide * (t - tau * (1.0 - np.exp(-t / tau))))
     return np.sin(phase) * np.exp(-decay * t) * fade_in(n, seconds(attack))
 
@@ -136,7 +134,7 @@ def room_response(rng, length, decay_time, channels=None, high=6000.0):
     n = seconds(length)
     size = (n,) if channels is None else (channels, n)
     noise = rng.standard_normal(size) * np.exp(-6.9 * times(n) / decay_time)
-    noise = linear_filter(noise, lambda f: magnitude_band(f, 150.0, high, 1))[..., :n]
+    noise = linear_filter(noise, lambda f: magnitude_band(f, 150.0, high, 1))
     return noise / np.sqrt(np.sum(noise ** 2, axis=-1, keepdims=True))
 
 
