@@ -39,7 +39,7 @@ QUIET = "Gmaj9 F#m7 Em9 Dmaj9 Gmaj9 F#m7 Em9 A7sus4"
 CODA = ("Dmaj7 Bm7 Gmaj7 A Dmaj7 Bm7 Em7 A7sus4 "
         "Dmaj9 Bm9 Gmaj9 Gmaj9 Em9 Em9 Gmaj7/A A7sus4")
 
-# (first bar, chords): the sections in order
+# (name, chords): the sections in order
 SECTIONS = [("intro", INTRO), ("theme", THEME), ("middle", MIDDLE), ("theme2", THEME),
             ("quiet", QUIET), ("coda", CODA)]
 
@@ -197,6 +197,7 @@ def pad_voicing(chord):
 
 
 def harp(a):
+    """Arpeggios in eighths through every bar, the pedal down over each bar."""
     for bar, (section, parts) in enumerate(a.bars):
         pattern, velocity = HARP_SHAPE[section]
         order = HARP_PATTERNS[pattern]
@@ -218,6 +219,7 @@ PAD_LEVEL = {"intro": 70, "theme": 84, "middle": 92, "theme2": 90, "quiet": 74, 
 
 
 def strings(a):
+    """The chords held, from the intro's fifth bar on, with the expression following the form."""
     for bar, (section, parts) in enumerate(a.bars):
         if section == "intro" and bar < 4:
             continue
@@ -237,6 +239,8 @@ def strings(a):
 
 
 def bass(a):
+    """The chord's bass note on each chord change, through the theme, the middle part and the first
+    half of the coda."""
     playing = {"theme", "middle", "theme2"}
     coda = a.first_bar("coda")
     for bar, (section, parts) in enumerate(a.bars):
@@ -261,7 +265,7 @@ def sparkles(a, section, count):
 
 def arrangement():
     a = Arrangement()
-    for name, (channel, program, volume, pan, reverb) in INSTRUMENTS.items():
+    for name, (_, _, volume, pan, reverb) in INSTRUMENTS.items():
         a.control(0, name, 7, volume)
         a.control(0, name, 10, pan)
         a.control(0, name, 91, reverb)
@@ -299,7 +303,7 @@ def write_midi(path, a, lead_in_bars):
     conductor.tempo(0, TEMPO)
     conductor.time_signature(0, 3, 2)
     tracks = {name: midi.Track(name) for name in INSTRUMENTS}
-    for name, (channel, program, *_rest) in INSTRUMENTS.items():
+    for name, (channel, program, *_) in INSTRUMENTS.items():
         tracks[name].program(0, channel, program)
     # controller values in force where the lead-in starts
     state = {}
