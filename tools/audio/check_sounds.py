@@ -14,7 +14,10 @@ from pathlib import Path
 
 import numpy as np
 
-import pondaudio as pa
+# The modules beside this script are imported from the source tree: no byte code is cached there.
+sys.dont_write_bytecode = True
+
+import pondaudio as pa  # noqa: E402
 
 # name: (channels, kind)
 SOUNDS = {

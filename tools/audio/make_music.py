@@ -15,9 +15,12 @@ from pathlib import Path
 
 import numpy as np
 
-import music01
-import pondaudio as pa
-from pondaudio import RATE
+# The modules beside this script are imported from the source tree: no byte code is cached there.
+sys.dont_write_bytecode = True
+
+import music01  # noqa: E402
+import pondaudio as pa  # noqa: E402
+from pondaudio import RATE  # noqa: E402
 
 LEAD_IN_BARS = 4
 CROSS_FADE = 1.0

@@ -10,10 +10,13 @@ import tempfile
 import zlib
 from pathlib import Path
 
-import ambient
-import pondaudio as pa
-import water
-import wings
+# The modules beside this script are imported from the source tree: no byte code is cached there.
+sys.dont_write_bytecode = True
+
+import ambient  # noqa: E402
+import pondaudio as pa  # noqa: E402
+import water  # noqa: E402
+import wings  # noqa: E402
 
 # name: (maker, its arguments, Vorbis quality)
 SOUNDS = {
