@@ -1,6 +1,7 @@
 #include "Engine/Graphics/BlurRender.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/FloatMath.h"
 #include "Engine/Utils/Log.h"
 
@@ -113,13 +114,11 @@ const std::vector<std::pair<float, float>>& CRandomBlur::GetJitterTable()
 
 void CRandomBlur::RememberTargets(unsigned renderTargetLine, unsigned depthLine)
 {
-    // The references are dropped at once: the device holds its targets for as long as they are set.
-    IDirect3DSurface9* surface = nullptr;
-    if (SUCCEEDED(m_pDevice->GetRenderTarget(0, &surface)))
+    // Kept without a reference: the device holds its targets for as long as they are set.
+    ComRef<IDirect3DSurface9> renderTarget;
+    if (SUCCEEDED(m_pDevice->GetRenderTarget(0, &renderTarget)))
     {
-        m_pSavedRenderTarget = surface;
-        if (surface)
-            surface->Release();
+        m_pSavedRenderTarget = renderTarget.Get();
     }
     else
     {
@@ -127,13 +126,11 @@ void CRandomBlur::RememberTargets(unsigned renderTargetLine, unsigned depthLine)
             LogBlurError(renderTargetLine);
         m_bOk = false;
     }
-    surface = nullptr;
-    const HRESULT hr = m_pDevice->GetDepthStencilSurface(&surface);
+    ComRef<IDirect3DSurface9> depth;
+    const HRESULT hr = m_pDevice->GetDepthStencilSurface(&depth);
     if (SUCCEEDED(hr))
     {
-        m_pSavedDepthSurface = surface;
-        if (surface)
-            surface->Release();
+        m_pSavedDepthSurface = depth.Get();
     }
     else if (hr == D3DERR_NOTFOUND)
     {
@@ -274,13 +271,10 @@ std::pair<float, float> CRandomBlur::SampleOffset(int32_t pass, int32_t sample,
 HRESULT CRandomBlur::RenderPass(IDirect3DTexture9* source, CManagedTexture* destination, int32_t pass)
 {
     IDirect3DTexture9* target = destination ? destination->GetTexture() : nullptr;
-    IDirect3DSurface9* surface = nullptr;
+    ComRef<IDirect3DSurface9> surface;
     HRESULT hr = target ? target->GetSurfaceLevel(0, &surface) : E_FAIL;
     if (SUCCEEDED(hr))
-    {
-        hr = m_pDevice->SetRenderTarget(0, surface);
-        surface->Release();
-    }
+        hr = m_pDevice->SetRenderTarget(0, surface.Get());
     if (SUCCEEDED(hr))
         hr = m_pDevice->SetDepthStencilSurface(nullptr);
     if (FAILED(hr))

@@ -141,7 +141,7 @@ TEST_F(BufferPool, CountersRiseAtUploadAndFallAtDeviceLoss)
     EXPECT_EQ(totalBefore + 120000, manager->GetTotalMemory());
     VertexPool::GetInstance()->OnDeviceLost();
     EXPECT_EQ(before, manager->GetVertexBufferMemory());
-    EXPECT_EQ(nullptr, VertexPool::GetInstance()->GetRecords()[0]->buffer);
+    EXPECT_FALSE(VertexPool::GetInstance()->GetRecords()[0]->buffer);
 }
 
 TEST_F(BufferPool, ReleasedSpaceIsTakenBackAtTheNextUpdate)

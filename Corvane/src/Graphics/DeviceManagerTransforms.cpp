@@ -1,6 +1,7 @@
 // Transforms, lights and clip plane 0 of the device manager.
 #include "Engine/Graphics/DeviceManager.h"
 
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 
 #include <cfloat>
@@ -174,14 +175,13 @@ bool CDeviceManager::UpdateClipPlane()
 {
     if (!IsClipPlaneEnabled() || !m_pDevice)
         return false;
-    IDirect3DVertexShader9* pShader = nullptr;
-    m_pDevice->GetVertexShader(&pShader);
-    if (!pShader)
+    ComRef<IDirect3DVertexShader9> shader;
+    m_pDevice->GetVertexShader(&shader);
+    if (!shader)
     {
         SetClipPlaneInWorldSpace();
         return false;
     }
-    pShader->Release();
     const bool wasWorldPlane = m_bWorldClipPlaneSet;
     SetClipPlaneInClipSpace();
     return wasWorldPlane;

@@ -25,25 +25,13 @@ const D3DXMATRIX kNormalBias(0.5f, 0.0f, 0.0f, 0.0f,
                              0.5f, 0.5f, 0.0f, 1.0f);
 }  // namespace
 
-EnvironmentMap::EnvironmentMap(const EnvironmentMap& other) : Map(other)
-{
-    SetCubeTexture(other.m_pCubeTexture);
-    m_bComplete = false;
-}
+EnvironmentMap::EnvironmentMap(const EnvironmentMap& other) : Map(other), m_pCubeTexture(other.m_pCubeTexture) {}
 
 EnvironmentMap& EnvironmentMap::operator=(const EnvironmentMap& other)
 {
     Map::operator=(other);
-    const bool complete = m_bComplete;
-    SetCubeTexture(other.m_pCubeTexture);
-    m_bComplete = complete;
+    m_pCubeTexture = other.m_pCubeTexture;
     return *this;
-}
-
-EnvironmentMap::~EnvironmentMap()
-{
-    if (m_pCubeTexture)
-        m_pCubeTexture->Release();
 }
 
 void EnvironmentMap::SetCamera(const ICameraView* camera)
@@ -84,18 +72,13 @@ DWORD EnvironmentMap::GetTransformFlags() const
 IDirect3DBaseTexture9* EnvironmentMap::GetTexture()
 {
     if (m_pCubeTexture)
-        return m_pCubeTexture;
+        return m_pCubeTexture.Get();
     return m_Frames.empty() ? nullptr : m_Frames.front();
 }
 
 void EnvironmentMap::SetCubeTexture(IDirect3DCubeTexture9* cube)
 {
-    // The new reference first, so that setting the texture already held keeps it alive.
-    if (cube)
-        cube->AddRef();
-    if (m_pCubeTexture)
-        m_pCubeTexture->Release();
-    m_pCubeTexture = cube;
+    m_pCubeTexture = ComRef<IDirect3DCubeTexture9>(cube);
     m_bComplete = true;
 }
 

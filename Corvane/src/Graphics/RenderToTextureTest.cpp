@@ -1,5 +1,6 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/RenderToTexture.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 
 #include "RecordingDevice.h"
@@ -43,7 +44,7 @@ protected:
 
 TEST_F(RenderToTexture, DrawsIntoItsTextureAndRestoresTheCaller)
 {
-    IDirect3DSurface9* backBuffer = nullptr;
+    ComRef<IDirect3DSurface9> backBuffer;
     Device()->GetRenderTarget(0, &backBuffer);
     const D3DVIEWPORT9 viewport = {8, 4, 120, 60, 0.0f, 1.0f};
     Device()->SetViewport(&viewport);
@@ -64,15 +65,13 @@ TEST_F(RenderToTexture, DrawsIntoItsTextureAndRestoresTheCaller)
     EXPECT_EQ(0xFF0000u, image.Pixel(3, 3) & 0xFFFFFF);
     EXPECT_EQ(0x0000FFu, image.Pixel(100, 100) & 0xFFFFFF) << "begin clears to the clear colour";
 
-    IDirect3DSurface9* after = nullptr;
+    ComRef<IDirect3DSurface9> after;
     D3DVIEWPORT9 viewportAfter = {};
     Device()->GetRenderTarget(0, &after);
     Device()->GetViewport(&viewportAfter);
-    EXPECT_EQ(backBuffer, after);
+    EXPECT_EQ(backBuffer.Get(), after.Get());
     EXPECT_EQ(8u, viewportAfter.X);
     EXPECT_EQ(60u, viewportAfter.Height);
-    after->Release();
-    backBuffer->Release();
 }
 
 TEST_F(RenderToTexture, SizesFollowTheDevice)

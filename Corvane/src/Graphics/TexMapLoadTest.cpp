@@ -435,17 +435,16 @@ TEST_F(TexMapLoad, BrokenEnvironmentImagesAreLogged)
 
 TEST_F(TexMapLoad, CubeMapFromTheProgramsResource)
 {
-    IDirect3DCubeTexture9* cube = nullptr;
+    ComRef<IDirect3DCubeTexture9> cube;
     ASSERT_EQ(S_OK, CreateCubeTextureFromResourceEx(Device(), nullptr, "CUBEMAP", D3DX_DEFAULT, 0, 0, D3DFMT_UNKNOWN,
                                                     D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
                                                     &cube));
     const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
     for (uint32_t face = 0; face < 6; ++face)
-        EXPECT_EQ(colours[face], FaceTexel(cube, face)) << face;
-    cube->Release();
+        EXPECT_EQ(colours[face], FaceTexel(cube.Get(), face)) << face;
     EXPECT_EQ(D3DXERR_INVALIDDATA,
               CreateCubeTextureFromResourceEx(Device(), nullptr, "NOSUCHCUBE", D3DX_DEFAULT, 0, 0, D3DFMT_UNKNOWN,
                                               D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &cube));
-    EXPECT_EQ(nullptr, cube);
+    EXPECT_FALSE(cube);
 }
 }  // namespace

@@ -1,5 +1,8 @@
 #include "Engine/Graphics/TextureFormat.h"
 
+#include "Engine/Utils/ComRef.h"
+#include "Engine/Utils/Singleton.h"
+
 #include "TexMapErrors.h"
 
 #include <cstring>
@@ -24,35 +27,34 @@ constexpr SPixelFormatRecord kPixelFormats[] = {
     {D3DFMT_A8R3G3B2, {16, 0xFF00, 8, 0xE0, 5, 0x1C, 2, 0x3, 0}},
 };
 
-// The Direct3D object and desktop mode that format checks are made against.
-struct SFormatCheckState
+// The Direct3D object and desktop mode that format checks are made against, kept for the process
+// (its one reference to the Direct3D object outlives the device that gave it).
+class CFormatCheckState : public singleton<CFormatCheckState>
 {
-    IDirect3D9* pDirect3D = nullptr;
-    D3DDISPLAYMODE DisplayMode{};
-    bool bKnown = false;
+public:
+    void Refresh(IDirect3DDevice9* device)
+    {
+        if (FAILED(device->GetDirect3D(&m_Direct3D)))
+            m_Direct3D.Reset();
+        m_DisplayMode = D3DDISPLAYMODE{};
+        if (m_Direct3D)
+            m_Direct3D->GetAdapterDisplayMode(0, &m_DisplayMode);
+        m_bKnown = true;
+    }
+
+    bool IsKnown() const { return m_bKnown; }
+
+    bool IsSupported(D3DFORMAT format) const
+    {
+        return m_Direct3D && SUCCEEDED(m_Direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, m_DisplayMode.Format, 0,
+                                                                     D3DRTYPE_TEXTURE, format));
+    }
+
+private:
+    ComRef<IDirect3D9> m_Direct3D;
+    D3DDISPLAYMODE m_DisplayMode{};
+    bool m_bKnown = false;
 };
-
-SFormatCheckState& FormatCheckState()
-{
-    // Deliberately never released: the check may be asked by statics that outlive the device.
-    static SFormatCheckState state;
-    return state;
-}
-
-void RefreshFormatCheck(IDirect3DDevice9* device)
-{
-    SFormatCheckState& state = FormatCheckState();
-    IDirect3D9* direct3D = nullptr;
-    if (FAILED(device->GetDirect3D(&direct3D)))
-        direct3D = nullptr;
-    if (state.pDirect3D)
-        state.pDirect3D->Release();
-    state.pDirect3D = direct3D;
-    state.DisplayMode = D3DDISPLAYMODE{};
-    if (direct3D)
-        direct3D->GetAdapterDisplayMode(0, &state.DisplayMode);
-    state.bKnown = true;
-}
 
 struct SCandidate
 {
@@ -194,13 +196,12 @@ PixelFormatInfo GetPixelFormatInfo(D3DFORMAT format)
 
 bool IsTextureFormatSupported(IDirect3DDevice9* device, D3DFORMAT format, bool refresh)
 {
-    SFormatCheckState& state = FormatCheckState();
-    if (device && (refresh || !state.bKnown))
-        RefreshFormatCheck(device);
-    if (!state.pDirect3D)
+    CFormatCheckState* const state = CFormatCheckState::GetInstance();
+    if (!state)
         return false;
-    return SUCCEEDED(state.pDirect3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, state.DisplayMode.Format, 0,
-                                                        D3DRTYPE_TEXTURE, format));
+    if (device && (refresh || !state->IsKnown()))
+        state->Refresh(device);
+    return state->IsSupported(format);
 }
 
 D3DFORMAT SelectAlphaTextureFormat(IDirect3DDevice9* device)

@@ -100,8 +100,8 @@ SkippedDdsData SkipDdsMipLevels(const void* data, uint32_t size, int32_t count)
     return result;
 }
 
-IDirect3DTexture9* LoadTextureFromMemory(const TextureData& data, const TextureLoadDesc& desc, uint32_t mipLevels,
-                                         D3DFORMAT format)
+ComRef<IDirect3DTexture9> LoadTextureFromMemory(const TextureData& data, const TextureLoadDesc& desc,
+                                                uint32_t mipLevels, D3DFORMAT format)
 {
     SkippedDdsData source;
     source.Data = data;
@@ -112,13 +112,13 @@ IDirect3DTexture9* LoadTextureFromMemory(const TextureData& data, const TextureL
     if (!manager)
         return nullptr;
     const DWORD filter = Map::GetTextureFilter();
-    IDirect3DTexture9* texture = nullptr;
+    ComRef<IDirect3DTexture9> texture;
     HRESULT hr = manager->CreateTextureFromFileInMemoryEx(source.Data.pData, source.Data.uSize, desc.uWidth,
                                                           desc.uHeight, mipLevels, format, filter, D3DX_DEFAULT,
                                                           nullptr, &texture);
     if (SUCCEEDED(hr) && texture)
     {
-        CountTexture(texture);
+        CountTexture(texture.Get());
         return texture;
     }
     LogPrint(GlobalLog, "Error loading texture %s: %s\n", desc.strName.c_str(), DXGetErrorString9A(hr));
@@ -131,7 +131,7 @@ IDirect3DTexture9* LoadTextureFromMemory(const TextureData& data, const TextureL
     if (SUCCEEDED(hr) && texture)
     {
         LogPrint(GlobalLog, "Trying to load half sized texture: %s\n", "SUCCEEDED");
-        CountTexture(texture);
+        CountTexture(texture.Get());
         return texture;
     }
     LogPrint(GlobalLog, "Trying to load half sized texture: %s\n", "FAILED");

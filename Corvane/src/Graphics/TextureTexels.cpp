@@ -2,6 +2,7 @@
 
 #include "Engine/Graphics/FormatNames.h"
 #include "Engine/Graphics/TexelColor.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 #include "Graphics/TexelLayout.h"
 
@@ -171,13 +172,10 @@ HRESULT ForEachLevel(IDirect3DTexture9* texture, Operation&& operation)
     const DWORD levels = texture->GetLevelCount();
     for (DWORD level = 0; level < levels; ++level)
     {
-        IDirect3DSurface9* surface = nullptr;
+        ComRef<IDirect3DSurface9> surface;
         HRESULT hr = texture->GetSurfaceLevel(level, &surface);
         if (SUCCEEDED(hr))
-        {
-            hr = operation(surface, level);
-            surface->Release();
-        }
+            hr = operation(surface.Get(), level);
         if (FAILED(hr) && SUCCEEDED(result))
             result = hr;
     }
@@ -325,17 +323,12 @@ bool CopyTextureColor(IDirect3DTexture9* destination, IDirect3DTexture9* source)
     const DWORD levels = std::min(destinationLevels, sourceLevels);
     for (DWORD level = 0; level < levels; ++level)
     {
-        IDirect3DSurface9* destinationSurface = nullptr;
-        IDirect3DSurface9* sourceSurface = nullptr;
-        bool copied = false;
-        if (SUCCEEDED(destination->GetSurfaceLevel(level, &destinationSurface)) &&
-            SUCCEEDED(source->GetSurfaceLevel(level, &sourceSurface)))
-            copied = CopyLockedColour(destinationSurface, sourceSurface);
+        ComRef<IDirect3DSurface9> destinationSurface;
+        ComRef<IDirect3DSurface9> sourceSurface;
+        const bool copied = SUCCEEDED(destination->GetSurfaceLevel(level, &destinationSurface)) &&
+                            SUCCEEDED(source->GetSurfaceLevel(level, &sourceSurface)) &&
+                            CopyLockedColour(destinationSurface.Get(), sourceSurface.Get());
         result = result && copied;
-        if (destinationSurface)
-            destinationSurface->Release();
-        if (sourceSurface)
-            sourceSurface->Release();
     }
     return result;
 }

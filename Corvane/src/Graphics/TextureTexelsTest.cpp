@@ -1,5 +1,6 @@
 #include "Engine/Graphics/TexelColor.h"
 #include "Engine/Graphics/TextureTexels.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 #include "Graphics/TexelRoundTrips.h"
 
@@ -18,19 +19,19 @@ class TextureTexels : public CTestDeviceFixture
 protected:
     IDirect3DTexture9* MakeTexture(uint32_t size, uint32_t levels, D3DFORMAT format)
     {
-        IDirect3DTexture9* texture = nullptr;
+        ComRef<IDirect3DTexture9> texture;
         if (FAILED(Device()->CreateTexture(size, size, levels, 0, format, D3DPOOL_SCRATCH, &texture, nullptr)))
             return nullptr;
         m_Textures.push_back(texture);
-        return texture;
+        return texture.Get();
     }
 
     IDirect3DSurface9* Level(IDirect3DTexture9* texture, UINT level)
     {
-        IDirect3DSurface9* surface = nullptr;
+        ComRef<IDirect3DSurface9> surface;
         texture->GetSurfaceLevel(level, &surface);
         m_Surfaces.push_back(surface);
-        return surface;
+        return surface.Get();
     }
 
     // The bytes of texel (x, y) of a surface.
@@ -63,17 +64,14 @@ protected:
 
     void TearDown() override
     {
-        for (IDirect3DSurface9* surface : m_Surfaces)
-            if (surface)
-                surface->Release();
-        for (IDirect3DTexture9* texture : m_Textures)
-            texture->Release();
+        m_Surfaces.clear();
+        m_Textures.clear();
         CTestDeviceFixture::TearDown();
     }
 
 private:
-    std::vector<IDirect3DTexture9*> m_Textures;
-    std::vector<IDirect3DSurface9*> m_Surfaces;
+    std::vector<ComRef<IDirect3DTexture9>> m_Textures;
+    std::vector<ComRef<IDirect3DSurface9>> m_Surfaces;
 };
 
 // The same quantisation as in memory, through Direct3D surfaces of each format: every texel filled,

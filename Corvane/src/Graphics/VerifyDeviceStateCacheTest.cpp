@@ -2,6 +2,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 
 #include "Engine/Graphics/DXUtil.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 #include "RecordingDevice.h"
 #include "ScopedManagerDevice.h"
@@ -40,8 +41,9 @@ class VerifyStateCache : public CTestDeviceFixture
 TEST_F(VerifyStateCache, CacheAndDeviceAgreeAfterDrawing)
 {
     CDeviceManager* const pManager = CDeviceManager::GetInstance();
-    IDirect3DTexture9* pTexture = nullptr;
-    ASSERT_EQ(S_OK, Device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pTexture, nullptr));
+    ComRef<IDirect3DTexture9> texture;
+    ASSERT_EQ(S_OK, Device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    IDirect3DTexture9* const pTexture = texture.Get();
 
     Device()->BeginScene();
     const RECT rect = {16, 16, 48, 48};
@@ -55,7 +57,7 @@ TEST_F(VerifyStateCache, CacheAndDeviceAgreeAfterDrawing)
     DXUtil::DrawTexturedRectAlpha(Device(), rect, pTexture, 255, false, false, 0xFFFFFFFF);
     Device()->EndScene();
     Device()->SetTexture(0, nullptr);
-    pTexture->Release();
+    texture.Reset();
 
     srand(7);
     const size_t before = GlobalLog.GetText().size();

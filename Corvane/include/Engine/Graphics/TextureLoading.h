@@ -3,6 +3,8 @@
 // levels when the application asks for a smaller texture than the file holds.
 #pragma once
 
+#include "Engine/Utils/ComRef.h"
+
 #include <d3d9.h>
 
 #include <cstdint>
@@ -49,5 +51,5 @@ SkippedDdsData SkipDdsMipLevels(const void* data, uint32_t size, int32_t count);
 // A managed texture from the data in the desc's size (or the file's), counted in the device
 // manager's loaded-texture memory and registered with the resource manager. Images of 2048 texels
 // or more on a side are tried once more at half size. Null, logged, on failure.
-IDirect3DTexture9* LoadTextureFromMemory(const TextureData& data, const TextureLoadDesc& desc, uint32_t mipLevels,
-                                         D3DFORMAT format);
+ComRef<IDirect3DTexture9> LoadTextureFromMemory(const TextureData& data, const TextureLoadDesc& desc,
+                                                uint32_t mipLevels, D3DFORMAT format);
