@@ -72,11 +72,7 @@ Font::~Font()
 
 void Font::Release()
 {
-    if (m_pTexture)
-    {
-        m_pTexture->Release();
-        m_pTexture = nullptr;
-    }
+    m_pTexture.Reset();
     m_Glyphs.assign(256, Glyph());
     m_pVertexBuffer.reset();
     m_pIndexBuffer.reset();
@@ -122,7 +118,7 @@ HRESULT Font::LoadFromResources(int descriptorId, int textureId)
         D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_pTexture);
     if (FAILED(result))
         return result;
-    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture));
+    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture.Get()));
 
     const void* data = nullptr;
     size_t size = 0;
@@ -139,7 +135,7 @@ HRESULT Font::LoadFromFiles(const std::string& name)
                                                         D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_pTexture);
     if (FAILED(result))
         return result;
-    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture));
+    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture.Get()));
 
     std::ifstream file(name + ".fnt", std::ios::binary);
     if (!file)
@@ -293,7 +289,7 @@ void Font::DrawText(uint32_t x, uint32_t y, const char* text)
     m_pDevice->SetIndices(m_pIndexBuffer->GetBuffer());
     m_pDevice->SetVertexShader(nullptr);
     m_pDevice->SetFVF(kScreenTextFvf);
-    m_pDevice->SetTexture(0, m_pTexture);
+    m_pDevice->SetTexture(0, m_pTexture.Get());
     m_pDevice->SetTexture(1, nullptr);
     m_pDevice->SetTexture(2, nullptr);
     SetScreenStates(manager, true);
