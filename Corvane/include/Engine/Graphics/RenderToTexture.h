@@ -24,7 +24,11 @@ public:
     void Reset();
     IDirect3DSurface9* Get() const { return m_Surface.Get(); }
     // For an out parameter: the slot takes the reference the callee gives.
-    IDirect3DSurface9** operator&() { Reset(); return &m_Surface; }
+    IDirect3DSurface9** operator&()
+    {
+        Reset();
+        return &m_Surface;
+    }
 
 private:
     ComRef<IDirect3DSurface9> m_Surface;
