@@ -61,9 +61,23 @@ DWORD WeightByte(float w)
 // bottom-left; 0 picks left or top, 1 right or bottom.
 constexpr int kCorners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
 
-void LogBlurError(unsigned line)
+// The internal-error lines of the blur: fixed numbers, so that a log read next to older logs keeps
+// meaning the same check.
+enum EBlurErrorLine : unsigned
 {
-    LogInternalError(__FILE__, line);
+    kBlurLineRememberTarget = 612,
+    kBlurLineRememberDepth = 619,
+    kBlurLinePassTarget = 778,
+    kBlurLinePassViewport = 794,
+    kBlurLineRestoreTargets = 1058,
+    kBlurLineRestoreViewport = 1064,
+    kBlurLineFirstPass = 1097,
+    kBlurLineLaterPass = 1106,
+};
+
+void LogBlurError(EBlurErrorLine line)
+{
+    LogInternalError("Corvane\\src\\Graphics\\BlurRender", line);
 }
 
 CDeviceManager& Manager()
@@ -81,7 +95,7 @@ CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, bo
         m_bOk = false;
         return;
     }
-    RememberTargets(612, 619);
+    RememberTargets(true);
     if (FAILED(device->GetViewport(&m_SavedViewport)))
         m_bOk = false;
 
@@ -112,7 +126,7 @@ const std::vector<std::pair<float, float>>& CRandomBlur::GetJitterTable()
     return JitterTable();
 }
 
-void CRandomBlur::RememberTargets(unsigned renderTargetLine, unsigned depthLine)
+void CRandomBlur::RememberTargets(bool logFailures)
 {
     // Kept without a reference: the device holds its targets for as long as they are set.
     ComRef<IDirect3DSurface9> renderTarget;
@@ -122,8 +136,8 @@ void CRandomBlur::RememberTargets(unsigned renderTargetLine, unsigned depthLine)
     }
     else
     {
-        if (renderTargetLine)
-            LogBlurError(renderTargetLine);
+        if (logFailures)
+            LogBlurError(kBlurLineRememberTarget);
         m_bOk = false;
     }
     ComRef<IDirect3DSurface9> depth;
@@ -139,8 +153,8 @@ void CRandomBlur::RememberTargets(unsigned renderTargetLine, unsigned depthLine)
     }
     else
     {
-        if (depthLine)
-            LogBlurError(depthLine);
+        if (logFailures)
+            LogBlurError(kBlurLineRememberDepth);
         m_bOk = false;
     }
 }
@@ -203,7 +217,7 @@ IDirect3DTexture9* CRandomBlur::Render()
 {
     if (!m_bOk)
         return nullptr;
-    RememberTargets(0, 0);
+    RememberTargets(false);
     if (FAILED(m_pDevice->GetViewport(&m_SavedViewport)))
         m_bOk = false;
 
@@ -220,7 +234,7 @@ IDirect3DTexture9* CRandomBlur::Render()
     m_bSourceChanged = false;
     if (FAILED(RenderPass(m_pSource, m_Targets[0].Get(), 0)))
     {
-        LogBlurError(1097);
+        LogBlurError(kBlurLineFirstPass);
         m_bOk = false;
         // The caller's targets are put back even when the first pass fails.
         RestoreTargets();
@@ -230,7 +244,7 @@ IDirect3DTexture9* CRandomBlur::Render()
     {
         if (FAILED(RenderPass(GetTargetTexture((pass + 1) % 2), m_Targets[pass % 2].Get(), pass)))
         {
-            LogBlurError(1106);
+            LogBlurError(kBlurLineLaterPass);
             m_bOk = false;
             RestoreTargets();
             return nullptr;
@@ -279,7 +293,7 @@ HRESULT CRandomBlur::RenderPass(IDirect3DTexture9* source, CManagedTexture* dest
         hr = m_pDevice->SetDepthStencilSurface(nullptr);
     if (FAILED(hr))
     {
-        LogBlurError(778);
+        LogBlurError(kBlurLinePassTarget);
         m_bOk = false;
         return hr;
     }
@@ -293,7 +307,7 @@ HRESULT CRandomBlur::RenderPass(IDirect3DTexture9* source, CManagedTexture* dest
         LogPrint(GlobalLog, "ViewPort.W = %i, ViewPort.H = %i \n", int(m_BlurViewport.Width),
                  int(m_BlurViewport.Height));
         LogPrint(GlobalLog, " Texture.W = %i,  Texture.H = %i \n", int(desc.Width), int(desc.Height));
-        LogBlurError(794);
+        LogBlurError(kBlurLinePassViewport);
         m_bOk = false;
         return hr;
     }
@@ -455,14 +469,14 @@ HRESULT CRandomBlur::RestoreTargets()
         hr = m_pDevice->SetDepthStencilSurface(m_pSavedDepthSurface);
     if (FAILED(hr))
     {
-        LogBlurError(1058);
+        LogBlurError(kBlurLineRestoreTargets);
         m_bOk = false;
         return hr;
     }
     hr = m_pDevice->SetViewport(&m_SavedViewport);
     if (FAILED(hr))
     {
-        LogBlurError(1064);
+        LogBlurError(kBlurLineRestoreViewport);
         m_bOk = false;
         return hr;
     }

@@ -16,6 +16,28 @@
 
 namespace
 {
+// The internal-error lines of the render targets: fixed numbers, so that a log read next to older
+// logs keeps meaning the same check.
+enum ERenderToTextureErrorLine : unsigned
+{
+    kRenderToTextureLineDepthBuffer = 333,
+    kRenderToTextureLineNotInitialised = 368,
+    kRenderToTextureLineSaveViewport = 379,
+    kRenderToTextureLineSaveTarget = 386,
+    kRenderToTextureLineSaveDepth = 393,
+    kRenderToTextureLineSetTargets = 414,
+    kRenderToTextureLineSetViewport = 427,
+    kRenderToTextureLineRestoreTargets = 454,
+    kRenderToTextureLineRestoreViewport = 464,
+    kRenderToTextureLineCreateTexture = 559,
+    kRenderToTextureLineAdjustTexture = 583,
+};
+
+void LogRenderToTextureError(ERenderToTextureErrorLine line)
+{
+    LogInternalError("Corvane\\src\\Graphics\\RenderToTexture", line);
+}
+
 // Depth surfaces shared by all render targets. The cache holds a reference of its own, so an entry
 // can never be a freed surface; an entry that only the cache still holds is dropped when its last
 // render target lets go of it.
@@ -199,7 +221,7 @@ HRESULT CRenderToTexture::Init(IDirect3DDevice9* device, bool wantDepth, uint32_
             hr = FindOrCreateDepthBuffer(m_uWidth, m_uHeight, D3DFMT_D16, &m_pDepthSurface);
         if (FAILED(hr))
         {
-            LogInternalError(__FILE__, 333);
+            LogRenderToTextureError(kRenderToTextureLineDepthBuffer);
             m_pTexture.Reset();
             return hr;
         }
@@ -229,21 +251,29 @@ HRESULT CRenderToTexture::CreateTextureNonPow2(uint32_t width, uint32_t height)
     return hr;
 }
 
-HRESULT CRenderToTexture::CreateTexturePow2(uint32_t width, uint32_t height, const char* message,
-                                            unsigned failureLine)
+// A power-of-two creation: its log line, the error line of a failure and whether the failure names
+// the DirectX error.
+struct CRenderToTexture::SPow2Attempt
 {
-    LogPrint(GlobalLog, message, width, height, GetFormatName(m_Format));
+    const char* pMessage;
+    unsigned uFailureLine;
+    bool bNamesError;
+};
+
+HRESULT CRenderToTexture::CreateTexturePow2(uint32_t width, uint32_t height, const SPow2Attempt& attempt)
+{
+    LogPrint(GlobalLog, attempt.pMessage, width, height, GetFormatName(m_Format));
     const HRESULT hr = D3DXCreateTexture(m_pDevice.Get(), width, height, 1, D3DUSAGE_RENDERTARGET, m_Format,
                                          D3DPOOL_DEFAULT, &m_pTexture);
     if (FAILED(hr))
     {
         m_pTexture.Reset();
         m_bInitialised = false;
-        if (failureLine == 559)
+        if (attempt.bNamesError)
             LogPrint(GlobalLog, "error %x - %s\n", unsigned(hr), DXGetErrorString9A(hr));
         else
             LogPrint(GlobalLog, "error %x\n", unsigned(hr));
-        LogInternalError(__FILE__, failureLine);
+        LogRenderToTextureError(ERenderToTextureErrorLine(attempt.uFailureLine));
         return hr;
     }
     CountCreatedTexture(m_pTexture.Get());
@@ -252,6 +282,10 @@ HRESULT CRenderToTexture::CreateTexturePow2(uint32_t width, uint32_t height, con
 
 HRESULT CRenderToTexture::CreateRenderTarget()
 {
+    static constexpr SPow2Attempt kFirstAttempt = {
+        " RenderToTexture: Creating render target %u x %u x %s... ", kRenderToTextureLineCreateTexture, true};
+    static constexpr SPow2Attempt kAdjustedAttempt = {
+        " RenderToTexture:  adjusting params to %u x %u x %s... ", kRenderToTextureLineAdjustTexture, false};
     if (!m_pDevice)
         return E_FAIL;
     m_pTexture.Reset();
@@ -269,8 +303,7 @@ HRESULT CRenderToTexture::CreateRenderTarget()
             w = wp;
             h = hp;
         }
-        const HRESULT hr =
-            CreateTexturePow2(w, h, " RenderToTexture: Creating render target %u x %u x %s... ", 559);
+        const HRESULT hr = CreateTexturePow2(w, h, kFirstAttempt);
         if (FAILED(hr))
             return hr;
     }
@@ -282,8 +315,7 @@ HRESULT CRenderToTexture::CreateRenderTarget()
         m_pTexture.Reset();
         w = wp;
         h = hp;
-        const HRESULT hr =
-            CreateTexturePow2(w, h, " RenderToTexture:  adjusting params to %u x %u x %s... ", 583);
+        const HRESULT hr = CreateTexturePow2(w, h, kAdjustedAttempt);
         if (FAILED(hr))
             return hr;
         real = LevelDesc(m_pTexture.Get());
@@ -367,7 +399,7 @@ HRESULT CRenderToTexture::BeginRender()
 {
     if (!m_bInitialised)
     {
-        LogInternalError(__FILE__, 368);
+        LogRenderToTextureError(kRenderToTextureLineNotInitialised);
         return E_FAIL;
     }
     if (!m_pTexture)
@@ -377,7 +409,7 @@ HRESULT CRenderToTexture::BeginRender()
     HRESULT hr = m_pDevice->GetViewport(&m_SavedViewport);
     if (FAILED(hr))
     {
-        LogInternalError(__FILE__, 379);
+        LogRenderToTextureError(kRenderToTextureLineSaveViewport);
         m_bInitialised = false;
         return hr;
     }
@@ -385,7 +417,7 @@ HRESULT CRenderToTexture::BeginRender()
     if (FAILED(hr))
     {
         m_pSavedRenderTarget.Reset();
-        LogInternalError(__FILE__, 386);
+        LogRenderToTextureError(kRenderToTextureLineSaveTarget);
         m_bInitialised = false;
         return hr;
     }
@@ -396,7 +428,7 @@ HRESULT CRenderToTexture::BeginRender()
         m_pSavedDepthSurface.Reset();
         if (hr != D3DERR_NOTFOUND)
         {
-            LogInternalError(__FILE__, 393);
+            LogRenderToTextureError(kRenderToTextureLineSaveDepth);
             ReleaseSavedTargets();
             m_bInitialised = false;
             return hr;
@@ -418,7 +450,7 @@ HRESULT CRenderToTexture::BeginRender()
         hr = m_pDevice->SetDepthStencilSurface(m_bWantDepth ? m_pDepthSurface.Get() : nullptr);
     if (FAILED(hr))
     {
-        LogInternalError(__FILE__, 414);
+        LogRenderToTextureError(kRenderToTextureLineSetTargets);
         RestoreSavedTargets();
         m_bInitialised = false;
         return hr;
@@ -428,7 +460,7 @@ HRESULT CRenderToTexture::BeginRender()
     if (FAILED(hr))
     {
         RestoreSavedTargets();
-        LogInternalError(__FILE__, 427);
+        LogRenderToTextureError(kRenderToTextureLineSetViewport);
         m_bInitialised = false;
         return hr;
     }
@@ -449,7 +481,7 @@ HRESULT CRenderToTexture::EndRender()
         hr = m_pDevice->SetDepthStencilSurface(m_pSavedDepthSurface.Get());
     if (FAILED(hr))
     {
-        LogInternalError(__FILE__, 454);
+        LogRenderToTextureError(kRenderToTextureLineRestoreTargets);
         m_bInitialised = false;
         return hr;
     }
@@ -457,7 +489,7 @@ HRESULT CRenderToTexture::EndRender()
     hr = m_pDevice->SetViewport(&m_SavedViewport);
     if (FAILED(hr))
     {
-        LogInternalError(__FILE__, 464);
+        LogRenderToTextureError(kRenderToTextureLineRestoreViewport);
         m_bInitialised = false;
     }
     return hr;

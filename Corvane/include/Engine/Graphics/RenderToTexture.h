@@ -66,8 +66,10 @@ public:
     static size_t GetCachedDepthSurfaceCount();
 
 private:
+    struct SPow2Attempt;
+
     HRESULT CreateTextureNonPow2(uint32_t width, uint32_t height);
-    HRESULT CreateTexturePow2(uint32_t width, uint32_t height, const char* message, unsigned failureLine);
+    HRESULT CreateTexturePow2(uint32_t width, uint32_t height, const SPow2Attempt& attempt);
     void ReleaseSavedTargets();
     void RestoreSavedTargets();
 
