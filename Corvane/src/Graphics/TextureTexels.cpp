@@ -77,9 +77,10 @@ struct TexelLoops
     }
 };
 
+// The loops written for one texel layout.
 struct TexelLoopSet
 {
-    D3DFORMAT format;
+    const TexelLayout* layout;
     void (*writeImage)(const LockedTexels&, const TexelImage&);
     void (*generate)(const LockedTexels&, const TexelGenerator&, uint32_t);
     void (*fill)(const LockedTexels&, const D3DXCOLOR&);
@@ -88,25 +89,24 @@ struct TexelLoopSet
 };
 
 template <const TexelLayout& L>
-constexpr TexelLoopSet MakeLoopSet(D3DFORMAT format)
+constexpr TexelLoopSet MakeLoopSet()
 {
-    return {format, &TexelLoops<L>::WriteImage, &TexelLoops<L>::Generate, &TexelLoops<L>::Fill,
+    return {&L, &TexelLoops<L>::WriteImage, &TexelLoops<L>::Generate, &TexelLoops<L>::Fill,
             &TexelLoops<L>::AlphaFromColour, L.channel[3].bits != 0};
 }
 
+// One set for every layout the format table gives the texel code.
 const TexelLoopSet kLoopSets[] = {
-    MakeLoopSet<kLayoutR8G8B8>(D3DFMT_R8G8B8),     MakeLoopSet<kLayoutA8R8G8B8>(D3DFMT_A8R8G8B8),
-    MakeLoopSet<kLayoutA8R8G8B8>(D3DFMT_X8R8G8B8), MakeLoopSet<kLayoutR5G6B5>(D3DFMT_R5G6B5),
-    MakeLoopSet<kLayoutA1R5G5B5>(D3DFMT_X1R5G5B5), MakeLoopSet<kLayoutA1R5G5B5>(D3DFMT_A1R5G5B5),
-    MakeLoopSet<kLayoutA4R4G4B4>(D3DFMT_A4R4G4B4), MakeLoopSet<kLayoutA4R4G4B4>(D3DFMT_X4R4G4B4),
-    MakeLoopSet<kLayoutA8R3G3B2>(D3DFMT_A8R3G3B2), MakeLoopSet<kLayoutV8U8>(D3DFMT_V8U8),
-    MakeLoopSet<kLayoutL6V5U5>(D3DFMT_L6V5U5),
+    MakeLoopSet<kLayoutR8G8B8>(),   MakeLoopSet<kLayoutA8R8G8B8>(), MakeLoopSet<kLayoutR5G6B5>(),
+    MakeLoopSet<kLayoutA1R5G5B5>(), MakeLoopSet<kLayoutA4R4G4B4>(), MakeLoopSet<kLayoutA8R3G3B2>(),
+    MakeLoopSet<kLayoutV8U8>(),     MakeLoopSet<kLayoutL6V5U5>(),
 };
 
 const TexelLoopSet* FindLoopSet(D3DFORMAT format)
 {
+    const TexelLayout* const layout = FindTexelLayout(format);
     for (const TexelLoopSet& set : kLoopSets)
-        if (set.format == format)
+        if (layout && set.layout == layout)
             return &set;
     return nullptr;
 }

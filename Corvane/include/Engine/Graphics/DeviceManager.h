@@ -124,7 +124,6 @@ public:
     const D3DCAPS9* GetDeviceCaps() const;
 
     // Byte sizes; 0 for formats the engine does not count.
-    static uint32_t GetBytesPerPixel(D3DFORMAT format);
     static uint32_t GetImageSize(uint32_t width, uint32_t height, D3DFORMAT format);
     static uint32_t GetTextureMemorySize(IDirect3DTexture9* pTexture);
     static uint32_t GetCubeTextureMemorySize(IDirect3DCubeTexture9* pTexture);
