@@ -4,6 +4,7 @@
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 
+#include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"
 
@@ -47,9 +48,10 @@ TEST(BlurLevel, FollowsTheLevelTable)
 TEST(BlurTextureFvf, OneCoordinateSetPerStage)
 {
     const std::pair<int32_t, DWORD> cases[] = {{0, 0}, {1, D3DFVF_TEX1}, {4, D3DFVF_TEX4}, {8, D3DFVF_TEX8}, {9, 0}};
+    const CLogCapture capture;
     for (const auto& [count, fvf] : cases)
         EXPECT_EQ(fvf, CRandomBlur::GetTextureFVF(count)) << count;
-    EXPECT_NE(std::string::npos, GlobalLog.GetText().find("CRandomBlur::GetTextureFVF bad texture count 9.\n"));
+    EXPECT_TRUE(capture.Contains("CRandomBlur::GetTextureFVF bad texture count 9.\n"));
 }
 
 class Blur : public CTestDeviceFixture
@@ -316,10 +318,10 @@ TEST_F(Blur, ViewportFailureFailsThePass)
     {
         CRandomBlur blur(&device, m_pSource.Get(), false);
         blur.SetParameters(1, 2, 0.01f);
-        const size_t mark = GlobalLog.GetText().size();
+        const CLogCapture capture;
         EXPECT_EQ(nullptr, blur.Render());
         EXPECT_FALSE(blur.IsOk());
-        const std::string log = GlobalLog.GetText().substr(mark);
+        const std::string log = capture.Text();
         EXPECT_NE(std::string::npos, log.find("ViewPort.W = 64, ViewPort.H = 64 \n"));
         EXPECT_NE(std::string::npos, log.find(" Texture.W = 64,  Texture.H = 64 \n"));
         EXPECT_NE(std::string::npos, log.find("Error in Corvane\\src\\Graphics\\BlurRender, line 794\n"));

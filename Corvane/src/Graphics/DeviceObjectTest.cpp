@@ -9,6 +9,8 @@
 #include "ScopedManagerDevice.h"
 #include "TestDevice.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,10 +144,10 @@ TEST_F(DeviceReset, AFailedResetIsLoggedAndLeavesTheCache)
     m_pManager->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     m_Device.SetResult("Reset", D3DERR_DEVICELOST);
 
-    const size_t before = GlobalLog.GetText().size();
+    const CLogCapture log;
     D3DPRESENT_PARAMETERS parameters{};
     EXPECT_FALSE(m_pManager->ResetDevice(&parameters));
-    EXPECT_NE(std::string::npos, GlobalLog.GetText().find("FAILED to reset device: D3DERR_DEVICELOST\n", before));
+    EXPECT_TRUE(log.Contains("FAILED to reset device: D3DERR_DEVICELOST\n"));
     EXPECT_EQ((std::vector<std::string>{"A"}), journal) << "objects let go before the reset is tried";
     EXPECT_EQ(static_cast<DWORD>(D3DCULL_NONE), m_pManager->GetRenderState(D3DRS_CULLMODE));
 

@@ -3,6 +3,7 @@
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Utils/Log.h"
 
+#include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"
 
@@ -82,9 +83,9 @@ TEST_F(ManagedTexture, RegistryAddsPlainAndCubeTexturesOnly)
     EXPECT_EQ(start + 2 * 16384, registry->GetTotal()) << "the same texture counts each time";
     registry->AddTexture(cube.Get());
     EXPECT_EQ(start + 2 * 16384 + 6 * 128, registry->GetTotal());
-    const size_t mark = GlobalLog.GetText().size();
+    const CLogCapture log;
     registry->AddTexture(volume.Get());
     EXPECT_EQ(start + 2 * 16384 + 6 * 128, registry->GetTotal());
-    EXPECT_NE(std::string::npos, GlobalLog.GetText().find("CResourceManager: unknown texture type: 4\n", mark));
+    EXPECT_TRUE(log.Contains("CResourceManager: unknown texture type: 4\n"));
 }
 } // namespace

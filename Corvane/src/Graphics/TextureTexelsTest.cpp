@@ -4,6 +4,7 @@
 #include "Engine/Utils/Log.h"
 #include "Graphics/TexelRoundTrips.h"
 
+#include "LogCapture.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,6 @@ protected:
                         kTexelAllChannels);
         surface->UnlockRect();
     }
-
-    static std::string LogSince(size_t mark) { return GlobalLog.GetText().substr(mark); }
 
     void TearDown() override
     {
@@ -123,11 +122,10 @@ TEST_F(TextureTexels, RefusesWhatItCannotWrite)
         dxt->UnlockRect();
         return bytes;
     }();
-    size_t mark = GlobalLog.GetText().size();
+    CLogCapture log;
     EXPECT_EQ(E_FAIL, ProcessSurfaceTexels(dxt, full));
     EXPECT_EQ(E_FAIL, FillSurfaceColor(dxt, D3DXCOLOR(1, 1, 1, 1)));
-    EXPECT_NE(std::string::npos,
-              LogSince(mark).find("Texel processing: format D3DFMT_DXT1 (827611204) is not supported\n"));
+    EXPECT_TRUE(log.Contains("Texel processing: format D3DFMT_DXT1 (827611204) is not supported\n"));
     D3DLOCKED_RECT locked;
     dxt->LockRect(&locked, nullptr, D3DLOCK_READONLY);
     EXPECT_EQ(0, std::memcmp(dxtBefore.data(), locked.pBits, 8)) << "nothing was written";
@@ -140,9 +138,9 @@ TEST_F(TextureTexels, RefusesWhatItCannotWrite)
     shortColumn[15].resize(15);
     for (const TexelImage& image : {TexelImage(15, full[0]), shortColumn})
     {
-        mark = GlobalLog.GetText().size();
+        log = CLogCapture();
         EXPECT_EQ(E_FAIL, ProcessSurfaceTexels(plain, image));
-        EXPECT_NE(std::string::npos, LogSince(mark).find("image too small for a surface of 16 x 16"));
+        EXPECT_TRUE(log.Contains("image too small for a surface of 16 x 16"));
         EXPECT_EQ(std::vector<uint8_t>({0, 0, 0, 0}), TexelBytes(plain, 0, 0));
     }
 }
@@ -210,14 +208,14 @@ TEST_F(TextureTexels, CopyRefusesFormatsItCannotRead)
     IDirect3DTexture9* dxtSource = MakeTexture(16, 1, D3DFMT_DXT5);
     IDirect3DTexture9* plain = MakeTexture(16, 1, D3DFMT_A8R8G8B8);
     IDirect3DTexture9* dxtDestination = MakeTexture(16, 1, D3DFMT_DXT1);
-    size_t mark = GlobalLog.GetText().size();
+    CLogCapture log;
     EXPECT_FALSE(CopyTextureColor(plain, dxtSource));
     EXPECT_EQ("FAILED to read info from DXT texture!\n",
-              LogSince(mark).substr(LogSince(mark).find(" - ") + 3));
+              log.Text().substr(log.Text().find(" - ") + 3));
     // A destination nothing can be written into is not a successful copy.
-    mark = GlobalLog.GetText().size();
+    log = CLogCapture();
     EXPECT_FALSE(CopyTextureColor(dxtDestination, plain));
-    EXPECT_NE(std::string::npos, LogSince(mark).find("is not supported"));
+    EXPECT_TRUE(log.Contains("is not supported"));
     EXPECT_FALSE(CopySurfaceColor(Level(dxtDestination, 0), Level(plain, 0)));
 }
 } // namespace

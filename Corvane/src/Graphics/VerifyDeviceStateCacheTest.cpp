@@ -8,6 +8,8 @@
 #include "ScopedManagerDevice.h"
 #include "TestDevice.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,9 +62,9 @@ TEST_F(VerifyStateCache, CacheAndDeviceAgreeAfterDrawing)
     texture.Reset();
 
     srand(7);
-    const size_t before = GlobalLog.GetText().size();
+    const CLogCapture capture;
     EXPECT_EQ(0u, VerifyDeviceStateCache(40, 500));
-    EXPECT_EQ(std::string::npos, GlobalLog.GetText().find("values not equal", before));
+    EXPECT_FALSE(capture.Contains("values not equal"));
     EXPECT_EQ(0u, pManager->GetStateLevel()) << "its own pushes are all popped";
 }
 
@@ -72,12 +74,12 @@ TEST(VerifyStateCacheMismatch, EveryDifferenceIsLoggedByName)
     const CScopedManagerDevice scope(&device);
 
     srand(11);
-    const size_t before = GlobalLog.GetText().size();
+    const CLogCapture capture;
     const uint32_t differences = VerifyDeviceStateCache(2, 50);
 
     // A change to the value already cached reaches neither device nor check's difference.
     EXPECT_GT(differences, 80u);
-    const std::string log = GlobalLog.GetText().substr(before);
+    const std::string log = capture.Text();
     size_t lines = 0;
     for (size_t at = log.find("values not equal"); at != std::string::npos; at = log.find("values not equal", at + 1))
         ++lines;

@@ -1,4 +1,8 @@
-// What the global log received since the object was made, for tests that check log lines.
+// What the global log received since the object was made, for tests that check log lines: the one
+// way tests read the log.
+//   const CLogCapture log;
+//   Load("Missing.txt");
+//   EXPECT_TRUE(log.Contains("FAILED to find")) << log.Text();
 #pragma once
 
 #include "Engine/Utils/Log.h"
@@ -25,3 +29,6 @@ public:
 private:
     size_t m_uStart;
 };
+
+// The name the application tests knew it by.
+using CLogSince = CLogCapture;
