@@ -4,6 +4,7 @@
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/FloatMath.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/Singleton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,16 +24,22 @@ struct BlurLevelTable
 };
 constexpr BlurLevelTable kDefaultLevelTable = {5, 4, 0.0001f, 5};
 
+// The tables every blur shares, kept for the process. Blurs are made and drawn while the singletons
+// live, never after they are closed at exit.
+struct BlurTables : singleton<BlurTables>
+{
+    BlurLevelTable level = kDefaultLevelTable;
+    std::vector<std::pair<float, float>> jitter;
+};
+
 BlurLevelTable& LevelTable()
 {
-    static BlurLevelTable table = kDefaultLevelTable;
-    return table;
+    return BlurTables::GetInstance()->level;
 }
 
 std::vector<std::pair<float, float>>& JitterTable()
 {
-    static std::vector<std::pair<float, float>> table;
-    return table;
+    return BlurTables::GetInstance()->jitter;
 }
 
 void RefillJitterTable()

@@ -1,7 +1,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 
 #include "DeviceStateTables.h"
-#include "Engine/Graphics/DeviceObject.h"
+#include "Engine/Graphics/DeviceLossListener.h"
 #include "Engine/Utils/Log.h"
 
 #include <dxerr9.h>
@@ -209,19 +209,19 @@ void CDeviceManager::PopStates()
     --m_uLevel;
 }
 
-void CDeviceManager::RegisterDeviceObject(CDeviceObject* pObject)
+void CDeviceManager::RegisterDeviceObject(IDeviceLossListener* pObject)
 {
     m_DeviceObjects.push_back(pObject);
 }
 
-void CDeviceManager::UnregisterDeviceObject(CDeviceObject* pObject)
+void CDeviceManager::UnregisterDeviceObject(IDeviceLossListener* pObject)
 {
     m_DeviceObjects.remove(pObject);
 }
 
 void CDeviceManager::NotifyDeviceLost()
 {
-    for (CDeviceObject* const pObject : m_DeviceObjects)
+    for (IDeviceLossListener* const pObject : m_DeviceObjects)
         pObject->OnDeviceLost();
 }
 

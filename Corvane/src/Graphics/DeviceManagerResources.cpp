@@ -6,8 +6,6 @@
 
 namespace
 {
-D3DCAPS9 g_DeviceCaps;
-
 // A plain texture's levels, or one face's levels of a cube texture.
 template <typename Texture>
 uint32_t SumLevelSizes(Texture* pTexture)
@@ -104,8 +102,8 @@ void CDeviceManager::AddToCounter(uint32_t& counter, uint32_t bytes)
 const D3DCAPS9* CDeviceManager::GetDeviceCaps() const
 {
     if (m_pDevice)
-        m_pDevice->GetDeviceCaps(&g_DeviceCaps);
-    return &g_DeviceCaps;
+        m_pDevice->GetDeviceCaps(&m_DeviceCaps);
+    return &m_DeviceCaps;
 }
 
 HRESULT CDeviceManager::CountCreated(HRESULT hr, const void* pObject, void (CDeviceManager::*add)(uint32_t),

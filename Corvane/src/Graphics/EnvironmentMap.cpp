@@ -1,9 +1,21 @@
 #include "Engine/Graphics/CameraView.h"
 #include "Engine/Graphics/TexMap.h"
+#include "Engine/Utils/Singleton.h"
 
 namespace
 {
-const ICameraView* g_pEnvironmentCamera = nullptr;
+// The camera of every environment map, kept for the process.
+class CEnvironmentCamera : public singleton<CEnvironmentCamera>
+{
+public:
+    const ICameraView* m_pCamera = nullptr;
+};
+
+const ICameraView* EnvironmentCamera()
+{
+    const CEnvironmentCamera* const holder = CEnvironmentCamera::GetInstance();
+    return holder ? holder->m_pCamera : nullptr;
+}
 
 // Turns camera-space reflection vectors into the world's cube-map directions, whose up axis is z.
 const D3DXMATRIX& CubeMapOrientation()
@@ -36,7 +48,8 @@ EnvironmentMap& EnvironmentMap::operator=(const EnvironmentMap& other)
 
 void EnvironmentMap::SetCamera(const ICameraView* camera)
 {
-    g_pEnvironmentCamera = camera;
+    if (CEnvironmentCamera* const holder = CEnvironmentCamera::GetInstance())
+        holder->m_pCamera = camera;
 }
 
 void EnvironmentMap::UpdateTransform(float a, float b)
@@ -48,10 +61,11 @@ void EnvironmentMap::UpdateTransform(float a, float b)
         m_bChanged = true;
         return;
     }
-    if (!g_pEnvironmentCamera)
+    const ICameraView* const camera = EnvironmentCamera();
+    if (!camera)
         return;
     D3DXMATRIX inverseView;
-    D3DXMatrixInverse(&inverseView, nullptr, &g_pEnvironmentCamera->GetViewMatrix());
+    D3DXMatrixInverse(&inverseView, nullptr, &camera->GetViewMatrix());
     inverseView._41 = 0;
     inverseView._42 = 0;
     inverseView._43 = 0;

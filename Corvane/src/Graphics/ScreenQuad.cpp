@@ -35,17 +35,12 @@ struct QuadBuffers : singleton<QuadBuffers>
     const std::shared_ptr<CManagedIndexBuffer> indices;
 };
 
-struct KeptGammaRamp
+// The device's ramp as the first call found it, kept for the process.
+struct KeptGammaRamp : singleton<KeptGammaRamp>
 {
     bool read = false;
     D3DGAMMARAMP ramp = {};
 };
-
-KeptGammaRamp& GetKeptGammaRamp()
-{
-    static KeptGammaRamp kept;
-    return kept;
-}
 } // namespace
 
 namespace DXUtil
@@ -80,9 +75,10 @@ void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseText
 
 void ApplyGammaRamp(IDirect3DDevice9* device, GammaCurve curve, double parameter)
 {
-    if (!device || !curve)
+    KeptGammaRamp* const keptRamp = KeptGammaRamp::GetInstance();
+    if (!device || !curve || !keptRamp)
         return;
-    KeptGammaRamp& kept = GetKeptGammaRamp();
+    KeptGammaRamp& kept = *keptRamp;
     if (!kept.read)
     {
         device->GetGammaRamp(0, &kept.ramp);

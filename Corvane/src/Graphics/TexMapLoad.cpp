@@ -11,9 +11,6 @@
 
 namespace
 {
-Map::CTextureSizeModifier* g_pTextureSizeModifier = nullptr;
-DWORD g_uTextureFilter = D3DX_FILTER_TRIANGLE;
-
 // From the last "." to the end; empty for a name without one.
 std::string GetExtension(const std::string& name)
 {
@@ -78,28 +75,6 @@ uint32_t DiffuseAlphaMap::MipLevels = 1;
 uint32_t AlphaMap::MipLevels = 1;
 uint32_t LightMap::MipLevels = 1;
 
-void Map::SetTextureSizeModifier(CTextureSizeModifier* modifier)
-{
-    g_pTextureSizeModifier = modifier;
-}
-
-Map::CTextureSizeModifier* Map::GetTextureSizeModifier()
-{
-    return g_pTextureSizeModifier;
-}
-
-DWORD Map::SetTextureFilter(DWORD filter)
-{
-    const DWORD previous = g_uTextureFilter;
-    g_uTextureFilter = filter;
-    return previous;
-}
-
-DWORD Map::GetTextureFilter()
-{
-    return g_uTextureFilter;
-}
-
 void Map::LoadTextures(const TextureMapDesc& desc, const TextureImageLookup& images, CSceneTextureCache* scene,
                        const std::string& prefix)
 {
@@ -128,8 +103,8 @@ IDirect3DBaseTexture9* Map::LoadOneTexture(const TextureMapDesc& desc, size_t in
     const uint32_t kind = GetMapType();
     uint32_t width = desc.uWidth;
     uint32_t height = desc.uHeight;
-    if (g_pTextureSizeModifier)
-        g_pTextureSizeModifier->ModifyTextureSize(name, width, height);
+    if (ITextureSizeModifier* const modifier = GetTextureSizeModifier())
+        modifier->ModifyTextureSize(name, width, height);
 
     if (scene)
         if (IDirect3DBaseTexture9* cached = scene->FindTexture(fullName, kind))

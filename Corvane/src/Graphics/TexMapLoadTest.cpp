@@ -70,9 +70,8 @@ protected:
     void TearDown() override
     {
         m_pScene.reset();
-        // The cached cube textures go before the device.
+        // The cached cube textures go before the device; the size modifier with them.
         ResetSingletons();
-        Map::SetTextureSizeModifier(nullptr);
         Storage::GetMainStorage()->RemoveStorage(&m_Generated);
         Storage::GetMainStorage()->RemoveStorage(&m_Images);
         CTestDeviceFixture::TearDown();

@@ -309,12 +309,6 @@ protected:
         Device()->CreateCubeTexture(4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr);
         return cube;
     }
-
-    void TearDown() override
-    {
-        EnvironmentMap::SetCamera(nullptr);
-        CTestDeviceFixture::TearDown();
-    }
 };
 
 TEST_F(EnvironmentMapTest, WithoutCubeTextureUsesTheNormalBias)

@@ -73,15 +73,7 @@ struct TextureMapDesc
 class Map
 {
 public:
-    // Lets the application shrink the size requested for every texture (for lower quality).
-    class CTextureSizeModifier
-    {
-    public:
-        virtual void ModifyTextureSize(const std::string& name, uint32_t& width, uint32_t& height) = 0;
-
-    protected:
-        ~CTextureSizeModifier() = default;
-    };
+    using CTextureSizeModifier = ITextureSizeModifier;
 
     // Map kinds, as GetMapType reports them.
     enum : uint32_t
@@ -171,12 +163,12 @@ public:
     void LoadWithSource(const TextureMapDesc& desc, const TextureImageLookup& images, CSceneTextureCache* scene,
                         Map* source);
 
-    // Not owned; null removes it.
-    static void SetTextureSizeModifier(CTextureSizeModifier* modifier);
-    static CTextureSizeModifier* GetTextureSizeModifier();
+    // The texture load settings (TextureLoading.h) under the map's names.
+    static void SetTextureSizeModifier(CTextureSizeModifier* modifier) { ::SetTextureSizeModifier(modifier); }
+    static CTextureSizeModifier* GetTextureSizeModifier() { return ::GetTextureSizeModifier(); }
     // Returns the previous filter.
-    static DWORD SetTextureFilter(DWORD filter);
-    static DWORD GetTextureFilter();
+    static DWORD SetTextureFilter(DWORD filter) { return SetTextureLoadFilter(filter); }
+    static DWORD GetTextureFilter() { return GetTextureLoadFilter(); }
 
 protected:
     // After the first name of an environment or specular map: takes a cube texture cached under
@@ -294,7 +286,8 @@ public:
     IDirect3DCubeTexture9* GetCubeTexture() const { return m_pCubeTexture.Get(); }
     bool IsComplete() const { return m_bComplete; }
 
-    // The camera whose view turns reflections into world directions; not owned, null until set.
+    // The camera whose view turns reflections into world directions, for every environment map of
+    // the process; not owned, null until set (and after ResetSingletons).
     static void SetCamera(const ICameraView* camera);
 
 protected:

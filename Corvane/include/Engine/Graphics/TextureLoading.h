@@ -11,6 +11,25 @@
 #include <string>
 #include <vector>
 
+// Lets the application shrink the size requested for every texture (for lower quality).
+class ITextureSizeModifier
+{
+public:
+    virtual void ModifyTextureSize(const std::string& name, uint32_t& width, uint32_t& height) = 0;
+
+protected:
+    ~ITextureSizeModifier() = default;
+};
+
+// The settings every texture load reads, kept for the process; ResetSingletons brings back the
+// defaults (no modifier, D3DX_FILTER_TRIANGLE).
+// Not owned; null removes it.
+void SetTextureSizeModifier(ITextureSizeModifier* modifier);
+ITextureSizeModifier* GetTextureSizeModifier();
+// The D3DX filter of the loads; returns the previous one.
+DWORD SetTextureLoadFilter(DWORD filter);
+DWORD GetTextureLoadFilter();
+
 // One texture of a texture map about to be created.
 struct TextureLoadDesc
 {
