@@ -37,6 +37,17 @@ IDirect3DDevice9* Device()
     return CDeviceManager::GetInstance()->GetDevice();
 }
 
+// Creates the text file only when there is a device to read, and hands both to write.
+template <typename Write>
+void WriteDeviceFile(const std::string& path, const Write& write)
+{
+    IDirect3DDevice9* const device = Device();
+    if (!device)
+        return;
+    if (const TextFile file = OpenText(path))
+        write(*device, file.get());
+}
+
 bool IsSafeCharacter(char c)
 {
     return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
@@ -127,37 +138,29 @@ void DumpDeviceState(const std::string& root, const std::string& name)
 
 void DumpRenderStates(const std::string& path)
 {
-    IDirect3DDevice9* const device = Device();
-    if (!device)
-        return;
-    const TextFile file = OpenText(path);
-    if (!file)
-        return;
-    for (size_t i = 0; i < kDumpedRenderStateCount; ++i)
-    {
-        const D3DRENDERSTATETYPE state = GetDumpedRenderState(i);
-        WriteStateLine(file.get(), "", GetRenderStateName(state), GetRenderStateText(device, state));
-    }
+    WriteDeviceFile(path, [](IDirect3DDevice9& device, FILE* file) {
+        for (size_t i = 0; i < kDumpedRenderStateCount; ++i)
+        {
+            const D3DRENDERSTATETYPE state = GetDumpedRenderState(i);
+            WriteStateLine(file, "", GetRenderStateName(state), GetRenderStateText(&device, state));
+        }
+    });
 }
 
 void DumpTextureStageStates(const std::string& path)
 {
-    IDirect3DDevice9* const device = Device();
-    if (!device)
-        return;
-    const TextFile file = OpenText(path);
-    if (!file)
-        return;
-    for (DWORD stage = 0; stage < kDumpedStageCount; ++stage)
-    {
-        fprintf(file.get(), "Stage: %u\n", unsigned(stage));
-        for (size_t i = 0; i < kDumpedTextureStageStateCount; ++i)
+    WriteDeviceFile(path, [](IDirect3DDevice9& device, FILE* file) {
+        for (DWORD stage = 0; stage < kDumpedStageCount; ++stage)
         {
-            const D3DTEXTURESTAGESTATETYPE type = GetDumpedTextureStageState(i);
-            WriteStateLine(file.get(), "\t", GetTextureStageStateName(type),
-                           GetTextureStageStateText(device, stage, type));
+            fprintf(file, "Stage: %u\n", unsigned(stage));
+            for (size_t i = 0; i < kDumpedTextureStageStateCount; ++i)
+            {
+                const D3DTEXTURESTAGESTATETYPE type = GetDumpedTextureStageState(i);
+                WriteStateLine(file, "\t", GetTextureStageStateName(type),
+                               GetTextureStageStateText(&device, stage, type));
+            }
         }
-    }
+    });
 }
 
 void WriteMatrix(FILE* file, const D3DMATRIX& matrix)
@@ -219,41 +222,33 @@ void DumpTextures(const std::string& folder)
 
 void DumpMaterial(const std::string& path)
 {
-    IDirect3DDevice9* const device = Device();
-    if (!device)
-        return;
-    const TextFile file = OpenText(path);
-    if (!file)
-        return;
-    D3DMATERIAL9 material = {};
-    device->GetMaterial(&material);
-    const struct
-    {
-        const char* title;
-        const D3DCOLORVALUE& color;
-    } colors[] = {{"Ambient", material.Ambient},
-                  {"Diffuse", material.Diffuse},
-                  {"Emissive", material.Emissive},
-                  {"Specular", material.Specular}};
-    for (const auto& entry : colors)
-        fprintf(file.get(), "%s: R:%f G:%f B:%f A:%f\n", entry.title, entry.color.r, entry.color.g, entry.color.b,
-                entry.color.a);
-    fprintf(file.get(), "Power: %f\n", material.Power);
+    WriteDeviceFile(path, [](IDirect3DDevice9& device, FILE* file) {
+        D3DMATERIAL9 material = {};
+        device.GetMaterial(&material);
+        const struct
+        {
+            const char* title;
+            const D3DCOLORVALUE& color;
+        } colors[] = {{"Ambient", material.Ambient},
+                      {"Diffuse", material.Diffuse},
+                      {"Emissive", material.Emissive},
+                      {"Specular", material.Specular}};
+        for (const auto& entry : colors)
+            fprintf(file, "%s: R:%f G:%f B:%f A:%f\n", entry.title, entry.color.r, entry.color.g, entry.color.b,
+                    entry.color.a);
+        fprintf(file, "Power: %f\n", material.Power);
+    });
 }
 
 void DumpShaders(const std::string& path)
 {
-    IDirect3DDevice9* const device = Device();
-    if (!device)
-        return;
-    const TextFile file = OpenText(path);
-    if (!file)
-        return;
-    ComRef<IDirect3DVertexShader9> vertexShader;
-    ComRef<IDirect3DPixelShader9> pixelShader;
-    device->GetVertexShader(&vertexShader);
-    device->GetPixelShader(&pixelShader);
-    // The address as "0x%p" writes it on Windows: sixteen upper-case hexadecimal digits.
-    fprintf(file.get(), "VertexShader: 0x%016llX\n", static_cast<unsigned long long>(uintptr_t(vertexShader.Get())));
-    fprintf(file.get(), "PixelShader: 0x%016llX\n", static_cast<unsigned long long>(uintptr_t(pixelShader.Get())));
+    WriteDeviceFile(path, [](IDirect3DDevice9& device, FILE* file) {
+        ComRef<IDirect3DVertexShader9> vertexShader;
+        ComRef<IDirect3DPixelShader9> pixelShader;
+        device.GetVertexShader(&vertexShader);
+        device.GetPixelShader(&pixelShader);
+        // The address as "0x%p" writes it on Windows: sixteen upper-case hexadecimal digits.
+        fprintf(file, "VertexShader: 0x%016llX\n", static_cast<unsigned long long>(uintptr_t(vertexShader.Get())));
+        fprintf(file, "PixelShader: 0x%016llX\n", static_cast<unsigned long long>(uintptr_t(pixelShader.Get())));
+    });
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -40,6 +41,16 @@ std::vector<std::string> ReadLines(const std::string& path)
     }
     EXPECT_EQ(bytes.size(), start) << path << " ends without a line end";
     return lines;
+}
+
+// The lines expected at some places of a file.
+void ExpectLinesAt(const std::vector<std::string>& lines, const std::vector<std::pair<size_t, std::string>>& expected)
+{
+    for (const auto& [index, text] : expected)
+    {
+        ASSERT_LT(index, lines.size());
+        EXPECT_EQ(text, lines[index]) << "line " << index;
+    }
 }
 
 bool Exists(const std::string& path)
@@ -107,13 +118,13 @@ TEST_F(DeviceStateDump, WritesEveryFileOfAKnownState)
 
     const std::vector<std::string> renderStates = ReadLines(folder + "\\RenderStates.txt");
     ASSERT_EQ(69u, renderStates.size());
-    EXPECT_EQ("ZEnable = True", renderStates[0]);
-    EXPECT_EQ("SrcBlend = ", renderStates[6]);
-    EXPECT_EQ("CullMode = Back", renderStates[8]);
-    EXPECT_EQ("FogStart = 0.000000", renderStates[18]);
-    EXPECT_EQ("DepthBias = 0x00000000", renderStates[21]);
-    EXPECT_EQ("TextureFactor = 0xffffffff", renderStates[31]);
-    EXPECT_EQ("BlendOp = Add", renderStates[68]);
+    ExpectLinesAt(renderStates, {{0, "ZEnable = True"},
+                                 {6, "SrcBlend = "},
+                                 {8, "CullMode = Back"},
+                                 {18, "FogStart = 0.000000"},
+                                 {21, "DepthBias = 0x00000000"},
+                                 {31, "TextureFactor = 0xffffffff"},
+                                 {68, "BlendOp = Add"}});
 
     const std::vector<std::string> stages = ReadLines(folder + "\\TextureStageStates.txt");
     ASSERT_EQ(8u * 18u, stages.size());
@@ -123,17 +134,16 @@ TEST_F(DeviceStateDump, WritesEveryFileOfAKnownState)
         for (unsigned line = 1; line < 18; ++line)
             EXPECT_EQ('\t', stages[stage * 18 + line].front()) << stage << " " << line;
     }
-    EXPECT_EQ("\tColorOp = Modulate", stages[1]);
-    EXPECT_EQ("\tColorOp = Add", stages[18 + 1]);
+    ExpectLinesAt(stages, {{1, "\tColorOp = Modulate"}, {18 + 1, "\tColorOp = Add"}});
 
     const std::vector<std::string> matrices = ReadLines(folder + "\\Matrices.txt");
     ASSERT_EQ(11u * 5u, matrices.size());
-    EXPECT_EQ("World:", matrices[0]);
-    EXPECT_EQ("1.000000 2.000000 3.000000 1.000000 ", matrices[4]);
-    EXPECT_EQ("View:", matrices[5]);
-    EXPECT_EQ("Projections:", matrices[10]);
-    EXPECT_EQ("Texture00:", matrices[15]);
-    EXPECT_EQ("Texture07:", matrices[50]);
+    ExpectLinesAt(matrices, {{0, "World:"},
+                             {4, "1.000000 2.000000 3.000000 1.000000 "},
+                             {5, "View:"},
+                             {10, "Projections:"},
+                             {15, "Texture00:"},
+                             {50, "Texture07:"}});
     for (size_t i = 0; i < matrices.size(); ++i)
     {
         if (i % 5 != 0)

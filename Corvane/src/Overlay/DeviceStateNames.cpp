@@ -168,7 +168,7 @@ const SStateWords kRenderStates[] = {
     {D3DRS_POINTSCALE_B, "PointScaleB", F, nullptr},
     {D3DRS_POINTSCALE_C, "PointScaleC", F, nullptr},
     {D3DRS_MULTISAMPLEANTIALIAS, "MultisampleAntialias", B, nullptr},
-    // The name is part of the dump's format as it has always been written.
+    // So spelled in the dump's files.
     {D3DRS_MULTISAMPLEMASK, "MustisampleMask", X, nullptr},
     {D3DRS_PATCHEDGESTYLE, "PatchEdgeStyle", N, &kPatchEdge},
     {D3DRS_DEBUGMONITORTOKEN, "DebugMonitorToken", B, nullptr},

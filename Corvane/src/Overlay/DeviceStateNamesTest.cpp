@@ -13,17 +13,20 @@ DWORD FloatBits(float value)
     memcpy(&bits, &value, sizeof(bits));
     return bits;
 }
+
+// A state, one of its values, and the words for both.
+struct SWordsCase
+{
+    DWORD state;
+    DWORD value;
+    const char* name;
+    const char* text;
+};
 }  // namespace
 
 TEST(DeviceStateNames, RenderStatesAndTheirValues)
 {
-    const struct
-    {
-        DWORD state;
-        DWORD value;
-        const char* name;
-        const char* text;
-    } cases[] = {
+    const SWordsCase cases[] = {
         {D3DRS_ZENABLE, D3DZB_TRUE, "ZEnable", "True"},
         {D3DRS_ZENABLE, D3DZB_FALSE, "ZEnable", "False"},
         {D3DRS_CULLMODE, D3DCULL_CCW, "CullMode", "Back"},
@@ -65,13 +68,7 @@ TEST(DeviceStateNames, DepthBiasStandsBetweenFogDensityAndRangeFogEnable)
 
 TEST(DeviceStateNames, TextureStageStatesAndTheirValues)
 {
-    const struct
-    {
-        DWORD type;
-        DWORD value;
-        const char* name;
-        const char* text;
-    } cases[] = {
+    const SWordsCase cases[] = {
         {D3DTSS_COLOROP, D3DTOP_MODULATE, "ColorOp", "Modulate"},
         {D3DTSS_ALPHAOP, D3DTOP_MODULATEINVCOLOR_ADDALPHA, "AlphaOp", "ModulateInvColor_AddAlpha"},
         {D3DTSS_COLORARG1, D3DTA_TEXTURE, "ColorArg1", "Texture"},
@@ -87,9 +84,9 @@ TEST(DeviceStateNames, TextureStageStatesAndTheirValues)
     };
     for (const auto& c : cases)
     {
-        const D3DTEXTURESTAGESTATETYPE type = D3DTEXTURESTAGESTATETYPE(c.type);
-        EXPECT_EQ(c.name, GetTextureStageStateName(type)) << c.type;
-        EXPECT_EQ(c.text, GetTextureStageStateValueText(type, c.value)) << c.type << " " << c.value;
+        const D3DTEXTURESTAGESTATETYPE type = D3DTEXTURESTAGESTATETYPE(c.state);
+        EXPECT_EQ(c.name, GetTextureStageStateName(type)) << c.state;
+        EXPECT_EQ(c.text, GetTextureStageStateValueText(type, c.value)) << c.state << " " << c.value;
     }
 }
 
