@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <vector>
 
@@ -37,6 +38,15 @@ std::vector<std::string> DialogTexts(int resourceId)
     return texts;
 }
 
+// A translator of its own in that language, on the settings dialog's text block.
+std::unique_ptr<CTranslator> MakeTranslator(const char* language)
+{
+    auto translator = std::make_unique<CTranslator>("", IDR_LANGUAGES);
+    EXPECT_TRUE(translator->SetLanguage(language)) << language;
+    EXPECT_TRUE(translator->SetTextBlock("Screensaver Settings Dialog"));
+    return translator;
+}
+
 // The printf conversions of a format, in order.
 std::vector<std::string> Conversions(const std::string& format)
 {
@@ -56,16 +66,14 @@ TEST(DialogTexts, EveryControlTextIsTranslatedInEveryLanguage)
         ASSERT_FALSE(texts.empty()) << resourceId;
         for (const char* language : kLanguages)
         {
-            CTranslator translator("", IDR_LANGUAGES);
-            ASSERT_TRUE(translator.SetLanguage(language));
-            ASSERT_TRUE(translator.SetTextBlock("Screensaver Settings Dialog"));
+            const auto translator = MakeTranslator(language);
             for (const std::string& text : texts)
             {
                 // Trackbars and lists carry no text of their own that the user sees.
                 if (text.empty() || text == "Slider3")
                     continue;
                 std::string translation;
-                EXPECT_TRUE(translator.FindTranslation(text, translation)) << language << ": " << text;
+                EXPECT_TRUE(translator->FindTranslation(text, translation)) << language << ": " << text;
             }
         }
     }
@@ -84,13 +92,11 @@ TEST(DialogTexts, TranslatedFormatsTakeTheSameArguments)
     };
     for (const char* language : kLanguages)
     {
-        CTranslator translator("", IDR_LANGUAGES);
-        ASSERT_TRUE(translator.SetLanguage(language));
-        ASSERT_TRUE(translator.SetTextBlock("Screensaver Settings Dialog"));
+        const auto translator = MakeTranslator(language);
         for (const char* format : formats)
         {
             std::string translation;
-            EXPECT_TRUE(translator.FindTranslation(format, translation)) << language << ": " << format;
+            EXPECT_TRUE(translator->FindTranslation(format, translation)) << language << ": " << format;
             EXPECT_EQ(Conversions(format), Conversions(translation)) << language << ": " << format;
         }
     }
@@ -107,13 +113,11 @@ TEST(DialogTexts, MessagesAndNamesAreTranslatedInEveryLanguage)
     };
     for (const char* language : kLanguages)
     {
-        CTranslator translator("", IDR_LANGUAGES);
-        ASSERT_TRUE(translator.SetLanguage(language));
-        ASSERT_TRUE(translator.SetTextBlock("Screensaver Settings Dialog"));
+        const auto translator = MakeTranslator(language);
         for (const char* text : texts)
         {
             std::string translation;
-            EXPECT_TRUE(translator.FindTranslation(text, translation)) << language << ": " << text;
+            EXPECT_TRUE(translator->FindTranslation(text, translation)) << language << ": " << text;
         }
     }
 }

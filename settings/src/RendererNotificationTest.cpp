@@ -48,6 +48,13 @@ private:
     std::vector<HWND> m_Windows;
 };
 
+DesktopWindows FindNow()
+{
+    DesktopWindows found;
+    FindRendererWindow(found);
+    return found;
+}
+
 // Delivers what was posted to this thread's windows.
 void PumpMessages()
 {
@@ -65,8 +72,7 @@ TEST(RendererNotification, FindsTheScreensaverWindowAtTheTop)
 {
     CFixtureWindows windows;
     const HWND renderer = windows.Make("Direct3D Window");
-    DesktopWindows found;
-    FindRendererWindow(found);
+    const DesktopWindows found = FindNow();
     EXPECT_EQ(renderer, found.renderer);
     EXPECT_EQ(nullptr, found.iconList);
 }
@@ -79,8 +85,7 @@ TEST(RendererNotification, FindsTheWallpaperWindowAmongDescendants)
     const HWND iconList = windows.Make("SysListView32", iconView);
     const HWND wallpaperHost = windows.Make("Pondwick Test Host");
     const HWND renderer = windows.Make("Direct3D Window", windows.Make("Pondwick Test Host", wallpaperHost));
-    DesktopWindows found;
-    FindRendererWindow(found);
+    const DesktopWindows found = FindNow();
     EXPECT_EQ(renderer, found.renderer);
     EXPECT_EQ(iconView, found.iconView);
     EXPECT_EQ(iconList, found.iconList);
@@ -90,8 +95,7 @@ TEST(RendererNotification, ListViewOfAnotherProgramIsNotTheDesktop)
 {
     CFixtureWindows windows;
     windows.Make("SysListView32", windows.Make("Pondwick Test Host"));
-    DesktopWindows found;
-    FindRendererWindow(found);
+    const DesktopWindows found = FindNow();
     EXPECT_EQ(nullptr, found.iconList);
     EXPECT_EQ(nullptr, found.iconView);
     EXPECT_EQ(nullptr, found.renderer);

@@ -132,6 +132,19 @@ private:
 };
 
 const char* const kQualityNames[] = {"Minimal", "Low", "Middle", "High", "Maximal"};
+
+// What the dialog shows of the sound and gamma defaults.
+void ExpectDefaultsShown(HWND dialog)
+{
+    EXPECT_EQ("Gamma control: 1.00", Text(dialog, IDC_GAMMA_LABEL));
+    EXPECT_EQ("Sounds volume: 80%", Text(dialog, IDC_SOUNDS_LABEL));
+    EXPECT_EQ("Music volume: 60%", Text(dialog, IDC_MUSIC_LABEL));
+    EXPECT_EQ(50, Position(dialog, IDC_GAMMA));
+    EXPECT_EQ(80, Position(dialog, IDC_SOUNDS_VOLUME));
+    EXPECT_EQ(60, Position(dialog, IDC_MUSIC_VOLUME));
+    EXPECT_TRUE(IsChecked(dialog, IDC_ENABLE_SOUNDS));
+    EXPECT_TRUE(IsChecked(dialog, IDC_ENABLE_MUSIC));
+}
 }  // namespace
 
 TEST_F(SettingsDialogProgramTest, DefaultsShownAndOkWritesEveryKeyAndTellsTheRenderer)
@@ -141,15 +154,8 @@ TEST_F(SettingsDialogProgramTest, DefaultsShownAndOkWritesEveryKeyAndTellsTheRen
     const HWND dialog = Open(run);
     ASSERT_NE(nullptr, dialog);
 
-    EXPECT_EQ("Gamma control: 1.00", Text(dialog, IDC_GAMMA_LABEL));
-    EXPECT_EQ("Sounds volume: 80%", Text(dialog, IDC_SOUNDS_LABEL));
-    EXPECT_EQ("Music volume: 60%", Text(dialog, IDC_MUSIC_LABEL));
-    EXPECT_EQ(50, Position(dialog, IDC_GAMMA));
-    EXPECT_EQ(80, Position(dialog, IDC_SOUNDS_VOLUME));
-    EXPECT_EQ(60, Position(dialog, IDC_MUSIC_VOLUME));
+    ExpectDefaultsShown(dialog);
     EXPECT_FALSE(IsChecked(dialog, IDC_EXIT_ON_MOUSE));
-    EXPECT_TRUE(IsChecked(dialog, IDC_ENABLE_SOUNDS));
-    EXPECT_TRUE(IsChecked(dialog, IDC_ENABLE_MUSIC));
     EXPECT_FALSE(IsChecked(dialog, IDC_PLAY_MY_MUSIC));
     EXPECT_TRUE(IsEnabled(dialog, IDC_PLAY_MY_MUSIC));
     EXPECT_FALSE(IsEnabled(dialog, IDC_EDIT_PLAYLIST));
@@ -274,11 +280,7 @@ TEST_F(SettingsDialogProgramTest, GarbageInTheKeyLeavesTheDefaultsAndIsLogged)
     CProgramRun run(Saver(), " /c", Folder());
     const HWND dialog = Open(run);
     ASSERT_NE(nullptr, dialog);
-    EXPECT_EQ("Gamma control: 1.00", Text(dialog, IDC_GAMMA_LABEL));
-    EXPECT_EQ("Sounds volume: 80%", Text(dialog, IDC_SOUNDS_LABEL));
-    EXPECT_EQ("Music volume: 60%", Text(dialog, IDC_MUSIC_LABEL));
-    EXPECT_TRUE(IsChecked(dialog, IDC_ENABLE_SOUNDS));
-    EXPECT_TRUE(IsChecked(dialog, IDC_ENABLE_MUSIC));
+    ExpectDefaultsShown(dialog);
     ClickButton(dialog, IDCANCEL);
     EXPECT_EQ(0, run.Wait());
 
