@@ -58,3 +58,25 @@ foreach(font "NEWFONT.FNT:1252" "RUSFONT.FNT:1251")
     list(APPEND PONDWICK_FONTS "${PONDWICK_FONT_DIR}/${name}")
 endforeach()
 add_custom_target(PondwickFonts DEPENDS ${PONDWICK_FONTS})
+
+# The pond scene: tools/scenegen paints the textures and lays out the scene into <build>/scenegen
+# (Debian's python3 with numpy and PIL), and the scene pack writer makes "PONDWICK.SSS" in the
+# build folder from it, with its text dump "PONDWICK.txt" beside it. The pack carries its texture
+# images, so it needs no texture folder.
+set(PONDWICK_PYTHON "/usr/bin/python3" CACHE FILEPATH "the python that runs the data generators")
+set(PONDWICK_SCENE_DIR "${CMAKE_BINARY_DIR}/scenegen")
+set(PONDWICK_SCENE_PACK "${CMAKE_BINARY_DIR}/PONDWICK.SSS")
+file(GLOB PONDWICK_SCENEGEN_SOURCES CONFIGURE_DEPENDS
+     "${CMAKE_SOURCE_DIR}/tools/scenegen/scenegen.py" "${CMAKE_SOURCE_DIR}/tools/scenegen/pondgen/*.py")
+add_custom_command(
+    OUTPUT "${PONDWICK_SCENE_DIR}/PONDWICK.scene"
+    COMMAND "${PONDWICK_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/scenegen/scenegen.py" "${PONDWICK_SCENE_DIR}"
+    DEPENDS ${PONDWICK_SCENEGEN_SOURCES}
+    COMMENT "Generating the pond scene and its textures")
+add_custom_command(
+    OUTPUT "${PONDWICK_SCENE_PACK}" "${CMAKE_BINARY_DIR}/PONDWICK.txt"
+    COMMAND "${PONDWICK_SCENEPACK}" "${PONDWICK_SCENE_DIR}/PONDWICK.scene" "${PONDWICK_SCENE_PACK}"
+            "${CMAKE_BINARY_DIR}/PONDWICK.txt"
+    DEPENDS "${PONDWICK_SCENE_DIR}/PONDWICK.scene" "${PONDWICK_SCENEPACK}" scenepack_tool
+    COMMENT "Writing scene pack PONDWICK.SSS")
+add_custom_target(PondwickScenePack ALL DEPENDS "${PONDWICK_SCENE_PACK}")

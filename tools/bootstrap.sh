@@ -12,6 +12,7 @@ PACKAGES=(
     protobuf-compiler libprotobuf-dev
     libfreetype-dev fonts-dejavu-core
     imagemagick sox vorbis-tools
+    python3-numpy python3-pil fluidsynth fluid-soundfont-gm
 )
 
 missing_packages() {

@@ -1,0 +1,229 @@
+// The pond scene pack that the build generates: the engine parses it whole, and it holds the
+// objects, materials, cameras and light that the renderer finds by name, with texture images
+// that Direct3D can decode.
+#include "Engine/DiskStorage.h"
+#include "Engine/Log.h"
+#include "Engine/MainStorage.h"
+#include "Engine/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <d3dx9.h>
+
+#include <cmath>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr char kPackName[] = "PONDWICK.SSS";
+constexpr uint32_t kOneTextureSet = 0x112;
+constexpr uint32_t kTwoTextureSets = 0x212;
+
+class PondScenePackTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static Storage::CDiskStorage buildFolder;
+        static const bool added = [] {
+            buildFolder.SetRoot(POND_SCENE_PACK_FOLDER);
+            Storage::GetMainStorage()->AddStorage(&buildFolder, false);
+            return true;
+        }();
+        (void)added;
+    }
+
+    void SetUp() override
+    {
+        const size_t logStart = GlobalLog.GetText().size();
+        m_iSteps = m_Scene.ParseScenePack(kPackName);
+        m_strParseLog = GlobalLog.GetText().substr(logStart);
+        m_pPack = m_Scene.FindParsedPack(kPackName);
+        ASSERT_NE(nullptr, m_pPack) << m_strParseLog;
+    }
+
+    const ScenePack::GeomObject* FindGeomObject(const std::string& name) const
+    {
+        for (const ScenePack::GeomObject& object : m_pPack->geomobject())
+        {
+            if (object.object().name() == name)
+                return &object;
+        }
+        return nullptr;
+    }
+
+    const ScenePack::Material* FindMaterial(const std::string& name) const
+    {
+        for (const ScenePack::Material& material : m_pPack->material())
+        {
+            if (material.name() == name)
+                return &material;
+        }
+        return nullptr;
+    }
+
+    Scene m_Scene;
+    int m_iSteps = 0;
+    std::string m_strParseLog;
+    const ScenePack::Scene* m_pPack = nullptr;
+};
+
+// The translation row of an object's first keyframe: its place relative to its parent.
+std::vector<float> Translation(const ScenePack::ObjectProperties& object)
+{
+    const ScenePack::Matrix& matrix = object.matrixframe(0).matrix();
+    return {matrix.values(12), matrix.values(13), matrix.values(14)};
+}
+
+std::set<std::string> MapKinds(const ScenePack::Material& material)
+{
+    std::set<std::string> kinds;
+    for (const ScenePack::TextureMap& map : material.texturemap())
+        kinds.insert(map.typename_());
+    return kinds;
+}
+}  // namespace
+
+TEST_F(PondScenePackTest, ParsesWholeWithOneStepPerItem)
+{
+    EXPECT_EQ(std::string::npos, m_strParseLog.find("FAILED")) << m_strParseLog;
+    EXPECT_EQ(m_pPack->textureimage_size() + m_pPack->material_size() + m_pPack->geomobject_size() +
+                  m_pPack->light_size() + m_pPack->camera_size(),
+              m_iSteps);
+}
+
+TEST_F(PondScenePackTest, EveryNameIsUniqueAndEveryReferenceResolves)
+{
+    std::set<std::string> names;
+    auto addName = [&names](const std::string& name) { EXPECT_TRUE(names.insert(name).second) << name; };
+    for (const ScenePack::GeomObject& object : m_pPack->geomobject())
+        addName(object.object().name());
+    for (const ScenePack::Light& light : m_pPack->light())
+        addName(light.object().name());
+    for (const ScenePack::Camera& camera : m_pPack->camera())
+        addName(camera.object().name());
+
+    std::set<std::string> images;
+    for (const ScenePack::TextureImage& image : m_pPack->textureimage())
+        EXPECT_TRUE(images.insert(image.name()).second) << image.name();
+    for (const ScenePack::Material& material : m_pPack->material())
+    {
+        for (const ScenePack::TextureMap& map : material.texturemap())
+        {
+            ASSERT_EQ(1, map.texture_size()) << material.name();
+            EXPECT_EQ(1u, images.count(map.texture(0))) << material.name() << ": " << map.texture(0);
+        }
+    }
+    for (const ScenePack::GeomObject& object : m_pPack->geomobject())
+    {
+        for (const ScenePack::MeshFrame& frame : object.meshframe())
+        {
+            for (const ScenePack::Mesh& mesh : frame.mesh())
+            {
+                const ScenePack::Material* const material = FindMaterial(mesh.materialname());
+                ASSERT_NE(nullptr, material) << object.object().name() << ": " << mesh.materialname();
+                // A light map needs a texture set of its own; the other maps share the first.
+                const bool lightMapped = MapKinds(*material).count("Light") > 0;
+                EXPECT_EQ(lightMapped ? kTwoTextureSets : kOneTextureSet, static_cast<uint32_t>(mesh.vertexformat()))
+                    << object.object().name();
+                EXPECT_LE(mesh.numvertices(), 65535) << object.object().name();
+            }
+        }
+    }
+}
+
+TEST_F(PondScenePackTest, HoldsTheObjectsTheRendererLooksFor)
+{
+    for (const char* name : {"Water01", "Pond_shape01", "Underwater_Pond01", "Dummy_meter01", "Dummy_meter02"})
+        EXPECT_NE(nullptr, FindGeomObject(name)) << name;
+
+    const ScenePack::GeomObject* const water = FindGeomObject("Water01");
+    ASSERT_NE(nullptr, water);
+    ASSERT_EQ(1, water->meshframe_size());
+    ASSERT_EQ(1, water->meshframe(0).mesh_size());
+    EXPECT_EQ("Water 01", water->meshframe(0).mesh(0).materialname());
+    EXPECT_NE(nullptr, FindMaterial("Water 01"));
+
+    // The floating leaves rest 3 units above the still water, which lies in the plane z = 0.
+    const std::regex waterlily("Waterlily\\d+");
+    int waterlilies = 0;
+    for (const ScenePack::GeomObject& object : m_pPack->geomobject())
+    {
+        if (!std::regex_match(object.object().name(), waterlily))
+            continue;
+        ++waterlilies;
+        EXPECT_FLOAT_EQ(3.0f, Translation(object.object())[2]) << object.object().name();
+    }
+    EXPECT_GE(waterlilies, 3);
+    EXPECT_FLOAT_EQ(0.0f, Translation(water->object())[2]);
+
+    // The two markers lie one metre (1000 units) apart.
+    const std::vector<float> first = Translation(FindGeomObject("Dummy_meter01")->object());
+    const std::vector<float> second = Translation(FindGeomObject("Dummy_meter02")->object());
+    EXPECT_NEAR(1000.0, std::hypot(first[0] - second[0], first[1] - second[1], first[2] - second[2]), 1e-3);
+}
+
+TEST_F(PondScenePackTest, HoldsTheLampAndTheCameras)
+{
+    ASSERT_EQ(1, m_pPack->light_size());
+    const ScenePack::Light& lamp = m_pPack->light(0);
+    EXPECT_EQ("Omni01", lamp.object().name());
+    EXPECT_EQ(ScenePack::Light::POINT, lamp.type());
+    EXPECT_GT(lamp.range(), 0.0f);
+
+    const std::regex pondCamera("Camera..");
+    int pondCameras = 0;
+    for (const ScenePack::Camera& camera : m_pPack->camera())
+    {
+        const ScenePack::Matrix& projection = camera.projectionmatrix();
+        ASSERT_EQ(16, projection.values_size()) << camera.object().name();
+        EXPECT_EQ(0.0f, projection.values(15)) << camera.object().name() << " is not a perspective camera";
+        if (std::regex_match(camera.object().name(), pondCamera))
+            ++pondCameras;
+    }
+    EXPECT_GE(pondCameras, 2);
+    EXPECT_EQ("Camera01", m_pPack->camera(0).object().name());
+}
+
+TEST_F(PondScenePackTest, MaterialsCoverTheMapSetsAndTheAmbientIsAColour)
+{
+    const std::set<std::set<std::string>> wanted = {{"Diffuse"}, {"Diffuse", "Bump"}, {"Diffuse", "Light"}};
+    std::set<std::set<std::string>> found;
+    for (const ScenePack::Material& material : m_pPack->material())
+        found.insert(MapKinds(material));
+    for (const std::set<std::string>& kinds : wanted)
+        EXPECT_EQ(1u, found.count(kinds)) << *kinds.begin() << " with " << kinds.size() - 1 << " more";
+
+    ASSERT_TRUE(m_pPack->has_environment());
+    const ScenePack::Color& ambient = m_pPack->environment().ambient();
+    for (const float channel : {ambient.r(), ambient.g(), ambient.b(), ambient.a()})
+    {
+        EXPECT_GE(channel, 0.0f);
+        EXPECT_LE(channel, 1.0f);
+    }
+}
+
+TEST_F(PondScenePackTest, TextureImagesDecodeAtTheSizeTheirMapsName)
+{
+    std::map<std::string, D3DXIMAGE_INFO> decoded;
+    for (const ScenePack::TextureImage& image : m_pPack->textureimage())
+    {
+        D3DXIMAGE_INFO info = {};
+        ASSERT_EQ(S_OK, D3DXGetImageInfoFromFileInMemory(image.data().data(), static_cast<UINT>(image.data().size()), &info))
+            << image.name();
+        decoded[image.name()] = info;
+    }
+    for (const ScenePack::Material& material : m_pPack->material())
+    {
+        for (const ScenePack::TextureMap& map : material.texturemap())
+        {
+            const D3DXIMAGE_INFO& info = decoded[map.texture(0)];
+            EXPECT_EQ(static_cast<UINT>(map.width()), info.Width) << material.name() << ": " << map.texture(0);
+            EXPECT_EQ(static_cast<UINT>(map.height()), info.Height) << material.name() << ": " << map.texture(0);
+        }
+    }
+}
