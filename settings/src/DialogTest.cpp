@@ -34,7 +34,7 @@ private:
     {
         m_Calls.push_back("init");
         m_InitParam = message.lParam;
-        m_Caption = GetWindowText();
+        m_Caption = GetText();
         // The add button's click, a click of an unmapped control, a mapped control with another
         // notification, then OK.
         PostMessageA(m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_PLAYLIST_ADD, BN_CLICKED), 0);

@@ -125,11 +125,11 @@ void CSettingsDlg::ShowExitOnMouse()
 void CSettingsDlg::ShowGamma()
 {
     const bool gammaWorks = (m_FirstAdapterCaps.Caps2 & D3DCAPS2_FULLSCREENGAMMA) != 0;
-    m_Controls.gamma.EnableWindow(gammaWorks);
-    m_Controls.gammaLabel.EnableWindow(gammaWorks);
+    m_Controls.gamma.Enable(gammaWorks);
+    m_Controls.gammaLabel.Enable(gammaWorks);
     m_Controls.gamma.SetTrackRange(0, 100);
     m_Controls.gamma.SetTrackPos(m_Store.GetInt("GammaControl"));
-    m_Controls.gammaLabel.SetWindowText(FormatGammaLabel(m_Store.GetInt("GammaControl")));
+    m_Controls.gammaLabel.SetText(FormatGammaLabel(m_Store.GetInt("GammaControl")));
 }
 
 void CSettingsDlg::ShowWidescreen()
@@ -137,7 +137,7 @@ void CSettingsDlg::ShowWidescreen()
     m_Controls.widescreen.SetCheck(m_Store.GetInt("WidescreenMode") != 0);
     D3DDISPLAYMODE desktop = {};
     ReadAdapterDesktopMode(static_cast<UINT>(m_Store.GetInt("CurMonitor")), desktop);
-    m_Controls.widescreen.EnableWindow(
+    m_Controls.widescreen.Enable(
         IsWidescreenEmulationAvailable(m_Store.GetInt("MonitorAspectRatio"), desktop.Width, desktop.Height));
 }
 
@@ -147,9 +147,9 @@ void CSettingsDlg::ShowSounds()
     m_Controls.enableSounds.SetCheck(enabled);
     m_Controls.soundsVolume.SetTrackRange(0, 100);
     m_Controls.soundsVolume.SetTrackPos(m_Store.GetInt("SoundsVolumePercentage"));
-    m_Controls.soundsLabel.SetWindowText(FormatSoundsVolumeLabel(m_Store.GetInt("SoundsVolumePercentage")));
-    m_Controls.soundsVolume.EnableWindow(enabled);
-    m_Controls.soundsLabel.EnableWindow(enabled);
+    m_Controls.soundsLabel.SetText(FormatSoundsVolumeLabel(m_Store.GetInt("SoundsVolumePercentage")));
+    m_Controls.soundsVolume.Enable(enabled);
+    m_Controls.soundsLabel.Enable(enabled);
 }
 
 void CSettingsDlg::ShowAutorun()
@@ -165,28 +165,28 @@ void CSettingsDlg::ShowMusic()
     m_Controls.playMyMusic.SetCheck(usePlaylist != 0);
     m_Controls.musicVolume.SetTrackRange(0, 100);
     m_Controls.musicVolume.SetTrackPos(m_Store.GetInt("MusicVolumePercentage"));
-    m_Controls.musicLabel.SetWindowText(FormatMusicVolumeLabel(m_Store.GetInt("MusicVolumePercentage")));
-    m_Controls.musicVolume.EnableWindow(disableMusic == 0);
-    m_Controls.musicLabel.EnableWindow(disableMusic == 0);
-    m_Controls.playMyMusic.EnableWindow(disableMusic == 0);
-    m_Controls.editPlaylist.EnableWindow(IsEditPlaylistEnabled(disableMusic, usePlaylist));
+    m_Controls.musicLabel.SetText(FormatMusicVolumeLabel(m_Store.GetInt("MusicVolumePercentage")));
+    m_Controls.musicVolume.Enable(disableMusic == 0);
+    m_Controls.musicLabel.Enable(disableMusic == 0);
+    m_Controls.playMyMusic.Enable(disableMusic == 0);
+    m_Controls.editPlaylist.Enable(IsEditPlaylistEnabled(disableMusic, usePlaylist));
 }
 
 void CSettingsDlg::ShowQuality()
 {
     m_Controls.quality.SetTrackRange(0, 4);
     m_Controls.quality.SetTrackPos(m_Store.GetInt("GraphicsQuality"));
-    m_Controls.qualityLabel.SetWindowText(FormatQualityLabel(m_Store.GetInt("GraphicsQuality")));
+    m_Controls.qualityLabel.SetText(FormatQualityLabel(m_Store.GetInt("GraphicsQuality")));
 }
 
 void CSettingsDlg::ShowTitleAndIcon()
 {
-    SetWindowText(FormatDialogTitle());
-    ShowWindow(SW_SHOWNORMAL);
+    SetText(FormatDialogTitle());
+    Show(SW_SHOWNORMAL);
     // Loaded unshared at the system's icon size, so that it can be destroyed with the window.
     m_hIcon = static_cast<HICON>(LoadImageA(GlobalModule.GetResourceInstance(), MAKEINTRESOURCEA(IDI_SETTINGS),
                                             IMAGE_ICON, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
     if (m_hIcon == nullptr)
         LogPrint(GlobalLog, "ERROR: the program's icon could not be loaded: %lu\n", GetLastError());
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
 }

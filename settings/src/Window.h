@@ -15,14 +15,14 @@ public:
     bool IsWindow() const { return m_hWnd != nullptr && ::IsWindow(m_hWnd); }
 
     CWindow GetDlgItem(int id) const { return CWindow(::GetDlgItem(m_hWnd, id)); }
-    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
     // At most 1023 characters.
-    std::string GetWindowText() const;
-    void SetWindowText(const std::string& text) const;
-    void EnableWindow(bool enable) const;
-    bool IsWindowEnabled() const;
-    void ShowWindow(int command) const;
+    std::string GetText() const;
+    void SetText(const std::string& text) const;
+    void Enable(bool enable) const;
+    bool IsEnabled() const;
+    void Show(int command) const;
 
     // Check boxes.
     void SetCheck(bool checked) const;
