@@ -12,8 +12,6 @@
 #include "SettingsResources.h"
 #include "SettingsTexts.h"
 
-#include <iterator>
-
 namespace
 {
 const char kRegistryWriteError[] =
