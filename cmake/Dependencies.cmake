@@ -2,6 +2,33 @@
 # ${PONDWICK_DEPS}, as imported targets Deps::<name>. Link order between them is carried by the
 # targets themselves, so a user links only the library it calls.
 
+# Libraries that install a CMake package config into the cache are found through it (never in the
+# cross toolchain's root); Deps::<name> stays the one name the project links them by.
+foreach(package protobuf pugixml Ogg Vorbis)
+    find_package(${package} CONFIG QUIET PATHS "${PONDWICK_DEPS}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+    if(NOT ${package}_FOUND)
+        message(FATAL_ERROR "${package} is missing in ${PONDWICK_DEPS}: run tools/bootstrap.sh")
+    endif()
+endforeach()
+
+# protobuf: Deps::protobuf is the full runtime (it holds the lite one as well, so it serves
+# generated code of either optimize_for); Deps::protobuf_lite is the lite runtime alone. Never
+# link both into one program.
+add_library(Deps::protobuf ALIAS protobuf::libprotobuf)
+add_library(Deps::protobuf_lite ALIAS protobuf::libprotobuf-lite)
+add_library(Deps::pugixml ALIAS pugixml::static)
+
+# Generated code must come from the protoc of the runtime's own version.
+set(PONDWICK_PROTOC /usr/bin/protoc CACHE FILEPATH "Debian's host protoc, matching Deps::protobuf")
+execute_process(COMMAND "${PONDWICK_PROTOC}" --version
+    OUTPUT_VARIABLE protoc_version RESULT_VARIABLE protoc_result OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(runtime_version "${protobuf_VERSION_MAJOR}.${protobuf_VERSION_MINOR}.${protobuf_VERSION_PATCH}")
+if(NOT protoc_result EQUAL 0 OR NOT protoc_version MATCHES " ${runtime_version}$")
+    message(FATAL_ERROR "${PONDWICK_PROTOC} (${protoc_version}) does not match the protobuf runtime "
+        "${runtime_version} in ${PONDWICK_DEPS}: run tools/bootstrap.sh")
+endif()
+
+# The libraries without a package config are declared by hand:
 # pondwick_import_dependency(<name> <archive> [INCLUDE <dir>] [DEFINES <defs...>] [LINK <libs...>])
 # <archive> and <dir> are relative to ${PONDWICK_DEPS}/lib and ${PONDWICK_DEPS}/include.
 function(pondwick_import_dependency name archive)
@@ -18,31 +45,8 @@ function(pondwick_import_dependency name archive)
         INTERFACE_LINK_LIBRARIES "${ARG_LINK}")
 endfunction()
 
-# protobuf: Deps::protobuf is the full runtime (it holds the lite one as well, so it serves
-# generated code of either optimize_for); Deps::protobuf_lite is the lite runtime alone. Never
-# link both into one program.
-pondwick_import_dependency(protobuf libprotobuf.a)
-pondwick_import_dependency(protobuf_lite libprotobuf-lite.a)
-
-# Generated code must come from the protoc of the runtime's own version.
-set(PONDWICK_PROTOC /usr/bin/protoc CACHE FILEPATH "Debian's host protoc, matching Deps::protobuf")
-execute_process(COMMAND "${PONDWICK_PROTOC}" --version
-    OUTPUT_VARIABLE protoc_version RESULT_VARIABLE protoc_result OUTPUT_STRIP_TRAILING_WHITESPACE)
-file(STRINGS "${PONDWICK_DEPS}/include/google/protobuf/stubs/common.h" runtime_version
-    REGEX "^#define GOOGLE_PROTOBUF_VERSION [0-9]+")
-string(REGEX MATCH "[0-9]+$" runtime_version "${runtime_version}")
-math(EXPR runtime_major "${runtime_version} / 1000000")
-math(EXPR runtime_minor "${runtime_version} / 1000 % 1000")
-math(EXPR runtime_patch "${runtime_version} % 1000")
-if(NOT protoc_result EQUAL 0
-        OR NOT protoc_version MATCHES " ${runtime_major}\\.${runtime_minor}\\.${runtime_patch}$")
-    message(FATAL_ERROR "${PONDWICK_PROTOC} (${protoc_version}) does not match the protobuf runtime "
-        "${runtime_major}.${runtime_minor}.${runtime_patch} in ${PONDWICK_DEPS}: run tools/bootstrap.sh")
-endif()
-
 # TinyXML as Debian builds it: always with STL strings (its header defines TIXML_USE_STL).
 pondwick_import_dependency(tinyxml libtinyxml.a DEFINES TIXML_USE_STL)
-pondwick_import_dependency(pugixml libpugixml.a)
 
 # LuaJIT for the renderer and Lua 5.1 for the settings program. Both define the same lua_* symbols:
 # a program links one of them, never both.
@@ -64,9 +68,9 @@ function(pondwick_export_lua_api target)
 endfunction()
 
 # Ogg Vorbis decoding: Deps::vorbis is vorbisfile on vorbis on ogg.
-pondwick_import_dependency(ogg libogg.a)
-pondwick_import_dependency(vorbis_codec libvorbis.a LINK Deps::ogg)
-pondwick_import_dependency(vorbis libvorbisfile.a LINK Deps::vorbis_codec)
+add_library(Deps::ogg ALIAS Ogg::ogg)
+add_library(Deps::vorbis_codec ALIAS Vorbis::vorbis)
+add_library(Deps::vorbis ALIAS Vorbis::vorbisfile)
 
 # libcurl for SMTP over Schannel. HTTP is compiled in as well (this curl's SMTP code needs it), so
 # a transfer that must stay mail limits itself with CURLOPT_PROTOCOLS_STR "smtp,smtps". A static

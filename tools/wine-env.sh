@@ -15,20 +15,25 @@ pondwick_start_display() {
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
         return 0
     fi
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        PONDWICK_XVFB_PID=$!
-        export DISPLAY=":$n"
-        local i
-        for i in $(seq 1 50); do
-            [ -e "/tmp/.X11-unix/X$n" ] && return 0
-            sleep 0.1
-        done
-        kill "$PONDWICK_XVFB_PID" 2>/dev/null || true
-        PONDWICK_XVFB_PID=""
+    # Xvfb takes the first free display number itself and writes it, with a line end, to
+    # descriptor 3 once it accepts clients.
+    local number_file
+    number_file="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    PONDWICK_XVFB_PID=$!
+    local i
+    for i in $(seq 1 100); do
+        if [ "$(wc -l <"$number_file")" -ge 1 ]; then
+            export DISPLAY=":$(head -n 1 "$number_file")"
+            rm -f "$number_file"
+            return 0
+        fi
+        kill -0 "$PONDWICK_XVFB_PID" 2>/dev/null || break
+        sleep 0.1
     done
+    rm -f "$number_file"
+    kill "$PONDWICK_XVFB_PID" 2>/dev/null || true
+    PONDWICK_XVFB_PID=""
     echo "Could not start a virtual X display" >&2
     return 1
 }

@@ -1,6 +1,6 @@
 // Prints how many frames a second the main loop presents for a few seconds of a plain clear, next to
 // the cap it chose from the monitor's refresh rate. Run it in a display: tools/wine-run.sh.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
 #include <cstdio>
 

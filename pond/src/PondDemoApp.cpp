@@ -1,7 +1,7 @@
 #include "PondDemoApp.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/Timer.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Timer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // shell's overlays: the tuning panel when the control file switches it on.
 #pragma once
 
-#include "Engine/D3DApplication.h"
-#include "Engine/ShellOverlay.h"
+#include "Engine/D3DApplication/D3DApplication.h"
+#include "Engine/Shell/ShellOverlay.h"
 
 class CPondDemoApp : public CD3DApplication
 {

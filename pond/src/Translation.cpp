@@ -1,4 +1,4 @@
 // The renderer's translator reads the language table from its resource 111.
-#include "Engine/Translator.h"
+#include "Engine/Utils/Translator.h"
 
 CTranslator GlobalTranslator("", 111);

@@ -1,5 +1,5 @@
 // Entry point of the renderer program.
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 #include "PondDemoApp.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)

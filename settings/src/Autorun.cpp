@@ -1,6 +1,6 @@
 #include "Autorun.h"
 
-#include "Engine/Registry.h"
+#include "Engine/Utils/Registry.h"
 #include "ProductInfo.h"
 
 #include <windows.h>

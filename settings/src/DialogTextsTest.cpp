@@ -1,6 +1,6 @@
 // The language table holds every text of the settings program's dialogs in every language, and
 // every translated format expects the same arguments as the English one.
-#include "Engine/Translator.h"
+#include "Engine/Utils/Translator.h"
 #include "SettingsResources.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 #include "GraphicsHardware.h"
 
-#include "Engine/Registry.h"
-#include "Engine/VideoMemory.h"
+#include "Engine/System/VideoMemory.h"
+#include "Engine/Utils/ComRef.h"
+#include "Engine/Utils/Registry.h"
 
 #include <cstdlib>
 
@@ -11,12 +12,9 @@ namespace
 template <typename Question>
 bool AskDirect3D(Question&& question)
 {
-    IDirect3D9* const direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    if (direct3D == nullptr)
-        return false;
-    const bool answered = question(*direct3D);
-    direct3D->Release();
-    return answered;
+    ComRef<IDirect3D9> direct3D;
+    direct3D.Attach(Direct3DCreate9(D3D_SDK_VERSION));
+    return direct3D && question(*direct3D);
 }
 }  // namespace
 

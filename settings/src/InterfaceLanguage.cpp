@@ -1,8 +1,8 @@
 #include "InterfaceLanguage.h"
 
-#include "Engine/ProductSettings.h"
-#include "Engine/Registry.h"
-#include "Engine/Translator.h"
+#include "Engine/Shell/ProductSettings.h"
+#include "Engine/Utils/Registry.h"
+#include "Engine/Utils/Translator.h"
 
 std::string GetInterfaceLanguage()
 {

@@ -1,7 +1,7 @@
 #include "RendererLocation.h"
 
-#include "Engine/ProductSettings.h"
-#include "Engine/Registry.h"
+#include "Engine/Shell/ProductSettings.h"
+#include "Engine/Utils/Registry.h"
 #include "ProductInfo.h"
 
 #include <windows.h>

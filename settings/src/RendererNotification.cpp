@@ -1,6 +1,6 @@
 #include "RendererNotification.h"
 
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 #include <cstring>
 

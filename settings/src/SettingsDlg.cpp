@@ -2,8 +2,8 @@
 
 #include "Autorun.h"
 #include "DialogRules.h"
-#include "Engine/Log.h"
-#include "Engine/Translator.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Translator.h"
 #include "GraphicsHardware.h"
 #include "InterfaceLanguage.h"
 #include "Module.h"

@@ -1,7 +1,7 @@
 #include "SettingsLog.h"
 
-#include "Engine/Log.h"
-#include "Engine/Registry.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Registry.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "SettingsStore.h"
 
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 CSettingsStore::CSettingsStore(HKEY root, std::string subKey) : m_hRoot(root), m_strSubKey(std::move(subKey)) {}
 

@@ -3,8 +3,8 @@
 // Every dialog setting is an integer; whatever else the key holds is kept and written back as is.
 #pragma once
 
-#include "Engine/Node.h"
-#include "Engine/ProductSettings.h"
+#include "Engine/Shell/ProductSettings.h"
+#include "Engine/Utils/Node.h"
 
 #include <windows.h>
 

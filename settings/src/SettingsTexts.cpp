@@ -1,7 +1,7 @@
 #include "SettingsTexts.h"
 
-#include "Engine/Log.h"
-#include "Engine/Translator.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Translator.h"
 #include "ProductInfo.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "SettingsTexts.h"
 
-#include "Engine/Translator.h"
+#include "Engine/Utils/Translator.h"
 
 #include <gtest/gtest.h>
 

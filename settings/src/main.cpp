@@ -1,6 +1,6 @@
 // Entry point of the settings program, the file that Windows starts with its screensaver switches.
 #include "CommandLine.h"
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 #include "InterfaceLanguage.h"
 #include "ProductInfo.h"
 #include "ScreensaverModes.h"

@@ -1,6 +1,6 @@
 #include "SceneDescription.h"
 
-#include "Engine/VertexFormat.h"
+#include "Engine/Scene/VertexFormat.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The adapter lines of the start-up log and the video memory figure they report.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/SystemInfo.h"
-#include "Engine/VideoMemory.h"
+#include "Engine/System/SystemInfo.h"
+#include "Engine/System/VideoMemory.h"
 
 uint32_t CD3DApplication::GetVideoMemory()
 {

@@ -1,10 +1,10 @@
 // The start-up sequence of the application object and what its failures do.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/AppTimer.h"
-#include "Engine/Log.h"
-#include "Engine/SystemInfo.h"
-#include "ShellServices.h"
+#include "Engine/D3DApplication/AnalyticsSwitch.h"
+#include "Engine/System/SystemInfo.h"
+#include "Engine/Utils/AppTimer.h"
+#include "Engine/Utils/Log.h"
 
 #include <dwmapi.h>
 

@@ -1,7 +1,7 @@
 // The capability report of the start-up log: every field of the first device's capabilities.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/DXUtil.h"
+#include "Engine/Graphics/DXUtil.h"
 
 void CD3DApplication::UseClassCursorOnDevice()
 {

@@ -1,10 +1,10 @@
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/ClockTimers.h"
-#include "Engine/GlobalTimer.h"
-#include "Engine/GoogleAnalytics4.h"
-#include "Engine/Log.h"
-#include "Engine/TimeSource.h"
+#include "Engine/D3DApplication/GoogleAnalytics4.h"
+#include "Engine/Utils/ClockTimers.h"
+#include "Engine/Utils/GlobalTimer.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/TimeSource.h"
 #include "TestingOption.h"
 
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // Creation of the Direct3D device on the selected monitor, or on all monitors of an adapter group,
 // with its fall-backs, and the hand-over of the new device to the render device manager.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
-#include "Engine/Timer.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Timer.h"
 #include "ErrorName.h"
 
 #include <algorithm>

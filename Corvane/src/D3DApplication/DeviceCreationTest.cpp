@@ -1,4 +1,4 @@
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 #include "FakeDirect3D.h"
 #include "TestApplication.h"
 

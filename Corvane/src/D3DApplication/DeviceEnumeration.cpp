@@ -1,8 +1,8 @@
 // The list of adapters with the full-screen modes each can render with, and the format reports.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/FormatNames.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/FormatNames.h"
+#include "Engine/Utils/Log.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 // A real full-screen device in the virtual display that loses its focus: the frame step must wait
 // while the device is lost, reset it once it can be reset, and render again.
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>

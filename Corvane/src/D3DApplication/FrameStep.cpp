@@ -1,10 +1,10 @@
 // One frame: device-loss handling, update, render, the full-screen fade and the frame rate.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/ClockTimers.h"
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
-#include "Engine/Timer.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/ClockTimers.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Timer.h"
 #include "ErrorName.h"
 
 namespace

@@ -1,5 +1,5 @@
-#include "Engine/DeviceManager.h"
-#include "Engine/Timer.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Timer.h"
 #include "RecordingDevice.h"
 #include "TestApplication.h"
 

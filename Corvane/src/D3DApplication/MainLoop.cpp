@@ -1,9 +1,9 @@
 // The main loop: messages first, otherwise an idle pass that renders ahead and presents on the
 // frame clock's grid, with the power countdowns and the statistics keep-alive.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/ClockTimers.h"
-#include "Engine/GoogleAnalytics4.h"
+#include "Engine/D3DApplication/GoogleAnalytics4.h"
+#include "Engine/Utils/ClockTimers.h"
 
 #include <cmath>
 

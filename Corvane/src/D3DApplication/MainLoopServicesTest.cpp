@@ -1,5 +1,5 @@
-#include "Engine/ClockTimers.h"
-#include "Engine/GoogleAnalytics4.h"
+#include "Engine/D3DApplication/GoogleAnalytics4.h"
+#include "Engine/Utils/ClockTimers.h"
 #include "FakeDirect3D.h"
 #include "TestApplication.h"
 

@@ -1,8 +1,8 @@
 // The monitor list, the window class and the windows on the monitors, and display-mode lookups.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/Log.h"
-#include "Engine/VideoMemory.h"
+#include "Engine/System/VideoMemory.h"
+#include "Engine/Utils/Log.h"
 
 #include <dwmapi.h>
 

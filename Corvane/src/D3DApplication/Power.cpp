@@ -1,9 +1,9 @@
 // Monitor power-off and system-suspend countdowns, user activity, power broadcasts and the outside
 // manager's events. Every system call goes through Power(), so tests drive all of it.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/Log.h"
-#include "Engine/Timer.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Timer.h"
 
 #include <cstring>
 

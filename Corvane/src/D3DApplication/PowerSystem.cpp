@@ -1,7 +1,7 @@
 // The real system calls behind power handling.
-#include "Engine/PowerSystem.h"
+#include "Engine/D3DApplication/PowerSystem.h"
 
-#include "Engine/AppTimer.h"
+#include "Engine/Utils/AppTimer.h"
 
 #include <mmsystem.h>
 

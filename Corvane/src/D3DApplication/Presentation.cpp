@@ -1,7 +1,7 @@
 // Presentation of the finished frame, with the copy of the main picture to the other monitors.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The frame step's render-target work: the wallpaper frame drawn into the wallpaper target, and the
 // splash picture drawn in place of the fade rectangle until the fade is over.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/DXUtil.h"
-#include "Engine/Log.h"
-#include "Engine/ManagedTexture.h"
-#include "Engine/RenderToTexture.h"
+#include "Engine/Graphics/DXUtil.h"
+#include "Engine/Graphics/ManagedTexture.h"
+#include "Engine/Graphics/RenderToTexture.h"
+#include "Engine/Utils/Log.h"
 #include "ErrorName.h"
 
 void CD3DApplication::SetWallpaperRenderTarget()

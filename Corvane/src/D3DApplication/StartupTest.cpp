@@ -1,5 +1,5 @@
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
 #include "FakeDirect3D.h"
 #include "TestApplication.h"
 #include "TestingOption.h"

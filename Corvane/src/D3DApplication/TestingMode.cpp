@@ -1,10 +1,10 @@
 // The testing session: a fixed number of frames at a fixed time step, with screenshots written to
 // the current folder, so that two runs give the same pictures.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/Log.h"
-#include "Engine/Screenshot.h"
-#include "Engine/Timer.h"
+#include "Engine/Graphics/Screenshot.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Timer.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,8 +1,8 @@
 // The window procedure of every window of the class: the desktop-wallpaper child ignores what would
 // raise or activate it; the ordinary windows follow user activity, power messages and full screen.
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 #include <windowsx.h>
 

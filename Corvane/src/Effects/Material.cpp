@@ -1,4 +1,4 @@
-#include "Engine/Material.h"
+#include "Engine/Effects/Material.h"
 
 Material::Material()
 {

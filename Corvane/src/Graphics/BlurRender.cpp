@@ -1,8 +1,8 @@
-#include "Engine/BlurRender.h"
+#include "Engine/Graphics/BlurRender.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/FloatMath.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/FloatMath.h"
+#include "Engine/Utils/Log.h"
 
 #include <algorithm>
 #include <cmath>

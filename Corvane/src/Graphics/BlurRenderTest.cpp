@@ -1,7 +1,7 @@
-#include "Engine/BlurRender.h"
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
-#include "Engine/TextureTexels.h"
+#include "Engine/Graphics/BlurRender.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/TextureTexels.h"
+#include "Engine/Utils/Log.h"
 
 #include "RecordingDevice.h"
 #include "TestDevice.h"

@@ -1,7 +1,7 @@
 // Which part of a pooled buffer each update locks, seen through a vertex buffer of memory that
 // records its locks.
-#include "Engine/BufferManager.h"
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/BufferManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 #include "RecordingDevice.h"
 
@@ -86,11 +86,7 @@ class BufferLocks : public ::testing::Test
 {
 protected:
     void SetUp() override { CDeviceManager::GetInstance()->SetDevice(&m_Device); }
-    void TearDown() override
-    {
-        CBufferManager<IDirect3DVertexBuffer9*>::DestroyInstance();
-        CDeviceManager::GetInstance()->SetDevice(nullptr);
-    }
+    void TearDown() override { ResetSingletons(); }
 
     std::shared_ptr<CManagedVertexBuffer> Allocate(uint32_t size, DWORD usage = 0)
     {

@@ -1,7 +1,7 @@
-#include "Engine/BufferManager.h"
+#include "Engine/Graphics/BufferManager.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
 
 #include <dxerr9.h>
 

@@ -1,6 +1,6 @@
-#include "Engine/BufferManager.h"
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/BufferManager.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
 
 #include "RecordingDevice.h"
 #include "TestDevice.h"
@@ -59,16 +59,10 @@ class BufferPool : public CTestDeviceFixture
 protected:
     void SetUp() override
     {
+        ResetSingletons();
         CTestDeviceFixture::SetUp();
         const D3DCAPS9* caps = CDeviceManager::GetInstance()->GetDeviceCaps();
         ASSERT_TRUE(caps->DevCaps2 & D3DDEVCAPS2_STREAMOFFSET) << "the shared path needs stream offsets";
-    }
-
-    void TearDown() override
-    {
-        VertexPool::DestroyInstance();
-        IndexPool::DestroyInstance();
-        CTestDeviceFixture::TearDown();
     }
 
     static std::shared_ptr<CManagedVertexBuffer> Vertices(uint32_t size, D3DPOOL pool = D3DPOOL_SYSTEMMEM,
@@ -226,9 +220,7 @@ TEST(BufferPoolWithoutStreamOffsets, EveryRequestGetsARecordOfItsOwn)
     EXPECT_EQ(2u, IndexPool::GetInstance()->GetRecords().size());
     EXPECT_TRUE(a->IsOwnBuffer());
     EXPECT_TRUE(j->IsOwnBuffer());
-    VertexPool::DestroyInstance();
-    IndexPool::DestroyInstance();
-    CDeviceManager::GetInstance()->SetDevice(nullptr);
+    ResetSingletons();
 }
 
 TEST(BufferPoolCreationFailure, IsLoggedAndTriedAgainAtTheNextUpload)
@@ -248,8 +240,7 @@ TEST(BufferPoolCreationFailure, IsLoggedAndTriedAgainAtTheNextUpload)
     ASSERT_NE(std::string::npos, firstAt) << text;
     EXPECT_NE(std::string::npos, text.find(line, firstAt + 1)) << "the second upload tries and logs again";
     EXPECT_EQ(0u, IndexPool::GetInstance()->GetRecords()[0]->allocatedSize);
-    IndexPool::DestroyInstance();
-    CDeviceManager::GetInstance()->SetDevice(nullptr);
+    ResetSingletons();
 }
 
 // Draws a red quad from pooled default-pool buffers and tells whether it reached the back buffer.

@@ -1,4 +1,4 @@
-#include "Engine/CubeTextureResource.h"
+#include "Engine/Graphics/CubeTextureResource.h"
 
 HRESULT CreateCubeTextureFromResourceEx(IDirect3DDevice9* device, HMODULE module, const char* resource, UINT size,
                                         UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,

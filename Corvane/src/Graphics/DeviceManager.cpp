@@ -1,8 +1,8 @@
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 #include "DeviceStateTables.h"
-#include "Engine/DeviceObject.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/DeviceObject.h"
+#include "Engine/Utils/Log.h"
 
 #include <dxerr9.h>
 
@@ -10,53 +10,7 @@
 
 namespace
 {
-// Plain globals, constant-initialised: they stay readable after the holder below has run its
-// destructor, so statics destroyed later still find the manager gone instead of freed memory.
-CDeviceManager* g_pInstance = nullptr;
-bool g_bInstanceRetired = false;
-
-struct SInstanceHolder
-{
-    ~SInstanceHolder()
-    {
-        CDeviceManager::RetireInstance();
-    }
-};
-SInstanceHolder g_InstanceHolder;
-
 constexpr uint32_t kMaxPushes = CDeviceManager::kLevelCount - 1;
-}
-
-CDeviceManager* CDeviceManager::GetInstance()
-{
-    if (!g_pInstance && !g_bInstanceRetired)
-        ReplaceInstance(new CDeviceManager());
-    return g_pInstance;
-}
-
-void CDeviceManager::RetireInstance()
-{
-    g_bInstanceRetired = true;
-    delete ExchangeInstance(nullptr);
-}
-
-CDeviceManager* CDeviceManager::PeekInstance()
-{
-    return g_pInstance;
-}
-
-void CDeviceManager::ReplaceInstance(CDeviceManager* pNew)
-{
-    CDeviceManager* const pOld = ExchangeInstance(pNew);
-    if (pOld != pNew)
-        delete pOld;
-}
-
-CDeviceManager* CDeviceManager::ExchangeInstance(CDeviceManager* pNew)
-{
-    CDeviceManager* const pOld = g_pInstance;
-    g_pInstance = pNew;
-    return pOld;
 }
 
 CDeviceManager::CDeviceManager()

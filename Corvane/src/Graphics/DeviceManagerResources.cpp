@@ -1,7 +1,7 @@
 // Creation wrappers, memory counters and byte sizes of the device manager.
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 namespace
 {

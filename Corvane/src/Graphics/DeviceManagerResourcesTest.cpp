@@ -1,5 +1,5 @@
 // Byte sizes and the memory counters of the creation wrappers.
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 #include "RecordingDevice.h"
 #include "TestDevice.h"

@@ -1,9 +1,9 @@
 // The state cache and its push/pop levels, on a recording device (which calls reach the device and
 // in what order) and on a real one (what the device holds afterwards).
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 #include "DeviceStateTables.h"
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"
 

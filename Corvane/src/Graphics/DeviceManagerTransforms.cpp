@@ -1,7 +1,7 @@
 // Transforms, lights and clip plane 0 of the device manager.
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Transforms with the depth bias, cached lights and clip plane 0 of the device manager.
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 #include "RecordingDevice.h"
 #include "TestDevice.h"

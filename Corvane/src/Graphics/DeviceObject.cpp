@@ -1,6 +1,6 @@
-#include "Engine/DeviceObject.h"
+#include "Engine/Graphics/DeviceObject.h"
 
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 CDeviceObject::CDeviceObject()
 {
@@ -19,7 +19,7 @@ CDeviceObject::CDeviceObject(const CDeviceObject& source)
 
 CDeviceObject::~CDeviceObject()
 {
-    // Null only after the exit-time holder deleted the manager: a static destroyed that late has
+    // Null only once the singletons are closed at process exit: a static destroyed that late has
     // nothing left to leave.
     if (CDeviceManager* const pManager = CDeviceManager::GetInstance())
         pManager->UnregisterDeviceObject(this);

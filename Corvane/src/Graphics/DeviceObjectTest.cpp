@@ -1,9 +1,9 @@
 // Device objects: their registration, the notice before a reset, the reset itself and the one
 // manager instance.
-#include "Engine/DeviceObject.h"
+#include "Engine/Graphics/DeviceObject.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
 #include "RecordingDevice.h"
 #include "ScopedManagerDevice.h"
 #include "TestDevice.h"
@@ -119,12 +119,12 @@ TEST(DeviceObjects, ExchangingKeepsThePreviousInstance)
 
 TEST(DeviceObjectsDeathTest, StaticsDestroyedAfterTheManagerSkipIt)
 {
-    // Run in a child process: retiring the manager is for good.
+    // Run in a child process: closing the singletons is for good.
     EXPECT_EXIT(
         {
             std::vector<std::string> journal;
             auto* const pLate = new CJournalObject("late", journal);
-            CDeviceManager::RetireInstance();
+            CloseSingletons();
             const bool gone = CDeviceManager::GetInstance() == nullptr;
             delete pLate;
             const bool stillGone = CDeviceManager::PeekInstance() == nullptr;

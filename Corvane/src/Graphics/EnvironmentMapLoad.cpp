@@ -1,8 +1,10 @@
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
-#include "Engine/ResourceManager.h"
-#include "Engine/TexMap.h"
-#include "Engine/TextureFormat.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Graphics/TexMap.h"
+#include "Engine/Graphics/TextureFormat.h"
+#include "Engine/Utils/ComRef.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Singleton.h"
 
 #include "TexMapErrors.h"
 
@@ -19,11 +21,12 @@ namespace
 constexpr const char* kCubeFileExtension = "DDS";
 constexpr int32_t kCubeFaceCount = 6;
 
-std::unordered_map<std::string, IDirect3DCubeTexture9*>& CubeTextureCache()
+// The cube textures of environment maps by map name, each with a reference of the cache's own.
+class CCubeTextureCache : public singleton<CCubeTextureCache>
 {
-    static std::unordered_map<std::string, IDirect3DCubeTexture9*> cache;
-    return cache;
-}
+public:
+    std::unordered_map<std::string, ComRef<IDirect3DCubeTexture9>> m_Entries;
+};
 
 // After the last "." (the whole name without one), in capitals.
 std::string GetUpperExtension(const std::string& name)
@@ -38,26 +41,22 @@ std::string GetUpperExtension(const std::string& name)
 
 IDirect3DCubeTexture9* FindCachedCubeTexture(const std::string& name)
 {
-    const auto found = CubeTextureCache().find(name);
-    return found == CubeTextureCache().end() ? nullptr : found->second;
+    const CCubeTextureCache* const cache = CCubeTextureCache::GetInstance();
+    if (!cache)
+        return nullptr;
+    const auto found = cache->m_Entries.find(name);
+    return found == cache->m_Entries.end() ? nullptr : found->second.Get();
 }
 
 void SetCachedCubeTexture(const std::string& name, IDirect3DCubeTexture9* cube)
 {
-    if (cube)
-        cube->AddRef();
-    IDirect3DCubeTexture9*& stored = CubeTextureCache()[name];
-    if (stored)
-        stored->Release();
-    stored = cube;
+    if (CCubeTextureCache* const cache = CCubeTextureCache::GetInstance())
+        cache->m_Entries[name] = ComRef<IDirect3DCubeTexture9>(cube);
 }
 
 void ClearCubeTextureCache()
 {
-    for (auto& entry : CubeTextureCache())
-        if (entry.second)
-            entry.second->Release();
-    CubeTextureCache().clear();
+    CCubeTextureCache::DestroyInstance();
 }
 
 IDirect3DBaseTexture9* EnvironmentMap::Load(IDirect3DDevice9* device, const TextureData& data,

@@ -1,6 +1,4 @@
-#include "Engine/ManagedBuffer.h"
-
-#include "Engine/BufferManager.h"
+#include "Engine/Graphics/ManagedBuffer.h"
 
 template <typename TBuffer, typename TKey, unsigned long ElementLimit, unsigned long GrowthStep>
 CManagedBuffer<TBuffer, TKey, ElementLimit, GrowthStep>::CManagedBuffer(uint32_t size, TKey key, DWORD usage,
@@ -25,7 +23,7 @@ void CManagedBuffer<TBuffer, TKey, ElementLimit, GrowthStep>::Upload()
 {
     if (m_bUploaded)
         return;
-    if (const std::shared_ptr<Record> record = m_Record.lock())
+    if (const std::shared_ptr<IBufferRecord> record = m_Record.lock())
         record->UpdateManagedBuffers();
 }
 

@@ -1,6 +1,6 @@
-#include "Engine/ManagedTexture.h"
+#include "Engine/Graphics/ManagedTexture.h"
 
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 CManagedTexture::CManagedTexture(uint32_t width, uint32_t height, D3DFORMAT format, DWORD usage, D3DPOOL pool)
     : m_uWidth(width), m_uHeight(height), m_Format(format), m_dwUsage(usage), m_Pool(pool),

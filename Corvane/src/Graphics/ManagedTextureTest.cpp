@@ -1,7 +1,7 @@
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
-#include "Engine/ManagedTexture.h"
-#include "Engine/ResourceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/ManagedTexture.h"
+#include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Utils/Log.h"
 
 #include "RecordingDevice.h"
 #include "TestDevice.h"

@@ -1,6 +1,6 @@
-#include "Engine/PowerOfTwo.h"
+#include "Engine/Graphics/PowerOfTwo.h"
 
-#include "Engine/FloatMath.h"
+#include "Engine/Utils/FloatMath.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Engine/PowerOfTwo.h"
+#include "Engine/Graphics/PowerOfTwo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Engine/RenderTargetFormat.h"
+#include "Engine/Graphics/RenderTargetFormat.h"
 
 namespace
 {

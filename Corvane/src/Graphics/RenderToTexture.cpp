@@ -1,10 +1,12 @@
-#include "Engine/RenderToTexture.h"
+#include "Engine/Graphics/RenderToTexture.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/FormatNames.h"
-#include "Engine/Log.h"
-#include "Engine/PowerOfTwo.h"
-#include "Engine/ResourceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/FormatNames.h"
+#include "Engine/Graphics/PowerOfTwo.h"
+#include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Utils/ComRef.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Singleton.h"
 
 #include <d3dx9.h>
 #include <dxerr9.h>
@@ -17,30 +19,38 @@ namespace
 // Depth surfaces shared by all render targets. The cache holds a reference of its own, so an entry
 // can never be a freed surface; an entry that only the cache still holds is dropped when its last
 // render target lets go of it.
-std::vector<IDirect3DSurface9*>& DepthSurfaceCache()
+class CDepthSurfaceCache : public singleton<CDepthSurfaceCache>
 {
-    static std::vector<IDirect3DSurface9*> cache;
-    return cache;
+public:
+    std::vector<ComRef<IDirect3DSurface9>> m_Surfaces;
+};
+
+// Null only once the singletons are closed at process exit.
+std::vector<ComRef<IDirect3DSurface9>>* DepthSurfaceCache()
+{
+    CDepthSurfaceCache* const cache = CDepthSurfaceCache::GetInstance();
+    return cache ? &cache->m_Surfaces : nullptr;
 }
 
 void DropIfOnlyCached(IDirect3DSurface9* surface)
 {
-    std::vector<IDirect3DSurface9*>& cache = DepthSurfaceCache();
-    const auto entry = std::find(cache.begin(), cache.end(), surface);
-    if (entry == cache.end())
+    std::vector<ComRef<IDirect3DSurface9>>* const cache = DepthSurfaceCache();
+    if (!cache)
         return;
+    const auto entry = std::find_if(cache->begin(), cache->end(),
+                                    [surface](const ComRef<IDirect3DSurface9>& cached) { return cached.Get() == surface; });
+    if (entry == cache->end())
+        return;
+    // An AddRef and a Release read the count: 1 means the cache alone holds it.
     surface->AddRef();
     if (surface->Release() > 1)
         return;
-    cache.erase(entry);
-    surface->Release();
+    cache->erase(entry);
 }
 
 void EmptyDepthSurfaceCache()
 {
-    for (IDirect3DSurface9* surface : DepthSurfaceCache())
-        surface->Release();
-    DepthSurfaceCache().clear();
+    CDepthSurfaceCache::DestroyInstance();
 }
 
 template <typename T>
@@ -189,7 +199,8 @@ void CRenderToTexture::OnDeviceLost()
 
 size_t CRenderToTexture::GetCachedDepthSurfaceCount()
 {
-    return DepthSurfaceCache().size();
+    const std::vector<ComRef<IDirect3DSurface9>>* const cache = DepthSurfaceCache();
+    return cache ? cache->size() : 0;
 }
 
 void CRenderToTexture::SetClearColour(float r, float g, float b, float a)
@@ -371,14 +382,15 @@ HRESULT CRenderToTexture::FindOrCreateDepthBuffer(uint32_t width, uint32_t heigh
     m_uDepthHeight = height;
     m_DepthFormat = format;
 
-    for (IDirect3DSurface9* cached : DepthSurfaceCache())
+    std::vector<ComRef<IDirect3DSurface9>>* const cache = DepthSurfaceCache();
+    for (size_t i = 0; cache && i < cache->size(); ++i)
     {
+        const ComRef<IDirect3DSurface9>& cached = (*cache)[i];
         D3DSURFACE_DESC desc;
         if (FAILED(cached->GetDesc(&desc)) || desc.Width != width || desc.Height != height || desc.Format != format)
             continue;
         LogPrint(GlobalLog, "found in cache\n");
-        cached->AddRef();
-        *surface = cached;
+        *surface = ComRef<IDirect3DSurface9>(cached).Detach();
         return S_OK;
     }
 
@@ -397,8 +409,8 @@ HRESULT CRenderToTexture::FindOrCreateDepthBuffer(uint32_t width, uint32_t heigh
     D3DSURFACE_DESC desc = {};
     created->GetDesc(&desc);
     LogPrint(GlobalLog, "real params %u x %u\n", desc.Width, desc.Height);
-    created->AddRef();
-    DepthSurfaceCache().push_back(created);
+    if (cache)
+        cache->emplace_back(created);
     *surface = created;
     return S_OK;
 }

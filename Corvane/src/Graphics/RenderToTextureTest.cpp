@@ -1,6 +1,6 @@
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
-#include "Engine/RenderToTexture.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/RenderToTexture.h"
+#include "Engine/Utils/Log.h"
 
 #include "RecordingDevice.h"
 #include "TestDevice.h"

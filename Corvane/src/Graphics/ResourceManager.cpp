@@ -1,7 +1,7 @@
-#include "Engine/ResourceManager.h"
+#include "Engine/Graphics/ResourceManager.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
 
 void CResourceManager::AddTexture(IDirect3DBaseTexture9* texture)
 {

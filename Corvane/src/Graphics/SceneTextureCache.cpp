@@ -1,4 +1,4 @@
-#include "Engine/SceneTextureCache.h"
+#include "Engine/Graphics/SceneTextureCache.h"
 
 CSceneTextureCache::~CSceneTextureCache()
 {

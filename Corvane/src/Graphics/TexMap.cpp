@@ -1,7 +1,7 @@
-#include "Engine/TexMap.h"
+#include "Engine/Graphics/TexMap.h"
 
-#include "Engine/Log.h"
-#include "Engine/TextureTexels.h"
+#include "Engine/Graphics/TextureTexels.h"
+#include "Engine/Utils/Log.h"
 
 #include <cmath>
 #include <cstdlib>

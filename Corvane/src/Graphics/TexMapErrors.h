@@ -2,7 +2,7 @@
 // line number for each check, so a log read next to older logs keeps meaning the same check.
 #pragma once
 
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 enum ETexMapErrorLine : unsigned
 {

@@ -1,9 +1,9 @@
-#include "Engine/TexMap.h"
+#include "Engine/Graphics/TexMap.h"
 
-#include "Engine/Log.h"
-#include "Engine/MainStorage.h"
-#include "Engine/SceneTextureCache.h"
-#include "Engine/TextureFormat.h"
+#include "Engine/Graphics/SceneTextureCache.h"
+#include "Engine/Graphics/TextureFormat.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/Log.h"
 
 #include <cctype>
 #include <initializer_list>

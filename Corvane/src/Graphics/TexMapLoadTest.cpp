@@ -1,12 +1,12 @@
-#include "Engine/CubeTextureResource.h"
-#include "Engine/DeviceManager.h"
-#include "Engine/DiskStorage.h"
-#include "Engine/MainStorage.h"
-#include "Engine/ResourceManager.h"
-#include "Engine/Scene.h"
-#include "Engine/SceneTextureCache.h"
-#include "Engine/TexMap.h"
-#include "Engine/TextureFormat.h"
+#include "Engine/Graphics/CubeTextureResource.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Graphics/SceneTextureCache.h"
+#include "Engine/Graphics/TexMap.h"
+#include "Engine/Graphics/TextureFormat.h"
+#include "Engine/Scene/Scene.h"
+#include "Engine/Storage/DiskStorage.h"
+#include "Engine/Storage/MainStorage.h"
 
 #include "LogCapture.h"
 #include "Scene.pb.h"
@@ -70,7 +70,8 @@ protected:
     void TearDown() override
     {
         m_pScene.reset();
-        ClearCubeTextureCache();
+        // The cached cube textures go before the device.
+        ResetSingletons();
         Map::SetTextureSizeModifier(nullptr);
         Storage::GetMainStorage()->RemoveStorage(&m_Generated);
         Storage::GetMainStorage()->RemoveStorage(&m_Images);

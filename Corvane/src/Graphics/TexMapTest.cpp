@@ -1,5 +1,5 @@
-#include "Engine/CameraView.h"
-#include "Engine/TexMap.h"
+#include "Engine/Graphics/CameraView.h"
+#include "Engine/Graphics/TexMap.h"
 
 #include "LogCapture.h"
 #include "TestDevice.h"

@@ -1,4 +1,4 @@
-#include "Engine/TexelColor.h"
+#include "Engine/Graphics/TexelColor.h"
 
 #include "Graphics/TexelLayout.h"
 

@@ -1,7 +1,7 @@
 // The quantisation of one colour in every supported texel format, shared by the texel tests.
 #pragma once
 
-#include "Engine/TexelColor.h"
+#include "Engine/Graphics/TexelColor.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Engine/TextureFormat.h"
+#include "Engine/Graphics/TextureFormat.h"
 
 #include "TexMapErrors.h"
 

@@ -1,9 +1,9 @@
-#include "Engine/TextureLoading.h"
+#include "Engine/Graphics/TextureLoading.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
-#include "Engine/ResourceManager.h"
-#include "Engine/TexMap.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Graphics/TexMap.h"
+#include "Engine/Utils/Log.h"
 
 #include <dxerr9.h>
 

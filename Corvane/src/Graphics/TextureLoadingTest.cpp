@@ -1,4 +1,4 @@
-#include "Engine/TextureLoading.h"
+#include "Engine/Graphics/TextureLoading.h"
 
 #include "TestDdsImages.h"
 

@@ -1,8 +1,8 @@
-#include "Engine/TextureTexels.h"
+#include "Engine/Graphics/TextureTexels.h"
 
-#include "Engine/FormatNames.h"
-#include "Engine/Log.h"
-#include "Engine/TexelColor.h"
+#include "Engine/Graphics/FormatNames.h"
+#include "Engine/Graphics/TexelColor.h"
+#include "Engine/Utils/Log.h"
 #include "Graphics/TexelLayout.h"
 
 #include <algorithm>

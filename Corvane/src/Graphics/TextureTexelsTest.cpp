@@ -1,6 +1,6 @@
-#include "Engine/Log.h"
-#include "Engine/TexelColor.h"
-#include "Engine/TextureTexels.h"
+#include "Engine/Graphics/TexelColor.h"
+#include "Engine/Graphics/TextureTexels.h"
+#include "Engine/Utils/Log.h"
 #include "Graphics/TexelRoundTrips.h"
 
 #include "TestDevice.h"

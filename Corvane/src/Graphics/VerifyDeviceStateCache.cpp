@@ -1,8 +1,8 @@
 // The state-cache self-check: random changes through the cache, each read back from the device.
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 #include "DeviceStateTables.h"
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The state-cache self-check: silent when cache and device agree, naming the state when not.
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
-#include "Engine/DXUtil.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/DXUtil.h"
+#include "Engine/Utils/Log.h"
 #include "RecordingDevice.h"
 #include "ScopedManagerDevice.h"
 #include "TestDevice.h"

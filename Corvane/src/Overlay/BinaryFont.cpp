@@ -1,8 +1,8 @@
-#include "Engine/BinaryFont.h"
+#include "Engine/Overlay/BinaryFont.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
-#include "Engine/ModuleResource.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/ModuleResource.h"
 
 #include <d3dx9.h>
 

@@ -1,8 +1,8 @@
-#include "Engine/CachedText.h"
+#include "Engine/Overlay/CachedText.h"
 
-#include "Engine/BinaryFont.h"
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Overlay/BinaryFont.h"
+#include "Engine/Utils/Log.h"
 #include "Overlay/OverlayDraw.h"
 
 #include <algorithm>

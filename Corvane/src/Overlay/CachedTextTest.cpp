@@ -1,7 +1,7 @@
-#include "Engine/CachedText.h"
+#include "Engine/Overlay/CachedText.h"
 
-#include "Engine/BinaryFont.h"
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Overlay/BinaryFont.h"
 #include "Overlay/FontFileBuilder.h"
 #include "Overlay/OverlayDraw.h"
 #include "RecordingDevice.h"

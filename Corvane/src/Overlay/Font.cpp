@@ -1,8 +1,9 @@
-#include "Engine/Font.h"
+#include "Engine/Overlay/Font.h"
 
-#include "Engine/DeviceManager.h"
-#include "Engine/Log.h"
-#include "Engine/ModuleResource.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/ModuleResource.h"
+#include "Engine/Utils/Singleton.h"
 #include "Overlay/OverlayDraw.h"
 
 #include <d3dx9.h>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 namespace
@@ -31,29 +31,24 @@ struct RectVertex
 static_assert(sizeof(RectVertex) == 20, "rectangle vertices are 20 bytes");
 constexpr DWORD kRectFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
-// The rectangle storage shared by every call, kept for the life of the process.
-struct RectStorage
+// The rectangle storage shared by every call, made at the first and kept as a singleton.
+struct RectStorage : singleton<RectStorage>
 {
-    std::shared_ptr<CManagedVertexBuffer> vertices;
-    std::shared_ptr<CManagedIndexBuffer> indices;
-};
-
-RectStorage& GetRectStorage()
-{
-    static RectStorage storage;
-    static std::once_flag created;
-    std::call_once(created, [] {
-        storage.vertices = CVertexBufferManager::GetInstance()->Allocate(
-            4 * sizeof(RectVertex), kRectFvf, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, false,
-            kRectBufferName);
-        storage.indices = CIndexBufferManager::GetInstance()->Allocate(6 * sizeof(uint16_t), D3DFMT_INDEX16,
-                                                                       D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, false,
-                                                                       kRectBufferName);
+    RectStorage()
+        : vertices(CVertexBufferManager::GetInstance()->Allocate(4 * sizeof(RectVertex), kRectFvf,
+                                                                 D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                                                 D3DPOOL_DEFAULT, false, kRectBufferName)),
+          indices(CIndexBufferManager::GetInstance()->Allocate(6 * sizeof(uint16_t), D3DFMT_INDEX16,
+                                                              D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, false,
+                                                              kRectBufferName))
+    {
         const uint16_t pattern[6] = {0, 1, 2, 1, 3, 2};
-        memcpy(storage.indices->GetData(true), pattern, sizeof(pattern));
-    });
-    return storage;
-}
+        memcpy(indices->GetData(true), pattern, sizeof(pattern));
+    }
+
+    const std::shared_ptr<CManagedVertexBuffer> vertices;
+    const std::shared_ptr<CManagedIndexBuffer> indices;
+};
 
 void SetScreenStates(CDeviceManager& manager, bool textured)
 {
@@ -320,7 +315,10 @@ void Font::DrawRect(IDirect3DDevice9* pDevice, int32_t left, int32_t top, int32_
         pDevice = manager ? manager->GetDevice() : nullptr;
     if (!pDevice || !manager)
         return;
-    RectStorage& storage = GetRectStorage();
+    RectStorage* const storagePointer = RectStorage::GetInstance();
+    if (!storagePointer)
+        return;
+    const RectStorage& storage = *storagePointer;
     RectVertex* vertices = reinterpret_cast<RectVertex*>(storage.vertices->GetData(true));
     if (!vertices)
         return;

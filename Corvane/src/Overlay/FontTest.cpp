@@ -1,6 +1,6 @@
-#include "Engine/Font.h"
+#include "Engine/Overlay/Font.h"
 
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 #include <gtest/gtest.h>
 

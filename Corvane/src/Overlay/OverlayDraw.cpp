@@ -1,6 +1,6 @@
 #include "Overlay/OverlayDraw.h"
 
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 void SetOverlayTextureStages(CDeviceManager& manager, bool textured)
 {

@@ -1,9 +1,9 @@
 // Drawing tests on a real device in the virtual display. The tuning panel test also leaves its
 // picture as TuningPanel.bmp in the test's working folder.
-#include "Engine/BinaryFont.h"
-#include "Engine/CachedText.h"
-#include "Engine/Font.h"
-#include "Engine/TuningControl.h"
+#include "Engine/Overlay/BinaryFont.h"
+#include "Engine/Overlay/CachedText.h"
+#include "Engine/Overlay/Font.h"
+#include "Engine/Utils/TuningControl.h"
 #include "TestDevice.h"
 
 #include <d3dx9.h>

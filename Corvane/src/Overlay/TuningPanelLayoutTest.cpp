@@ -1,8 +1,8 @@
 // Where the tuning panel puts its texts, measured in a font whose every printable character is 10
 // pixels wide and whose lines are 20 pixels high. No device: only the text batch is looked at.
-#include "Engine/BinaryFont.h"
-#include "Engine/CachedText.h"
-#include "Engine/TuningControl.h"
+#include "Engine/Overlay/BinaryFont.h"
+#include "Engine/Overlay/CachedText.h"
+#include "Engine/Utils/TuningControl.h"
 #include "Overlay/FontFileBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "Engine/Scene.h"
+#include "Engine/Scene/Scene.h"
 
-#include "Engine/Log.h"
-#include "Engine/MainStorage.h"
-#include "Engine/StorageFileInputStream.h"
+#include "Engine/Scene/StorageFileInputStream.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/Log.h"
 #include "Scene/ScenePackCheck.h"
 
 #include <google/protobuf/io/coded_stream.h>

@@ -1,7 +1,7 @@
 #include "Scene/ScenePackCheck.h"
 
-#include "Engine/Log.h"
-#include "Engine/VertexFormat.h"
+#include "Engine/Scene/VertexFormat.h"
+#include "Engine/Utils/Log.h"
 
 #include <nlohmann/json.hpp>
 

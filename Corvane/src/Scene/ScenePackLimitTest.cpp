@@ -1,7 +1,8 @@
-#include "Engine/Scene.h"
+#include "Engine/Scene/Scene.h"
 
-#include "Engine/Log.h"
-#include "Engine/MainStorage.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/Log.h"
+#include "Scene.pb.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-#include "Engine/Scene.h"
+#include "Engine/Scene/Scene.h"
 
-#include "Engine/DiskStorage.h"
-#include "Engine/Log.h"
-#include "Engine/MainStorage.h"
+#include "Engine/Storage/DiskStorage.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/Log.h"
+#include "Scene.pb.h"
 
 #include "TestFolder.h"
 

@@ -1,4 +1,4 @@
-#include "Engine/StorageFileInputStream.h"
+#include "Engine/Scene/StorageFileInputStream.h"
 
 #include <algorithm>
 

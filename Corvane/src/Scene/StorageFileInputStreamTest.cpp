@@ -1,6 +1,6 @@
-#include "Engine/StorageFileInputStream.h"
+#include "Engine/Scene/StorageFileInputStream.h"
 
-#include "Engine/MemoryFile.h"
+#include "Engine/Storage/MemoryFile.h"
 
 #include <gtest/gtest.h>
 

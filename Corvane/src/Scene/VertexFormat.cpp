@@ -1,4 +1,4 @@
-#include "Engine/VertexFormat.h"
+#include "Engine/Scene/VertexFormat.h"
 
 namespace VertexFormat
 {

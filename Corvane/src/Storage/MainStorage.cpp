@@ -1,7 +1,6 @@
-#include "Engine/MainStorage.h"
+#include "Engine/Storage/MainStorage.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace Storage
 {
@@ -34,7 +33,6 @@ void CMainStorage::RemoveStorage(IStorage* storage)
 
 CMainStorage* GetMainStorage()
 {
-    static const std::unique_ptr<CMainStorage> instance = std::make_unique<CMainStorage>();
-    return instance.get();
+    return CMainStorage::GetInstance();
 }
 }  // namespace Storage

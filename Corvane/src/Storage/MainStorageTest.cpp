@@ -1,6 +1,6 @@
-#include "Engine/MainStorage.h"
+#include "Engine/Storage/MainStorage.h"
 
-#include "Engine/DiskStorage.h"
+#include "Engine/Storage/DiskStorage.h"
 
 #include "TestFolder.h"
 

@@ -1,4 +1,4 @@
-#include "Engine/MemoryFile.h"
+#include "Engine/Storage/MemoryFile.h"
 
 #include <cstring>
 

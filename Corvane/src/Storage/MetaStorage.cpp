@@ -1,4 +1,4 @@
-#include "Engine/MetaStorage.h"
+#include "Engine/Storage/MetaStorage.h"
 
 namespace Storage
 {

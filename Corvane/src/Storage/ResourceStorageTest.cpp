@@ -1,4 +1,4 @@
-#include "Engine/ResourceStorage.h"
+#include "Engine/Storage/ResourceStorage.h"
 
 #include "StorageFileText.h"
 

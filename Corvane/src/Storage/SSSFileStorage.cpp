@@ -1,4 +1,4 @@
-#include "Engine/SSSFileStorage.h"
+#include "Engine/Storage/SSSFileStorage.h"
 
 #include "Storage/NamePattern.h"
 

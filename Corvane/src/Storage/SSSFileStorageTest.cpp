@@ -1,6 +1,6 @@
-#include "Engine/SSSFileStorage.h"
+#include "Engine/Storage/SSSFileStorage.h"
 
-#include "Engine/DiskStorage.h"
+#include "Engine/Storage/DiskStorage.h"
 
 #include "TestFolder.h"
 

@@ -1,6 +1,6 @@
-#include "Engine/StorageFolders.h"
+#include "Engine/Storage/StorageFolders.h"
 
-#include "Engine/MainStorage.h"
+#include "Engine/Storage/MainStorage.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -58,8 +58,10 @@ CSceneTextureFolder::CSceneTextureFolder(const std::string& packName)
 
 CSceneTextureFolder::~CSceneTextureFolder()
 {
-    if (m_pStorage)
-        GetMainStorage()->RemoveStorage(m_pStorage.get());
+    // The main storage may be gone already when this object is a static destroyed at exit.
+    CMainStorage* const mainStorage = CMainStorage::PeekInstance();
+    if (m_pStorage && mainStorage)
+        mainStorage->RemoveStorage(m_pStorage.get());
 }
 
 std::string GetTangentCacheFolder()

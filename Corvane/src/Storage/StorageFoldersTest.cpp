@@ -1,6 +1,6 @@
-#include "Engine/StorageFolders.h"
+#include "Engine/Storage/StorageFolders.h"
 
-#include "Engine/MainStorage.h"
+#include "Engine/Storage/MainStorage.h"
 
 #include "TestFolder.h"
 

@@ -3,7 +3,7 @@
 // power-off broadcast, stopwatch) are only counted, so no test ever suspends the host.
 #pragma once
 
-#include "Engine/PowerSystem.h"
+#include "Engine/D3DApplication/PowerSystem.h"
 
 #include <functional>
 

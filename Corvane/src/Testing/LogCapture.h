@@ -1,7 +1,7 @@
 // What the global log received since the object was made, for tests that check log lines.
 #pragma once
 
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 //   DrawSomething();   // reaches `device` through CDeviceManager::GetInstance()
 #pragma once
 
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
 
 class CScopedManagerDevice
 {

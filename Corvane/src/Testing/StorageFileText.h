@@ -1,7 +1,7 @@
 // Reads a whole storage file from its start, to compare its contents.
 #pragma once
 
-#include "Engine/Storage.h"
+#include "Engine/Storage/Storage.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "TestApplication.h"
 
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 CLogSince::CLogSince() : m_uStart(GlobalLog.GetText().size()) {}
 

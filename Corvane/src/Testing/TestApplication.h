@@ -3,7 +3,7 @@
 // Its hooks count their calls and can be made to fail.
 #pragma once
 
-#include "Engine/D3DApplication.h"
+#include "Engine/D3DApplication/D3DApplication.h"
 #include "FakePowerSystem.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "TestDevice.h"
 
-#include "Engine/DeviceManager.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/Singleton.h"
 
 #include <cstring>
 
@@ -160,4 +161,6 @@ void CTestDeviceFixture::SetUp()
 void CTestDeviceFixture::TearDown()
 {
     m_TestDevice.Destroy();
+    // The next test starts from fresh pools, caches and managers.
+    ResetSingletons();
 }

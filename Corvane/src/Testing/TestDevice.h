@@ -73,8 +73,8 @@ private:
     const char* m_pError = "";
 };
 
-// Creates a hidden test device before each test and destroys it after; the test fails at once
-// when no device can be made.
+// Creates a hidden test device before each test and destroys it after, then resets the singletons
+// (ResetSingletons); the test fails at once when no device can be made.
 class CTestDeviceFixture : public ::testing::Test
 {
 protected:

@@ -2,8 +2,8 @@
 // moves only when a test sets or steps it, so timed behaviour is checked without waiting.
 #pragma once
 
-#include "Engine/GlobalTimer.h"
-#include "Engine/TimeSource.h"
+#include "Engine/Utils/GlobalTimer.h"
+#include "Engine/Utils/TimeSource.h"
 
 class CTestingClock
 {

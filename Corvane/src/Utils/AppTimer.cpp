@@ -1,6 +1,6 @@
-#include "Engine/AppTimer.h"
+#include "Engine/Utils/AppTimer.h"
 
-#include "Engine/TimeSource.h"
+#include "Engine/Utils/TimeSource.h"
 
 #include <cstdint>
 

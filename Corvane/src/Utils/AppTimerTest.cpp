@@ -1,4 +1,4 @@
-#include "Engine/AppTimer.h"
+#include "Engine/Utils/AppTimer.h"
 
 #include "TestingClock.h"
 

@@ -1,6 +1,6 @@
-#include "Engine/ClockTimers.h"
+#include "Engine/Utils/ClockTimers.h"
 
-#include "Engine/TimeSource.h"
+#include "Engine/Utils/TimeSource.h"
 
 #include <mmsystem.h>
 

@@ -1,4 +1,4 @@
-#include "Engine/ClockTimers.h"
+#include "Engine/Utils/ClockTimers.h"
 
 #include "TestingClock.h"
 

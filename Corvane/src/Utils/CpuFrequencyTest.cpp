@@ -1,4 +1,4 @@
-#include "Engine/CpuFrequency.h"
+#include "Engine/Utils/CpuFrequency.h"
 
 #include <gtest/gtest.h>
 

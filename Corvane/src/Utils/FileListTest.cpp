@@ -1,4 +1,4 @@
-#include "Engine/FileList.h"
+#include "Engine/Utils/FileList.h"
 
 #include <gtest/gtest.h>
 

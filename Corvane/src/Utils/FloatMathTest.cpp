@@ -1,4 +1,4 @@
-#include "Engine/FloatMath.h"
+#include "Engine/Utils/FloatMath.h"
 
 #include <gtest/gtest.h>
 

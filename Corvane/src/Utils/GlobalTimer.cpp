@@ -1,39 +1,43 @@
-#include "Engine/GlobalTimer.h"
+#include "Engine/Utils/GlobalTimer.h"
 
-#include "Engine/ClockTimers.h"
-#include "Engine/TimeSource.h"
+#include "Engine/Utils/ClockTimers.h"
+
+#include <windows.h>
+
+#include <memory>
 
 namespace
 {
-CTimer* g_pTestingTimer = nullptr;
-CTimer* g_pNormalTimer = nullptr;
-
-CTimer* CreateNormalTimer()
+// The normal game clock, on the performance counter when the system has one.
+class CNormalGlobalTimer : public singleton<CNormalGlobalTimer>
 {
-    LARGE_INTEGER frequency;
-    if (QueryPerformanceFrequency(&frequency))
-        return new CGlobalRealTimer<CQueryPerformanceTimer>();
-    return new CGlobalRealTimer<CMultimediaTimer>();
-}
+public:
+    CNormalGlobalTimer() : m_pTimer(CreateTimer()) {}
+    CTimer* Get() const { return m_pTimer.get(); }
+
+private:
+    static std::unique_ptr<CTimer> CreateTimer()
+    {
+        LARGE_INTEGER frequency;
+        if (QueryPerformanceFrequency(&frequency))
+            return std::make_unique<CGlobalRealTimer<CQueryPerformanceTimer>>();
+        return std::make_unique<CGlobalRealTimer<CMultimediaTimer>>();
+    }
+
+    const std::unique_ptr<CTimer> m_pTimer;
+};
 }  // namespace
 
 CTimer* GetGlobalTimer()
 {
     if (IsTimerTestingMode())
-    {
-        if (g_pTestingTimer == nullptr)
-            g_pTestingTimer = new CGlobalDebugTimer();
-        return g_pTestingTimer;
-    }
-    if (g_pNormalTimer == nullptr)
-        g_pNormalTimer = CreateNormalTimer();
-    return g_pNormalTimer;
+        return CGlobalDebugTimer::GetInstance();
+    CNormalGlobalTimer* const normal = CNormalGlobalTimer::GetInstance();
+    return normal ? normal->Get() : nullptr;
 }
 
 void DestroyGlobalTimers()
 {
-    delete g_pTestingTimer;
-    g_pTestingTimer = nullptr;
-    delete g_pNormalTimer;
-    g_pNormalTimer = nullptr;
+    CGlobalDebugTimer::DestroyInstance();
+    CNormalGlobalTimer::DestroyInstance();
 }

@@ -1,4 +1,4 @@
-#include "Engine/GlobalTimer.h"
+#include "Engine/Utils/GlobalTimer.h"
 
 #include "TestingClock.h"
 

@@ -1,6 +1,6 @@
-#include "Engine/LaunchProcess.h"
+#include "Engine/Utils/LaunchProcess.h"
 
-#include "Engine/Registry.h"
+#include "Engine/Utils/Registry.h"
 
 #include <gtest/gtest.h>
 

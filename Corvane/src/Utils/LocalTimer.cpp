@@ -1,4 +1,4 @@
-#include "Engine/LocalTimer.h"
+#include "Engine/Utils/LocalTimer.h"
 
 namespace
 {

@@ -1,4 +1,6 @@
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
+
+#include <windows.h>
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,8 @@
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <cstdio>
 #include <fstream>

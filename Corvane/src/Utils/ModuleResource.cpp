@@ -1,4 +1,4 @@
-#include "Engine/ModuleResource.h"
+#include "Engine/Utils/ModuleResource.h"
 
 #include <windows.h>
 

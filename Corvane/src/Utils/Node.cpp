@@ -1,7 +1,7 @@
-#include "Engine/Node.h"
+#include "Engine/Utils/Node.h"
 
-#include "Engine/Log.h"
-#include "Engine/Registry.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Registry.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Engine/Node.h"
+#include "Engine/Utils/Node.h"
 
 #include "LogCapture.h"
 

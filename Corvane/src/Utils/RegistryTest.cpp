@@ -1,4 +1,4 @@
-#include "Engine/Registry.h"
+#include "Engine/Utils/Registry.h"
 
 #include <gtest/gtest.h>
 

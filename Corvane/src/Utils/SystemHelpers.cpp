@@ -1,4 +1,4 @@
-#include "Engine/SystemHelpers.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <windows.h>
 

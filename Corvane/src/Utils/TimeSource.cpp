@@ -1,16 +1,19 @@
-#include "Engine/TimeSource.h"
-
-#include "Engine/GlobalTimer.h"
+#include "Engine/Utils/TimeSource.h"
 
 #include <mmsystem.h>
-
-int32_t TimerMode = kTimerModeNormal;
 
 namespace
 {
 uint64_t ToUnsigned(const FILETIME& time)
 {
     return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The testing-mode game time in seconds (0 once the clocks are gone at process exit).
+double TestingSeconds()
+{
+    CGlobalDebugTimer* const clock = CGlobalDebugTimer::GetInstance();
+    return clock ? clock->GetTime() : 0.0;
 }
 
 FILETIME ToFileTime(uint64_t value)
@@ -27,13 +30,13 @@ FILETIME TestingFileTime()
     const SYSTEMTIME start = GetTestingStartTime();
     FILETIME startFileTime;
     SystemTimeToFileTime(&start, &startFileTime);
-    const double sum = static_cast<double>(ToUnsigned(startFileTime)) + GetGlobalTimer()->GetTime() * 10000000.0;
+    const double sum = static_cast<double>(ToUnsigned(startFileTime)) + TestingSeconds() * 10000000.0;
     return ToFileTime(static_cast<uint64_t>(sum));
 }
 
 double GlobalMilliseconds()
 {
-    return GetGlobalTimer()->GetTime() * 1000.0;
+    return TestingSeconds() * 1000.0;
 }
 }  // namespace
 
@@ -95,7 +98,7 @@ time_t GetCurrentUnixTime()
     moment.tm_min = start.wMinute;
     moment.tm_sec = start.wSecond;
     moment.tm_isdst = -1;
-    return mktime(&moment) + static_cast<time_t>(GetGlobalTimer()->GetTime());
+    return mktime(&moment) + static_cast<time_t>(TestingSeconds());
 }
 
 uint32_t GetCurrentMilliseconds()

@@ -1,4 +1,4 @@
-#include "Engine/TimeSource.h"
+#include "Engine/Utils/TimeSource.h"
 
 #include "TestingClock.h"
 

@@ -1,6 +1,6 @@
-#include "Engine/Translator.h"
+#include "Engine/Utils/Translator.h"
 
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 
 #include <tinyxml.h>
 

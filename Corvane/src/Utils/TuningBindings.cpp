@@ -1,5 +1,5 @@
 // Access by dotted path, callback bindings and alias rules of the tuning control.
-#include "Engine/TuningControl.h"
+#include "Engine/Utils/TuningControl.h"
 
 #include "Utils/TuningInternal.h"
 

@@ -1,4 +1,4 @@
-#include "Engine/TuningControl.h"
+#include "Engine/Utils/TuningControl.h"
 
 #include "Utils/TuningInternal.h"
 

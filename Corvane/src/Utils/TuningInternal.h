@@ -2,8 +2,9 @@
 // filter and the small text functions they share. Only the tuning control's sources include this.
 #pragma once
 
-#include "Engine/TuningControl.h"
+#include "Engine/Utils/TuningControl.h"
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ bool ParseNumberPrefix(const std::string& text, float& number, bool& whole);
 // where it stopped matching under the name source. True when every line parsed.
 bool ParseControlLines(TuningControl::CStructLoader& loader, const std::vector<std::string>& lines, int mode,
                        const std::string& source);
+
+struct TuningControl::CPathAlias
+{
+    std::regex m_Pattern;
+    std::string m_strReplacement;
+};
 
 class TuningControl::CStructLoader
 {

@@ -5,7 +5,7 @@
 //   comment    \, / or ; and the rest of the line
 // Actions run the moment their token is recognised, so an optional group that fails part-way keeps
 // what it recognised before failing.
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 #include "Utils/TuningInternal.h"
 
 #include <boost/spirit/include/classic_assign_actor.hpp>

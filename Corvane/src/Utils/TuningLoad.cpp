@@ -1,6 +1,6 @@
 // Loading the control file from the program's resource or from a disk file.
-#include "Engine/Log.h"
-#include "Engine/ModuleResource.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/ModuleResource.h"
 #include "Utils/TuningInternal.h"
 
 #include <windows.h>
@@ -63,6 +63,13 @@ bool TuningControl::LoadFromResource()
     if (result)
         result = ParseControlLines(*m_pLoader, SplitAtLineFeeds(text), 2,
                                    std::string(kControlFileType) + " " + std::to_string(kControlFileId));
+    FinishLoading();
+    return result;
+}
+
+bool TuningControl::LoadLines(const std::vector<std::string>& lines, int mode, const std::string& source)
+{
+    const bool result = !lines.empty() && ParseControlLines(*m_pLoader, lines, mode, source);
     FinishLoading();
     return result;
 }

@@ -384,3 +384,8 @@ TuningControl::CPanelSettings TuningControl::ReadPanelSettings(const std::string
     settings.m_iShownLines = int(ReadFirstValue(prefix + ".ShowedParametersDispl"));
     return settings;
 }
+
+const std::string& TuningControl::GetFilterText() const
+{
+    return m_pFilter->GetText();
+}

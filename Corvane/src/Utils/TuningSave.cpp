@@ -1,6 +1,6 @@
 // Writing the tree back as a control file: parameter lines, then open branches and vectors, then
 // the cursor. The file is written under a temporary name and moved into place behind five backups.
-#include "Engine/Log.h"
+#include "Engine/Utils/Log.h"
 #include "Utils/TuningInternal.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
-#include "Engine/TuningControl.h"
+#include "Engine/Utils/TuningControl.h"
 
-#include "Engine/FloatMath.h"
-#include "Engine/Log.h"
+#include "Engine/Utils/FloatMath.h"
+#include "Engine/Utils/Log.h"
 #include "Utils/TuningInternal.h"
 
 #include <algorithm>

@@ -1,0 +1,94 @@
+// The bases of the screensaver shell's services: what the framework relies on when no shell fills
+// them in. The statistics client and the overlay wallpaper path belong to the shell.
+#include "Engine/D3DApplication/D3DApplication.h"
+
+#include "Engine/Utils/Log.h"
+
+namespace
+{
+constexpr UINT kSpawnWallpaperLayer = 0x052C;
+constexpr DWORD kWallpaperSearchMilliseconds = 5000;
+constexpr DWORD kWallpaperSearchStep = 10;
+// Windows 11 24H2 (build 26100) puts the wallpaper layer under Progman itself.
+constexpr DWORD kLayeredDesktopBuild = 26099;
+
+DWORD WindowsBuildNumber()
+{
+    using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    const auto rtlGetVersion = ntdll ? reinterpret_cast<RtlGetVersionFunction>(
+                                           reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+                                     : nullptr;
+    OSVERSIONINFOW version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    if (!rtlGetVersion || rtlGetVersion(&version) != 0)
+        return 0;
+    return version.dwBuildNumber;
+}
+
+struct WorkerWSearch
+{
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindWorkerWBehindIcons(HWND window, LPARAM context)
+{
+    if (!FindWindowExA(window, nullptr, "SHELLDLL_DefView", nullptr))
+        return TRUE;
+    reinterpret_cast<WorkerWSearch*>(context)->found = FindWindowExA(nullptr, window, "WorkerW", nullptr);
+    return FALSE;
+}
+
+bool IsBeforeWindows8()
+{
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    GetVersionExA(&version);
+    return version.dwMajorVersion * 100 + version.dwMinorVersion < 602;
+}
+}  // namespace
+
+void CD3DApplication::StartUsageStatistics()
+{
+    // The engine has no statistics client: m_pStatistics stays null, so the loop sends nothing.
+    m_strStatisticsPage = m_bWallpaperMode ? "wallpaper" : "screensaver";
+    m_fLastStatisticsHit = 0;
+}
+
+void CD3DApplication::FindWallpaperWindow()
+{
+    m_bLayeredDesktop = WindowsBuildNumber() > kLayeredDesktopBuild;
+    HWND progman = FindWindowA("Progman", "Program Manager");
+    if (!progman)
+        return;
+    SendMessageA(progman, kSpawnWallpaperLayer, 13, 0);
+    SendMessageA(progman, kSpawnWallpaperLayer, 13, 1);
+    if (m_bLayeredDesktop)
+    {
+        m_hWallpaperParent = progman;
+        return;
+    }
+    for (DWORD waited = 0; waited <= kWallpaperSearchMilliseconds; waited += kWallpaperSearchStep)
+    {
+        WorkerWSearch search;
+        EnumWindows(FindWorkerWBehindIcons, reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+        {
+            // Before Windows 8 that WorkerW stays hidden and Progman hosts the wallpaper.
+            m_hWallpaperParent = IsBeforeWindows8() ? progman : search.found;
+            return;
+        }
+        Sleep(kWallpaperSearchStep);
+    }
+}
+
+HRESULT CD3DApplication::InitWallpaperRendering()
+{
+    LogPrint(GlobalLog, "Failed to initialize RenderToDesktop object: %s\n", "no desktop renderer");
+    return E_NOTIMPL;
+}
+
+HRESULT CD3DApplication::RenderToWallpaper()
+{
+    return S_OK;
+}

@@ -1,0 +1,99 @@
+#include "Engine/Utils/ComRef.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace
+{
+// A COM-style object that counts its references and says when the last one goes.
+class CCounted
+{
+public:
+    explicit CCounted(bool& freed) : m_Freed(freed) {}
+    unsigned long AddRef() { return ++m_uCount; }
+    unsigned long Release()
+    {
+        if (--m_uCount == 0)
+            m_Freed = true;
+        return m_uCount;
+    }
+    unsigned long Count() const { return m_uCount; }
+
+private:
+    unsigned long m_uCount = 1;  // as made by a Create call
+    bool& m_Freed;
+};
+
+// A Create-style function with an out parameter.
+void CreateCounted(bool& freed, CCounted** out)
+{
+    *out = new CCounted(freed);
+}
+
+TEST(ComRef, AttachTakesOverTheCallersReferenceAndResetGivesItBack)
+{
+    bool freed = false;
+    CCounted* const object = new CCounted(freed);
+    ComRef<CCounted> ref;
+    ref.Attach(object);
+    EXPECT_EQ(1u, object->Count()) << "attaching adds no reference";
+    EXPECT_EQ(object, ref.Get());
+    ref.Reset();
+    EXPECT_TRUE(freed);
+    EXPECT_FALSE(ref);
+    ref.Reset();  // empty: nothing to release
+    delete object;
+}
+
+TEST(ComRef, MadeFromAPointerItHoldsAReferenceOfItsOwn)
+{
+    bool freed = false;
+    CCounted* const object = new CCounted(freed);
+    {
+        const ComRef<CCounted> ref(object);
+        EXPECT_EQ(2u, object->Count());
+    }
+    EXPECT_EQ(1u, object->Count());
+    EXPECT_FALSE(freed);
+    delete object;
+}
+
+TEST(ComRef, CopiesAddAndMovesCarryTheReference)
+{
+    bool freed = false;
+    CCounted* const object = new CCounted(freed);
+    ComRef<CCounted> first;
+    first.Attach(object);
+    ComRef<CCounted> copy = first;
+    EXPECT_EQ(2u, object->Count());
+    ComRef<CCounted> moved = std::move(copy);
+    EXPECT_EQ(2u, object->Count());
+    EXPECT_FALSE(copy);
+    first = moved;
+    EXPECT_EQ(2u, object->Count()) << "assigning the same object keeps the count";
+    first = nullptr;
+    moved = ComRef<CCounted>();
+    EXPECT_TRUE(freed);
+    delete object;
+}
+
+TEST(ComRef, AddressOfFillsAnOutParameterAfterDroppingTheOldObject)
+{
+    bool oldFreed = false;
+    bool newFreed = false;
+    ComRef<CCounted> ref;
+    CreateCounted(oldFreed, &ref);
+    CCounted* const old = ref.Get();
+    CreateCounted(newFreed, &ref);
+    EXPECT_TRUE(oldFreed) << "the object held before is released";
+    EXPECT_EQ(1u, ref->Count()) << "the callee's reference is taken as it is";
+    CCounted* const detached = ref.Detach();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(newFreed) << "a detached reference belongs to the caller";
+    detached->Release();
+    EXPECT_TRUE(newFreed);
+    delete detached;
+    delete old;
+}
+}  // namespace

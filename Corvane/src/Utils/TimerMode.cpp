@@ -1,0 +1,3 @@
+#include "Engine/Utils/TimerMode.h"
+
+int32_t TimerMode = kTimerModeNormal;
