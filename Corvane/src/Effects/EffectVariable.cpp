@@ -74,22 +74,24 @@ void EffectVariable::SetTexture(IDirect3DBaseTexture9* texture)
 
 void EffectVariable::SetMatrixArray(const D3DXMATRIX* matrices, uint32_t count)
 {
-    if (count > m_uArraySize)
-        LogPrint(GlobalLog, "Error: constant float4x4 matrix array too big (%u > %u) [%s: %s]\n", count, m_uArraySize,
-                 m_strEffectName.c_str(), m_strName.c_str());
     m_eType = TVMatrixArray;
     m_pMatrixArray = matrices;
-    m_uMatrixCount = std::min(count, m_uArraySize);
+    m_uMatrixCount = ClampToArraySize(count, "float4x4 matrix");
 }
 
 void EffectVariable::SetVectorArray(const D3DXVECTOR4* rows, uint32_t count)
 {
-    if (count > m_uArraySize)
-        LogPrint(GlobalLog, "Error: constant float4 vector array too big (%u > %u) [%s: %s]\n", count, m_uArraySize,
-                 m_strEffectName.c_str(), m_strName.c_str());
     m_eType = TVVectorArray;
     m_pVectorArray = rows;
-    m_uVectorCount = std::min(count, m_uArraySize);
+    m_uVectorCount = ClampToArraySize(count, "float4 vector");
+}
+
+uint32_t EffectVariable::ClampToArraySize(uint32_t count, const char* elementKind) const
+{
+    if (count > m_uArraySize)
+        LogPrint(GlobalLog, "Error: constant %s array too big (%u > %u) [%s: %s]\n", elementKind, count, m_uArraySize,
+                 m_strEffectName.c_str(), m_strName.c_str());
+    return std::min(count, m_uArraySize);
 }
 
 void EffectVariable::Print() const

@@ -127,6 +127,10 @@ TEST_F(LuaMetaText, VariablesReadFromTheMaterialValues)
     EXPECT_EQ("000", Expand("<lua>print(Variable.A, Variable.A, Variable.Empty) print(Variable.A and '')</lua>",
                             {{"Empty", nullptr}}));
     EXPECT_EQ(std::set<std::string>{"A"}, m_Accessed);
+
+    // A key that is no name reads as itself.
+    EXPECT_EQ("true", Expand("<lua>print(tostring(Variable[true]))</lua>"));
+    EXPECT_TRUE(m_Accessed.empty());
 }
 
 TEST_F(LuaMetaText, PrintAppendsStringsAndNumbersWithCarriageReturns)

@@ -44,26 +44,29 @@ protected:
         return code;
     }
 
-    ComRef<IDirect3DPixelShader9> MakePixelShader(const char* source)
+    template <typename Shader>
+    using CreateShader = HRESULT (STDMETHODCALLTYPE IDirect3DDevice9::*)(const DWORD*, Shader**);
+
+    template <typename Shader>
+    ComRef<Shader> MakeShader(const char* source, CreateShader<Shader> create)
     {
-        ComRef<IDirect3DPixelShader9> shader;
+        ComRef<Shader> shader;
         const ComRef<ID3DXBuffer> code = Assemble(source);
         if (code)
         {
-            EXPECT_EQ(D3D_OK, Device()->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader));
+            EXPECT_EQ(D3D_OK, (Device()->*create)(static_cast<const DWORD*>(code->GetBufferPointer()), &shader));
         }
         return shader;
     }
 
+    ComRef<IDirect3DPixelShader9> MakePixelShader(const char* source)
+    {
+        return MakeShader(source, &IDirect3DDevice9::CreatePixelShader);
+    }
+
     ComRef<IDirect3DVertexShader9> MakeVertexShader(const char* source)
     {
-        ComRef<IDirect3DVertexShader9> shader;
-        const ComRef<ID3DXBuffer> code = Assemble(source);
-        if (code)
-        {
-            EXPECT_EQ(D3D_OK, Device()->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader));
-        }
-        return shader;
+        return MakeShader(source, &IDirect3DDevice9::CreateVertexShader);
     }
 
     ComRef<IDirect3DVertexDeclaration9> MakePositionDeclaration()

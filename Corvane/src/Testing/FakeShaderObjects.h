@@ -5,10 +5,12 @@
 #include <windows.h>
 #include <d3d9.h>
 
-class CFakePixelShader : public IDirect3DPixelShader9
+// The parts every fake device object shares: no interfaces to query, no device, a counter.
+template <typename Interface>
+class CFakeDeviceChild : public Interface
 {
 public:
-    virtual ~CFakePixelShader() = default;
+    virtual ~CFakeDeviceChild() = default;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppvObject) override
     {
         if (ppvObject)
@@ -21,12 +23,6 @@ public:
     {
         if (ppDevice)
             *ppDevice = nullptr;
-        return D3DERR_INVALIDCALL;
-    }
-    HRESULT STDMETHODCALLTYPE GetFunction(void*, UINT* pSize) override
-    {
-        if (pSize)
-            *pSize = 0;
         return D3DERR_INVALIDCALL;
     }
     ULONG GetReferenceCount() const { return m_uReferences; }
@@ -35,32 +31,24 @@ private:
     ULONG m_uReferences = 1;
 };
 
-class CFakeVertexDeclaration : public IDirect3DVertexDeclaration9
+class CFakePixelShader : public CFakeDeviceChild<IDirect3DPixelShader9>
 {
 public:
-    virtual ~CFakeVertexDeclaration() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppvObject) override
+    HRESULT STDMETHODCALLTYPE GetFunction(void*, UINT* pSize) override
     {
-        if (ppvObject)
-            *ppvObject = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_uReferences; }
-    ULONG STDMETHODCALLTYPE Release() override { return --m_uReferences; }
-    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override
-    {
-        if (ppDevice)
-            *ppDevice = nullptr;
+        if (pSize)
+            *pSize = 0;
         return D3DERR_INVALIDCALL;
     }
+};
+
+class CFakeVertexDeclaration : public CFakeDeviceChild<IDirect3DVertexDeclaration9>
+{
+public:
     HRESULT STDMETHODCALLTYPE GetDeclaration(D3DVERTEXELEMENT9*, UINT* pCount) override
     {
         if (pCount)
             *pCount = 0;
         return D3DERR_INVALIDCALL;
     }
-    ULONG GetReferenceCount() const { return m_uReferences; }
-
-private:
-    ULONG m_uReferences = 1;
 };

@@ -67,6 +67,8 @@ public:
     void Print() const;
 
 private:
+    // The count, or ArraySize after logging that the array is too big.
+    uint32_t ClampToArraySize(uint32_t count, const char* elementKind) const;
     void PrintMatrixArray() const;
     void PrintVectorArray() const;
 
