@@ -199,6 +199,7 @@ TEST_F(LuaMetaText, DataGetsOnlyTheClockAndCalendarOfTheOsLibrary)
               Expand("<lua>print(type(os.execute), ' ', type(os.remove), ' ', type(os.exit), ' ', type(os.rename), "
                      "' ', type(os.getenv), ' ', type(os.tmpname), ' ', type(os.clock), ' ', type(os.time), ' ', "
                      "type(os.date), ' ', type(io), ' ', type(package), ' ', type(debug))</lua>"));
+    EXPECT_EQ("string 1970", Expand("<lua>print(type(os.date('%Q %Y %')), ' ', os.date('!%Y', 0))</lua>"));
     EXPECT_EQ("function function function", Expand("<lua>print(type(require), ' ', type(print), ' ', type(PrintToLog))</lua>"));
 }
 
