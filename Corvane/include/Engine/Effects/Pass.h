@@ -134,7 +134,7 @@ public:
     bool NeedsTangentStream() const { return (m_uRequiredStreams & kStreamTangent) != 0; }
 
     // Sends the pass to the device of the device manager: states through its caches, textures,
-    // shaders and constants directly. No allocation and no lookup by name.
+    // shaders and constants directly. No allocation and no lookup by name; nothing without a device.
     void Apply() const;
 
     // Points every entry whose variable's name the table holds at the table's variable; local
