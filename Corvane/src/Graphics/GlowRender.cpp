@@ -8,6 +8,7 @@
 #include <dxerr9.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -94,38 +95,45 @@ struct QuadDraw
     float dv = 0.0f;
 };
 
+// The states every quad draw sets whatever it draws: no depth, fog, alpha or stencil test, no
+// culling, one texture stage.
+constexpr std::pair<D3DRENDERSTATETYPE, DWORD> kQuadRenderStates[] = {
+    {D3DRS_ZENABLE, FALSE},         {D3DRS_ZWRITEENABLE, FALSE},    {D3DRS_FOGENABLE, FALSE},
+    {D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_STENCILENABLE, FALSE},   {D3DRS_CULLMODE, D3DCULL_NONE},
+    {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ONE},
+};
+constexpr std::pair<D3DTEXTURESTAGESTATETYPE, DWORD> kQuadStageStates[] = {
+    {D3DTSS_COLORARG1, D3DTA_TEXTURE},   {D3DTSS_COLORARG2, D3DTA_TFACTOR},
+    {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},   {D3DTSS_ALPHAARG2, D3DTA_TFACTOR},
+    {D3DTSS_TEXCOORDINDEX, 0},           {D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
+};
+constexpr std::pair<D3DSAMPLERSTATETYPE, DWORD> kQuadSamplerStates[] = {
+    {D3DSAMP_BORDERCOLOR, kTransparentBlack},
+    {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+    {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+    {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
+};
+
 HRESULT DrawTextureQuad(IDirect3DDevice9* device, IDirect3DTexture9* texture, const QuadDraw& draw)
 {
     D3DVIEWPORT9 viewport = {};
     device->GetViewport(&viewport);
     CDeviceManager& manager = *CDeviceManager::GetInstance();
     manager.PushStates();
-    manager.SetRenderState(D3DRS_ZENABLE, FALSE);
-    manager.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    manager.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    manager.SetRenderState(D3DRS_STENCILENABLE, FALSE);
-    manager.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    for (const auto& [state, value] : kQuadRenderStates)
+        manager.SetRenderState(state, value);
+    for (const auto& [state, value] : kQuadStageStates)
+        manager.SetTextureStageState(0, state, value);
+    for (const auto& [state, value] : kQuadSamplerStates)
+        manager.SetSamplerState(0, state, value);
     manager.SetRenderState(D3DRS_ALPHABLENDENABLE, draw.additive ? TRUE : FALSE);
-    manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
     manager.SetRenderState(D3DRS_TEXTUREFACTOR, draw.factor);
-    manager.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    manager.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
     manager.SetTextureStageState(0, D3DTSS_COLOROP, draw.colourOperation);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
     manager.SetTextureStageState(0, D3DTSS_ALPHAOP, draw.alphaOperation);
-    manager.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    manager.SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     manager.SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     manager.SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     manager.SetSamplerState(0, D3DSAMP_ADDRESSU, draw.address);
     manager.SetSamplerState(0, D3DSAMP_ADDRESSV, draw.address);
-    manager.SetSamplerState(0, D3DSAMP_BORDERCOLOR, kTransparentBlack);
-    manager.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    manager.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    manager.SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
     device->SetVertexShader(nullptr);
     device->SetPixelShader(nullptr);
     device->SetTexture(0, texture);

@@ -2,13 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
+constexpr uint32_t kHalfTable = kSqrtTableSize / 2;
 constexpr uint32_t kMantissaMask = 0x007FFFFF;
 constexpr uint32_t kExponentMask = 0x7F800000;
 constexpr uint32_t kOneBits = 0x3F800000;
-constexpr uint32_t kHalfTable = kSqrtTableSize / 2;
 
 uint32_t FloatBits(float value)
 {
@@ -23,31 +24,26 @@ float BitsFloat(uint32_t bits)
     std::memcpy(&value, &bits, sizeof(value));
     return value;
 }
+}  // namespace
 
-uint32_t MantissaOfRoot(double x)
+void BuildSqrtTable(uint32_t* table)
 {
-    return FloatBits(float(std::sqrt(x))) & kMantissaMask;
-}
-} // namespace
-
-SqrtTable BuildSqrtTable()
-{
-    SqrtTable table;
     for (uint32_t i = 0; i < kHalfTable; ++i)
     {
-        const double mantissa = 1.0 + double(i) / double(kHalfTable);
-        // The index's top bit is the lowest bit of the biased exponent, set for an even power of
-        // two, whose root needs no factor of sqrt 2.
-        table[i] = MantissaOfRoot(2.0 * mantissa);
-        table[kHalfTable + i] = MantissaOfRoot(mantissa);
+        const float fraction = 1.0f + static_cast<float>(i) / kHalfTable;
+        table[i] = FloatBits(std::sqrt(2.0f * fraction)) & kMantissaMask;
+        table[kHalfTable + i] = FloatBits(std::sqrt(fraction)) & kMantissaMask;
     }
-    return table;
 }
 
-const SqrtTable& GetSqrtTable()
+const uint32_t* GetSqrtTable()
 {
-    static const SqrtTable table = BuildSqrtTable();
-    return table;
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> entries(kSqrtTableSize);
+        BuildSqrtTable(entries.data());
+        return entries;
+    }();
+    return table.data();
 }
 
 float TableSqrt(float x)

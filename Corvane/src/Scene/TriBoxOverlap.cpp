@@ -157,7 +157,7 @@ bool PlaneMeetsCubeInTriangle(const Vec3& v1, const Vec3& v2, const Vec3& v3)
 }
 } // namespace
 
-int TriBoxOverlap(const float v1[3], const float v2[3], const float v3[3])
+int TriBoxOverlap(const float* v1, const float* v2, const float* v3)
 {
     const Vec3 corners[3] = {Load(v1), Load(v2), Load(v3)};
     // Comparisons only first: a corner in the cube, then all corners beyond one face, edge or

@@ -1,19 +1,21 @@
-// The record a mesh hands to the tangent-space builder for each vertex and takes back with its
-// tangent frame: sixty bytes, fifteen floats. The mesh fills the position, the normal and the bump
-// map's texture coordinates; the builder writes the tangent, the binormal and w.
+// The vertex record the meshes and the tangent-space builder exchange: position, normal and the
+// bump map's texture coordinates in, tangent, binormal and one further float out. Sixty bytes of
+// little-endian floats, all zero when made.
 #pragma once
 
 #include <d3dx9math.h>
 
 struct TangentVertex
 {
-    D3DXVECTOR3 position{0.0f, 0.0f, 0.0f};
-    D3DXVECTOR3 normal{0.0f, 0.0f, 0.0f};
-    float s = 0.0f;
-    float t = 0.0f;
-    D3DXVECTOR3 tangent{0.0f, 0.0f, 0.0f};
-    D3DXVECTOR3 binormal{0.0f, 0.0f, 0.0f};
-    float w = 0.0f;
+    TangentVertex() : position(0, 0, 0), normal(0, 0, 0), tangent(0, 0, 0), binormal(0, 0, 0) {}
+
+    D3DXVECTOR3 position;
+    D3DXVECTOR3 normal;
+    float s = 0;
+    float t = 0;
+    D3DXVECTOR3 tangent;
+    D3DXVECTOR3 binormal;
+    float w = 0;
 };
 
-static_assert(sizeof(TangentVertex) == 60, "the tangent record is fifteen packed floats");
+static_assert(sizeof(TangentVertex) == 60, "the mesh code and the builder exchange 60-byte records");

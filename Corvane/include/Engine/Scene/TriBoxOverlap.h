@@ -6,7 +6,12 @@
 
 // 0 when the triangle v1, v2, v3 touches the cube [-0.5, 0.5] on every axis (its surface counts),
 // 1 when it does not.
-int TriBoxOverlap(const float v1[3], const float v2[3], const float v3[3]);
+int TriBoxOverlap(const float* v1, const float* v2, const float* v3);
+// The same test under its other name.
+inline int TriangleCubeTest(const float* v1, const float* v2, const float* v3)
+{
+    return TriBoxOverlap(v1, v2, v3);
+}
 
 // True when the triangle (nine floats, corner after corner) touches the box from minimum to maximum.
 // A box without extent on some axis holds no volume and touches nothing: false.
