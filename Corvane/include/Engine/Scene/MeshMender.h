@@ -63,9 +63,9 @@ public:
     // with nothing changed, when Prepare refuses the mesh.
     bool Run(std::vector<TangentVertex>& vertices, std::vector<uint32_t>& indices, std::vector<uint32_t>& origins);
 
-    // Makes the origins the identity over the vertices, one face per index triple with its
-    // directions, and the position groups. The origins must be empty. False (logged, nothing
-    // prepared) when the index list is not whole triangles of existing vertices.
+    // Makes the origins the identity over the vertices (whatever they held), one face per index
+    // triple with its directions, and the position groups. False (logged, nothing prepared) when
+    // the index list is not whole triangles of existing vertices.
     bool Prepare(const std::vector<TangentVertex>& vertices, const std::vector<uint32_t>& indices,
                  std::vector<uint32_t>& origins);
     const std::vector<PositionGroup>& GetPositionGroups() const { return m_PositionGroups; }
