@@ -22,5 +22,5 @@ public:
     std::string GetProductName() override;
 
 private:
-    CShellOverlay m_Overlay{[this] { m_bRenderingActive = false; }};
+    CShellOverlay m_Overlay{[this] { SetRenderingActive(false); }};
 };
