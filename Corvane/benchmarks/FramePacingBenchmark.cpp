@@ -59,10 +59,12 @@ int main()
     SetTimer(app.Windows().GetMainWindow(), kCloseTimer, kRunMilliseconds, nullptr);
     app.Run();
     const double seconds = (app.m_dwEnd - app.m_dwStart) * 0.001;
-    printf("Frame cap: %.0f frames/s (monitor refresh rate %.0f Hz)\n", app.Pacing().GetMaxFrameRate(), app.Pacing().GetRefreshRate());
+    const CFramePacer& pacing = app.Pacing();
+    printf("Frame cap: %.0f frames/s (monitor refresh rate %.0f Hz)\n", pacing.GetMaxFrameRate(),
+           pacing.GetRefreshRate());
     printf("Presented: %u frames in %.2f s = %.2f frames/s\n", app.m_nFramesAtEnd, seconds,
            seconds > 0 ? app.m_nFramesAtEnd / seconds : 0.0);
-    printf("Last measured frame rate: %.2f frames/s\n", app.Pacing().GetFrameRate());
+    printf("Last measured frame rate: %.2f frames/s\n", pacing.GetFrameRate());
     app.Shutdown();
     return 0;
 }

@@ -97,13 +97,13 @@ std::string DescribeDevice(D3DDEVTYPE type, DWORD behavior, const char* adapterD
 HRESULT CDeviceSetup::CreateDevices(CMonitorWindows& windows, bool wallpaperLive, IDeviceHooks& hooks)
 {
     const uint32_t selected = windows.GetCurrentMonitor();
+    const D3DDEVTYPE deviceType = m_Adapters.CurrentDevice(selected).DeviceType;
     const ModeRecord& mode = m_Adapters.CurrentMode(selected);
-    const D3DDEVTYPE deviceType = m_Adapters.Get(selected).devices[m_Adapters.Get(selected).dwCurrentDevice].DeviceType;
     hooks.PrepareDeviceCreation();
 
     if (windows.IsMultiMonitorMode())
         m_Wishes.bVSync = false;
-    FillPresentParams(windows, wallpaperLive);
+    FillPresentParams(windows, mode, wallpaperLive);
 
     UINT adapterOrdinal = selected;
     D3DDEVTYPE type = deviceType;
@@ -136,12 +136,11 @@ HRESULT CDeviceSetup::CreateDevices(CMonitorWindows& windows, bool wallpaperLive
     return S_OK;
 }
 
-void CDeviceSetup::FillPresentParams(const CMonitorWindows& windows, bool wallpaperLive)
+void CDeviceSetup::FillPresentParams(const CMonitorWindows& windows, const ModeRecord& mode, bool wallpaperLive)
 {
     const uint32_t selected = windows.GetCurrentMonitor();
     const AdapterRecord& adapter = m_Adapters.Get(selected);
-    const DeviceRecord& device = adapter.devices[adapter.dwCurrentDevice];
-    const ModeRecord& mode = m_Adapters.CurrentMode(selected);
+    const DeviceRecord& device = m_Adapters.CurrentDevice(selected);
 
     m_PresentParams = D3DPRESENT_PARAMETERS();
     m_PresentParams.BackBufferCount = 1;

@@ -187,10 +187,15 @@ void CDisplayAdapters::EnumerateAdapter(IDirect3D9* d3d, UINT ordinal, const Dev
         ++m_nAdapters;
 }
 
-const ModeRecord& CDisplayAdapters::CurrentMode(uint32_t adapter) const
+const DeviceRecord& CDisplayAdapters::CurrentDevice(uint32_t adapter) const
 {
     const AdapterRecord& record = m_Adapters[adapter];
-    const DeviceRecord& device = record.devices[record.dwCurrentDevice];
+    return record.devices[record.dwCurrentDevice];
+}
+
+const ModeRecord& CDisplayAdapters::CurrentMode(uint32_t adapter) const
+{
+    const DeviceRecord& device = CurrentDevice(adapter);
     return device.modes[device.dwCurrentMode];
 }
 

@@ -35,14 +35,14 @@ float CountdownFrom(uint32_t timeout, float idleSeconds)
 CPowerManager::CPowerManager(IPowerHost& host) : m_Host(host), m_pPowerSystem(&GetRealPowerSystem())
 {
     for (const ManagerEventEntry& entry : kManagerEvents)
-        EventHandle(entry.event) = OpenEventA(entry.access, FALSE, entry.name);
+        this->*EventField(entry.event) = OpenEventA(entry.access, FALSE, entry.name);
 }
 
 CPowerManager::~CPowerManager()
 {
     for (const ManagerEventEntry& entry : kManagerEvents)
     {
-        if (HANDLE event = EventHandle(entry.event))
+        if (HANDLE event = GetManagerEvent(entry.event))
             CloseHandle(event);
     }
     if (m_hPowerNotify && System().UnregisterPowerNotification(m_hPowerNotify))
@@ -54,22 +54,23 @@ CPowerManager::~CPowerManager()
     }
 }
 
-HANDLE& CPowerManager::EventHandle(ManagerEvent event)
+// The field of each event, in the order of ManagerEvent.
+HANDLE CPowerManager::*CPowerManager::EventField(ManagerEvent event)
 {
-    HANDLE CPowerManager::*const fields[] = {
+    static HANDLE CPowerManager::*const fields[] = {
         &CPowerManager::m_hMonitorPowerTimerStopEvent, &CPowerManager::m_hMonitorPowerTimerStartEvent,
         &CPowerManager::m_hMonitorPowerTimerRestartEvent, &CPowerManager::m_hMonitorPowerOffEvent};
-    return this->*fields[static_cast<int>(event)];
+    return fields[static_cast<int>(event)];
 }
 
 HANDLE CPowerManager::GetManagerEvent(ManagerEvent event) const
 {
-    return const_cast<CPowerManager*>(this)->EventHandle(event);
+    return this->*EventField(event);
 }
 
 void CPowerManager::SetIfOpen(ManagerEvent event)
 {
-    if (HANDLE handle = EventHandle(event))
+    if (HANDLE handle = GetManagerEvent(event))
         SetEvent(handle);
 }
 
@@ -121,7 +122,7 @@ void CPowerManager::SetUpScreensaver(float idleSeconds)
     LogPrint(GlobalLog, "PM: MonitorPowerOffTimeOut: %i\n", static_cast<int>(m_nMonitorOffTimeout));
     for (const ManagerEventEntry& entry : kManagerEvents)
     {
-        if (EventHandle(entry.event))
+        if (GetManagerEvent(entry.event))
             LogPrint(GlobalLog, "%s", entry.foundLine);
     }
 

@@ -86,7 +86,7 @@ public:
     void ReleaseDeviceAndDirect3D();
 
 private:
-    void FillPresentParams(const CMonitorWindows& windows, bool wallpaperLive);
+    void FillPresentParams(const CMonitorWindows& windows, const ModeRecord& mode, bool wallpaperLive);
     void PrepareHeads(CMonitorWindows& windows, IDeviceHooks& hooks);
     HRESULT CreateMultiMonitorFallbacks(CMonitorWindows& windows, HRESULT result, D3DDEVTYPE type, DWORD behavior);
     HRESULT CreateAdditionalSwapChains(UINT heads, uint32_t selected);

@@ -88,7 +88,8 @@ public:
     uint32_t GetCount() const { return m_nAdapters; }
     AdapterRecord& Get(uint32_t adapter) { return m_Adapters[adapter]; }
     const AdapterRecord& Get(uint32_t adapter) const { return m_Adapters[adapter]; }
-    // The current mode of the adapter's current device.
+    // The adapter's current device, and that device's current mode.
+    const DeviceRecord& CurrentDevice(uint32_t adapter) const;
     const ModeRecord& CurrentMode(uint32_t adapter) const;
     // The index of the adapter whose device name this is (as Windows names display devices), or -1.
     int32_t FindOrdinal(const char* deviceName) const;

@@ -86,7 +86,7 @@ private:
     void SwitchMonitorOff();
     void Suspend();
     void FollowMonitorPower(bool on);
-    HANDLE& EventHandle(ManagerEvent event);
+    static HANDLE CPowerManager::*EventField(ManagerEvent event);
     void SetIfOpen(ManagerEvent event);
 
     IPowerHost& m_Host;
