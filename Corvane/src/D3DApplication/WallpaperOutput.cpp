@@ -1,8 +1,26 @@
 #include "Engine/D3DApplication/WallpaperOutput.h"
 
+#include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 #include "ErrorName.h"
+
+CWallpaperOutput::CWallpaperOutput() = default;
+
+CWallpaperOutput::~CWallpaperOutput()
+{
+    Release();
+}
+
+void CWallpaperOutput::SetTarget(CountedRef<CManagedTexture> target)
+{
+    m_pWallpaperTarget = std::move(target);
+}
+
+void CWallpaperOutput::SetOverlayTarget(CountedRef<CManagedTexture> target)
+{
+    m_pOverlayTarget = std::move(target);
+}
 
 void CWallpaperOutput::SetRenderTarget(IDirect3DDevice9* device)
 {

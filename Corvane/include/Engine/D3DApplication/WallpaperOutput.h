@@ -3,12 +3,13 @@
 // being presented. The shell's wallpaper set-up fills it; the application owns what it holds.
 #pragma once
 
-#include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Utils/RefCounter.h"
 
 #include <d3d9.h>
 
 #include <memory>
+
+class CManagedTexture;
 
 // The desktop renderer state of the wallpaper path; the screensaver shell derives its renderer.
 class CDesktopRenderer
@@ -20,8 +21,8 @@ public:
 class CWallpaperOutput
 {
 public:
-    CWallpaperOutput() = default;
-    ~CWallpaperOutput() { Release(); }
+    CWallpaperOutput();
+    ~CWallpaperOutput();
     CWallpaperOutput(const CWallpaperOutput&) = delete;
     CWallpaperOutput& operator=(const CWallpaperOutput&) = delete;
 
@@ -31,9 +32,9 @@ public:
     bool IsDrawing() const { return m_bWallpaperOutputLive && m_pDesktopRenderer; }
 
     CManagedTexture* GetTarget() const { return m_pWallpaperTarget.Get(); }
-    void SetTarget(CountedRef<CManagedTexture> target) { m_pWallpaperTarget = std::move(target); }
+    void SetTarget(CountedRef<CManagedTexture> target);
     CManagedTexture* GetOverlayTarget() const { return m_pOverlayTarget.Get(); }
-    void SetOverlayTarget(CountedRef<CManagedTexture> target) { m_pOverlayTarget = std::move(target); }
+    void SetOverlayTarget(CountedRef<CManagedTexture> target);
     CDesktopRenderer* GetDesktopRenderer() const { return m_pDesktopRenderer.get(); }
     void SetDesktopRenderer(std::unique_ptr<CDesktopRenderer> renderer) { m_pDesktopRenderer = std::move(renderer); }
 
