@@ -143,6 +143,7 @@ TEST_F(DirectSoundOnFake, ListenerFactorsAreKeptEvenWhenRefusedAndAppliedWithThe
     EXPECT_EQ(DSERR_INVALIDPARAM, SetDistanceFactor(0.5f));
     EXPECT_EQ(1u, log.Count("  SetDistanceFactor error: SetDistanceFactor returned E_INVALIDARG\n"));
     EXPECT_FLOAT_EQ(1.0f, listener.Parameters.flDistanceFactor);
+    EXPECT_EQ(S_OK, SetRolloffFactor(2.0f));
 
     // Engine axes are Z-up, DirectSound's Y-up.
     const float position[3] = {1.0f, 2.0f, 3.0f};
@@ -152,7 +153,7 @@ TEST_F(DirectSoundOnFake, ListenerFactorsAreKeptEvenWhenRefusedAndAppliedWithThe
     EXPECT_EQ(S_OK, SetListenerParameters(position, velocity, front, top, 0.0f));
     const DS3DLISTENER& applied = listener.Parameters;
     EXPECT_FLOAT_EQ(0.5f, applied.flDistanceFactor);
-    EXPECT_FLOAT_EQ(1.0f, applied.flRolloffFactor);
+    EXPECT_FLOAT_EQ(2.0f, applied.flRolloffFactor);
     EXPECT_FLOAT_EQ(0.0f, applied.flDopplerFactor);
     EXPECT_EQ((std::vector<float>{1, 3, 2, 4, 6, 5, 0, 0, 1, 0, 1, 0}),
               (std::vector<float>{applied.vPosition.x, applied.vPosition.y, applied.vPosition.z, applied.vVelocity.x,

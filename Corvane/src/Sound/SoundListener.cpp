@@ -6,26 +6,37 @@
 
 #include <dxerr9.h>
 
+namespace
+{
+using FactorSetter = HRESULT (STDMETHODCALLTYPE IDirectSound3DListener::*)(D3DVALUE, DWORD);
+
+// The factor is recorded whatever DirectSound answers, so that the next SetAllParameters of the
+// listener applies it again.
+HRESULT SetListenerFactor(IDirectSound3DListener* listener, FactorSetter setter, const char* failureFormat,
+                          float factor, D3DVALUE& recorded)
+{
+    if (!listener)
+        return E_FAIL;
+    const HRESULT result = (listener->*setter)(factor, DS3D_IMMEDIATE);
+    if (FAILED(result))
+        LogPrint(GlobalLog, failureFormat, DXGetErrorString9A(result));
+    recorded = factor;
+    return result;
+}
+}  // namespace
+
 HRESULT CSoundDevice::SetDistanceFactor(float metresPerUnit)
 {
-    if (!m_pDSListener)
-        return E_FAIL;
-    const HRESULT result = m_pDSListener->SetDistanceFactor(metresPerUnit, DS3D_IMMEDIATE);
-    if (FAILED(result))
-        LogPrint(GlobalLog, "  SetDistanceFactor error: SetDistanceFactor returned %s\n", DXGetErrorString9A(result));
-    m_Listener.flDistanceFactor = metresPerUnit;
-    return result;
+    return SetListenerFactor(m_pDSListener.Get(), &IDirectSound3DListener::SetDistanceFactor,
+                             "  SetDistanceFactor error: SetDistanceFactor returned %s\n", metresPerUnit,
+                             m_Listener.flDistanceFactor);
 }
 
 HRESULT CSoundDevice::SetRolloffFactor(float factor)
 {
-    if (!m_pDSListener)
-        return E_FAIL;
-    const HRESULT result = m_pDSListener->SetRolloffFactor(factor, DS3D_IMMEDIATE);
-    if (FAILED(result))
-        LogPrint(GlobalLog, "  SetRolloffFactor error: SetRolloffFactor returned %s\n", DXGetErrorString9A(result));
-    m_Listener.flRolloffFactor = factor;
-    return result;
+    return SetListenerFactor(m_pDSListener.Get(), &IDirectSound3DListener::SetRolloffFactor,
+                             "  SetRolloffFactor error: SetRolloffFactor returned %s\n", factor,
+                             m_Listener.flRolloffFactor);
 }
 
 float CSoundDevice::GetDistanceFactor() const

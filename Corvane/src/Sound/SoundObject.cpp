@@ -73,13 +73,16 @@ HRESULT SoundObject::CreateWithReader(std::unique_ptr<CSoundRead> reader, uint16
     m_strSourceName = name;
 
     const HRESULT created = CreateStaticBuffer(std::move(reader), is3D, frequencyControl);
-    if (FAILED(created))
-        return created;
-    // A failure has been logged by the step that failed; the buffer then stays silent.
-    FillBuffer();
-    m_pReader->Close();
+    if (SUCCEEDED(created))
+    {
+        // A failure has been logged by the step that failed; the buffer then stays silent.
+        FillBuffer();
+    }
+    // The reader object stays with the sound; its data are not held open.
+    if (m_pReader)
+        m_pReader->Close();
     m_bReaderOpen = false;
-    return S_OK;
+    return FAILED(created) ? created : S_OK;
 }
 
 HRESULT SoundObject::CreateStaticBuffer(std::unique_ptr<CSoundRead> reader, bool is3D, bool frequencyControl)
@@ -219,23 +222,30 @@ HRESULT SoundObject::RestoreBuffers()
                  m_strName.c_str(), DXGetErrorString9A(got));
         return got;
     }
-    if (!(status & DSBSTATUS_BUFFERLOST))
+    if (status & DSBSTATUS_BUFFERLOST)
+    {
+        HRESULT restored = m_pDSBuffer->Restore();
+        for (int attempt = 1; FAILED(restored) && attempt < kRestoreAttempts; ++attempt)
+        {
+            if (restored == DSERR_BUFFERLOST)
+                Sleep(kRestoreWaitMs);
+            restored = m_pDSBuffer->Restore();
+        }
+        if (FAILED(restored))
+        {
+            LogPrint(GlobalLog, "  SoundObject::RestoreBuffers error: m_pDSBuffer->Restore for %s returned %s\n",
+                     m_strName.c_str(), DXGetErrorString9A(restored));
+            return restored;
+        }
+        // The restored memory holds nothing of the sound until it is filled again.
+        m_bRefillPending = true;
+    }
+    if (!m_bRefillPending)
         return S_OK;
-
-    HRESULT restored = m_pDSBuffer->Restore();
-    for (int attempt = 1; FAILED(restored) && attempt < kRestoreAttempts; ++attempt)
-    {
-        if (restored == DSERR_BUFFERLOST)
-            Sleep(kRestoreWaitMs);
-        restored = m_pDSBuffer->Restore();
-    }
-    if (FAILED(restored))
-    {
-        LogPrint(GlobalLog, "  SoundObject::RestoreBuffers error: m_pDSBuffer->Restore for %s returned %s\n",
-                 m_strName.c_str(), DXGetErrorString9A(restored));
-        return restored;
-    }
-    return RefillBuffer();
+    const HRESULT refilled = RefillBuffer();
+    if (SUCCEEDED(refilled))
+        m_bRefillPending = false;
+    return refilled;
 }
 
 HRESULT SoundObject::RefillBuffer()

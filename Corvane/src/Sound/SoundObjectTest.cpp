@@ -418,4 +418,11 @@ TEST_F(SoundObjectOnFake, ALostBufferWhoseDataIsGoneDoesNotPlay)
     EXPECT_EQ(0, buffer.PlayCalls);
     EXPECT_FALSE(sound.IsPlaying());
     EXPECT_EQ(std::vector<uint8_t>(88200, CFakeSoundBuffer::kLostByte), buffer.Bytes);
+    // The buffer is back but empty: it stays silent until its data can be read again.
+    EXPECT_EQ(E_FAIL, sound.PlayBuffer(false));
+    EXPECT_EQ(0, buffer.PlayCalls);
+    script.bGone = false;
+    EXPECT_EQ(S_OK, sound.PlayBuffer(false));
+    EXPECT_EQ(script.Bytes, buffer.Bytes);
+    EXPECT_EQ(1, buffer.PlayCalls);
 }

@@ -133,6 +133,8 @@ private:
     float m_fDuration = 0.0f;
     std::unique_ptr<CSoundRead> m_pReader;
     bool m_bReaderOpen = false;
+    // The buffer came back from a loss and is not filled again yet: it must not play.
+    bool m_bRefillPending = false;
     bool m_bPlaying = false;
     std::string m_strName;
     uint32_t m_uMinVolume = 0;
