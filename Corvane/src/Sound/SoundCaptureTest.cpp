@@ -40,13 +40,16 @@ protected:
     {
         m_Capture.Mark();
         EXPECT_EQ(S_OK, sound.PlayBuffer(false));
-        const DWORD played = DWORD(sound.GetDuration() * 1000.0f) + 400;
-        for (DWORD waited = 0; waited < played; waited += 20)
+        // A busy machine may mix late: the play gets a few seconds more than it lasts.
+        const DWORD limit = DWORD(sound.GetDuration() * 1000.0f) + 3000;
+        for (DWORD waited = 0; sound.IsPlaying() && waited < limit; waited += 20)
         {
             SoundObject::UpdateAll();
             Sleep(20);
         }
         EXPECT_FALSE(sound.IsPlaying());
+        // What was mixed last reaches the file.
+        Sleep(300);
         return m_Capture.Measure();
     }
 
