@@ -95,6 +95,7 @@ HRESULT SoundObject::CreateStaticBuffer(std::unique_ptr<CSoundRead> reader, bool
     }
     m_p3DBuffer.Reset();
     m_pDSBuffer.Reset();
+    m_bRefillPending = false;
     m_pReader = std::move(reader);
     const HRESULT opened = OpenReader();
     if (FAILED(opened))
