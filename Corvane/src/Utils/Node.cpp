@@ -1,5 +1,6 @@
 #include "Engine/Utils/Node.h"
 
+#include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
 
 #include <cctype>
@@ -15,6 +16,22 @@ namespace
 constexpr DWORD kRegistryBufferSize = 2048;
 // Longest line of the text form.
 constexpr std::streamsize kFileLineSize = 200;
+
+// A text that begins like the stored form of a leaf: a type digit and a colon.
+bool LooksLikeSettingText(const std::string& text)
+{
+    return text.size() >= 2 && isdigit(static_cast<unsigned char>(text[0])) && text[1] == ':';
+}
+
+// The name is asked again on its own: a value whose data do not fit may come back without it.
+void LogSkippedValue(HKEY key, DWORD index, const char* reason)
+{
+    char name[kRegistryBufferSize] = {};
+    DWORD nameSize = sizeof(name);
+    if (RegEnumValueA(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        name[0] = 0;
+    LogPrint(GlobalLog, "Settings value \"%s\" skipped: %s\n", name, reason);
+}
 
 std::pair<std::string, std::string> SplitHead(const std::string& path)
 {
@@ -217,13 +234,26 @@ void Node::LoadValues(HKEY key, DWORD valueCount)
         DWORD nameSize = static_cast<DWORD>(name.size());
         DWORD dataSize = static_cast<DWORD>(data.size());
         DWORD type = 0;
-        if (RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize) != ERROR_SUCCESS)
+        const LONG result = RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
+        if (result == ERROR_MORE_DATA)
+        {
+            LogSkippedValue(key, index, "longer than the buffer");
+            continue;
+        }
+        if (result != ERROR_SUCCESS)
             continue;
         // The data carry no terminating zero: their length is the returned size.
         const std::string text(reinterpret_cast<const char*>(data.data()), dataSize);
         NodeValue value;
-        if (!ParseNodeValueText(text, value))
+        if (type != REG_SZ || !ParseNodeValueText(text, value))
+        {
+            // Plain texts share the key with the settings; only what claims to be a setting is reported.
+            if (type != REG_SZ)
+                LogSkippedValue(key, index, "not a text");
+            else if (LooksLikeSettingText(text))
+                LogSkippedValue(key, index, "not a readable setting");
             continue;
+        }
         try
         {
             Get(std::string(name.data(), nameSize)) = std::move(value);

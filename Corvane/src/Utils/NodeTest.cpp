@@ -1,5 +1,7 @@
 #include "Engine/Utils/Node.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -249,6 +251,9 @@ TEST_F(NodeRegistryTest, LoadingSkipsBrokenAndForeignValues)
 {
     const DWORD number = 0x203a32;  // the bytes "2: " as a DWORD
     WriteRaw("Dword", REG_DWORD, &number, sizeof(number));
+    const DWORD readable = 0x35203a32;  // the bytes "2: 5": a DWORD is still not a setting
+    WriteRaw("ReadableDword", REG_DWORD, &readable, sizeof(readable));
+    WriteText("LastErrorReportTime", "150924");
     WriteText("PlayList", "C:\\Music\\a.mp3\nC:\\Music\\b.mp3\n");
     WriteText("NotANumber", "1: abc");
     WriteText("NoDigits", "2: ");
@@ -264,9 +269,18 @@ TEST_F(NodeRegistryTest, LoadingSkipsBrokenAndForeignValues)
     tree.Get("NoDigits") = NodeValue(4);
     tree.Get("TooLong") = NodeValue("short");
     tree.Get("Leaf") = NodeValue(1);
+    const CLogCapture log;
     ASSERT_TRUE(tree.LoadFromRegistry(HKEY_CURRENT_USER, kTestKey));
 
+    // What claims to be a setting and is skipped is reported; the plain texts beside them are not.
+    EXPECT_TRUE(log.Contains("Settings value \"Dword\" skipped: not a text\n"));
+    EXPECT_TRUE(log.Contains("Settings value \"ReadableDword\" skipped: not a text\n"));
+    EXPECT_TRUE(log.Contains("Settings value \"NotANumber\" skipped: not a readable setting\n"));
+    EXPECT_TRUE(log.Contains("Settings value \"NoDigits\" skipped: not a readable setting\n"));
+    EXPECT_TRUE(log.Contains("Settings value \"TooLong\" skipped: longer than the buffer\n"));
+    EXPECT_EQ(5u, log.Count(" skipped: ")) << log.Text();
     EXPECT_FALSE(tree.HasValue("Dword", NodeValue::TypeInt));
+    EXPECT_FALSE(tree.HasValue("ReadableDword", NodeValue::TypeInt));
     EXPECT_FALSE(tree.HasValue("PlayList", NodeValue::TypeString));
     EXPECT_EQ(2.5f, tree.Get("NotANumber").GetFloat());
     EXPECT_EQ(4, tree.Get("NoDigits").GetInt());

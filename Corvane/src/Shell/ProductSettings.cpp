@@ -1,0 +1,101 @@
+#include "Engine/Shell/ProductSettings.h"
+
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Node.h"
+
+namespace
+{
+struct FixedDefault
+{
+    const char* key;
+    int value;
+};
+
+const FixedDefault kFixedDefaults[] = {
+    {"EnableMultiMonitorMode", 1},
+    {"ShowBlackScreens", 1},
+    {"ShowFPS", 0},
+    {"GammaControl", 50},
+    {"DisableOnMouseActivate", 1},
+    {"DisableSound", 0},
+    {"DisableMusic", 0},
+    {"MonitorAspectRatio", 4},
+    {"WidescreenMode", 0},
+    {"MusicVolumePercentage", 60},
+    {"SoundsVolumePercentage", 80},
+};
+
+// D3DFMT_X8R8G8B8 and D3DFMT_R5G6B5, as the registry keeps formats.
+constexpr int kFormat32Bit = 22;
+constexpr int kFormat16Bit = 23;
+
+// Boards of the two big vendors from pixel shader 1.4, and every board from 3.0, have the power
+// for the memory-graded qualities.
+bool IsCapableBoard(const GraphicsHardwareFacts& hardware)
+{
+    const bool bigVendor = hardware.vendorId == kVendorNvidia || hardware.vendorId == kVendorAti;
+    return (bigVendor && hardware.pixelShaderVersion >= 14) || hardware.pixelShaderVersion >= 30;
+}
+
+const char* TypeName(uint32_t type)
+{
+    switch (type)
+    {
+    case NodeValue::TypeFloat: return "a float";
+    case NodeValue::TypeInt: return "an integer";
+    case NodeValue::TypeString: return "a text";
+    default: return "a sub-tree";
+    }
+}
+}  // namespace
+
+void SetProductDefaultSettings(Node& settings, const GraphicsHardwareFacts& hardware)
+{
+    for (const FixedDefault& fixed : kFixedDefaults)
+        settings.Get(fixed.key) = NodeValue(fixed.value);
+
+    const uint32_t memory = hardware.videoMemoryMiB;
+    int quality = 0;
+    int useDesktop = 0;
+    if (IsCapableBoard(hardware))
+    {
+        quality = memory > 256 ? 4 : memory > 128 ? 3 : memory > 64 ? 2 : 1;
+        useDesktop = quality >= 3 ? 1 : 0;
+        settings.Get("ModeWidth") = NodeValue(1024);
+        settings.Get("ModeHeight") = NodeValue(768);
+    }
+    else
+    {
+        quality = hardware.pixelShaderVersion >= 14 && memory > 64 ? 1 : 0;
+        settings.Get("ModeWidth") = NodeValue(800);
+        settings.Get("ModeHeight") = NodeValue(600);
+    }
+    settings.Get("GraphicsQuality") = NodeValue(quality);
+    settings.Get("UseDesktopRes") = NodeValue(useDesktop);
+    settings.Get("ModeFormat") = NodeValue(memory < 16 ? kFormat16Bit : kFormat32Bit);
+}
+
+void RestoreMistypedSettings(Node& settings, const Node& defaults)
+{
+    for (const auto& [name, fallback] : defaults.GetEntries())
+    {
+        if (fallback.GetType() == NodeValue::TypeNode || fallback.GetType() == NodeValue::TypeUnset)
+            continue;
+        NodeValue& value = settings.Get(name);
+        if (value.GetType() == fallback.GetType())
+            continue;
+        LogPrint(GlobalLog, "Settings value \"%s\" skipped: \"%s\" is not %s\n", name.c_str(),
+                 FormatNodeValueText(value).c_str(), TypeName(fallback.GetType()));
+        value = fallback;
+    }
+}
+
+std::string LanguageTagFromStoredText(const std::string& text)
+{
+    for (const char* tag : {"de", "fr", "ru"})
+    {
+        if (text == std::string("3: ") + tag)
+            return tag;
+    }
+    return "en";
+}

@@ -1,0 +1,31 @@
+#include "Autorun.h"
+
+#include "Engine/Utils/Registry.h"
+#include "ProductInfo.h"
+
+#include <windows.h>
+
+namespace
+{
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kAutorunValue[] = "BrightmoorAnimatedWallpaper";
+}  // namespace
+
+std::string MakeAutorunCommand(const std::string& installFolder)
+{
+    if (installFolder.empty())
+        return std::string();
+    return "\"" + installFolder + "\\" + kRendererFileName + "\" /w";
+}
+
+std::string ReadAutorunValue()
+{
+    std::string value;
+    RegistryReadString(HKEY_CURRENT_USER, kRunKey, kAutorunValue, value, true);
+    return value;
+}
+
+bool IsAutorunOn(const std::string& value, const std::string& command)
+{
+    return !command.empty() && value == command;
+}

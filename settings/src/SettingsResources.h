@@ -1,0 +1,39 @@
+// Resource and control numbers of the settings program, shared by its resource script and code.
+#pragma once
+
+#define IDS_PRODUCT_NAME 1
+#define IDI_SETTINGS 100
+#define IDR_LANGUAGES 111
+#define IDD_PLAYLIST 162
+#define IDD_SETTINGS 2003
+
+// Settings dialog.
+#define IDC_EDIT_PLAYLIST 4
+#define IDC_VISIT 6
+#define IDC_VIDEO_MODE 1001
+#define IDC_MONITOR 1002
+#define IDC_USE_DESKTOP 1012
+#define IDC_BLANK_SCREENS 1013
+#define IDC_VIDEO_MODE_GROUP 1014
+#define IDC_MONITOR_GROUP 1015
+#define IDC_ENABLE_SOUNDS 1022
+#define IDC_EXIT_ON_MOUSE 1023
+#define IDC_PRODUCTS_TEXT 1027
+#define IDC_ENABLE_MUSIC 1032
+#define IDC_GAMMA_LABEL 1042
+#define IDC_GAMMA 1043
+#define IDC_MUSIC_VOLUME 1044
+#define IDC_MUSIC_LABEL 1045
+#define IDC_SOUNDS_LABEL 1046
+#define IDC_SOUNDS_VOLUME 1047
+#define IDC_ASPECT_RATIO 1058
+#define IDC_WIDESCREEN 1059
+#define IDC_PLAY_MY_MUSIC 1069
+#define IDC_QUALITY 1070
+#define IDC_QUALITY_LABEL 1071
+#define IDC_RUN_AT_STARTUP 1072
+
+// Playlist editor.
+#define IDC_PLAYLIST 1053
+#define IDC_PLAYLIST_ADD 1054
+#define IDC_PLAYLIST_REMOVE 1055

@@ -1,0 +1,198 @@
+#include "ProgramSupport.h"
+
+#include <vector>
+
+const char kProductKey[] = "Software\\Brightmoor\\Pondwick 3D Screensaver";
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+namespace
+{
+void ClearProductRegistry()
+{
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey);
+    for (const char* entry : {"\\Pondwick 3D Screensaver_is1", "\\Pondwick 3D Screensaver and Animated Wallpaper_is1"})
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKey) + entry).c_str());
+    HKEY run = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &run) == ERROR_SUCCESS)
+    {
+        RegDeleteValueA(run, "BrightmoorAnimatedWallpaper");
+        RegCloseKey(run);
+    }
+}
+
+struct WindowSearch
+{
+    DWORD processId;
+    std::string title;
+    HWND found;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND window, LPARAM context)
+{
+    auto& search = *reinterpret_cast<WindowSearch*>(context);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId != search.processId || GetWindowTextAnsi(window) != search.title)
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+}  // namespace
+
+CCleanProductRegistry::CCleanProductRegistry()
+{
+    ClearProductRegistry();
+}
+
+CCleanProductRegistry::~CCleanProductRegistry()
+{
+    ClearProductRegistry();
+}
+
+void WriteRegistryText(HKEY root, const std::string& key, const char* name, const std::string& text)
+{
+    HKEY handle = nullptr;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
+    RegCloseKey(handle);
+}
+
+void WriteRegistryDword(HKEY root, const std::string& key, const char* name, DWORD value)
+{
+    HKEY handle = nullptr;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(handle, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(handle);
+}
+
+std::string ReadRegistryText(HKEY root, const std::string& key, const char* name)
+{
+    std::vector<char> data(16384);
+    DWORD size = static_cast<DWORD>(data.size() - 1);
+    if (RegGetValueA(root, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, nullptr, data.data(), &size) != ERROR_SUCCESS)
+        return "<missing>";
+    return std::string(data.data(), strnlen(data.data(), size));
+}
+
+bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    for (;;)
+    {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        if (condition())
+            return true;
+        if (GetTickCount() - start > milliseconds)
+            return condition();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+CProgramRun::CProgramRun(const std::string& program, const std::string& arguments, const std::string& folder)
+{
+    std::string commandLine = "\"" + program + "\"" + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &m_Process))
+        m_Process = {};
+}
+
+CProgramRun::~CProgramRun()
+{
+    if (!IsStarted())
+        return;
+    if (IsRunning())
+    {
+        TerminateProcess(m_Process.hProcess, 1);
+        WaitForSingleObject(m_Process.hProcess, 5000);
+    }
+    CloseHandle(m_Process.hThread);
+    CloseHandle(m_Process.hProcess);
+}
+
+bool CProgramRun::IsRunning() const
+{
+    return IsStarted() && WaitForSingleObject(m_Process.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+int CProgramRun::Wait(DWORD milliseconds)
+{
+    if (!IsStarted() || !PumpUntil([this] { return !IsRunning(); }, milliseconds))
+        return -1;
+    DWORD exitCode = 0;
+    GetExitCodeProcess(m_Process.hProcess, &exitCode);
+    return static_cast<int>(exitCode);
+}
+
+HWND CProgramRun::FindWindow(const std::string& title, DWORD milliseconds) const
+{
+    WindowSearch search = {m_Process.dwProcessId, title, nullptr};
+    PumpUntil(
+        [&] {
+            EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr && IsWindowVisible(search.found);
+        },
+        milliseconds);
+    return search.found;
+}
+
+std::string FullPath(const std::string& path)
+{
+    char full[MAX_PATH] = {};
+    GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return full;
+}
+
+std::string GetSettingsProgramPath()
+{
+    return FullPath("..\\bin\\Pondwick 3D Screensaver.scr");
+}
+
+std::string GetStandInPath()
+{
+    return FullPath("..\\testbin\\RendererStandIn.exe");
+}
+
+bool CopyProgram(const std::string& from, const std::string& to)
+{
+    return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
+}
+
+std::wstring GetWindowTextWide(HWND window)
+{
+    wchar_t text[1024] = {};
+    const int length = GetWindowTextW(window, text, 1024);
+    return std::wstring(text, length > 0 ? length : 0);
+}
+
+std::string GetWindowTextAnsi(HWND window)
+{
+    char text[1024] = {};
+    const int length = GetWindowTextA(window, text, sizeof(text));
+    return std::string(text, length > 0 ? length : 0);
+}
+
+std::string GetMessageBoxText(HWND box)
+{
+    std::string longest;
+    for (HWND child = GetTopWindow(box); child; child = GetWindow(child, GW_HWNDNEXT))
+    {
+        char className[64] = {};
+        GetClassNameA(child, className, sizeof(className));
+        const std::string text = GetWindowTextAnsi(child);
+        if (lstrcmpiA(className, "Static") == 0 && text.size() > longest.size())
+            longest = text;
+    }
+    return longest;
+}
+
+void ClickButton(HWND dialog, int id)
+{
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
