@@ -2,7 +2,7 @@
 
 #include "Engine/Effects/LuaEnvironment.h"
 #include "Engine/Effects/MetaTextState.h"
-#include "Engine/Storage/Storage.h"
+#include "Engine/Storage/OpenFile.h"
 #include "Engine/Utils/Log.h"
 #include "LuaGuard.h"
 
@@ -10,8 +10,8 @@ extern "C" {
 #include <lauxlib.h>
 }
 
-#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,24 +56,12 @@ std::string ReplaceQuestionMarks(const std::string& pattern, const std::string& 
     return result;
 }
 
-// The whole file, or false when the storage cannot open it.
-bool ReadModuleText(Storage::IStorage& storage, const std::string& name, std::string& text)
-{
-    Storage::IStorageFile* const file = storage.Open(name.c_str());
-    if (!file)
-        return false;
-    text.assign(static_cast<size_t>(std::max(0, file->GetSize())), '\0');
-    if (!text.empty())
-        file->Read(text.data(), static_cast<int>(text.size()));
-    storage.Close(file);
-    return true;
-}
-
 void RunModule(lua_State* state, Storage::IStorage& storage, const std::string& name)
 {
-    std::string text;
-    if (!ReadModuleText(storage, name, text))
+    const std::optional<std::vector<char>> bytes = Storage::ReadWholeFile(storage, name.c_str());
+    if (!bytes)
         return;
+    const std::string text(bytes->begin(), bytes->end());
     // What a module returns is dropped.
     const int top = lua_gettop(state);
     if (luaL_loadstring(state, text.c_str()) != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0)

@@ -29,6 +29,3 @@ public:
 private:
     size_t m_uStart;
 };
-
-// The name the application tests knew it by.
-using CLogSince = CLogCapture;
