@@ -73,11 +73,13 @@ std::weak_ptr<Effect> EffectFileEntry::GetEffect()
 
 bool EffectFileEntry::MatchesMaps(const std::vector<std::string>& mapNames) const
 {
-    if (mapNames.size() != m_ConditionTextures.size())
-        return false;
-    return std::all_of(mapNames.begin(), mapNames.end(), [this](const std::string& name) {
-        return std::find(m_ConditionTextures.begin(), m_ConditionTextures.end(), name) != m_ConditionTextures.end();
-    });
+    const auto contains = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    // Both ways, so that a name given twice cannot stand in for a texture the condition asks for.
+    return mapNames.size() == m_ConditionTextures.size() &&
+           std::all_of(mapNames.begin(), mapNames.end(), [&](const std::string& name) { return contains(m_ConditionTextures, name); }) &&
+           std::all_of(m_ConditionTextures.begin(), m_ConditionTextures.end(), [&](const std::string& name) { return contains(mapNames, name); });
 }
 
 bool EffectFileEntry::IsModified()
