@@ -347,6 +347,13 @@ TEST_F(EffectLoading, DocumentsAndConditions)
     EXPECT_EQ(0, m_Effect.GetTechniqueCount());
     EXPECT_TRUE(Messages().empty());
 
+    // A Name or a Condition block read on its own.
+    Effect block;
+    EXPECT_TRUE(EffectLoader().LoadNameBlock("<Name>Alone</Name>", block));
+    EXPECT_TRUE(EffectLoader().LoadConditionBlock("<Condition><Texture>Light</Texture></Condition>", block));
+    EXPECT_EQ("Alone", block.GetName());
+    EXPECT_EQ((std::vector<Effect::Condition>{{"Light", ""}}), block.GetConditions());
+
     // Nothing to read: false, no messages, the effect untouched.
     for (const char* nothing : {"", "   ", "<!-- only a comment -->", "<Root><Effect/></Root>"})
     {
