@@ -19,6 +19,16 @@ void RecordParseError(const TiXmlDocument& document, CLoaderMessages& messages)
     else
         messages.Add("XML error: %s", document.ErrorDesc());
 }
+
+// Parses a text that holds one block and reads its root element, when it has one.
+template <typename Read>
+void ReadBlock(const char* text, Read read)
+{
+    TiXmlDocument document;
+    document.Parse(text ? text : "", nullptr, TIXML_DEFAULT_ENCODING);
+    if (const TiXmlElement* const root = document.RootElement())
+        read(*root);
+}
 }  // namespace
 
 bool EffectLoader::Load(const char* text, int length, Effect& effect)
@@ -98,21 +108,15 @@ void EffectLoader::ReadConditionTexture(const TiXmlElement& texture)
 bool EffectLoader::LoadNameBlock(const char* text, Effect& effect)
 {
     m_Messages.Clear();
-    TiXmlDocument document;
-    document.Parse(text ? text : "", nullptr, TIXML_DEFAULT_ENCODING);
-    if (const TiXmlElement* const root = document.RootElement())
-        effect.SetName(ReadElementText(*root));
+    ReadBlock(text, [&effect](const TiXmlElement& name) { effect.SetName(ReadElementText(name)); });
     return true;
 }
 
 bool EffectLoader::LoadConditionBlock(const char* text, Effect& effect)
 {
     m_Messages.Clear();
-    TiXmlDocument document;
-    document.Parse(text ? text : "", nullptr, TIXML_DEFAULT_ENCODING);
     m_pEffect = &effect;
-    if (const TiXmlElement* const root = document.RootElement())
-        ReadCondition(*root);
+    ReadBlock(text, [this](const TiXmlElement& condition) { ReadCondition(condition); });
     return true;
 }
 
@@ -153,25 +157,30 @@ void EffectLoader::ReadPass(const TiXmlElement& pass)
     m_Samplers.clear();
     m_VertexConstants = SConstantBank();
     m_PixelConstants = SConstantBank();
+    struct SPassElement
+    {
+        const char* pName;
+        void (EffectLoader::*pRead)(const TiXmlElement&);
+    };
+    static constexpr SPassElement kElements[] = {
+        {"RenderState", &EffectLoader::ReadRenderState},
+        {"Transform", &EffectLoader::ReadTransform},
+        {"VertexShaderConstant", &EffectLoader::ReadVertexShaderConstant},
+        {"PixelShaderConstant", &EffectLoader::ReadPixelShaderConstant},
+        {"VertexShader", &EffectLoader::ReadVertexShader},
+        {"PixelShader", &EffectLoader::ReadPixelShader},
+    };
+    // Stages are numbered in document order: the number is the texture stage and the sampler.
     DWORD stageNumber = 0;
     bool enabled = true;
     ForEachChildElement(pass, [&](const TiXmlElement& child) {
         if (IsElementNamed(child, "Stage"))
             ReadStage(child, stageNumber++);
-        else if (IsElementNamed(child, "RenderState"))
-            ReadRenderState(child);
-        else if (IsElementNamed(child, "Transform"))
-            ReadTransform(child);
-        else if (IsElementNamed(child, "VertexShaderConstant"))
-            ReadVertexShaderConstant(child);
-        else if (IsElementNamed(child, "PixelShaderConstant"))
-            ReadPixelShaderConstant(child);
-        else if (IsElementNamed(child, "VertexShader"))
-            ReadVertexShader(child);
-        else if (IsElementNamed(child, "PixelShader"))
-            ReadPixelShader(child);
         else if (IsElementNamed(child, "Disabled"))
             enabled = false;
+        for (const SPassElement& element : kElements)
+            if (IsElementNamed(child, element.pName))
+                (this->*element.pRead)(child);
         return enabled;
     });
     if (!enabled)

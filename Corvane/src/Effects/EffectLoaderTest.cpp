@@ -7,8 +7,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Singleton.h"
 #include "LogCapture.h"
-#include "RecordingDevice.h"
-#include "ScopedManagerDevice.h"
+#include "RecordingDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,21 +60,9 @@ std::string PixelShader(const std::string& attributes = "", const std::string& c
     return "<PixelShader " + attributes + ">" + children + "</PixelShader>";
 }
 
-class EffectLoading : public ::testing::Test
+class EffectLoading : public CRecordingDeviceFixture
 {
 protected:
-    void SetUp() override
-    {
-        ResetSingletons();
-        m_pScope = std::make_unique<CScopedManagerDevice>(&m_Device);
-    }
-
-    void TearDown() override
-    {
-        m_pScope.reset();
-        ResetSingletons();
-    }
-
     // A fresh device manager (its caches as on a new device) over the recording device.
     void RestartManager()
     {
@@ -121,8 +108,6 @@ protected:
         return uploads;
     }
 
-    CRecordingDevice m_Device;
-    std::unique_ptr<CScopedManagerDevice> m_pScope;
     Effect m_Effect;
     EffectLoader m_Loader;
 };
@@ -235,7 +220,7 @@ TEST_F(EffectLoading, StateElementsAddTheirLiteralsOrRecordWhyNot)
             EXPECT_TRUE(Messages().empty()) << c.pPass << ": " << Messages()[0];
         }
         ASSERT_TRUE(ApplyFirstPass()) << c.pPass;
-        const CDeviceManager& manager = *m_pScope->Manager();
+        const CDeviceManager& manager = Manager();
         switch (c.eKind)
         {
         case EState::Render:
@@ -283,7 +268,7 @@ TEST_F(EffectLoading, StagesAreNumberedInOrderAndEndAtDisabled)
                              "<TextureStageState State=\"ColorOp\" Value=\"SelectArg1\"/></Stage>")));
     ASSERT_TRUE(ApplyFirstPass());
     EXPECT_EQ(std::vector<std::string>{"Warning: Texture value is not a variable(\"0\")."}, Messages());
-    const CDeviceManager& manager = *m_pScope->Manager();
+    const CDeviceManager& manager = Manager();
     EXPECT_EQ(static_cast<DWORD>(D3DTOP_ADD), manager.GetTextureStageState(0, D3DTSS_COLOROP));
     EXPECT_EQ(static_cast<DWORD>(D3DTOP_SELECTARG1), manager.GetTextureStageState(0, D3DTSS_ALPHAOP)) << "after Disabled";
     EXPECT_EQ(static_cast<DWORD>(D3DTOP_SELECTARG1), manager.GetTextureStageState(2, D3DTSS_COLOROP));

@@ -29,14 +29,13 @@ EffectManager* EffectManager::GetInstance(Storage::IStorage* storage)
 }
 
 EffectManager::EffectManager(Storage::IStorage* storage)
-    : m_pStorage(storage), m_pEnvironment(std::make_unique<CLuaEnvironment>())
+    : m_pStorage(storage)
 {
     CMetaTextState* const metaText = CMetaTextState::GetInstance();
     metaText->SetModuleStorage(storage);
     metaText->AddModulePattern("?.lua");
     metaText->AddModulePattern("?");
-    m_pEnvironment->SetVariableTableName("Variable");
-    RegisterMetaTextFunctions(*m_pEnvironment);
+    m_pEnvironment = CreateMetaTextEnvironment();
 }
 
 EffectManager::~EffectManager()

@@ -10,8 +10,7 @@
 #include "Engine/Utils/Singleton.h"
 #include "LogCapture.h"
 #include "MemoryStorage.h"
-#include "RecordingDevice.h"
-#include "ScopedManagerDevice.h"
+#include "RecordingDeviceFixture.h"
 #include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
@@ -57,20 +56,13 @@ public:
     std::vector<std::string> m_Names;
 };
 
-class EffectLibrary : public ::testing::Test
+class EffectLibrary : public CRecordingDeviceFixture
 {
 protected:
     void SetUp() override
     {
-        ResetSingletons();
-        m_pScope = std::make_unique<CScopedManagerDevice>(&m_Device);
+        CRecordingDeviceFixture::SetUp();
         LogPrint(GlobalLog, "\n");
-    }
-
-    void TearDown() override
-    {
-        m_pScope.reset();
-        ResetSingletons();
     }
 
     EffectManager& Library() { return *EffectManager::GetInstance(&m_Storage); }
@@ -97,8 +89,6 @@ protected:
         return copy;
     }
 
-    CRecordingDevice m_Device;
-    std::unique_ptr<CScopedManagerDevice> m_pScope;
     CMemoryStorage m_Storage;
 };
 }  // namespace

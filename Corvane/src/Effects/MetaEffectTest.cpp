@@ -9,8 +9,7 @@
 #include "Engine/Utils/Singleton.h"
 #include "EffectLoader.h"
 #include "LogCapture.h"
-#include "RecordingDevice.h"
-#include "ScopedManagerDevice.h"
+#include "RecordingDeviceFixture.h"
 #include "TestFolder.h"
 #include "UnstampedLog.h"
 
@@ -30,24 +29,20 @@ const char kMetaText[] =
     "<Technique><Name>Plain</Name><Pass/></Technique>\n"
     "</Effect>\n";
 
-class MetaEffect : public ::testing::Test
+class MetaEffect : public CRecordingDeviceFixture
 {
 protected:
     void SetUp() override
     {
-        ResetSingletons();
-        m_pEnvironment = std::make_unique<CLuaEnvironment>();
-        m_pEnvironment->SetVariableTableName("Variable");
-        RegisterMetaTextFunctions(*m_pEnvironment);
-        m_pScope = std::make_unique<CScopedManagerDevice>(&m_Device);
+        CRecordingDeviceFixture::SetUp();
+        m_pEnvironment = CreateMetaTextEnvironment();
         LogPrint(GlobalLog, "\n");
     }
 
     void TearDown() override
     {
-        m_pScope.reset();
         m_pEnvironment.reset();
-        ResetSingletons();
+        CRecordingDeviceFixture::TearDown();
     }
 
     // LoadMeta on a fresh effect in the test's environment.
@@ -67,8 +62,6 @@ protected:
     }
 
     std::unique_ptr<CLuaEnvironment> m_pEnvironment;
-    CRecordingDevice m_Device;
-    std::unique_ptr<CScopedManagerDevice> m_pScope;
     Effect m_Effect;
 };
 }  // namespace
@@ -193,7 +186,7 @@ TEST_F(MetaEffect, TheFirstTechniqueTheDeviceValidates)
     EXPECT_EQ("Simple", m_Effect.FindValidTechnique()->GetName());
     EXPECT_EQ(3u, m_Device.CountCalls("ValidateDevice"));
     EXPECT_EQ(2, hookCalls);
-    EXPECT_EQ(0u, m_pScope->Manager()->GetStateLevel()) << "every pass tried between a push and a pop";
+    EXPECT_EQ(0u, Manager().GetStateLevel()) << "every pass tried between a push and a pop";
 
     m_Device.SetResult("ValidateDevice", E_FAIL);
     const CLogCapture log;

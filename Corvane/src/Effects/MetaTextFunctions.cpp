@@ -159,3 +159,11 @@ void RegisterMetaTextFunctions(CLuaEnvironment& environment)
     environment.RegisterFunction(&LoadLuaLibraries, "require");
     environment.RegisterFunction(&MetaTextPrint, "print");
 }
+
+std::unique_ptr<CLuaEnvironment> CreateMetaTextEnvironment()
+{
+    auto environment = std::make_unique<CLuaEnvironment>();
+    environment->SetVariableTableName("Variable");
+    RegisterMetaTextFunctions(*environment);
+    return environment;
+}
