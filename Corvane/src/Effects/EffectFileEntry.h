@@ -30,7 +30,6 @@ public:
 
     const std::string& GetPath() const { return m_strPath; }
     const std::string& GetName() const { return m_strName; }
-    const std::vector<std::string>& GetConditionTextures() const { return m_ConditionTextures; }
     // The maps are exactly the condition's textures: as many, and each of either among the other
     // (case-sensitive).
     bool MatchesMaps(const std::vector<std::string>& mapNames) const;

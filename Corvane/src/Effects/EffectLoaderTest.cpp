@@ -8,6 +8,7 @@
 #include "Engine/Utils/Singleton.h"
 #include "LogCapture.h"
 #include "RecordingDeviceFixture.h"
+#include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,25 @@ TEST_F(EffectLoading, StagesAreNumberedInOrderAndEndAtDisabled)
     EXPECT_EQ(static_cast<DWORD>(D3DTOP_SELECTARG1), manager.GetTextureStageState(0, D3DTSS_ALPHAOP)) << "after Disabled";
     EXPECT_EQ(static_cast<DWORD>(D3DTOP_SELECTARG1), manager.GetTextureStageState(2, D3DTSS_COLOROP));
     EXPECT_EQ(static_cast<DWORD>(D3DTEXF_POINT), manager.GetSamplerState(2, D3DSAMP_MINFILTER));
+}
+
+TEST_F(EffectLoading, StagesBeyondTheEighthAreRefused)
+{
+    std::string stages;
+    for (int i = 0; i < 8; ++i)
+        stages += "<Stage/>";
+    stages += "<Stage><TextureStageState State=\"ColorOp\" Value=\"Add\"/><SamplerState State=\"MinFilter\" Value=\"Linear\"/>"
+              "<Texture Value=\"Variable:Ninth\"/></Stage>";
+    const CLogCapture log;
+    ASSERT_TRUE(Load(OnePass(stages + "<PixelShader><Code Type=\"hlsl\"><![CDATA[float4 main() : COLOR { return 1; }]]></Code>"
+                                      "</PixelShader>")));
+    EXPECT_EQ("Error: texture stage 8 is out of range (0 to 7); the entry is skipped.\n"
+              "Error: sampler 8 is out of range (0 to 7); the entry is skipped.\n"
+              "Error: texture stage 8 is out of range (0 to 7); the entry is skipped.\n",
+              UnstampedLog(log));
+    EXPECT_EQ("\n\nCODE", m_Loader.BuildPixelShaderPrologue("CODE")) << "no sampler for a refused texture";
+    ASSERT_TRUE(ApplyFirstPass());
+    EXPECT_EQ(0u, m_Device.CountCalls("SetSamplerState"));
 }
 
 TEST_F(EffectLoading, LinkedEntriesReadTheirVariablesWhenApplied)

@@ -32,7 +32,6 @@ public:
     bool HasDeclaration() const { return !m_Elements.empty(); }
     // The elements with the end marker; valid while HasDeclaration.
     const D3DVERTEXELEMENT9* GetElements() const { return m_Elements.data(); }
-    const std::vector<D3DVERTEXELEMENT9>& GetElementList() const { return m_Elements; }
     // The Semantics texts as written, refused registers among them once they got past their
     // Semantics and Number checks.
     const std::vector<std::string>& GetSemantics() const { return m_Semantics; }
