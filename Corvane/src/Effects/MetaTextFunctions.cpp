@@ -2,16 +2,16 @@
 
 #include "Engine/Effects/LuaEnvironment.h"
 #include "Engine/Effects/MetaTextState.h"
-#include "Engine/Storage/OpenFile.h"
+#include "Engine/Storage/Storage.h"
 #include "Engine/Utils/Log.h"
 #include "LuaGuard.h"
+#include "StorageText.h"
 
 extern "C" {
 #include <lauxlib.h>
 }
 
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,10 +58,9 @@ std::string ReplaceQuestionMarks(const std::string& pattern, const std::string& 
 
 void RunModule(lua_State* state, Storage::IStorage& storage, const std::string& name)
 {
-    const std::optional<std::vector<char>> bytes = Storage::ReadWholeFile(storage, name.c_str());
-    if (!bytes)
+    std::string text;
+    if (!ReadStorageText(storage, name, text))
         return;
-    const std::string text(bytes->begin(), bytes->end());
     // What a module returns is dropped.
     const int top = lua_gettop(state);
     if (luaL_loadstring(state, text.c_str()) != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0)
@@ -158,4 +157,12 @@ void RegisterMetaTextFunctions(CLuaEnvironment& environment)
     environment.RegisterFunction(&PrintToLog, "PrintToLog");
     environment.RegisterFunction(&LoadLuaLibraries, "require");
     environment.RegisterFunction(&MetaTextPrint, "print");
+}
+
+std::unique_ptr<CLuaEnvironment> CreateMetaTextEnvironment()
+{
+    auto environment = std::make_unique<CLuaEnvironment>();
+    environment->SetVariableTableName("Variable");
+    RegisterMetaTextFunctions(*environment);
+    return environment;
 }
