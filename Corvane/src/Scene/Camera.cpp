@@ -250,7 +250,7 @@ void Camera::UpdateViewMatrix()
     if (D3DXMatrixInverse(&view, nullptr, &mirrored))
         m_View = view;
     if (m_pTarget || m_bHasTargetPoint)
-        ApplyTargetView(m_pTarget ? D3DXVECTOR3(m_pTarget->GetWorldPosition()) : m_TargetPoint);
+        ApplyTargetView(m_pTarget ? ToVector3(m_pTarget->GetWorldPosition()) : m_TargetPoint);
     if (m_bReflection)
         m_View = m_Reflection * m_View * m_MirrorScaling;
     D3DXVECTOR3 up(m_View._12, m_View._22, m_View._32);
@@ -388,7 +388,7 @@ void Camera::ClearTarget()
 D3DXVECTOR3 Camera::GetTargetPosition() const
 {
     if (m_pTarget)
-        return D3DXVECTOR3(m_pTarget->GetWorldPosition());
+        return ToVector3(m_pTarget->GetWorldPosition());
     if (m_bHasTargetPoint)
         return m_TargetPoint;
     return D3DXVECTOR3(0, 0, 0);
@@ -457,7 +457,7 @@ D3DXVECTOR3 Camera::GetPickRay(float x, float y)
     const D3DXVECTOR3 clip(2.0f * x - 1.0f, 1.0f - 2.0f * y, -100.0f);
     D3DXVECTOR3 point;
     D3DXVec3TransformCoord(&point, &clip, &inverse);
-    const D3DXVECTOR3 offset = point - D3DXVECTOR3(GetWorldPosition());
+    const D3DXVECTOR3 offset = point - ToVector3(GetWorldPosition());
     D3DXVECTOR3 direction;
     D3DXVec3Normalize(&direction, &offset);
     return direction;

@@ -4,6 +4,7 @@
 #include "Engine/Scene/ObjectModifier.h"
 #include "Engine/Scene/SqrtTable.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Scene/GeometryHelpers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -152,7 +153,7 @@ void Object::SetLocalPosition(float x, float y, float z)
 
 float Object::GetDistanceToWorldPosition(const D3DXVECTOR3& point) const
 {
-    const D3DXVECTOR3 offset = point - D3DXVECTOR3(GetWorldPosition());
+    const D3DXVECTOR3 offset = point - ToVector3(GetWorldPosition());
     return TableSqrt(D3DXVec3LengthSq(&offset));
 }
 

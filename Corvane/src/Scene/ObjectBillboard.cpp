@@ -5,6 +5,7 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/MatrixHelpers.h"
 #include "Engine/Scene/Object.h"
+#include "Engine/Scene/GeometryHelpers.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ bool TowardCameraUp(const D3DXMATRIX& world, Camera& camera, D3DXMATRIX& rotatio
     D3DXMATRIX inverse;
     if (!D3DXMatrixInverse(&inverse, nullptr, &world))
         return false;
-    const D3DXVECTOR3 position(camera.GetWorldPosition());
+    const D3DXVECTOR3 position = ToVector3(camera.GetWorldPosition());
     const D3DXMATRIX& view = camera.GetViewMatrix();
     const D3DXVECTOR3 viewUp(view._12, view._22, view._32);
     const D3DXVECTOR3 above = position + D3DXVec3Length(&position) * viewUp;
@@ -68,7 +69,7 @@ bool AboutOwnZ(const D3DXMATRIX& world, const Camera& camera, D3DXMATRIX& rotati
 // Full facing: local X to the right, local Y toward the camera, local Z up.
 bool FacingCamera(const D3DXMATRIX& world, Camera& camera, D3DXMATRIX& rotation)
 {
-    D3DXVECTOR3 forward = D3DXVECTOR3(camera.GetWorldPosition()) - D3DXVECTOR3(world._41, world._42, world._43);
+    D3DXVECTOR3 forward = ToVector3(camera.GetWorldPosition()) - D3DXVECTOR3(world._41, world._42, world._43);
     if (!Normalize(forward))
         return false;
     const D3DXVECTOR3 up = camera.GetUpVector();

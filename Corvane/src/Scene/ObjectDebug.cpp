@@ -30,7 +30,7 @@ bool GetViewport(D3DVIEWPORT9& viewport)
 void Object::DrawDebug()
 {
     CDebugInfo& overlay = *CDebugInfo::GetInstance();
-    const D3DXVECTOR3 position(GetWorldPosition());
+    const D3DXVECTOR3 position = ToVector3(GetWorldPosition());
     const D3DXVECTOR3 units[3] = {D3DXVECTOR3(1, 0, 0), D3DXVECTOR3(0, 1, 0), D3DXVECTOR3(0, 0, 1)};
     const float* const colors[3] = {kRed, kGreen, kBlue};
     for (int i = 0; i < 3; ++i)
@@ -67,7 +67,7 @@ void Object::DrawLabel()
         return;
     const float width = static_cast<float>(viewport.Width);
     const float height = static_cast<float>(viewport.Height);
-    const D3DXVECTOR3 screen = DXUtil::ProjectToScreen(D3DXVECTOR3(GetWorldPosition()));
+    const D3DXVECTOR3 screen = DXUtil::ProjectToScreen(ToVector3(GetWorldPosition()));
     if (screen.x >= 0 && screen.x < width && screen.y >= 0 && screen.y < height && screen.z > 0)
     {
         CDebugInfo::GetInstance()->PrintText(static_cast<uint32_t>(screen.x), static_cast<uint32_t>(screen.y),
@@ -85,8 +85,8 @@ void Object::DrawBorderLabel(const D3DXVECTOR3& screen, float width, float heigh
     if (!camera)
         return;
     CDebugInfo& overlay = *CDebugInfo::GetInstance();
-    const D3DXVECTOR3 eye(camera->GetWorldPosition());
-    D3DXVECTOR3 direction = D3DXVECTOR3(GetWorldPosition()) - eye;
+    const D3DXVECTOR3 eye = ToVector3(camera->GetWorldPosition());
+    D3DXVECTOR3 direction = ToVector3(GetWorldPosition()) - eye;
     D3DXVec3Normalize(&direction, &direction);
     float cameraYaw = 0;
     float objectYaw = 0;

@@ -4,6 +4,7 @@
 #include "Engine/Scene/FrustumPlanes.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Scene/GeometryHelpers.h"
 
 #include <algorithm>
 
@@ -56,7 +57,7 @@ void COccluderSet::Update(Camera* camera)
     m_pCamera = camera;
     if (!camera)
         return;
-    const D3DXVECTOR3 c(camera->GetWorldPosition());
+    const D3DXVECTOR3 c = ToVector3(camera->GetWorldPosition());
     m_CameraPosition = c;
     const FrustumPlanes& frustum = Camera::GetFrustumPlanes();
     for (const SOccluder& stored : m_Occluders)

@@ -2,6 +2,7 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Light.h"
+#include "Engine/Scene/GeometryHelpers.h"
 
 CSceneLights::CSceneLights() : m_pDeviceManager(CDeviceManager::GetInstance())
 {
@@ -39,7 +40,7 @@ void CSceneLights::Apply()
         if (!light->IsEnabled())
             continue;
         light->SetDeviceIndex(static_cast<int32_t>(slot));
-        light->SetPosition(D3DXVECTOR3(light->GetWorldPosition()));
+        light->SetPosition(ToVector3(light->GetWorldPosition()));
         if (hasDevice)
         {
             manager.SetLight(slot, &light->GetRecord());

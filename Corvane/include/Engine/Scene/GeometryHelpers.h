@@ -56,6 +56,12 @@ enum EFloatClass : int32_t
 };
 EFloatClass FloatClass(float x);
 
+// Three floats x, y, z (as Object::GetWorldPosition hands them out) as a vector.
+inline D3DXVECTOR3 ToVector3(const float* xyz)
+{
+    return D3DXVECTOR3(xyz[0], xyz[1], xyz[2]);
+}
+
 // True when every component is finite.
 bool IsFiniteVector(const D3DXVECTOR3& vector);
 bool IsFiniteMatrix(const D3DXMATRIX& matrix);
