@@ -1,10 +1,10 @@
 #include "Engine/Scene/Object.h"
 
 #include "Engine/Scene/GeomObject.h"
+#include "Engine/Scene/GeometryHelpers.h"
 #include "Engine/Scene/ObjectModifier.h"
 #include "Engine/Scene/SqrtTable.h"
 #include "Engine/Utils/Log.h"
-#include "Engine/Scene/GeometryHelpers.h"
 
 #include <nlohmann/json.hpp>
 

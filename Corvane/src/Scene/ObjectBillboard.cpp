@@ -3,9 +3,9 @@
 // direction along the turning axis, a world matrix without an inverse) leave the world matrix as
 // it is rather than putting a NaN into it.
 #include "Engine/Scene/Camera.h"
+#include "Engine/Scene/GeometryHelpers.h"
 #include "Engine/Scene/MatrixHelpers.h"
 #include "Engine/Scene/Object.h"
-#include "Engine/Scene/GeometryHelpers.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/FrustumPlanes.h"
 #include "Engine/Scene/GeomObject.h"
-#include "Engine/Utils/Log.h"
 #include "Engine/Scene/GeometryHelpers.h"
+#include "Engine/Utils/Log.h"
 
 #include <algorithm>
 

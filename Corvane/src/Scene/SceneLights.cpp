@@ -1,8 +1,8 @@
 #include "Engine/Scene/SceneLights.h"
 
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Scene/Light.h"
 #include "Engine/Scene/GeometryHelpers.h"
+#include "Engine/Scene/Light.h"
 
 CSceneLights::CSceneLights() : m_pDeviceManager(CDeviceManager::GetInstance())
 {

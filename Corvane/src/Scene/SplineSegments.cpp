@@ -3,9 +3,9 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Overlay/OverlayColor.h"
 #include "Engine/Scene/Spline.h"
-#include "Scene/SplineDrawing.h"
 #include "Engine/Utils/FloatMath.h"
 #include "Engine/Utils/Log.h"
+#include "Scene/SplineDrawing.h"
 
 #include <algorithm>
 #include <cmath>
