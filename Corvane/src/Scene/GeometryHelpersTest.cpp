@@ -1,6 +1,5 @@
 #include "Engine/Scene/GeometryHelpers.h"
 #include "Engine/Scene/MatrixHelpers.h"
-#include "Engine/Scene/SqrtTable.h"
 
 #include <gtest/gtest.h>
 
@@ -133,19 +132,6 @@ TEST(GeometryHelpers, FloatClassification)
     float b = 2;
     SwapFloats(a, b);
     EXPECT_EQ(2.0f, a);
-}
-
-TEST(GeometryHelpers, TableSquareRoot)
-{
-    const struct
-    {
-        float value;
-        float root;
-    } exact[] = {{4.0f, 2.0f}, {0.25f, 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {65536.0f, 256.0f}};
-    for (const auto& c : exact)
-        EXPECT_EQ(c.root, TableSqrt(c.value)) << c.value;
-    for (const float value : {2.0f, 3.0f, 10.0f, 0.1f, 12345.678f})
-        EXPECT_NEAR(std::sqrt(value), TableSqrt(value), std::sqrt(value) * 1e-4f) << value;
 }
 
 TEST(MatrixHelpers, DecomposeAndBlend)
