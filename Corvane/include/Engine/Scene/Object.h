@@ -3,14 +3,16 @@
 // update pass (Update on the root), a name, a parent and children (not owned: the scene owns every
 // object), attached modifiers, an optional keyframe animation of the local matrix, billboard
 // behaviour chosen by name prefix, a static flag that freezes the transform, a debug display and a
-// JSON property value. Matrices are D3DX row-vector matrices (world = local x parent world); times
-// are float seconds, except where an interface says milliseconds. Main thread only.
+// JSON property value. A sound can follow an object (SoundObject::AttachObject). Matrices are D3DX
+// row-vector matrices (world = local x parent world); times are float seconds, except where an
+// interface says milliseconds. Main thread only.
 //   root.AddChild(&lamp);
 //   lamp.PlayAnimation(0, 2000, 1.0f, -1, true, false, 0);
 //   root.Update();
 #pragma once
 
 #include "Engine/Graphics/ManagedBuffer.h"
+#include "Engine/Sound/SoundPositionSource.h"
 #include "Engine/Utils/LocalTimer.h"
 
 #include <d3dx9math.h>
@@ -44,7 +46,7 @@ struct AnimationEvent
 };
 
 // Scene objects are allocated 16-byte aligned.
-class alignas(16) Object
+class alignas(16) Object : public ISoundPositionSource
 {
 public:
     // Type ids of GetType; kObject also means "any type" in the scene's lookups.
@@ -85,7 +87,7 @@ public:
     virtual void UpdateAnimation() {}
     virtual bool IsVisible() const { return true; }
     // Three floats x, y, z: the world matrix's translation row.
-    virtual const float* GetWorldPosition() const;
+    const float* GetWorldPosition() const override;
     virtual D3DXVECTOR3 GetLocalPosition() const;
     // Clears the static flag here and, through this operation, on every child.
     virtual void MakeDynamic();
