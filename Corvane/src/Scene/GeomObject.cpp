@@ -37,36 +37,30 @@ void GeomObject::SetVisible(bool visible, bool recursive)
 
 D3DXVECTOR3 GeomObject::GetBoundingMin(bool recursive) const
 {
-    D3DXVECTOR3 minimum(kFloatMax, kFloatMax, kFloatMax);
-    for (const CountedRef<Mesh>& mesh : m_Meshes)
-    {
-        const D3DXVECTOR3 bound = mesh->GetBoundingMin(m_World);
-        D3DXVec3Minimize(&minimum, &minimum, &bound);
-    }
-    if (recursive)
-        for (const Object* child : GetChildren())
-            if (child->GetType() == kGeomObject)
-            {
-                const D3DXVECTOR3 bound = static_cast<const GeomObject*>(child)->GetBoundingMin(true);
-                D3DXVec3Minimize(&minimum, &minimum, &bound);
-            }
-    return minimum;
+    return GetBound(recursive, &Mesh::GetBoundingMin, &GeomObject::GetBoundingMin, D3DXVec3Minimize, kFloatMax);
 }
 
 D3DXVECTOR3 GeomObject::GetBoundingMax(bool recursive) const
 {
-    D3DXVECTOR3 maximum(-kFloatMax, -kFloatMax, -kFloatMax);
+    return GetBound(recursive, &Mesh::GetBoundingMax, &GeomObject::GetBoundingMax, D3DXVec3Maximize, -kFloatMax);
+}
+
+D3DXVECTOR3 GeomObject::GetBound(bool recursive, MeshBound meshBound, ObjectBound objectBound, Mesh::BoundStep step,
+                                 float start) const
+{
+    D3DXVECTOR3 bound(start, start, start);
     for (const CountedRef<Mesh>& mesh : m_Meshes)
     {
-        const D3DXVECTOR3 bound = mesh->GetBoundingMax(m_World);
-        D3DXVec3Maximize(&maximum, &maximum, &bound);
+        const D3DXVECTOR3 meshValue = (mesh.Get()->*meshBound)(m_World);
+        step(&bound, &bound, &meshValue);
     }
-    if (recursive)
-        for (const Object* child : GetChildren())
-            if (child->GetType() == kGeomObject)
-            {
-                const D3DXVECTOR3 bound = static_cast<const GeomObject*>(child)->GetBoundingMax(true);
-                D3DXVec3Maximize(&maximum, &maximum, &bound);
-            }
-    return maximum;
+    if (!recursive)
+        return bound;
+    for (const Object* child : GetChildren())
+        if (child->GetType() == kGeomObject)
+        {
+            const D3DXVECTOR3 childValue = (static_cast<const GeomObject*>(child)->*objectBound)(true);
+            step(&bound, &bound, &childValue);
+        }
+    return bound;
 }

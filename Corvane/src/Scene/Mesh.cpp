@@ -42,28 +42,25 @@ D3DXVECTOR3 Mesh::GetVertexPosition(uint32_t index) const
 
 D3DXVECTOR3 Mesh::GetBoundingMin(const D3DXMATRIX& matrix) const
 {
-    D3DXVECTOR3 minimum(kFloatMax, kFloatMax, kFloatMax);
-    for (uint32_t i = 0; i < m_uVertexCount; ++i)
-    {
-        const D3DXVECTOR3 position = GetVertexPosition(i);
-        D3DXVECTOR3 placed;
-        D3DXVec3TransformCoord(&placed, &position, &matrix);
-        D3DXVec3Minimize(&minimum, &minimum, &placed);
-    }
-    return minimum;
+    return GetBound(matrix, D3DXVec3Minimize, kFloatMax);
 }
 
 D3DXVECTOR3 Mesh::GetBoundingMax(const D3DXMATRIX& matrix) const
 {
-    D3DXVECTOR3 maximum(-kFloatMax, -kFloatMax, -kFloatMax);
+    return GetBound(matrix, D3DXVec3Maximize, -kFloatMax);
+}
+
+D3DXVECTOR3 Mesh::GetBound(const D3DXMATRIX& matrix, BoundStep step, float start) const
+{
+    D3DXVECTOR3 bound(start, start, start);
     for (uint32_t i = 0; i < m_uVertexCount; ++i)
     {
         const D3DXVECTOR3 position = GetVertexPosition(i);
         D3DXVECTOR3 placed;
         D3DXVec3TransformCoord(&placed, &position, &matrix);
-        D3DXVec3Maximize(&maximum, &maximum, &placed);
+        step(&bound, &bound, &placed);
     }
-    return maximum;
+    return bound;
 }
 
 void Mesh::SetVertexBufferUsage(DWORD usage)

@@ -55,6 +55,11 @@ public:
     uint32_t GetDebugDisplayFlags() const { return m_uDebugDisplayFlags; }
 
 private:
+    using MeshBound = D3DXVECTOR3 (Mesh::*)(const D3DXMATRIX&) const;
+    using ObjectBound = D3DXVECTOR3 (GeomObject::*)(bool) const;
+    D3DXVECTOR3 GetBound(bool recursive, MeshBound meshBound, ObjectBound objectBound, Mesh::BoundStep step,
+                         float start) const;
+
     std::vector<CountedRef<Mesh>> m_Meshes;
     bool m_bVisible = true;
     bool m_bCanBeOccluded = true;

@@ -63,7 +63,12 @@ public:
     static void SetDebugVectorsLength(float length);
     static float GetDebugVectorsLength();
 
+    // D3DXVec3Minimize or D3DXVec3Maximize.
+    using BoundStep = D3DXVECTOR3* (*)(D3DXVECTOR3*, const D3DXVECTOR3*, const D3DXVECTOR3*);
+
 private:
+    D3DXVECTOR3 GetBound(const D3DXMATRIX& matrix, BoundStep step, float start) const;
+
     std::string m_strBufferName;
     DWORD m_dwFVF;
     uint32_t m_uVertexCount = 0;
