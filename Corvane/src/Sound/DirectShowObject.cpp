@@ -269,10 +269,23 @@ void DirectShowObject::OnPlayEnded(bool completed)
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (m_iState != kPlaying)
         return;
-    // The graph goes on running: a looped track plays again from its start.
-    if (completed && Rewind() && m_bLooped)
+    if (!completed || !m_bLooped)
+    {
+        StopLocked();
         return;
-    StopLocked();
+    }
+    // Rewinding the still running graph does not start it again everywhere (not on Wine): it is
+    // stopped, rewound and run.
+    const HRESULT stopped = m_pMediaControl->Stop();
+    if (FAILED(stopped))
+        LogPrint(GlobalLog, "m_pMediaControl->Stop FAILED: %x\n", unsigned(stopped));
+    Rewind();
+    const HRESULT run = m_pMediaControl->Run();
+    if (FAILED(run))
+    {
+        LogPrint(GlobalLog, "m_pMediaControl->Run FAILED: %x\n", unsigned(run));
+        m_iState = kStopped;
+    }
 }
 
 bool DirectShowObject::SetVolume(uint32_t percent)

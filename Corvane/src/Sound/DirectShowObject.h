@@ -1,7 +1,7 @@
 // A music track played by the system's DirectShow filters: any file a filter graph can render
 // (MP3, WMA, WAV and the like). The object's thread waits for the graph's events: at the end of
-// a looped play it rewinds the running graph, so the track starts again; at the end of a play once
-// it stops and rewinds it. A graph that aborts with an error is stopped the same way, so that its
+// a looped play it runs the graph again from its start; at the end of a play once it stops and
+// rewinds it. A graph that aborts with an error is stopped the same way, so that its
 // owner sees it stop. A file with video plays its sound without opening a video window.
 //   DirectShowObject track;
 //   if (track.Init() && track.RenderFile(path))
