@@ -1,5 +1,7 @@
 #include "BassLibrary.h"
 
+#include "BassInterface.h"
+
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/SystemHelpers.h"
 
@@ -12,12 +14,7 @@ constexpr char kLibraryName[] = "bass.dll";
 constexpr const char* kPlugins[] = {"basswma.dll", "bassmidi.dll", "bassflac.dll", "bass_aac.dll"};
 constexpr int kDefaultDevice = -1;
 constexpr DWORD kOutputRate = 44100;
-constexpr DWORD kConfigStreamVolume = 5;
-constexpr DWORD kSampleLoop = 4;
-constexpr DWORD kActiveStopped = 0;
-constexpr DWORD kActivePlaying = 1;
-constexpr DWORD kPositionBytes = 0;
-constexpr uint64_t kNoPosition = ~uint64_t(0);
+using namespace BassInterface;
 
 std::string ProgramFolder()
 {

@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr LONG kSilentMillibels = -10000;
-
 // Takes one interface of the graph; a missing one is logged and its operations do nothing.
 template <typename T>
 void QueryGraph(IGraphBuilder* graph, REFIID iid, ComRef<T>& target, const char* failure)
@@ -290,14 +288,7 @@ void DirectShowObject::OnPlayEnded(bool completed)
 
 bool DirectShowObject::SetVolume(uint32_t percent)
 {
-    if (!m_pBasicAudio)
-        return false;
-    if (m_bMuted)
-    {
-        m_uSavedVolume = percent;
-        return true;
-    }
-    return PutVolume(VolumeToMillibels(percent));
+    return m_pBasicAudio && m_Volume.Set(percent, [this](LONG millibels) { return PutVolume(millibels); });
 }
 
 bool DirectShowObject::PutVolume(LONG millibels)
@@ -327,15 +318,6 @@ uint32_t DirectShowObject::GetVolume() const
 
 void DirectShowObject::ToggleMute()
 {
-    if (!m_pBasicAudio)
-        return;
-    if (m_bMuted)
-    {
-        m_bMuted = false;
-        PutVolume(VolumeToMillibels(m_uSavedVolume));
-        return;
-    }
-    m_uSavedVolume = GetVolume();
-    PutVolume(kSilentMillibels);
-    m_bMuted = true;
+    if (m_pBasicAudio)
+        m_Volume.Toggle([this] { return GetVolume(); }, [this](LONG millibels) { return PutVolume(millibels); });
 }

@@ -10,6 +10,7 @@
 // the lock keeps the thread's end-of-track handling and the main thread's play and stop apart.
 #pragma once
 
+#include "MutableVolume.h"
 #include "ThreadImpl.h"
 
 #include "Engine/Utils/ComRef.h"
@@ -80,8 +81,7 @@ private:
     ComRef<IMediaPosition> m_pMediaPosition;
     ComRef<IMediaEvent> m_pMediaEvent;
     ComRef<IBasicAudio> m_pBasicAudio;
-    uint32_t m_uSavedVolume = 100;
-    bool m_bMuted = false;
+    CMutableVolume m_Volume;
     std::atomic<bool> m_bLooped{false};
     std::atomic<int32_t> m_iState{kNotInitialised};
     std::recursive_mutex m_Lock;

@@ -12,7 +12,6 @@ namespace
 constexpr DWORD kRingFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLPOSITIONNOTIFY | DSBCAPS_CTRLVOLUME | DSBCAPS_STATIC;
 constexpr DWORD kRingSeconds = 3;
 constexpr DWORD kWatchPeriodMs = 50;
-constexpr LONG kSilentMillibels = DSBVOLUME_MIN;
 }  // namespace
 
 DirectSoundStream::DirectSoundStream(EWorker worker) : CThreadImpl(worker)
@@ -251,14 +250,12 @@ DWORD DirectSoundStream::Run()
 
 bool DirectSoundStream::SetVolume(uint32_t percent)
 {
-    if (!m_pSoundBuffer)
-        return false;
-    if (m_bMuted)
-    {
-        m_uSavedVolume = percent;
-        return true;
-    }
-    const HRESULT result = m_pSoundBuffer->SetVolume(VolumeToMillibels(percent));
+    return m_pSoundBuffer && m_Volume.Set(percent, [this](LONG millibels) { return PutVolume(millibels); });
+}
+
+bool DirectSoundStream::PutVolume(LONG millibels)
+{
+    const HRESULT result = m_pSoundBuffer->SetVolume(millibels);
     if (FAILED(result))
     {
         LogPrint(GlobalLog, "m_pSoundBuffer->SetVolume FAILED: %x\n", unsigned(result));
@@ -283,17 +280,8 @@ uint32_t DirectSoundStream::GetVolume() const
 
 void DirectSoundStream::ToggleMute()
 {
-    if (!m_pSoundBuffer)
-        return;
-    LONG millibels = kSilentMillibels;
-    if (m_bMuted)
-        millibels = VolumeToMillibels(m_uSavedVolume);
-    else
-        m_uSavedVolume = GetVolume();
-    m_bMuted = !m_bMuted;
-    const HRESULT result = m_pSoundBuffer->SetVolume(millibels);
-    if (FAILED(result))
-        LogPrint(GlobalLog, "m_pSoundBuffer->SetVolume FAILED: %x\n", unsigned(result));
+    if (m_pSoundBuffer)
+        m_Volume.Toggle([this] { return GetVolume(); }, [this](LONG millibels) { return PutVolume(millibels); });
 }
 
 WAVEFORMATEX DirectSoundStream::GetFormat() const

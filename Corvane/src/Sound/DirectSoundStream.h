@@ -13,6 +13,7 @@
 // Byte counts are 64-bit: an unbroken looping track never wraps them.
 #pragma once
 
+#include "MutableVolume.h"
 #include "ThreadImpl.h"
 
 #include "Engine/Utils/ComRef.h"
@@ -77,14 +78,14 @@ private:
     uint32_t AvailableLocked();
     bool WriteLocked(const uint8_t* bytes, uint32_t size);
     void CountPlayedLocked();
+    bool PutVolume(LONG millibels);
 
     ComRef<IDirectSoundBuffer> m_pSoundBuffer;
     DSBCAPS m_Caps = {};
     DSBUFFERDESC m_Desc = {};
     WAVEFORMATEX m_Format = {};
     uint32_t m_uWritePosition = 0;
-    uint32_t m_uSavedVolume = 100;
-    bool m_bMuted = false;
+    CMutableVolume m_Volume;
     std::atomic<bool> m_bEnded{false};
     uint64_t m_uTotalWritten = 0;
     // Bytes the play cursor has passed since the ring started, and where it was last seen.

@@ -27,38 +27,23 @@ private:
     std::unique_ptr<SoundObject> m_pSound;
 };
 
-class CDirectShowMusic : public IMusicBackEnd
+// DirectShow graphs and Ogg streams answer to the same operations.
+template <class TPlayer>
+class CStreamingMusic : public IMusicBackEnd
 {
 public:
-    explicit CDirectShowMusic(std::unique_ptr<DirectShowObject> graph) : m_pGraph(std::move(graph)) {}
+    explicit CStreamingMusic(std::unique_ptr<TPlayer> player) : m_pPlayer(std::move(player)) {}
 
-    void Play(bool looped) override { m_pGraph->Play(looped); }
-    void Stop() override { m_pGraph->Stop(); }
-    void SetVolume(uint32_t percent) override { m_pGraph->SetVolume(percent); }
-    bool IsPlaying() override { return m_pGraph->IsPlaying(); }
-    void ToggleMute() override { m_pGraph->ToggleMute(); }
-    float GetPosition() override { return m_pGraph->GetPosition(); }
-    float GetDuration() override { return m_pGraph->GetDuration(); }
-
-private:
-    std::unique_ptr<DirectShowObject> m_pGraph;
-};
-
-class COggStreamMusic : public IMusicBackEnd
-{
-public:
-    explicit COggStreamMusic(std::unique_ptr<COggStream> stream) : m_pStream(std::move(stream)) {}
-
-    void Play(bool looped) override { m_pStream->Play(looped); }
-    void Stop() override { m_pStream->Stop(); }
-    void SetVolume(uint32_t percent) override { m_pStream->SetVolume(percent); }
-    bool IsPlaying() override { return m_pStream->IsPlaying(); }
-    void ToggleMute() override { m_pStream->ToggleMute(); }
-    float GetPosition() override { return m_pStream->GetPosition(); }
-    float GetDuration() override { return m_pStream->GetDuration(); }
+    void Play(bool looped) override { m_pPlayer->Play(looped); }
+    void Stop() override { m_pPlayer->Stop(); }
+    void SetVolume(uint32_t percent) override { m_pPlayer->SetVolume(percent); }
+    bool IsPlaying() override { return m_pPlayer->IsPlaying(); }
+    void ToggleMute() override { m_pPlayer->ToggleMute(); }
+    float GetPosition() override { return m_pPlayer->GetPosition(); }
+    float GetDuration() override { return m_pPlayer->GetDuration(); }
 
 private:
-    std::unique_ptr<COggStream> m_pStream;
+    std::unique_ptr<TPlayer> m_pPlayer;
 };
 
 class CLibraryMusic : public IMusicBackEnd
@@ -107,12 +92,12 @@ std::unique_ptr<IMusicBackEnd> MakeSoundObjectMusic(std::unique_ptr<SoundObject>
 
 std::unique_ptr<IMusicBackEnd> MakeDirectShowMusic(std::unique_ptr<DirectShowObject> graph)
 {
-    return std::make_unique<CDirectShowMusic>(std::move(graph));
+    return std::make_unique<CStreamingMusic<DirectShowObject>>(std::move(graph));
 }
 
 std::unique_ptr<IMusicBackEnd> MakeOggStreamMusic(std::unique_ptr<COggStream> stream)
 {
-    return std::make_unique<COggStreamMusic>(std::move(stream));
+    return std::make_unique<CStreamingMusic<COggStream>>(std::move(stream));
 }
 
 std::unique_ptr<IMusicBackEnd> MakeLibraryMusic(CBassLibrary& library, uint32_t stream)

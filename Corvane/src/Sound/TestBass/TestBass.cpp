@@ -5,6 +5,8 @@
 // error-code query or the plug-in loader show how the player takes a library that lacks them; the
 // environment variable TESTBASS_FAIL_INIT makes its start-up fail. A plug-in loads when its file
 // exists at the path given.
+#include "../BassInterface.h"
+
 #include "Engine/Sound/OggSoundRead.h"
 
 #include <windows.h>
@@ -22,11 +24,7 @@ constexpr int kErrorFileOpen = 2;
 constexpr int kErrorHandle = 5;
 constexpr int kErrorDevice = 23;
 constexpr int kErrorFileForm = 41;
-constexpr DWORD kConfigStreamVolume = 5;
-constexpr DWORD kSampleLoop = 4;
-constexpr DWORD kActiveStopped = 0;
-constexpr DWORD kActivePlaying = 1;
-constexpr uint64_t kNoPosition = ~uint64_t(0);
+using namespace BassInterface;
 
 struct SStream
 {
