@@ -15,13 +15,6 @@ constexpr const char* kPlugins[] = {"basswma.dll", "bassmidi.dll", "bassflac.dll
 constexpr int kDefaultDevice = -1;
 constexpr DWORD kOutputRate = 44100;
 using namespace BassInterface;
-
-std::string ProgramFolder()
-{
-    char folder[MAX_PATH] = {};
-    GetModuleDirectory(folder, sizeof(folder));
-    return folder;
-}
 }  // namespace
 
 CBassLibrary::CBassLibrary()
@@ -39,7 +32,7 @@ CBassLibrary::~CBassLibrary()
 
 void CBassLibrary::Load()
 {
-    const std::string folder = ProgramFolder();
+    const std::string folder = GetModuleDirectory();
     // A bare name would also find a library planted in the current folder.
     if (!folder.empty())
         m_hModule = LoadLibraryExA((folder + kLibraryName).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);

@@ -11,6 +11,7 @@
 #include "Engine/Utils/Singleton.h"
 
 #include "SoundCapture.h"
+#include "SoundDeviceFixture.h"
 #include "TestFolder.h"
 #include "TestingClock.h"
 
@@ -27,16 +28,9 @@ constexpr double kToneLevel = 0.5 * 32767.0 / 1.4142135623730951;
 constexpr double kWindowSeconds = 0.05;
 constexpr double kStereoBytesPerSecond = 176400.0;
 
-class MusicOnWine : public ::testing::Test
+class MusicOnWine : public CSoundDeviceFixture
 {
 protected:
-    void SetUp() override { ASSERT_EQ(S_OK, InitDirectSound(m_Window)); }
-    void TearDown() override
-    {
-        ReleaseDirectSound();
-        ResetSingletons();
-    }
-
     // Calls the step every 20 ms (a frame) while it returns true, for at most the time given.
     static void Frames(double seconds, const std::function<bool()>& step)
     {
@@ -57,7 +51,6 @@ protected:
         return m_Capture.LevelsOverTime(kWindowSeconds);
     }
 
-    CSoundTestWindow m_Window;
     CSoundCapture m_Capture{"SoundCapture.raw"};
 };
 

@@ -7,7 +7,7 @@
 #include "Engine/Utils/SystemHelpers.h"
 
 #include "LogCapture.h"
-#include "SoundCapture.h"
+#include "SoundDeviceFixture.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +16,6 @@
 
 namespace
 {
-std::string ProgramFolder()
-{
-    char folder[MAX_PATH] = {};
-    GetModuleDirectory(folder, sizeof(folder));
-    return folder;
-}
-
 // A file copied into a folder for the life of the object.
 class CPlacedFile
 {
@@ -47,8 +40,8 @@ private:
 class CPlacedLibrary : public CPlacedFile
 {
 public:
-    explicit CPlacedLibrary(const char* variant, const std::string& folder = ProgramFolder())
-        : CPlacedFile(ProgramFolder() + "TestBass\\" + variant + ".dll", folder, "bass.dll")
+    explicit CPlacedLibrary(const char* variant, const std::string& folder = GetModuleDirectory())
+        : CPlacedFile(GetModuleDirectory() + "TestBass\\" + variant + ".dll", folder, "bass.dll")
     {
     }
 };
@@ -73,23 +66,14 @@ private:
 // The stream volume of the library the player loaded, asked of the library itself.
 DWORD LibraryStreamVolume()
 {
-    const HMODULE library = GetModuleHandleA((ProgramFolder() + "bass.dll").c_str());
+    const HMODULE library = GetModuleHandleA((GetModuleDirectory() + "bass.dll").c_str());
     using GetConfig = DWORD(WINAPI*)(DWORD);
     const auto get = reinterpret_cast<GetConfig>(reinterpret_cast<void*>(GetProcAddress(library, "BASS_GetConfig")));
     return get ? get(5) : DWORD(-1);
 }
 
-class MusicLibrary : public ::testing::Test
+class MusicLibrary : public CSoundDeviceFixture
 {
-protected:
-    void SetUp() override { ASSERT_EQ(S_OK, InitDirectSound(m_Window)); }
-    void TearDown() override
-    {
-        ReleaseDirectSound();
-        ResetSingletons();
-    }
-
-    CSoundTestWindow m_Window;
 };
 }  // namespace
 
@@ -142,8 +126,8 @@ TEST_F(MusicLibrary, StartUpAsTheLibraryInTheProgramFolderAllows)
 TEST_F(MusicLibrary, OnlyTheCopiesInTheProgramFolderAreLoaded)
 {
     CTestFolder planted("PlantedLibrary");
-    const CPlacedFile flac(ProgramFolder() + "SoundTests.exe", ProgramFolder(), "bassflac.dll");
-    const CPlacedFile wma(ProgramFolder() + "SoundTests.exe", planted.GetPath(), "basswma.dll");
+    const CPlacedFile flac(GetModuleDirectory() + "SoundTests.exe", GetModuleDirectory(), "bassflac.dll");
+    const CPlacedFile wma(GetModuleDirectory() + "SoundTests.exe", planted.GetPath(), "basswma.dll");
     const CCurrentFolder current(planted.GetPath());
     {
         // The library in the current folder only is refused.

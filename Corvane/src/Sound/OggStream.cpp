@@ -61,14 +61,7 @@ bool COggStream::Open(uint16_t resourceId, const std::string& name)
 
 void COggStream::Release()
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        if (m_pStream)
-            m_pStream->Stop();
-        if (m_pOggStream)
-            ResetReader();
-        m_iState = kStopped;
-    }
+    Stop();
     // Outside the lock: the thread may be waiting for it.
     Join();
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
