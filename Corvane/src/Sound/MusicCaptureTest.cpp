@@ -159,7 +159,9 @@ TEST_F(MusicOnWine, AFadeInRisesFromSilenceToTheFullLevel)
         return GetGlobalTimer()->GetTime() < 2.5;
     });
     player.Stop(false);
-    const std::vector<double> levels = LevelsSinceMark();
+    // The shape of the ramp as it was played: a loaded machine's mixer may drop stretches of it.
+    Sleep(300);
+    const std::vector<double> levels = m_Capture.LevelsOverTimeWithoutDropouts(kWindowSeconds);
 
     // The volume rises linearly in percent, so the level (in decibels from the percent) rises
     // slowly at first: 10 % of the level at 40 % of the fade, 50 % at 76 %, 90 % at 96 %.

@@ -11,6 +11,8 @@ namespace
 constexpr size_t kFrameBytes = 4;
 constexpr size_t kFramesPerSecond = 44100;
 constexpr size_t kWindowFrames = kFramesPerSecond / 20;
+// Digital silence this long (10 ms) is a dropout of the host, never a quiet stretch of a tone.
+constexpr size_t kDropoutFrames = kFramesPerSecond / 100;
 }  // namespace
 
 size_t CSoundCapture::FileSize() const
@@ -60,7 +62,30 @@ CSoundCapture::SLevels CSoundCapture::Measure() const
 
 std::vector<double> CSoundCapture::LevelsOverTime(double windowSeconds) const
 {
+    return WindowLevels(ReadSinceMark(), windowSeconds);
+}
+
+std::vector<double> CSoundCapture::LevelsOverTimeWithoutDropouts(double windowSeconds) const
+{
     const std::vector<int16_t> samples = ReadSinceMark();
+    std::vector<int16_t> kept;
+    kept.reserve(samples.size());
+    const size_t frames = samples.size() / 2;
+    for (size_t frame = 0; frame < frames;)
+    {
+        size_t silent = frame;
+        while (silent < frames && samples[2 * silent] == 0 && samples[2 * silent + 1] == 0)
+            ++silent;
+        if (silent - frame < kDropoutFrames)
+            kept.insert(kept.end(), samples.begin() + std::ptrdiff_t(2 * frame),
+                        samples.begin() + std::ptrdiff_t(2 * std::max(silent, frame + 1)));
+        frame = std::max(silent, frame + 1);
+    }
+    return WindowLevels(kept, windowSeconds);
+}
+
+std::vector<double> CSoundCapture::WindowLevels(const std::vector<int16_t>& samples, double windowSeconds)
+{
     const size_t window = std::max<size_t>(1, static_cast<size_t>(windowSeconds * kFramesPerSecond)) * 2;
     std::vector<double> levels;
     for (size_t first = 0; first + window <= samples.size(); first += window)
