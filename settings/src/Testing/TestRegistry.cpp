@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include <sddl.h>
+
 #include <vector>
 
 const char kProductKey[] = "Software\\Brightmoor\\Pondwick 3D Screensaver";
@@ -57,4 +59,49 @@ std::string ReadRegistryText(HKEY root, const std::string& key, const char* name
     if (RegGetValueA(root, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, nullptr, data.data(), &size) != ERROR_SUCCESS)
         return "<missing>";
     return std::string(data.data(), strnlen(data.data(), size));
+}
+
+CWriteProtectedKey::CWriteProtectedKey(HKEY root, const std::string& key)
+{
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, READ_CONTROL | WRITE_DAC, nullptr, &m_hKey, nullptr) !=
+        ERROR_SUCCESS)
+    {
+        m_hKey = nullptr;
+        return;
+    }
+    DWORD size = 0;
+    RegGetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, nullptr, &size);
+    m_Original.resize(size);
+    if (size == 0 ||
+        RegGetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, m_Original.data(), &size) != ERROR_SUCCESS)
+        m_Original.clear();
+    // Everyone is refused setting values (2) and making sub-keys (4), and allowed the rest.
+    PSECURITY_DESCRIPTOR security = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(D;;0x6;;;WD)(A;;GA;;;WD)", SDDL_REVISION_1,
+                                                             &security, nullptr))
+    {
+        RegSetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, security);
+        LocalFree(security);
+    }
+}
+
+CWriteProtectedKey::~CWriteProtectedKey()
+{
+    if (m_hKey == nullptr)
+        return;
+    if (!m_Original.empty())
+    {
+        RegSetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, m_Original.data());
+    }
+    else
+    {
+        PSECURITY_DESCRIPTOR security = nullptr;
+        if (ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P(A;;GA;;;WD)", SDDL_REVISION_1, &security,
+                                                                 nullptr))
+        {
+            RegSetKeySecurity(m_hKey, DACL_SECURITY_INFORMATION, security);
+            LocalFree(security);
+        }
+    }
+    RegCloseKey(m_hKey);
 }

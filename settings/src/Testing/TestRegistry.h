@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // The product's key, the installer's entries and the autorun value, removed when the object is
 // made and again when it goes.
@@ -25,3 +26,18 @@ void WriteRegistryText(HKEY root, const std::string& key, const char* name, cons
 void WriteRegistryDword(HKEY root, const std::string& key, const char* name, DWORD value);
 // The stored text up to its first zero; "<missing>" when the value is not there.
 std::string ReadRegistryText(HKEY root, const std::string& key, const char* name);
+
+// A key that stays readable but closed to writing (values and sub-keys) while the object lives;
+// made when missing. Its own access rules come back when the object goes.
+class CWriteProtectedKey
+{
+public:
+    CWriteProtectedKey(HKEY root, const std::string& key);
+    CWriteProtectedKey(const CWriteProtectedKey&) = delete;
+    CWriteProtectedKey& operator=(const CWriteProtectedKey&) = delete;
+    ~CWriteProtectedKey();
+
+private:
+    HKEY m_hKey = nullptr;
+    std::vector<BYTE> m_Original;
+};
