@@ -8,21 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
-std::string ReadLog()
-{
-    char folder[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof(folder), folder);
-    std::ifstream file(std::string(folder) + "\\Pondwick 3D Screensaver Settings.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The window Windows would give: a top-level window with a client area of 152 x 112.
 class CPreviewHost
 {
@@ -90,7 +78,7 @@ TEST_F(PreviewProgramTest, PictureWindowInTheGivenWindowUntilItGoes)
 
     host.Destroy();
     EXPECT_EQ(0, run.Wait(10000));
-    const std::string log = ReadLog();
+    const std::string log = ReadSettingsLog();
     EXPECT_NE(std::string::npos, log.find("mode 1, window " + number + "\n")) << log;
     EXPECT_EQ(std::string::npos, log.find("preview picture could not be loaded")) << log;
 }
@@ -104,6 +92,6 @@ TEST_F(PreviewProgramTest, NumberThatIsNoWindowEndsAtOnce)
         CProgramRun run(m_strSaver, arguments, FullPath(m_Folder.GetPath()));
         EXPECT_EQ(0, run.Wait(10000));
         EXPECT_LT(GetTickCount() - start, 5000u);
-        EXPECT_NE(std::string::npos, ReadLog().find("The preview window could not be made")) << ReadLog();
+        EXPECT_NE(std::string::npos, ReadSettingsLog().find("The preview window could not be made")) << ReadSettingsLog();
     }
 }

@@ -3,6 +3,7 @@
 // window of its class) to read them again; Cancel writes nothing; garbage in the key is logged and
 // the defaults shown instead. Its controls, driven with their messages, change the settings; the
 // values it writes at once (autorun, playlist) report a registry that refuses them.
+#include "ControlState.h"
 #include "ProgramSupport.h"
 #include "SettingsResources.h"
 #include "TestFolder.h"
@@ -10,8 +11,6 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -46,49 +45,6 @@ public:
 private:
     HWND m_hWnd;
 };
-
-std::string ReadLog()
-{
-    char folder[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof(folder), folder);
-    std::ifstream file(std::string(folder) + "\\Pondwick 3D Screensaver Settings.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string Text(HWND dialog, int id)
-{
-    return GetWindowTextAnsi(GetDlgItem(dialog, id));
-}
-
-bool IsChecked(HWND dialog, int id)
-{
-    return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-bool IsEnabled(HWND dialog, int id)
-{
-    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
-}
-
-// The text of a list's selected entry; asked in wide characters, as Wine hands entries of another
-// process's list over only so.
-std::string SelectedEntry(HWND list)
-{
-    wchar_t text[256] = {};
-    const LRESULT selected = SendMessageW(list, CB_GETCURSEL, 0, 0);
-    if (selected >= 0)
-        SendMessageW(list, CB_GETLBTEXT, selected, reinterpret_cast<LPARAM>(text));
-    char narrow[256] = {};
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof(narrow), nullptr, nullptr);
-    return narrow;
-}
-
-int Position(HWND dialog, int id)
-{
-    return static_cast<int>(SendMessageA(GetDlgItem(dialog, id), TBM_GETPOS, 0, 0));
-}
 
 std::string Stored(const char* name)
 {
@@ -176,7 +132,7 @@ TEST_F(SettingsDialogProgramTest, DefaultsShownAndOkWritesEveryKeyAndTellsTheRen
         EXPECT_EQ(e.text, Stored(e.name)) << e.name;
     for (const char* name : {"UseDesktopRes", "ModeWidth", "ModeHeight", "ModeFormat"})
         EXPECT_EQ("2: ", Stored(name).substr(0, 3)) << name;
-    const std::string log = ReadLog();
+    const std::string log = ReadSettingsLog();
     EXPECT_NE(std::string::npos, log.find("Settings saved\n"));
     EXPECT_EQ(std::string::npos, log.find("icon could not be loaded")) << "the pond icon in the caption";
 }
@@ -273,7 +229,7 @@ TEST_F(SettingsDialogProgramTest, GarbageInTheKeyLeavesTheDefaultsAndIsLogged)
     ClickButton(dialog, IDCANCEL);
     EXPECT_EQ(0, run.Wait());
 
-    const std::string log = ReadLog();
+    const std::string log = ReadSettingsLog();
     for (const char* line : {
              "Settings value \"GammaControl\" skipped: not a readable setting\n",
              "Settings value \"SoundsVolumePercentage\" skipped: not a text\n",
@@ -349,7 +305,7 @@ TEST_F(SettingsDialogProgramTest, FailedSaveIsReportedAndTheDialogStaysOpen)
     ClickButton(dialog, IDCANCEL);
     EXPECT_EQ(0, run.Wait());
     EXPECT_EQ("2: 30", Stored("GammaControl"));
-    EXPECT_NE(std::string::npos, ReadLog().find("ERROR: the settings could not be written to the registry\n"));
+    EXPECT_NE(std::string::npos, ReadSettingsLog().find("ERROR: the settings could not be written to the registry\n"));
 }
 
 TEST_F(SettingsDialogProgramTest, TheMachinesMonitorAndItsModesAndTheControlsDriven)
@@ -361,7 +317,7 @@ TEST_F(SettingsDialogProgramTest, TheMachinesMonitorAndItsModesAndTheControlsDri
 
     // One screen: one monitor, nothing to choose or blank.
     const HWND monitors = GetDlgItem(dialog, IDC_MONITOR);
-    EXPECT_EQ(1, SendMessageA(monitors, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(1u, Entries(monitors).size());
     EXPECT_EQ(0, SendMessageA(monitors, CB_GETCURSEL, 0, 0));
     EXPECT_FALSE(IsEnabled(dialog, IDC_MONITOR));
     EXPECT_FALSE(IsEnabled(dialog, IDC_BLANK_SCREENS));
@@ -397,7 +353,7 @@ TEST_F(SettingsDialogProgramTest, TheMachinesMonitorAndItsModesAndTheControlsDri
     EXPECT_EQ("2: 75", Stored("GammaControl"));
     EXPECT_EQ("2: 1", Stored("GraphicsQuality"));
     EXPECT_EQ("2: 1", Stored("DisableSound"));
-    EXPECT_NE(std::string::npos, ReadLog().find("Monitor 0: \"")) << "the monitor is named in the log";
+    EXPECT_NE(std::string::npos, ReadSettingsLog().find("Monitor 0: \"")) << "the monitor is named in the log";
 }
 
 TEST_F(SettingsDialogProgramTest, RunAtStartupThatCannotBeWrittenIsReported)
@@ -456,5 +412,5 @@ TEST_F(SettingsDialogProgramTest, PlaylistEditorSavesItsListOrReportsWhyNot)
     EXPECT_EQ(stored, Stored("PlayList")) << "the file that is not there now is kept";
     ClickButton(dialog, IDCANCEL);
     EXPECT_EQ(0, run.Wait());
-    EXPECT_NE(std::string::npos, ReadLog().find("Playlist saved: 2 files\n"));
+    EXPECT_NE(std::string::npos, ReadSettingsLog().find("Playlist saved: 2 files\n"));
 }

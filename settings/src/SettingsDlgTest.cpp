@@ -3,6 +3,7 @@
 // changing its setting at once, its label and the controls that depend on it; OK storing the result.
 #include "SettingsDlg.h"
 
+#include "ControlState.h"
 #include "FakeDisplays.h"
 #include "SettingsResources.h"
 #include "TestRegistry.h"
@@ -79,27 +80,11 @@ protected:
         Send(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position), Control(id));
     }
 
-    std::vector<std::string> Entries(int id) const
-    {
-        std::vector<std::string> entries;
-        const int count = static_cast<int>(SendMessageA(Control(id), CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i)
-        {
-            char text[256] = {};
-            SendMessageA(Control(id), CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-            entries.push_back(text);
-        }
-        return entries;
-    }
+    std::vector<std::string> Entries(int id) const { return ::Entries(Control(id)); }
     int Selected(int id) const { return static_cast<int>(SendMessageA(Control(id), CB_GETCURSEL, 0, 0)); }
-    bool IsEnabled(int id) const { return IsWindowEnabled(Control(id)) != FALSE; }
-    bool IsChecked(int id) const { return SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-    std::string Text(int id) const
-    {
-        char text[256] = {};
-        GetWindowTextA(Control(id), text, sizeof(text));
-        return text;
-    }
+    bool IsEnabled(int id) const { return ::IsEnabled(m_hDialog, id); }
+    bool IsChecked(int id) const { return ::IsChecked(m_hDialog, id); }
+    std::string Text(int id) const { return ::Text(m_hDialog, id); }
 
     CCleanProductRegistry m_Registry;
     CFakeDisplays m_Displays;

@@ -1,5 +1,7 @@
 #include "ProgramSupport.h"
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -86,6 +88,16 @@ HWND CProgramRun::FindWindow(const std::string& title, DWORD milliseconds) const
         },
         milliseconds);
     return search.found;
+}
+
+std::string ReadSettingsLog()
+{
+    char folder[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof(folder), folder);
+    std::ifstream file(std::string(folder) + "\\Pondwick 3D Screensaver Settings.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 std::string FullPath(const std::string& path)

@@ -35,6 +35,9 @@ private:
     PROCESS_INFORMATION m_Process = {};
 };
 
+// What the settings program's last run wrote to its log.
+std::string ReadSettingsLog();
+
 // The path of the built settings program and of the renderer's stand-in.
 std::string GetSettingsProgramPath();
 std::string GetStandInPath();
