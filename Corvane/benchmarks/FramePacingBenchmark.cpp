@@ -2,6 +2,8 @@
 // the cap it chose from the monitor's refresh rate. Run it in a display: tools/wine-run.sh.
 #include "Engine/D3DApplication/D3DApplication.h"
 
+#include <mmsystem.h>
+
 #include <cstdio>
 
 namespace
@@ -16,13 +18,13 @@ public:
 
     HRESULT InitApplication() override
     {
-        m_bWindowedMode = true;
+        Devices().SetWindowed(true);
         return S_OK;
     }
 
     HRESULT RenderFrame() override
     {
-        m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 64, 96), 1.0f, 0);
+        Devices().GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 64, 96), 1.0f, 0);
         return S_OK;
     }
 
@@ -31,7 +33,7 @@ public:
         if (message == WM_TIMER && wParam == kCloseTimer)
         {
             m_dwEnd = timeGetTime();
-            m_nFramesAtEnd = m_nFramesRendered;
+            m_nFramesAtEnd = Pacing().GetFramesRendered();
             KillTimer(window, kCloseTimer);
             PostMessageA(window, WM_CLOSE, 0, 0);
             return 0;
@@ -54,13 +56,15 @@ int main()
         return 1;
     }
     app.m_dwStart = timeGetTime();
-    SetTimer(app.m_hMainWindow, kCloseTimer, kRunMilliseconds, nullptr);
+    SetTimer(app.Windows().GetMainWindow(), kCloseTimer, kRunMilliseconds, nullptr);
     app.Run();
     const double seconds = (app.m_dwEnd - app.m_dwStart) * 0.001;
-    printf("Frame cap: %.0f frames/s (monitor refresh rate %.0f Hz)\n", app.m_fMaxFrameRate, app.m_fRefreshRate);
+    const CFramePacer& pacing = app.Pacing();
+    printf("Frame cap: %.0f frames/s (monitor refresh rate %.0f Hz)\n", pacing.GetMaxFrameRate(),
+           pacing.GetRefreshRate());
     printf("Presented: %u frames in %.2f s = %.2f frames/s\n", app.m_nFramesAtEnd, seconds,
            seconds > 0 ? app.m_nFramesAtEnd / seconds : 0.0);
-    printf("Last measured frame rate: %.2f frames/s\n", app.m_fFrameRate);
+    printf("Last measured frame rate: %.2f frames/s\n", pacing.GetFrameRate());
     app.Shutdown();
     return 0;
 }

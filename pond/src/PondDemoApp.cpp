@@ -15,9 +15,8 @@ const D3DCOLOR kLeafColor = D3DCOLOR_XRGB(96, 168, 72);
 
 CPondDemoApp::CPondDemoApp(std::string commandLine) : CD3DApplication(std::move(commandLine))
 {
-    m_pszWindowTitle = "Pondwick 3D Screensaver";
-    m_nWindowWidth = 800;
-    m_nWindowHeight = 600;
+    Windows().SetTitle("Pondwick 3D Screensaver");
+    Windows().SetWindowSize(800, 600);
 }
 
 HRESULT CPondDemoApp::Create(HINSTANCE instance)
@@ -28,48 +27,51 @@ HRESULT CPondDemoApp::Create(HINSTANCE instance)
 
 HRESULT CPondDemoApp::InitApplication()
 {
-    m_bWindowedMode = false;
-    m_fFadeLevel = 0;
+    Devices().SetWindowed(false);
+    Fade().SetLevel(0);
     return S_OK;
 }
 
 HRESULT CPondDemoApp::InitDeviceObjects()
 {
-    m_Overlay.ChooseOverlayFont(GetLanguage(), m_PresentParams.BackBufferWidth, m_PresentParams.BackBufferHeight);
+    const D3DPRESENT_PARAMETERS& params = Devices().PresentParams();
+    m_Overlay.ChooseOverlayFont(GetLanguage(), params.BackBufferWidth, params.BackBufferHeight);
     return S_OK;
 }
 
 HRESULT CPondDemoApp::RestoreDeviceObjects()
 {
-    if (!CDeviceManager::GetInstance()->ResetDevice(&m_PresentParams))
+    if (!CDeviceManager::GetInstance()->ResetDevice(&Devices().PresentParams()))
         return E_FAIL;
-    m_pTimer->Resume();
+    Timer().Resume();
     return S_OK;
 }
 
 HRESULT CPondDemoApp::UpdateFrame()
 {
-    const float time = static_cast<float>(m_pTimer->GetTime());
-    m_fFadeLevel = std::min(1.0f, time / kFadeInSeconds);
+    const float time = static_cast<float>(Timer().GetTime());
+    Fade().SetLevel(std::min(1.0f, time / kFadeInSeconds));
     return S_OK;
 }
 
 HRESULT CPondDemoApp::RenderFrame()
 {
-    const float time = static_cast<float>(m_pTimer->GetTime());
-    const LONG width = static_cast<LONG>(m_PresentParams.BackBufferWidth);
-    const LONG height = static_cast<LONG>(m_PresentParams.BackBufferHeight);
+    const float time = static_cast<float>(Timer().GetTime());
+    const D3DPRESENT_PARAMETERS& params = Devices().PresentParams();
+    const LONG width = static_cast<LONG>(params.BackBufferWidth);
+    const LONG height = static_cast<LONG>(params.BackBufferHeight);
     const LONG size = std::max<LONG>(1, height / 4);
     const LONG left = static_cast<LONG>((width - size) * (0.5f + 0.4f * std::sin(time)));
     const D3DRECT leaf = {left, (height - size) / 2, left + size, (height + size) / 2};
 
-    m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kPondColor, 1.0f, 0);
-    m_pd3dDevice->Clear(1, &leaf, D3DCLEAR_TARGET, kLeafColor, 1.0f, 0);
-    if (SUCCEEDED(m_pd3dDevice->BeginScene()))
+    IDirect3DDevice9* device = Devices().GetDevice();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kPondColor, 1.0f, 0);
+    device->Clear(1, &leaf, D3DCLEAR_TARGET, kLeafColor, 1.0f, 0);
+    if (SUCCEEDED(device->BeginScene()))
     {
         m_Overlay.DrawTuningPanel();
         m_Overlay.DrawBatch();
-        m_pd3dDevice->EndScene();
+        device->EndScene();
     }
     return S_OK;
 }

@@ -22,5 +22,5 @@ public:
     std::string GetProductName() override;
 
 private:
-    CShellOverlay m_Overlay{m_bRenderingActive};
+    CShellOverlay m_Overlay{[this] { SetRenderingActive(false); }};
 };

@@ -1,6 +1,7 @@
 // Runs the renderer program itself in the virtual display: a testing session must leave its log
 // lines in order and two real pictures, and end with exit code 0. A build whose control file
 // switches the tuning panel on must show the panel over the same picture.
+#include "Engine/Utils/ComRef.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
 
@@ -62,12 +63,12 @@ std::vector<uint32_t> ReadPicture(IDirect3DDevice9* device, const std::string& p
     std::vector<uint32_t> pixels;
     if (FAILED(D3DXGetImageInfoFromFileA(path.c_str(), &info)))
         return pixels;
-    IDirect3DSurface9* surface = nullptr;
+    ComRef<IDirect3DSurface9> surface;
     if (FAILED(device->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
                                                    &surface, nullptr)))
         return pixels;
     D3DLOCKED_RECT locked = {};
-    if (SUCCEEDED(D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, path.c_str(), nullptr, D3DX_FILTER_NONE, 0,
+    if (SUCCEEDED(D3DXLoadSurfaceFromFileA(surface.Get(), nullptr, nullptr, path.c_str(), nullptr, D3DX_FILTER_NONE, 0,
                                            nullptr)) &&
         SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
     {
@@ -80,7 +81,6 @@ std::vector<uint32_t> ReadPicture(IDirect3DDevice9* device, const std::string& p
         }
         surface->UnlockRect();
     }
-    surface->Release();
     return pixels;
 }
 

@@ -1,10 +1,13 @@
 // The start-up sequence of the application object and what its failures do.
 #include "Engine/D3DApplication/D3DApplication.h"
 
+#include "CapabilityReport.h"
 #include "Engine/D3DApplication/AnalyticsSwitch.h"
+#include "Engine/Graphics/DXUtil.h"
 #include "Engine/System/SystemInfo.h"
 #include "Engine/Utils/AppTimer.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/Timer.h"
 
 #include <dwmapi.h>
 
@@ -23,42 +26,32 @@ bool CanDrawBehindIcons()
     BOOL enabled = FALSE;
     return SUCCEEDED(DwmIsCompositionEnabled(&enabled)) && enabled > 0;
 }
-}  // namespace
 
-float CD3DApplication::MeasureIdleSeconds()
+// Logs the internal error and calls FatalErrorHook when it is set.
+void RaiseInternalError(const char* sourcePath, unsigned line)
 {
-    LASTINPUTINFO info = {};
-    info.cbSize = sizeof(info);
-    if (!Power().GetLastInputInfo(&info))
-    {
-        LogPrint(GlobalLog, "PM: GetLastInputInfo call failed! Error code: %u\n",
-                 static_cast<unsigned>(Power().GetLastError()));
-        return 0;
-    }
-    const DWORD idleTicks = Power().GetTickCount() - info.dwTime;
-    return idleTicks * 0.001f;
+    LogInternalError(sourcePath, line);
+    if (FatalErrorHook)
+        FatalErrorHook();
 }
+
+void UseClassCursorOnDevice(HWND window, IDirect3DDevice9* device)
+{
+    const HCURSOR cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(window, GCLP_HCURSOR));
+    DXUtil::SetDeviceCursor(device, cursor);
+    device->ShowCursor(TRUE);
+}
+}  // namespace
 
 HRESULT CD3DApplication::Create(HINSTANCE instance)
 {
     g_hAppInstance = instance;
-    const float idleSeconds = MeasureIdleSeconds();
-
-    TIMECAPS caps = {};
-    if (timeGetDevCaps(&caps, sizeof(caps)) == TIMERR_NOERROR)
-    {
-        m_uTimerPeriod = caps.wPeriodMin;
-        LogPrint(GlobalLog, "Multimedia timer resolution: %u\n", m_uTimerPeriod);
-    }
-    else
-    {
-        m_uTimerPeriod = 0;
-    }
-
+    const float idleSeconds = m_Power.MeasureIdleSeconds();
+    m_Pacing.ReadTimerResolution();
     LogSystemInfo();
 
-    m_pD3D = CreateDirect3D();
-    if (!m_pD3D)
+    m_Devices.AttachDirect3D(CreateDirect3D());
+    if (!m_Devices.GetDirect3D())
     {
         ShowFatalError(APP_E_NO_DIRECT3D);
         return E_FAIL;
@@ -73,49 +66,45 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
     if (FAILED(enumeration))
         RaiseInternalError(__FILE__, __LINE__);
 
-    EnumerateMonitors();
-    m_DeviceCaps = m_Adapters[0].devices[0].d3dCaps;
+    m_Windows.EnumerateMonitors(m_Devices.Adapters());
+    m_Devices.SetDeviceCaps(m_Devices.Adapters().Get(0).devices[0].d3dCaps);
 
     if (m_bWallpaperMode)
     {
-        m_bDwmWallpaper = CanDrawBehindIcons();
-        if (!m_bDwmWallpaper)
-            m_nCurMonitor = 0;
-        m_bMultiMonitorMode = false;
-        m_bShowBlackScreens = false;
+        m_Windows.SetDwmWallpaper(CanDrawBehindIcons());
+        if (!m_Windows.IsDwmWallpaper())
+            m_Windows.SetCurrentMonitor(0);
+        m_Windows.SetMultiMonitorMode(false);
+        m_Windows.SetShowBlackScreens(false);
     }
-    if (m_DeviceCaps.NumberOfAdaptersInGroup <= 1)
-        m_bMultiMonitorMode = false;
-    if (m_nCurMonitor >= m_nMonitors)
-        m_nCurMonitor = 0;
+    if (m_Devices.GetDeviceCaps().NumberOfAdaptersInGroup <= 1)
+        m_Windows.SetMultiMonitorMode(false);
+    if (m_Windows.GetCurrentMonitor() >= m_Windows.GetMonitorCount())
+        m_Windows.SetCurrentMonitor(0);
 
-    if (!m_hMainWindow)
+    if (!m_Windows.GetMainWindow())
     {
         const HRESULT window = CreateMainWindow(instance);
         if (FAILED(window))
             return window;
     }
 
-    if (m_pD3D)
-        LogCapabilities();
+    if (m_Devices.GetDirect3D())
+        LogCapabilityReport(m_Devices);
 
-    if (!m_hFocusWindow)
-        m_hFocusWindow = m_hMainWindow;
-    if (!m_hMainWindow)
+    if (!m_Windows.GetFocusWindow())
+        m_Windows.SetFocusWindow(m_Windows.GetMainWindow());
+    if (!m_Windows.GetMainWindow())
     {
         LogPrint(GlobalLog, "Failed to create window.\n");
         EndProcess(1);
         return E_FAIL;
     }
-
-    m_dwMainWindowStyle = GetWindowLongA(m_hMainWindow, GWL_STYLE);
-    GetWindowRect(m_hMainWindow, &m_rcMainWindow);
-    GetClientRect(m_hMainWindow, &m_rcMainClient);
+    m_Windows.ReadBackMainWindow();
 
     if (FAILED(InitApplication()))
     {
-        m_pD3D->Release();
-        m_pD3D = nullptr;
+        m_Devices.ReleaseDirect3D();
         RaiseInternalError(__FILE__, __LINE__);
         // Without a Direct3D object there is nothing to create a device on: stop here.
         return E_FAIL;
@@ -130,7 +119,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
 
     if (!IsAnalyticsDisabled())
         StartUsageStatistics();
-    SetUpPowerManagement(idleSeconds);
+    m_Power.SetUp(m_bWallpaperMode, m_Windows.GetMainWindow(), idleSeconds);
     AppTimer(APPTIMER_START);
     m_bStarted = true;
     return S_OK;
@@ -141,31 +130,103 @@ IDirect3D9* CD3DApplication::CreateDirect3D()
     return Direct3DCreate9(D3D_SDK_VERSION);
 }
 
+HRESULT CD3DApplication::EnumerateDevices()
+{
+    return m_Devices.EnumerateDevices(*this);
+}
+
+// The wallpaper behind the icons needs its host window first; without one start-up fails.
+HRESULT CD3DApplication::CreateMainWindow(HINSTANCE instance)
+{
+    const bool windowed = m_Devices.IsWindowed();
+    const MonitorRecord* monitor = m_Windows.FindSelectedMonitor();
+    if (monitor && windowed && m_Windows.IsDwmWallpaper())
+    {
+        FindWallpaperWindow();
+        if (!m_Windows.GetWallpaperParent())
+        {
+            ShowFatalError(APP_E_WALLPAPER_FAILED);
+            return E_FAIL;
+        }
+    }
+    m_Windows.CreateMainWindow(instance, windowed, m_bWallpaperMode);
+    if (monitor)
+    {
+        m_Pacing.FollowRefreshRate(monitor->nRefreshRate);
+        m_Devices.ReadVideoMemory(monitor->hMonitor);
+    }
+    return S_OK;
+}
+
 void CD3DApplication::ReportNoUsableDevice()
 {
     LogPrint(GlobalLog, "\nNo hardware-accelerated Direct3D devices");
-    const UINT adapterCount = m_pD3D->GetAdapterCount();
+    const UINT adapterCount = m_Devices.GetDirect3D()->GetAdapterCount();
     for (UINT adapter = 0; adapter < adapterCount; ++adapter)
     {
         LogPrint(GlobalLog, "\n");
         LogPrint(GlobalLog, "\nDevice %u:", adapter);
         LogPrint(GlobalLog, "\n");
-        D3DADAPTER_IDENTIFIER9 identifier = {};
-        m_pD3D->GetAdapterIdentifier(adapter, 0, &identifier);
-        LogAdapterIdentifier(identifier);
+        m_Devices.LogAdapterIdentifier(adapter);
     }
-    m_pD3D->Release();
-    m_pD3D = nullptr;
+    m_Devices.ReleaseDirect3D();
     ShowFatalError(APP_E_NO_HARDWARE_DEVICE);
     EndProcess(1);
 }
 
+HRESULT CD3DApplication::CreateDevices()
+{
+    const HRESULT result = m_Devices.CreateDevices(m_Windows, m_bWallpaperMode && m_Wallpaper.IsLive(), *this);
+    if (FAILED(result))
+        return result;
+    return FinishDeviceCreation();
+}
+
+// The steps after the device is described: the wallpaper output, the cursor, the derived class's
+// device objects and the game clock, paused at 0 until the first frame.
+HRESULT CD3DApplication::FinishDeviceCreation()
+{
+    IDirect3DDevice9* device = m_Devices.GetDevice();
+    if (m_bWallpaperMode)
+    {
+        if (m_Windows.IsDwmWallpaper())
+        {
+            m_Wallpaper.SetLive(true);
+        }
+        else if (FAILED(InitWallpaperRendering()))
+        {
+            ShowErrorBox("Failed to setup wallpaper", "Error");
+            EndProcess(1);
+            return E_FAIL;
+        }
+    }
+
+    if (m_Devices.Wishes().bShowCursorFullscreen && !m_Devices.IsWindowed())
+        UseClassCursorOnDevice(m_Windows.GetMainWindow(), device);
+
+    const HRESULT objects = InitDeviceObjects();
+    m_pTimer->SetTime(0);
+    m_pTimer->Pause();
+    LogPrint(GlobalLog, "Available texture memory: %.2f MB\n", device->GetAvailableTextureMem() / 1048576.0);
+    if (FAILED(objects))
+    {
+        GlobalLog.Write("Error: InitDeviceObjects FAILED!\n");
+        ReleaseDeviceObjects();
+        DestroyDeviceObjects();
+        m_Devices.ReleaseDevice();
+        return objects;
+    }
+
+    m_bRenderingActive = true;
+    return S_OK;
+}
+
 void CD3DApplication::FailDeviceCreation(HRESULT result)
 {
-    m_PresentParams.Windowed = TRUE;
-    if (m_pd3dDevice)
-        m_pd3dDevice->Reset(&m_PresentParams);
-    CloseWindow(m_hMainWindow);
+    m_Devices.PresentParams().Windowed = TRUE;
+    if (IDirect3DDevice9* device = m_Devices.GetDevice())
+        device->Reset(&m_Devices.PresentParams());
+    CloseWindow(m_Windows.GetMainWindow());
     if (result == D3DERR_OUTOFVIDEOMEMORY || result == E_OUTOFMEMORY)
         ShowFatalError(result);
     else if (result != D3DERR_DEVICELOST)

@@ -1,6 +1,7 @@
 // The capability report of the start-up log: every field of the first device's capabilities.
-#include "Engine/D3DApplication/D3DApplication.h"
+#include "CapabilityReport.h"
 
+#include "Engine/D3DApplication/DeviceSetup.h"
 #include "Engine/Utils/Log.h"
 
 #include <cstddef>
@@ -134,14 +135,12 @@ void LogCapsField(const D3DCAPS9& caps, const CapsField& field)
 }
 }  // namespace
 
-void CD3DApplication::LogCapabilities()
+void LogCapabilityReport(CDeviceSetup& devices)
 {
     LogPrint(GlobalLog, "\n");
-    D3DADAPTER_IDENTIFIER9 identifier = {};
-    m_pD3D->GetAdapterIdentifier(0, 0, &identifier);
-    LogAdapterIdentifier(identifier);
+    devices.LogAdapterIdentifier(0);
     LogPrint(GlobalLog, "\n");
     for (const CapsField& field : kCapsFields)
-        LogCapsField(m_DeviceCaps, field);
+        LogCapsField(devices.GetDeviceCaps(), field);
     LogPrint(GlobalLog, "\n");
 }

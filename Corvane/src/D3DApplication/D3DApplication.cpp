@@ -1,11 +1,7 @@
 #include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/D3DApplication/GoogleAnalytics4.h"
-#include "Engine/Utils/ClockTimers.h"
 #include "Engine/Utils/GlobalTimer.h"
 #include "Engine/Utils/Log.h"
-#include "Engine/Utils/TimeSource.h"
-#include "TestingOption.h"
 
 #include <cstdlib>
 
@@ -14,11 +10,6 @@ HINSTANCE g_hAppInstance = nullptr;
 
 namespace
 {
-const char kEventStopTimer[] = "Brightmoor screensaver manager event stop timer";
-const char kEventStartTimer[] = "Brightmoor screensaver manager event start timer";
-const char kEventRestartTimer[] = "Brightmoor screensaver manager event restart timer";
-const char kEventMonitorPowerOff[] = "Brightmoor screensaver manager event monitor power off";
-
 const char kHelpPage[] = "https://www.brightmoor.com/support/pondwick";
 const char kSupportAddress[] = "support@brightmoor.com";
 
@@ -75,64 +66,28 @@ const FatalErrorText& FindFatalErrorText(HRESULT code)
     }
     return kGenericError;
 }
-
-HANDLE OpenManagerEvent(DWORD access, const char* name)
-{
-    return OpenEventA(access, FALSE, name);
-}
-
-void CloseIfOpen(HANDLE handle)
-{
-    if (handle)
-        CloseHandle(handle);
-}
 }  // namespace
 
-CD3DApplication::CD3DApplication(std::string commandLine)
-    : m_Adapters(new AdapterRecord[kMaxAdapters]()), m_pPowerSystem(&GetRealPowerSystem())
+CD3DApplication::CD3DApplication(std::string commandLine) : m_Testing(commandLine), m_Power(*this)
 {
     g_pActiveApplication = this;
-
-    const TestingOption testing = ParseTestingOption(commandLine);
-    if (testing.bFound)
-    {
-        m_bTestingMode = true;
-        m_nTestShots = testing.nShots;
-        m_nTestFirstDelay = testing.nFirstDelay;
-        m_nTestInterval = testing.nInterval;
-        // The global timer fetched below must already be the fixed-step one.
+    // The global timer fetched below must already be the fixed-step one.
+    if (m_Testing.IsOn())
         TimerMode = kTimerModeTesting;
-    }
-
     m_pTimer = GetGlobalTimer();
-    m_pStatisticsClock = std::make_unique<CMultimediaTimer>();
-
-    m_hMonitorPowerTimerStopEvent = OpenManagerEvent(EVENT_MODIFY_STATE, kEventStopTimer);
-    m_hMonitorPowerTimerStartEvent = OpenManagerEvent(EVENT_MODIFY_STATE, kEventStartTimer);
-    m_hMonitorPowerTimerRestartEvent = OpenManagerEvent(EVENT_MODIFY_STATE, kEventRestartTimer);
-    m_hMonitorPowerOffEvent = OpenManagerEvent(SYNCHRONIZE, kEventMonitorPowerOff);
 }
 
+// The device, the Direct3D object and the windows are let go by Cleanup and Shutdown before.
 CD3DApplication::~CD3DApplication()
 {
-    CloseIfOpen(m_hMonitorPowerTimerStopEvent);
-    CloseIfOpen(m_hMonitorPowerTimerStartEvent);
-    CloseIfOpen(m_hMonitorPowerTimerRestartEvent);
-    CloseIfOpen(m_hMonitorPowerOffEvent);
-    if (m_hPowerNotify && Power().UnregisterPowerNotification(m_hPowerNotify))
-        m_hPowerNotify = nullptr;
-    if (m_hMonitorDevice != INVALID_HANDLE_VALUE)
-    {
-        CloseHandle(m_hMonitorDevice);
-        m_hMonitorDevice = INVALID_HANDLE_VALUE;
-    }
-    m_strStatisticsPage.clear();
-    m_pStatistics.reset();
-    m_pStatisticsClock.reset();
+    m_Statistics.Release();
     // Nothing may use the global timer once the application object is gone.
     DestroyGlobalTimers();
     m_pTimer = nullptr;
-    ReleaseWallpaperTargets();
+    // The clocks' testing mode belongs to the session and ends with it.
+    if (m_Testing.IsOn())
+        TimerMode = kTimerModeNormal;
+    m_Wallpaper.Release();
     if (g_pActiveApplication == this)
         g_pActiveApplication = nullptr;
 }
@@ -158,24 +113,27 @@ std::string CD3DApplication::GetProductVersion() { return "0.0.0"; }
 std::string CD3DApplication::GetLanguage() { return "en"; }
 std::string CD3DApplication::GetBuildHash() { return std::string(); }
 
-std::string CD3DApplication::ComposeFatalErrorText(HRESULT code)
+namespace
+{
+std::string ComposeFatalErrorText(CD3DApplication& application, HRESULT code)
 {
     const FatalErrorText& entry = FindFatalErrorText(code);
     std::string text = entry.text;
     if (entry.suffix)
         text += entry.suffix;
     if (entry.translated)
-        text = TranslateText(text);
-    return text + "\n\n" + TranslateText("This screensaver will now exit.");
+        text = application.TranslateText(text);
+    return text + "\n\n" + application.TranslateText("This screensaver will now exit.");
 }
+}  // namespace
 
 HRESULT CD3DApplication::ShowFatalError(HRESULT code)
 {
-    ShowErrorBox(ComposeFatalErrorText(code).c_str(), m_pszWindowTitle);
-    if (m_hMainWindow)
+    ShowErrorBox(ComposeFatalErrorText(*this, code).c_str(), m_Windows.GetTitle());
+    if (HWND window = m_Windows.GetMainWindow())
     {
         m_bRenderingActive = false;
-        PostMessageA(m_hMainWindow, WM_CLOSE, 0, 0);
+        PostMessageA(window, WM_CLOSE, 0, 0);
     }
     return code;
 }
@@ -191,17 +149,17 @@ HRESULT CD3DApplication::Cleanup()
     m_bRenderingActive = false;
     m_bStarted = false;
     // A run that ends during the fade still owns its splash, whose textures must go before the device.
-    ReleaseSplash();
-    if (m_pd3dDevice)
+    m_Fade.ReleaseSplash();
+    if (IDirect3DDevice9* device = m_Devices.GetDevice())
     {
         ReleaseDeviceObjects();
         DestroyDeviceObjects();
         if (m_bResetBeforeRelease)
-            m_pd3dDevice->Reset(&m_PresentParams);
-        ShowWindow(m_hMainWindow, SW_HIDE);
-        UpdateWindow(m_hMainWindow);
-        ReleaseSwapChains();
-        ReleaseDeviceAndDirect3D();
+            device->Reset(&m_Devices.PresentParams());
+        ShowWindow(m_Windows.GetMainWindow(), SW_HIDE);
+        UpdateWindow(m_Windows.GetMainWindow());
+        m_Devices.ReleaseSwapChains();
+        m_Devices.ReleaseDeviceAndDirect3D();
     }
     LogPrint(GlobalLog, "FinalCleanup\n");
     return FinalCleanup();
@@ -209,72 +167,30 @@ HRESULT CD3DApplication::Cleanup()
 
 BOOL CD3DApplication::Shutdown()
 {
-    if (m_pd3dDevice && m_bResetBeforeRelease)
-        m_pd3dDevice->Reset(m_pPresentParamsArray);
-    ShowWindow(m_hMainWindow, SW_HIDE);
-    UpdateWindow(m_hMainWindow);
-    if (m_bDwmWallpaper)
+    if (m_Devices.GetDevice() && m_bResetBeforeRelease)
+        m_Devices.GetDevice()->Reset(m_Devices.GetPresentParamsArray());
+    ShowWindow(m_Windows.GetMainWindow(), SW_HIDE);
+    UpdateWindow(m_Windows.GetMainWindow());
+    if (m_Windows.IsDwmWallpaper())
     {
         HWND progman = FindWindowA("Progman", "Program Manager");
         SendMessageA(progman, 0x052C, 13, 1);
     }
-    ReleaseDeviceAndDirect3D();
-    return DestroyWindow(m_hMainWindow);
-}
-
-void CD3DApplication::ReleaseDeviceAndDirect3D()
-{
-    LogPrint(GlobalLog, "Release m_pd3dDevice\n");
-    if (m_pd3dDevice)
-    {
-        m_pd3dDevice->Release();
-        m_pd3dDevice = nullptr;
-    }
-    LogPrint(GlobalLog, "Release m_pD3D\n");
-    if (m_pD3D)
-    {
-        m_pD3D->Release();
-        m_pD3D = nullptr;
-    }
-}
-
-void CD3DApplication::ReleaseSwapChains()
-{
-    for (IDirect3DSwapChain9*& chain : m_pSwapChains)
-    {
-        if (chain)
-            chain->Release();
-        chain = nullptr;
-    }
-    m_nSwapChains = 0;
-    if (m_pPresentParamsArray != &m_PresentParams)
-        delete[] m_pPresentParamsArray;
-    m_pPresentParamsArray = &m_PresentParams;
-}
-
-void CD3DApplication::ReleaseWallpaperTargets()
-{
-    m_pOverlayTarget.Reset();
-    // The desktop renderer belongs to the shell's wallpaper path, which frees it in its clean-up.
-    m_pDesktopRenderer = nullptr;
-    m_pWallpaperTarget.Reset();
-}
-
-void CD3DApplication::RaiseInternalError(const char* sourcePath, unsigned line)
-{
-    LogInternalError(sourcePath, line);
-    if (FatalErrorHook)
-        FatalErrorHook();
-}
-
-void CD3DApplication::EndProcess(int exitCode)
-{
-    ExitProcessNow(exitCode);
+    m_Devices.ReleaseDeviceAndDirect3D();
+    return DestroyWindow(m_Windows.GetMainWindow());
 }
 
 void CD3DApplication::ExitProcessNow(int exitCode)
 {
     exit(exitCode);
+}
+
+void CD3DApplication::PauseGameClock(bool paused)
+{
+    if (paused)
+        m_pTimer->Pause();
+    else
+        m_pTimer->Resume();
 }
 
 LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

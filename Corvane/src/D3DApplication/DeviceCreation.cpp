@@ -1,10 +1,10 @@
 // Creation of the Direct3D device on the selected monitor, or on all monitors of an adapter group,
 // with its fall-backs, and the hand-over of the new device to the render device manager.
-#include "Engine/D3DApplication/D3DApplication.h"
+#include "Engine/D3DApplication/DeviceSetup.h"
 
+#include "Engine/D3DApplication/MonitorWindows.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log.h"
-#include "Engine/Utils/Timer.h"
 #include "ErrorName.h"
 
 #include <algorithm>
@@ -60,6 +60,26 @@ void LogDeviceLost(HRESULT result)
 {
     LogPrint(GlobalLog, "Can't CreateDevice: %s!\n", GetErrorName(result));
 }
+
+LONG Width(const RECT& rect)
+{
+    return rect.right - rect.left;
+}
+
+LONG Height(const RECT& rect)
+{
+    return rect.bottom - rect.top;
+}
+
+void DispatchWaitingMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
 }  // namespace
 
 std::string DescribeDevice(D3DDEVTYPE type, DWORD behavior, const char* adapterDescription)
@@ -74,35 +94,74 @@ std::string DescribeDevice(D3DDEVTYPE type, DWORD behavior, const char* adapterD
     return text;
 }
 
-HRESULT CD3DApplication::CreateDevices()
+HRESULT CDeviceSetup::CreateDevices(CMonitorWindows& windows, bool wallpaperLive, IDeviceHooks& hooks)
 {
-    AdapterRecord& adapter = m_Adapters[m_nCurMonitor];
-    DeviceRecord& device = adapter.devices[adapter.dwCurrentDevice];
-    const ModeRecord& mode = device.modes[device.dwCurrentMode];
-    PrepareDeviceCreation();
+    const uint32_t selected = windows.GetCurrentMonitor();
+    const D3DDEVTYPE deviceType = m_Adapters.CurrentDevice(selected).DeviceType;
+    const ModeRecord& mode = m_Adapters.CurrentMode(selected);
+    hooks.PrepareDeviceCreation();
 
-    if (m_bMultiMonitorMode)
-        m_bVSync = false;
+    if (windows.IsMultiMonitorMode())
+        m_Wishes.bVSync = false;
+    FillPresentParams(windows, mode, wallpaperLive);
+
+    UINT adapterOrdinal = selected;
+    D3DDEVTYPE type = deviceType;
+    DWORD behavior = mode.dwBehavior;
+    const UINT perfHud = FindPerfHudAdapter(m_pD3D.Get());
+    if (perfHud != kNoAdapter)
+    {
+        adapterOrdinal = perfHud;
+        type = D3DDEVTYPE_REF;
+        behavior = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    }
+
+    windows.CreateOtherMonitorWindows();
+    m_PresentParamsArray.clear();
+    if (windows.IsMultiMonitorMode())
+    {
+        behavior |= D3DCREATE_ADAPTERGROUP_DEVICE;
+        PrepareHeads(windows, hooks);
+    }
+
+    HRESULT result = m_pD3D->CreateDevice(adapterOrdinal, type, windows.GetFocusWindow(),
+                                          behavior | D3DCREATE_FPU_PRESERVE, GetPresentParamsArray(), &m_pd3dDevice);
+    if (FAILED(result) && windows.IsMultiMonitorMode())
+        result = CreateMultiMonitorFallbacks(windows, result, type, behavior);
+    if (FAILED(result))
+        result = CreateSingleDeviceFallbacks(windows.GetFocusWindow(), selected, result, type, mode.dwBehavior);
+    if (FAILED(result))
+        return result;
+    FinishCreation(windows, type, hooks);
+    return S_OK;
+}
+
+void CDeviceSetup::FillPresentParams(const CMonitorWindows& windows, const ModeRecord& mode, bool wallpaperLive)
+{
+    const uint32_t selected = windows.GetCurrentMonitor();
+    const AdapterRecord& adapter = m_Adapters.Get(selected);
+    const DeviceRecord& device = m_Adapters.CurrentDevice(selected);
 
     m_PresentParams = D3DPRESENT_PARAMETERS();
     m_PresentParams.BackBufferCount = 1;
     m_PresentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
     m_PresentParams.Windowed = m_bWindowedMode;
-    m_PresentParams.EnableAutoDepthStencil = m_bMultiMonitorMode ? FALSE : m_bUseDepthBuffer;
+    m_PresentParams.EnableAutoDepthStencil = windows.IsMultiMonitorMode() ? FALSE : m_Wishes.bUseDepthBuffer;
     m_PresentParams.AutoDepthStencilFormat = mode.DepthStencilFormat;
-    m_PresentParams.hDeviceWindow = m_hMainWindow;
-    m_PresentParams.MultiSampleType = m_bAntialiasing ? D3DMULTISAMPLE_NONMASKABLE : D3DMULTISAMPLE_NONE;
-    if (m_bAntialiasing)
+    m_PresentParams.hDeviceWindow = windows.GetMainWindow();
+    m_PresentParams.MultiSampleType = m_Wishes.bAntialiasing ? D3DMULTISAMPLE_NONMASKABLE : D3DMULTISAMPLE_NONE;
+    if (m_Wishes.bAntialiasing)
     {
         DWORD levels = 0;
-        if (FAILED(m_pD3D->CheckDeviceMultiSampleType(m_nCurMonitor, device.DeviceType, adapter.d3ddmDesktop.Format,
+        if (FAILED(m_pD3D->CheckDeviceMultiSampleType(selected, device.DeviceType, adapter.d3ddmDesktop.Format,
                                                       m_bWindowedMode, D3DMULTISAMPLE_NONMASKABLE, &levels)))
             levels = 0;
-        m_PresentParams.MultiSampleQuality = std::min<DWORD>(m_nAntialiasingQuality, levels - 1);
+        m_PresentParams.MultiSampleQuality = std::min<DWORD>(m_Wishes.nAntialiasingQuality, levels - 1);
     }
-    m_PresentParams.PresentationInterval = m_bVSync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
+    m_PresentParams.PresentationInterval =
+        m_Wishes.bVSync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
 
-    if (m_bWallpaperMode && m_bWallpaperOutputLive)
+    if (wallpaperLive)
     {
         m_PresentParams.BackBufferWidth = adapter.d3ddmDesktop.Width;
         m_PresentParams.BackBufferHeight = adapter.d3ddmDesktop.Height;
@@ -110,8 +169,8 @@ HRESULT CD3DApplication::CreateDevices()
     }
     else if (m_bWindowedMode)
     {
-        m_PresentParams.BackBufferWidth = m_rcMainClient.right - m_rcMainClient.left;
-        m_PresentParams.BackBufferHeight = m_rcMainClient.bottom - m_rcMainClient.top;
+        m_PresentParams.BackBufferWidth = Width(windows.GetMainClientRect());
+        m_PresentParams.BackBufferHeight = Height(windows.GetMainClientRect());
         m_PresentParams.BackBufferFormat = adapter.d3ddmDesktop.Format;
     }
     else
@@ -121,79 +180,46 @@ HRESULT CD3DApplication::CreateDevices()
         m_PresentParams.BackBufferFormat = mode.Format;
         m_PresentParams.FullScreen_RefreshRateInHz = 0;
     }
+}
 
-    UINT adapterOrdinal = m_nCurMonitor;
-    D3DDEVTYPE type = device.DeviceType;
-    DWORD behavior = mode.dwBehavior;
-    const UINT perfHud = FindPerfHudAdapter(m_pD3D);
-    if (perfHud != kNoAdapter)
+// One set of present parameters for every head of the group, each in its own adapter's mode.
+void CDeviceSetup::PrepareHeads(CMonitorWindows& windows, IDeviceHooks& hooks)
+{
+    const uint32_t selected = windows.GetCurrentMonitor();
+    const UINT heads = std::max<UINT>(1, m_DeviceCaps.NumberOfAdaptersInGroup);
+    m_PresentParamsArray.assign(heads, m_PresentParams);
+    for (UINT head = 0; head < heads; ++head)
     {
-        adapterOrdinal = perfHud;
-        type = D3DDEVTYPE_REF;
-        behavior = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+        if (head == selected || head >= kMaxAdapters)
+            continue;
+        hooks.SelectDisplayMode(head);
+        D3DPRESENT_PARAMETERS& params = m_PresentParamsArray[head];
+        params.hDeviceWindow = windows.FindMonitorWindow(static_cast<int32_t>(head));
+        const ModeRecord& headMode = m_Adapters.CurrentMode(head);
+        params.BackBufferWidth = headMode.Width;
+        params.BackBufferHeight = headMode.Height;
+        params.BackBufferFormat = headMode.Format;
     }
-
-    CreateOtherMonitorWindows();
-
-    if (m_bMultiMonitorMode)
-    {
-        behavior |= D3DCREATE_ADAPTERGROUP_DEVICE;
-        const UINT heads = std::max<UINT>(1, m_DeviceCaps.NumberOfAdaptersInGroup);
-        m_pPresentParamsArray = new D3DPRESENT_PARAMETERS[heads];
-        for (UINT head = 0; head < heads; ++head)
-        {
-            D3DPRESENT_PARAMETERS& params = m_pPresentParamsArray[head];
-            params = m_PresentParams;
-            if (head == m_nCurMonitor || head >= kMaxAdapters)
-                continue;
-            SelectDisplayMode(head);
-            params.hDeviceWindow = FindMonitorWindow(static_cast<int32_t>(head));
-            const AdapterRecord& other = m_Adapters[head];
-            const DeviceRecord& otherDevice = other.devices[other.dwCurrentDevice];
-            const ModeRecord& otherMode = otherDevice.modes[otherDevice.dwCurrentMode];
-            params.BackBufferWidth = otherMode.Width;
-            params.BackBufferHeight = otherMode.Height;
-            params.BackBufferFormat = otherMode.Format;
-        }
-        m_hFocusWindow = FindMonitorWindow(0);
-    }
-    else
-    {
-        m_pPresentParamsArray = &m_PresentParams;
-    }
-
-    HRESULT result = m_pD3D->CreateDevice(adapterOrdinal, type, m_hFocusWindow, behavior | D3DCREATE_FPU_PRESERVE,
-                                          m_pPresentParamsArray, &m_pd3dDevice);
-    if (FAILED(result) && m_bMultiMonitorMode)
-        result = CreateMultiMonitorFallbacks(result, type, behavior);
-    if (FAILED(result))
-        result = CreateSingleDeviceFallbacks(result, type, mode.dwBehavior);
-    if (FAILED(result))
-        return result;
-    return FinishDeviceCreation(type, behavior);
+    windows.SetFocusWindow(windows.FindMonitorWindow(0));
 }
 
 // A lost device ends every fall-back; the caller's single-device step reports it.
-HRESULT CD3DApplication::CreateMultiMonitorFallbacks(HRESULT result, D3DDEVTYPE type, DWORD behavior)
+HRESULT CDeviceSetup::CreateMultiMonitorFallbacks(CMonitorWindows& windows, HRESULT result, D3DDEVTYPE type,
+                                                  DWORD behavior)
 {
     if (result == D3DERR_DEVICELOST)
         return result;
     LogPrint(GlobalLog, "ERROR: Failed to create multihead device %s\n", GetErrorName(result));
     m_bWindowedMode = true;
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    DispatchWaitingMessages();
 
-    const UINT heads = std::max<UINT>(1, m_DeviceCaps.NumberOfAdaptersInGroup);
+    const UINT heads = static_cast<UINT>(m_PresentParamsArray.size());
     const UINT adapterCount = std::min(m_pD3D->GetAdapterCount(), heads);
     for (UINT i = 0; i < adapterCount; ++i)
     {
         D3DDISPLAYMODE current = {};
         m_pD3D->GetAdapterDisplayMode(i, &current);
-        D3DPRESENT_PARAMETERS& params = m_pPresentParamsArray[i];
+        D3DPRESENT_PARAMETERS& params = m_PresentParamsArray[i];
         SetWindowPos(params.hDeviceWindow, nullptr, 0, 0, current.Width, current.Height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER |
                          SWP_NOSENDCHANGING);
@@ -205,41 +231,22 @@ HRESULT CD3DApplication::CreateMultiMonitorFallbacks(HRESULT result, D3DDEVTYPE 
     }
 
     // One device with an additional swap chain for every other monitor.
+    const uint32_t selected = windows.GetCurrentMonitor();
     behavior &= ~static_cast<DWORD>(D3DCREATE_ADAPTERGROUP_DEVICE);
-    const AdapterRecord& adapter = m_Adapters[m_nCurMonitor];
-    m_PresentParams.EnableAutoDepthStencil = m_bUseDepthBuffer;
-    m_PresentParams.BackBufferWidth = m_rcMainClient.right - m_rcMainClient.left;
-    m_PresentParams.BackBufferHeight = m_rcMainClient.bottom - m_rcMainClient.top;
+    m_PresentParams.EnableAutoDepthStencil = m_Wishes.bUseDepthBuffer;
+    m_PresentParams.BackBufferWidth = Width(windows.GetMainClientRect());
+    m_PresentParams.BackBufferHeight = Height(windows.GetMainClientRect());
     m_PresentParams.Windowed = TRUE;
-    m_PresentParams.BackBufferFormat = adapter.d3ddmDesktop.Format;
+    m_PresentParams.BackBufferFormat = m_Adapters.Get(selected).d3ddmDesktop.Format;
     m_PresentParams.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
     m_PresentParams.MultiSampleType = D3DMULTISAMPLE_NONE;
     m_PresentParams.MultiSampleQuality = 0;
-    m_hFocusWindow = FindMonitorWindow(static_cast<int32_t>(m_nCurMonitor));
-    result = m_pD3D->CreateDevice(m_nCurMonitor, type, m_hFocusWindow, behavior, &m_PresentParams, &m_pd3dDevice);
+    windows.SetFocusWindow(windows.FindMonitorWindow(static_cast<int32_t>(selected)));
+    result = m_pD3D->CreateDevice(selected, type, windows.GetFocusWindow(), behavior, &m_PresentParams,
+                                  &m_pd3dDevice);
     if (SUCCEEDED(result))
     {
-        for (UINT i = 0; i < adapterCount && m_nSwapChains < kMaxSwapChains; ++i)
-        {
-            if (i == m_nCurMonitor)
-                continue;
-            result = m_pd3dDevice->CreateAdditionalSwapChain(&m_pPresentParamsArray[i], &m_pSwapChains[m_nSwapChains]);
-            if (FAILED(result))
-            {
-                LogPrint(GlobalLog, "ERROR: Failed to create additional swap chain\n");
-                // The set starts again in the first slot, so the chains made so far go now or leak;
-                // ReleaseSwapChains would also free the present parameters this loop still reads.
-                for (UINT chain = 0; chain < m_nSwapChains; ++chain)
-                {
-                    if (m_pSwapChains[chain])
-                        m_pSwapChains[chain]->Release();
-                    m_pSwapChains[chain] = nullptr;
-                }
-                m_nSwapChains = 0;
-                continue;
-            }
-            ++m_nSwapChains;
-        }
+        result = CreateAdditionalSwapChains(adapterCount, selected);
         if (SUCCEEDED(result))
             return result;
     }
@@ -250,31 +257,50 @@ HRESULT CD3DApplication::CreateMultiMonitorFallbacks(HRESULT result, D3DDEVTYPE 
     LogPrint(GlobalLog, "       Trying to create device when multi head mode is disabled\n");
     // A device made by the attempt above is replaced by the next one.
     if (m_pd3dDevice)
-    {
         ReleaseSwapChains();
-        m_pd3dDevice->Release();
-        m_pd3dDevice = nullptr;
-    }
-    m_PresentParams.EnableAutoDepthStencil = m_bUseDepthBuffer;
-    m_bMultiMonitorMode = false;
-    m_hFocusWindow = FindMonitorWindow(static_cast<int32_t>(m_nCurMonitor));
-    return m_pD3D->CreateDevice(m_nCurMonitor, type, m_hFocusWindow, behavior, &m_PresentParams, &m_pd3dDevice);
+    m_PresentParams.EnableAutoDepthStencil = m_Wishes.bUseDepthBuffer;
+    windows.SetMultiMonitorMode(false);
+    windows.SetFocusWindow(windows.FindMonitorWindow(static_cast<int32_t>(selected)));
+    return m_pD3D->CreateDevice(selected, type, windows.GetFocusWindow(), behavior, &m_PresentParams,
+                                &m_pd3dDevice);
 }
 
-HRESULT CD3DApplication::CreateSingleDeviceFallbacks(HRESULT result, D3DDEVTYPE type, DWORD behavior)
+// The attempt succeeds when the last chain made succeeded.
+HRESULT CDeviceSetup::CreateAdditionalSwapChains(UINT heads, uint32_t selected)
+{
+    HRESULT result = S_OK;
+    for (UINT i = 0; i < heads && m_nSwapChains < kMaxSwapChains; ++i)
+    {
+        if (i == selected)
+            continue;
+        result = m_pd3dDevice->CreateAdditionalSwapChain(&m_PresentParamsArray[i], &m_pSwapChains[m_nSwapChains]);
+        if (FAILED(result))
+        {
+            LogPrint(GlobalLog, "ERROR: Failed to create additional swap chain\n");
+            // The set starts again in the first slot, so the chains made so far go now.
+            DropSwapChains();
+            continue;
+        }
+        ++m_nSwapChains;
+    }
+    return result;
+}
+
+HRESULT CDeviceSetup::CreateSingleDeviceFallbacks(HWND focus, uint32_t selected, HRESULT result, D3DDEVTYPE type,
+                                                  DWORD behavior)
 {
     if (result == D3DERR_DEVICELOST)
     {
         LogDeviceLost(result);
         return result;
     }
-    const DWORD flags = behavior | D3DCREATE_FPU_PRESERVE;
     if (!m_PresentParams.Windowed)
     {
         LogPrint(GlobalLog, "ERROR: Failed to create device %s\n", GetErrorName(result));
         LogPrint(GlobalLog, "       Trying to create device in windowed mode\n");
         m_PresentParams.Windowed = TRUE;
-        result = m_pD3D->CreateDevice(m_nCurMonitor, type, m_hFocusWindow, flags, &m_PresentParams, &m_pd3dDevice);
+        result = m_pD3D->CreateDevice(selected, type, focus, behavior | D3DCREATE_FPU_PRESERVE, &m_PresentParams,
+                                      &m_pd3dDevice);
         if (SUCCEEDED(result))
             return result;
         if (result == D3DERR_DEVICELOST)
@@ -290,127 +316,85 @@ HRESULT CD3DApplication::CreateSingleDeviceFallbacks(HRESULT result, D3DDEVTYPE 
     m_PresentParams.BackBufferHeight = 480;
     m_PresentParams.BackBufferFormat = D3DFMT_R5G6B5;
     m_PresentParams.SwapEffect = D3DSWAPEFFECT_COPY;
-    result = m_pD3D->CreateDevice(m_nCurMonitor, type, m_hFocusWindow, behavior, &m_PresentParams, &m_pd3dDevice);
+    // The last attempt leaves the floating-point unit as Direct3D wants it.
+    result = m_pD3D->CreateDevice(selected, type, focus, behavior, &m_PresentParams, &m_pd3dDevice);
     if (FAILED(result))
     {
         LogDeviceLost(result);
         return result;
     }
     const D3DDISPLAYMODE fallback = {640, 480, 0, D3DFMT_R5G6B5};
-    AdapterRecord& adapter = m_Adapters[m_nCurMonitor];
-    adapter.devices[0].dwCurrentMode = FindDisplayMode(m_nCurMonitor, fallback);
+    m_Adapters.Get(selected).devices[0].dwCurrentMode = m_Adapters.FindDisplayMode(selected, fallback);
     return result;
 }
 
-HRESULT CD3DApplication::FinishDeviceCreation(D3DDEVTYPE type, DWORD behavior)
+void CDeviceSetup::FinishCreation(const CMonitorWindows& windows, D3DDEVTYPE type, IDeviceHooks& hooks)
 {
-    const AdapterRecord& adapter = m_Adapters[m_nCurMonitor];
-    const DeviceRecord& device = adapter.devices[adapter.dwCurrentDevice];
-    const ModeRecord& mode = device.modes[device.dwCurrentMode];
+    const uint32_t selected = windows.GetCurrentMonitor();
+    const ModeRecord& mode = m_Adapters.CurrentMode(selected);
 
-    ShowOtherMonitorWindows();
-    CDeviceManager::GetInstance()->SetDevice(m_pd3dDevice);
+    windows.ShowOtherMonitorWindows();
+    CDeviceManager::GetInstance()->SetDevice(m_pd3dDevice.Get());
     m_pd3dDevice->GetDeviceCaps(&m_DeviceCaps);
     m_fScreenScaleX = m_PresentParams.BackBufferWidth * kScreenScaleX;
     m_fScreenScaleY = m_PresentParams.BackBufferHeight * kScreenScaleY;
 
-    const std::string description = DescribeDevice(type, mode.dwBehavior, adapter.d3dAdapterIdentifier.Description);
+    const char* adapterDescription = m_Adapters.Get(selected).d3dAdapterIdentifier.Description;
+    const std::string description = DescribeDevice(type, mode.dwBehavior, adapterDescription);
     snprintf(m_szDeviceDescription, sizeof(m_szDeviceDescription), "%s", description.c_str());
     LogPrint(GlobalLog, "Using device: %s\n", m_szDeviceDescription);
     LogPrint(GlobalLog, "Available texture memory: %.2f MB\n", m_pd3dDevice->GetAvailableTextureMem() / 1048576.0);
     LogPrint(GlobalLog, "\n");
 
-    IDirect3DSurface9* backBuffer = nullptr;
+    ComRef<IDirect3DSurface9> backBuffer;
     if (SUCCEEDED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer)
-    {
         backBuffer->GetDesc(&m_BackBufferDesc);
-        backBuffer->Release();
-    }
 
-    if (m_bMultiMonitorMode)
-        PrepareMultiMonitorTargets(mode);
-
-    if (m_bWallpaperMode)
-    {
-        if (m_bDwmWallpaper)
-        {
-            m_bWallpaperOutputLive = true;
-        }
-        else if (FAILED(InitWallpaperRendering()))
-        {
-            ShowErrorBox("Failed to setup wallpaper", "Error");
-            EndProcess(1);
-            return E_FAIL;
-        }
-    }
-
-    if (m_bShowCursorFullscreen && !m_bWindowedMode)
-    {
-        UseClassCursorOnDevice();
-    }
-
-    const HRESULT objects = InitDeviceObjects();
-    m_pTimer->SetTime(0);
-    m_pTimer->Pause();
-    LogPrint(GlobalLog, "Available texture memory: %.2f MB\n", m_pd3dDevice->GetAvailableTextureMem() / 1048576.0);
-    if (FAILED(objects))
-    {
-        GlobalLog.Write("Error: InitDeviceObjects FAILED!\n");
-        ReleaseDeviceObjects();
-        DestroyDeviceObjects();
-        m_pd3dDevice->Release();
-        m_pd3dDevice = nullptr;
-        return objects;
-    }
-
-    m_bRenderingActive = true;
-    return S_OK;
+    if (windows.IsMultiMonitorMode())
+        PrepareMultiMonitorTargets(windows, hooks);
 }
 
-void CD3DApplication::PrepareMultiMonitorTargets(const ModeRecord& mode)
+void CDeviceSetup::PrepareMultiMonitorTargets(const CMonitorWindows& windows, IDeviceHooks& hooks)
 {
-    if (m_bUseDepthBuffer)
+    const uint32_t selected = windows.GetCurrentMonitor();
+    if (m_Wishes.bUseDepthBuffer)
     {
-        const RECT& rect = m_Monitors[0].rcMonitor;
-        RECT selected = rect;
-        for (uint32_t i = 0; i < m_nMonitors; ++i)
+        RECT rect = windows.GetMonitor(0).rcMonitor;
+        for (uint32_t i = 0; i < windows.GetMonitorCount(); ++i)
         {
-            if (m_Monitors[i].nAdapterOrdinal == static_cast<int32_t>(m_nCurMonitor))
-                selected = m_Monitors[i].rcMonitor;
+            if (windows.GetMonitor(i).nAdapterOrdinal == static_cast<int32_t>(selected))
+                rect = windows.GetMonitor(i).rcMonitor;
         }
-        IDirect3DSurface9* depth = nullptr;
+        ComRef<IDirect3DSurface9> depth;
         const HRESULT result = m_pd3dDevice->CreateDepthStencilSurface(
-            selected.right - selected.left, selected.bottom - selected.top, mode.DepthStencilFormat,
+            Width(rect), Height(rect), m_Adapters.CurrentMode(selected).DepthStencilFormat,
             m_PresentParams.MultiSampleType, m_PresentParams.MultiSampleQuality, TRUE, &depth, nullptr);
         if (FAILED(result) || !depth)
         {
             LogPrint(GlobalLog, "ERROR: Failed to create depth stencil surface: %s\n", GetErrorName(result));
-            EndProcess(1);
+            hooks.EndProcess(1);
             return;
         }
-        m_pd3dDevice->SetDepthStencilSurface(depth);
-        depth->Release();
+        m_pd3dDevice->SetDepthStencilSurface(depth.Get());
     }
-    if (m_nCurMonitor == 0)
+    if (selected == 0)
         return;
 
-    IDirect3DSwapChain9* chain = nullptr;
-    HRESULT result = m_pd3dDevice->GetSwapChain(m_nSwapChains != 0 ? 0 : m_nCurMonitor, &chain);
+    ComRef<IDirect3DSwapChain9> chain;
+    HRESULT result = m_pd3dDevice->GetSwapChain(m_nSwapChains != 0 ? 0 : selected, &chain);
     if (FAILED(result) || !chain)
     {
         LogPrint(GlobalLog, "ERROR: Failed to get main swap chain: %s\n", GetErrorName(result));
         return;
     }
-    IDirect3DSurface9* backBuffer = nullptr;
+    ComRef<IDirect3DSurface9> backBuffer;
     result = chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer);
-    chain->Release();
     if (FAILED(result) || !backBuffer)
     {
         LogPrint(GlobalLog, "ERROR: Failed to get main swap chain back buffer: %s\n", GetErrorName(result));
         return;
     }
-    result = m_pd3dDevice->SetRenderTarget(0, backBuffer);
-    backBuffer->Release();
+    result = m_pd3dDevice->SetRenderTarget(0, backBuffer.Get());
     if (FAILED(result))
         LogPrint(GlobalLog, "ERROR: Failed to set render target for main chain: %s\n", GetErrorName(result));
 }

@@ -1,5 +1,6 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "FakeDirect3D.h"
+#include "LogCapture.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,15 @@ protected:
         CFakeAdapter& adapter = m_D3D.AddAdapter("Test Adapter", "\\\\.\\DISPLAY1");
         adapter.AddMode(640, 480, D3DFMT_R5G6B5);
         adapter.AddMode(1024, 768, D3DFMT_X8R8G8B8);
-        m_App.m_pD3D = &m_D3D;
-        m_App.m_rcMainClient = {0, 0, 400, 300};
+        m_App.Devices().AttachDirect3D(&m_D3D);
+        // A main window with a client area of 400 x 300.
+        m_hWindow = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        m_App.Windows().SetMainWindow(m_hWindow);
+        m_App.Windows().ReadBackMainWindow();
     }
     void TearDown() override
     {
-        m_App.m_pd3dDevice = nullptr;
-        m_App.m_pD3D = nullptr;
-        m_App.m_pPresentParamsArray = &m_App.m_PresentParams;
+        DestroyWindow(m_hWindow);
         CDeviceManager::GetInstance()->SetDevice(nullptr);
     }
 
@@ -32,12 +34,14 @@ protected:
         const HRESULT enumeration = m_App.EnumerateDevices();
         if (FAILED(enumeration))
             return enumeration;
-        m_App.m_DeviceCaps = m_App.m_Adapters[0].devices[0].d3dCaps;
-        m_App.m_bWindowedMode = m_bWindowed;
+        CDeviceSetup& devices = m_App.Devices();
+        devices.SetDeviceCaps(devices.Adapters().Get(0).devices[0].d3dCaps);
+        devices.SetWindowed(m_bWindowed);
         return m_App.CreateDevices();
     }
 
     bool m_bWindowed = false;
+    HWND m_hWindow = nullptr;
     CFakeDirect3D m_D3D;
     CTestApplication m_App;
 };
@@ -45,7 +49,7 @@ protected:
 
 TEST_F(DeviceCreationTest, FullScreenDeviceIsHandedToTheManagerAndDescribed)
 {
-    CLogSince log;
+    CLogCapture log;
     ASSERT_EQ(EnumerateAndCreate(), S_OK);
     ASSERT_EQ(m_D3D.GetCreateDeviceCalls().size(), 1u);
     const CFakeCreateDeviceCall& call = m_D3D.GetCreateDeviceCalls()[0];
@@ -56,14 +60,14 @@ TEST_F(DeviceCreationTest, FullScreenDeviceIsHandedToTheManagerAndDescribed)
     EXPECT_EQ(call.Params.SwapEffect, D3DSWAPEFFECT_DISCARD);
     EXPECT_EQ(call.Params.PresentationInterval, static_cast<UINT>(D3DPRESENT_INTERVAL_ONE));
     EXPECT_EQ(CDeviceManager::GetInstance()->GetDevice(), &m_D3D.Device());
-    EXPECT_TRUE(m_App.m_bRenderingActive);
-    EXPECT_FLOAT_EQ(m_App.m_fScreenScaleX, 1.0f);
+    EXPECT_TRUE(m_App.IsRenderingActive());
+    EXPECT_FLOAT_EQ(m_App.Devices().GetScreenScaleX(), 1.0f);
     EXPECT_TRUE(log.Contains("Using device: HAL (hw vp): Test Adapter\n")) << log.Text();
 }
 
 TEST_F(DeviceCreationTest, FailedFullScreenFallsBackToWindowedThenTo640x480x16)
 {
-    CLogSince log;
+    CLogCapture log;
     m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
     m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
     ASSERT_EQ(EnumerateAndCreate(), S_OK);
@@ -77,7 +81,7 @@ TEST_F(DeviceCreationTest, FailedFullScreenFallsBackToWindowedThenTo640x480x16)
     EXPECT_EQ(calls[2].Params.BackBufferFormat, D3DFMT_R5G6B5);
     EXPECT_EQ(calls[2].Params.SwapEffect, D3DSWAPEFFECT_COPY);
     EXPECT_EQ(calls[2].dwBehavior, kHardware) << "the last attempt leaves the floating-point unit alone";
-    EXPECT_EQ(m_App.m_Adapters[0].devices[0].dwCurrentMode, 0u) << "the 640x480x16 mode";
+    EXPECT_EQ(m_App.Devices().Adapters().Get(0).devices[0].dwCurrentMode, 0u) << "the 640x480x16 mode";
     EXPECT_TRUE(log.Contains("ERROR: Failed to create device D3DERR_NOTAVAILABLE\n"));
     EXPECT_TRUE(log.Contains("       Trying to create device in windowed mode\n"));
     EXPECT_TRUE(log.Contains("       Trying to create device in 640x480x16 mode\n"));
@@ -85,7 +89,7 @@ TEST_F(DeviceCreationTest, FailedFullScreenFallsBackToWindowedThenTo640x480x16)
 
 TEST_F(DeviceCreationTest, LostDeviceStopsTheFallBacks)
 {
-    CLogSince log;
+    CLogCapture log;
     m_D3D.QueueCreateDeviceResult(D3DERR_DEVICELOST);
     EXPECT_EQ(EnumerateAndCreate(), D3DERR_DEVICELOST);
     EXPECT_EQ(m_D3D.GetCreateDeviceCalls().size(), 1u);
@@ -98,7 +102,7 @@ TEST_F(DeviceCreationTest, EveryAttemptFailingReturnsTheLastResult)
         m_D3D.QueueCreateDeviceResult(D3DERR_OUTOFVIDEOMEMORY);
     EXPECT_EQ(EnumerateAndCreate(), D3DERR_OUTOFVIDEOMEMORY);
     EXPECT_EQ(m_D3D.GetCreateDeviceCalls().size(), 3u);
-    EXPECT_EQ(m_App.m_pd3dDevice, nullptr);
+    EXPECT_EQ(m_App.Devices().GetDevice(), nullptr);
 }
 
 TEST_F(DeviceCreationTest, PerfHudAdapterIsUsedWithTheReferenceDevice)
@@ -112,10 +116,10 @@ TEST_F(DeviceCreationTest, PerfHudAdapterIsUsedWithTheReferenceDevice)
 
 TEST_F(DeviceCreationTest, FailedGroupDeviceFallsBackToAdditionalSwapChains)
 {
-    CLogSince log;
+    CLogCapture log;
     m_D3D.AddAdapter("Second head", "\\\\.\\DISPLAY2").AddMode(1024, 768, D3DFMT_X8R8G8B8);
     m_D3D.Adapter(0).Caps.NumberOfAdaptersInGroup = 2;
-    m_App.m_bMultiMonitorMode = true;
+    m_App.Windows().SetMultiMonitorMode(true);
     m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
     ASSERT_EQ(EnumerateAndCreate(), S_OK);
 
@@ -128,20 +132,20 @@ TEST_F(DeviceCreationTest, FailedGroupDeviceFallsBackToAdditionalSwapChains)
     EXPECT_TRUE(calls[1].Params.Windowed);
     EXPECT_EQ(calls[1].Params.BackBufferWidth, 400u) << "the main window's client size";
     EXPECT_EQ(m_D3D.Device().CountCalls("CreateAdditionalSwapChain"), 1u);
-    EXPECT_EQ(m_App.m_nSwapChains, 1u);
+    EXPECT_EQ(m_App.Devices().GetSwapChainCount(), 1u);
     EXPECT_TRUE(log.Contains("ERROR: Failed to create multihead device D3DERR_NOTAVAILABLE\n"));
-    m_App.ReleaseSwapChains();
+    m_App.Devices().ReleaseSwapChains();
 }
 
 // A failed chain drops the ones made before it; a later success starts the set again in the first
 // slot, so the dropped chains must have been released rather than overwritten.
 TEST_F(DeviceCreationTest, FailedSwapChainReleasesTheChainsMadeBeforeIt)
 {
-    CLogSince log;
+    CLogCapture log;
     for (const char* name : {"\\\\.\\DISPLAY2", "\\\\.\\DISPLAY3", "\\\\.\\DISPLAY4"})
         m_D3D.AddAdapter("Other head", name).AddMode(1024, 768, D3DFMT_X8R8G8B8);
     m_D3D.Adapter(0).Caps.NumberOfAdaptersInGroup = 4;
-    m_App.m_bMultiMonitorMode = true;
+    m_App.Windows().SetMultiMonitorMode(true);
     m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
     CRecordingDevice& device = m_D3D.Device();
     device.QueueResult("CreateAdditionalSwapChain", S_OK);
@@ -151,46 +155,44 @@ TEST_F(DeviceCreationTest, FailedSwapChainReleasesTheChainsMadeBeforeIt)
 
     EXPECT_EQ(device.CountCalls("CreateAdditionalSwapChain"), 3u);
     EXPECT_TRUE(log.Contains("ERROR: Failed to create additional swap chain\n"));
-    ASSERT_EQ(m_App.m_nSwapChains, 1u);
+    ASSERT_EQ(m_App.Devices().GetSwapChainCount(), 1u);
     const auto& chains = device.GetSwapChains();
     ASSERT_EQ(chains.size(), 2u);
     EXPECT_EQ(chains[0]->GetReferenceCount(), 0u) << "the chain made before the failure";
     EXPECT_EQ(chains[1]->GetReferenceCount(), 1u);
-    EXPECT_EQ(m_App.m_pSwapChains[0], chains[1].get());
-    EXPECT_EQ(m_App.m_pSwapChains[1], nullptr);
-    m_App.ReleaseSwapChains();
+    EXPECT_EQ(m_App.Devices().GetSwapChain(0), chains[1].get());
+    EXPECT_EQ(m_App.Devices().GetSwapChain(1), nullptr);
+    m_App.Devices().ReleaseSwapChains();
     EXPECT_EQ(chains[1]->GetReferenceCount(), 0u);
 }
 
 TEST_F(DeviceCreationTest, FailedSwapChainsFallBackToOneMonitor)
 {
-    CLogSince log;
+    CLogCapture log;
     m_D3D.AddAdapter("Second head", "\\\\.\\DISPLAY2").AddMode(1024, 768, D3DFMT_X8R8G8B8);
     m_D3D.Adapter(0).Caps.NumberOfAdaptersInGroup = 2;
-    m_App.m_bMultiMonitorMode = true;
+    m_App.Windows().SetMultiMonitorMode(true);
     m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
     m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
     ASSERT_EQ(EnumerateAndCreate(), S_OK);
     EXPECT_EQ(m_D3D.GetCreateDeviceCalls().size(), 3u);
-    EXPECT_FALSE(m_App.m_bMultiMonitorMode);
+    EXPECT_FALSE(m_App.Windows().IsMultiMonitorMode());
     EXPECT_TRUE(log.Contains("       Trying to create device when multi head mode is disabled\n"));
-    delete[] m_App.m_pPresentParamsArray;
 }
 
 TEST_F(DeviceCreationTest, FailedDeviceObjectsReleaseTheDevice)
 {
-    CLogSince log;
+    CLogCapture log;
     struct Failing : CTestApplication
     {
         HRESULT InitDeviceObjects() override { return E_OUTOFMEMORY; }
     } app;
-    app.m_pD3D = &m_D3D;
+    app.Devices().AttachDirect3D(&m_D3D);
     ASSERT_EQ(app.EnumerateDevices(), S_OK);
     EXPECT_EQ(app.CreateDevices(), E_OUTOFMEMORY);
-    EXPECT_EQ(app.m_pd3dDevice, nullptr);
-    EXPECT_FALSE(app.m_bRenderingActive);
+    EXPECT_EQ(app.Devices().GetDevice(), nullptr);
+    EXPECT_FALSE(app.IsRenderingActive());
     EXPECT_TRUE(log.Contains("Error: InitDeviceObjects FAILED!\n"));
-    app.m_pD3D = nullptr;
 }
 
 TEST(DescribeDeviceTest, TypeAndVertexProcessing)

@@ -8,8 +8,7 @@ namespace
 class DeviceEnumerationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_App.m_pD3D = &m_D3D; }
-    void TearDown() override { m_App.m_pD3D = nullptr; }
+    void SetUp() override { m_App.Devices().AttachDirect3D(&m_D3D); }
 
     CFakeAdapter& AddUsualAdapter()
     {
@@ -17,7 +16,7 @@ protected:
         adapter.AddMode(1024, 768, D3DFMT_X8R8G8B8);
         return adapter;
     }
-    const DeviceRecord& FirstDevice(uint32_t adapter = 0) const { return m_App.m_Adapters[adapter].devices[0]; }
+    const DeviceRecord& FirstDevice(uint32_t adapter = 0) { return m_App.Devices().Adapters().Get(adapter).devices[0]; }
 
     CFakeDirect3D m_D3D;
     CTestApplication m_App;
@@ -30,13 +29,13 @@ TEST_F(DeviceEnumerationTest, AdapterWithOnlySmallModesIsNotCounted)
     small.AddMode(640, 400, D3DFMT_X8R8G8B8);
     small.AddMode(320, 240, D3DFMT_R5G6B5);
     EXPECT_EQ(m_App.EnumerateDevices(), APP_E_NO_COMPATIBLE_DEVICES);
-    EXPECT_EQ(m_App.m_nAdapters, 0u);
+    EXPECT_EQ(m_App.Devices().Adapters().GetCount(), 0u);
 
     CFakeAdapter& usable = m_D3D.AddAdapter("Usable", "\\\\.\\DISPLAY2");
     usable.AddMode(640, 480, D3DFMT_X8R8G8B8);
     EXPECT_EQ(m_App.EnumerateDevices(), S_OK);
-    ASSERT_EQ(m_App.m_nAdapters, 1u);
-    EXPECT_STREQ(m_App.m_Adapters[0].d3dAdapterIdentifier.Description, "Usable");
+    ASSERT_EQ(m_App.Devices().Adapters().GetCount(), 1u);
+    EXPECT_STREQ(m_App.Devices().Adapters().Get(0).d3dAdapterIdentifier.Description, "Usable");
 }
 
 TEST_F(DeviceEnumerationTest, ModesAreMergedOverRefreshRatesAndSortedBySizeThenFormat)
@@ -66,7 +65,7 @@ TEST_F(DeviceEnumerationTest, ModesAreMergedOverRefreshRatesAndSortedBySizeThenF
     }
     EXPECT_EQ(device.dwCurrentMode, 3u) << "the desktop mode is the current one";
     EXPECT_TRUE(device.bWindowed);
-    EXPECT_TRUE(m_App.m_bWindowedMode);
+    EXPECT_TRUE(m_App.Devices().IsWindowed());
 }
 
 TEST_F(DeviceEnumerationTest, VertexProcessingFollowsTransformAndShaderCapabilities)
@@ -92,12 +91,11 @@ TEST_F(DeviceEnumerationTest, VertexProcessingFollowsTransformAndShaderCapabilit
         adapter.Caps.DevCaps = c.devCaps;
         adapter.Caps.VertexShaderVersion = c.vertexShaderVersion;
         CTestApplication app;
-        app.m_pD3D = &d3d;
-        app.m_bHwVpNeedsVertexShaders = c.needsShaders;
+        app.Devices().AttachDirect3D(&d3d);
+        app.Devices().Wishes().bHwVpNeedsVertexShaders = c.needsShaders;
         ASSERT_EQ(app.EnumerateDevices(), S_OK);
-        EXPECT_EQ(app.m_Adapters[0].devices[0].modes[0].dwBehavior, c.expected)
+        EXPECT_EQ(app.Devices().Adapters().Get(0).devices[0].modes[0].dwBehavior, c.expected)
             << "caps " << c.devCaps << " vs " << c.vertexShaderVersion << " needs " << c.needsShaders;
-        app.m_pD3D = nullptr;
     }
 }
 
@@ -111,10 +109,10 @@ TEST_F(DeviceEnumerationTest, RejectedHardwareProcessingFallsBackToSoftware)
         }
     } app;
     AddUsualAdapter();
-    app.m_pD3D = &m_D3D;
+    app.Devices().AttachDirect3D(&m_D3D);
     ASSERT_EQ(app.EnumerateDevices(), S_OK);
-    EXPECT_EQ(app.m_Adapters[0].devices[0].modes[0].dwBehavior, static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
-    app.m_pD3D = nullptr;
+    EXPECT_EQ(app.Devices().Adapters().Get(0).devices[0].modes[0].dwBehavior,
+              static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING));
 }
 
 TEST_F(DeviceEnumerationTest, DepthFormatIsTheFirstSupportedCandidateForTheWishes)
@@ -138,13 +136,13 @@ TEST_F(DeviceEnumerationTest, DepthFormatIsTheFirstSupportedCandidateForTheWishe
         d3d.AddAdapter("Adapter", "\\\\.\\DISPLAY1").AddMode(1024, 768, D3DFMT_X8R8G8B8);
         d3d.Adapter(0).DepthFormats = c.supported;
         CTestApplication app;
-        app.m_pD3D = &d3d;
-        app.m_nMinStencilBits = c.minStencil;
+        app.Devices().AttachDirect3D(&d3d);
+        DeviceWishes& wishes = app.Devices().Wishes();
+        wishes.nMinStencilBits = c.minStencil;
         if (c.expected == D3DFMT_D15S1)
-            app.m_nMinDepthBits = 15;
+            wishes.nMinDepthBits = 15;
         ASSERT_EQ(app.EnumerateDevices(), S_OK);
-        EXPECT_EQ(app.m_Adapters[0].devices[0].modes[0].DepthStencilFormat, c.expected);
-        app.m_pD3D = nullptr;
+        EXPECT_EQ(app.Devices().Adapters().Get(0).devices[0].modes[0].DepthStencilFormat, c.expected);
     }
 }
 
@@ -155,9 +153,9 @@ TEST_F(DeviceEnumerationTest, NoDepthFormatOrTooOldPixelShadersLeaveNoDevice)
 
     m_D3D.Adapter(0).DepthFormats.clear();
     m_D3D.Adapter(0).Caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
-    m_App.m_nMinPixelShaderVersion = 30;
+    m_App.Devices().Wishes().nMinPixelShaderVersion = 30;
     EXPECT_EQ(m_App.EnumerateDevices(), APP_E_NO_COMPATIBLE_DEVICES);
-    m_App.m_nMinPixelShaderVersion = 20;
+    m_App.Devices().Wishes().nMinPixelShaderVersion = 20;
     EXPECT_EQ(m_App.EnumerateDevices(), S_OK);
 }
 
@@ -167,7 +165,8 @@ TEST_F(DeviceEnumerationTest, FindDisplayModeIgnoresTheRefreshRate)
     adapter.AddMode(800, 600, D3DFMT_X8R8G8B8);
     adapter.AddMode(1280, 1024, D3DFMT_X8R8G8B8);
     ASSERT_EQ(m_App.EnumerateDevices(), S_OK);
-    EXPECT_EQ(m_App.FindDisplayMode(0, {1024, 768, 85, D3DFMT_X8R8G8B8}), 1u);
-    EXPECT_EQ(m_App.FindDisplayMode(0, {1024, 768, 60, D3DFMT_R5G6B5}), 0u) << "not there";
-    EXPECT_EQ(m_App.FindLargestDisplayMode(0), 2u);
+    const CDisplayAdapters& adapters = m_App.Devices().Adapters();
+    EXPECT_EQ(adapters.FindDisplayMode(0, {1024, 768, 85, D3DFMT_X8R8G8B8}), 1u);
+    EXPECT_EQ(adapters.FindDisplayMode(0, {1024, 768, 60, D3DFMT_R5G6B5}), 0u) << "not there";
+    EXPECT_EQ(adapters.FindLargestDisplayMode(0), 2u);
 }

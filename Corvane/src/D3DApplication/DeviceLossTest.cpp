@@ -12,13 +12,13 @@ class CResettingApplication : public CTestApplication
 public:
     HRESULT InitApplication() override
     {
-        m_bWindowedMode = false;
+        Devices().SetWindowed(false);
         return S_OK;
     }
     HRESULT RestoreDeviceObjects() override
     {
         ++nRestoreCalls;
-        return CDeviceManager::GetInstance()->ResetDevice(&m_PresentParams) ? S_OK : E_FAIL;
+        return CDeviceManager::GetInstance()->ResetDevice(&Devices().PresentParams()) ? S_OK : E_FAIL;
     }
 };
 }  // namespace
@@ -32,19 +32,19 @@ TEST(DeviceLossTest, LostFullScreenDeviceIsResetAndRendersAgain)
     ASSERT_EQ(app.nRenderCalls, 1);
 
     // Another application takes the focus: a full-screen device is lost.
-    SendMessageA(app.m_hFocusWindow, WM_ACTIVATEAPP, FALSE, 0);
-    const HRESULT lost = app.m_pd3dDevice->TestCooperativeLevel();
+    SendMessageA(app.Windows().GetFocusWindow(), WM_ACTIVATEAPP, FALSE, 0);
+    const HRESULT lost = app.Devices().GetDevice()->TestCooperativeLevel();
     EXPECT_EQ(lost, D3DERR_DEVICELOST);
     EXPECT_EQ(app.ProcessFrame(), S_OK);
     EXPECT_EQ(app.nRenderCalls, 1) << "nothing is drawn on a lost device";
 
-    SendMessageA(app.m_hFocusWindow, WM_ACTIVATEAPP, TRUE, 0);
+    SendMessageA(app.Windows().GetFocusWindow(), WM_ACTIVATEAPP, TRUE, 0);
     for (int pass = 0; pass < 3 && app.nRenderCalls == 1; ++pass)
         EXPECT_EQ(app.ProcessFrame(), S_OK);
     EXPECT_EQ(app.nRestoreCalls, 1);
     EXPECT_EQ(app.nRenderCalls, 2);
-    EXPECT_EQ(app.m_pd3dDevice->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(app.Devices().GetDevice()->TestCooperativeLevel(), D3D_OK);
 
     app.Cleanup();
-    DestroyWindow(app.m_hMainWindow);
+    DestroyWindow(app.Windows().GetMainWindow());
 }

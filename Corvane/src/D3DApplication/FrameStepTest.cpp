@@ -1,5 +1,6 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Timer.h"
+#include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "TestApplication.h"
 
@@ -13,15 +14,12 @@ protected:
     void SetUp() override
     {
         CDeviceManager::GetInstance()->SetDevice(&m_Device);
-        m_App.m_pd3dDevice = &m_Device;
-        m_App.m_PresentParams.BackBufferWidth = 640;
-        m_App.m_PresentParams.BackBufferHeight = 480;
+        D3DPRESENT_PARAMETERS params = {};
+        params.BackBufferWidth = 640;
+        params.BackBufferHeight = 480;
+        m_App.Devices().UseDevice(&m_Device, params);
     }
-    void TearDown() override
-    {
-        m_App.m_pd3dDevice = nullptr;
-        CDeviceManager::GetInstance()->SetDevice(nullptr);
-    }
+    void TearDown() override { CDeviceManager::GetInstance()->SetDevice(nullptr); }
 
     CRecordingDevice m_Device;
     CTestApplication m_App;
@@ -30,13 +28,13 @@ protected:
 
 TEST_F(FrameStepTest, LostDeviceWaitsThenResetsThenRendersAgain)
 {
-    m_App.m_pTimer->SetTime(0);
+    m_App.Timer().SetTime(0);
     m_Device.SetResult("TestCooperativeLevel", D3DERR_DEVICELOST);
     EXPECT_EQ(m_App.ProcessFrame(), S_OK);
     EXPECT_EQ(m_App.ProcessFrame(), S_OK);
     EXPECT_EQ(m_App.nRenderCalls, 0);
     EXPECT_EQ(m_App.nRestoreCalls, 0);
-    EXPECT_EQ(m_App.m_nFramesRendered, 0u);
+    EXPECT_EQ(m_App.Pacing().GetFramesRendered(), 0u);
 
     m_Device.SetResult("TestCooperativeLevel", D3DERR_DEVICENOTRESET);
     EXPECT_EQ(m_App.ProcessFrame(), S_OK);
@@ -47,12 +45,12 @@ TEST_F(FrameStepTest, LostDeviceWaitsThenResetsThenRendersAgain)
     EXPECT_EQ(m_App.ProcessFrame(), S_OK);
     EXPECT_EQ(m_App.nUpdateCalls, 1);
     EXPECT_EQ(m_App.nRenderCalls, 1);
-    EXPECT_EQ(m_App.m_nFramesRendered, 1u);
+    EXPECT_EQ(m_App.Pacing().GetFramesRendered(), 1u);
 }
 
 TEST_F(FrameStepTest, FailuresEndTheFrame)
 {
-    CLogSince log;
+    CLogCapture log;
     m_Device.SetResult("TestCooperativeLevel", D3DERR_INVALIDCALL);
     EXPECT_EQ(m_App.ProcessFrame(), D3DERR_INVALIDCALL);
     EXPECT_TRUE(log.Contains("TestCooperativeLevel FAILED: D3DERR_INVALIDCALL\n")) << log.Text();
@@ -65,10 +63,10 @@ TEST_F(FrameStepTest, FailuresEndTheFrame)
 
 TEST_F(FrameStepTest, NoUpdateWhilePausedUnlessSteppedOnce)
 {
-    m_App.m_bAnimate = false;
+    m_App.SetAnimate(false);
     m_App.ProcessFrame();
     EXPECT_EQ(m_App.nUpdateCalls, 0);
-    m_App.m_bStepOnce = true;
+    m_App.StepOnce();
     m_App.ProcessFrame();
     m_App.ProcessFrame();
     EXPECT_EQ(m_App.nUpdateCalls, 1);
@@ -86,12 +84,12 @@ TEST_F(FrameStepTest, FadeRectangleOnlyBelowFullVisibility)
     for (const Case& c : cases)
     {
         m_Device.ClearCalls();
-        m_App.m_fFadeLevel = c.level;
+        m_App.Fade().SetLevel(c.level);
         m_App.ProcessFrame();
         EXPECT_EQ(m_Device.CountCalls("DrawIndexedPrimitiveUP"), c.draws) << "fade level " << c.level;
         EXPECT_EQ(CDeviceManager::GetInstance()->GetStateLevel(), 0u) << "states are put back";
     }
-    EXPECT_FLOAT_EQ(m_App.m_FadeColor.a, 1.0f);
+    EXPECT_FLOAT_EQ(m_App.Fade().GetColor().a, 1.0f);
 }
 
 TEST(FadeVertexColorTest, ChannelsAreRoundedAndClampedToBytes)
@@ -109,43 +107,4 @@ TEST(FadeVertexColorTest, ChannelsAreRoundedAndClampedToBytes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FadeVertexColor(c.color), c.expected);
-}
-
-TEST(MainLoopTest, QuitAlreadyWaitingEndsTheLoopAtOnce)
-{
-    CTestApplication app;
-    app.m_bRenderingActive = true;
-    app.m_bStarted = true;
-    PostQuitMessage(7);
-    EXPECT_EQ(app.Run(), 7);
-    EXPECT_EQ(app.nRenderCalls, 0);
-    MSG quit;
-    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-}
-
-TEST(MainLoopTest, FailedFrameClosesTheWindowAndEndsWithAFailureCode)
-{
-    CLogSince log;
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = ApplicationWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "FrameFailureTestWindow";
-    RegisterClassA(&windowClass);
-    CRecordingDevice device;
-    CTestApplication app;
-    app.m_hMainWindow = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                                        windowClass.hInstance, nullptr);
-    ASSERT_NE(app.m_hMainWindow, nullptr);
-    CDeviceManager::GetInstance()->SetDevice(&device);
-    app.m_pd3dDevice = &device;
-    app.m_bRenderingActive = true;
-    app.m_bStarted = true;
-    app.hrUpdateFrame = E_FAIL;
-
-    EXPECT_EQ(app.Run(), 1);
-    EXPECT_EQ(app.nUpdateCalls, 1);
-    EXPECT_EQ(app.m_pd3dDevice, nullptr) << "the close sequence cleaned up";
-    EXPECT_FALSE(IsWindow(app.m_hMainWindow));
-    EXPECT_TRUE(log.Contains("Release m_pd3dDevice\n"));
-    CDeviceManager::GetInstance()->SetDevice(nullptr);
 }

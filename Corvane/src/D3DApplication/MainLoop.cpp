@@ -2,22 +2,15 @@
 // frame clock's grid, with the power countdowns and the statistics keep-alive.
 #include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/D3DApplication/GoogleAnalytics4.h"
-#include "Engine/Utils/ClockTimers.h"
-
-#include <cmath>
-
 namespace
 {
-constexpr float kStatisticsKeepAliveSeconds = 300;
-constexpr float kStatisticsPageViewSeconds = 1800;
 // The exit code of a run that ended because a frame failed.
 constexpr int kFailedFrameExitCode = 1;
 }  // namespace
 
 int CD3DApplication::Run()
 {
-    if (m_bTestingMode)
+    if (m_Testing.IsOn())
         return RunTestingMode();
 
     MSG message = {};
@@ -36,7 +29,7 @@ int CD3DApplication::Run()
         {
             RunIdlePass();
         }
-        if (m_bMonitorOffByApp)
+        if (m_Power.IsMonitorOffByApp())
             SleepPrecise(500);
     }
     // The close sequence quits with 0; a run ended by a failed frame must not look like a clean end.
@@ -49,77 +42,52 @@ void CD3DApplication::RunIdlePass()
 {
     OnIdle();
     PollMonitorPower();
-    KeepStatisticsAlive();
+    m_Statistics.KeepAlive();
     if (m_bRenderingActive && m_bStarted)
     {
-        if (m_bFramePending && FAILED(ProcessFrame()))
+        if (m_Pacing.IsFramePending() && FAILED(ProcessFrame()))
         {
             m_bFrameFailed = true;
             m_bRenderingActive = false;
-            PostMessageA(m_hMainWindow, WM_CLOSE, 0, 0);
+            PostMessageA(m_Windows.GetMainWindow(), WM_CLOSE, 0, 0);
         }
         if (IsFrameDue() && CanRender())
         {
             Present();
-            m_bFramePending = true;
+            m_Pacing.SetFramePending(true);
         }
         else
         {
             SleepPrecise(1);
-            m_bFramePending = false;
+            m_Pacing.SetFramePending(false);
         }
-        RunMonitorCountdown();
+        m_Power.RunMonitorCountdown();
     }
     else
     {
         SleepPrecise(100);
     }
-    RunSuspendCountdown();
-}
-
-void CD3DApplication::KeepStatisticsAlive()
-{
-    if (!m_pStatistics)
-        return;
-    const float now = static_cast<float>(m_pStatisticsClock->GetTime());
-    const float elapsed = now - m_fLastStatisticsHit;
-    if (elapsed <= kStatisticsKeepAliveSeconds)
-        return;
-    if (elapsed > kStatisticsPageViewSeconds)
-        m_pStatistics->SendPageView(m_strStatisticsPage);
-    else
-        m_pStatistics->SendEvent("supportSession");
-    m_fLastStatisticsHit = static_cast<float>(m_pStatisticsClock->GetTime());
+    m_Power.RunSuspendCountdown();
 }
 
 bool CD3DApplication::IsFrameDue()
 {
-    if (!m_pFrameClock)
-        m_pFrameClock = std::make_unique<CMultimediaTimer>();
-    const float elapsed = static_cast<float>(m_pFrameClock->GetTime());
-    const float interval = 1.0f / m_fMaxFrameRate;
-    if (elapsed < interval)
-        return false;
-    // Carrying the remainder keeps frames on a fixed grid: a late frame does not delay the next.
-    m_pFrameClock->SetTime(std::fmod(elapsed, interval));
-    return true;
+    return m_Pacing.IsFrameDue();
 }
 
 bool CD3DApplication::CanRender()
 {
     if (!m_bWallpaperMode)
         return true;
-    if (!m_bMonitorOn)
+    if (!m_Power.IsMonitorOn())
         return false;
     BOOL running = FALSE;
-    if (!Power().QueryScreensaverRunning(&running))
+    if (!m_Power.System().QueryScreensaverRunning(&running))
         return true;
     return !running;
 }
 
-void CD3DApplication::SleepPrecise(DWORD milliseconds)
+void CD3DApplication::PollMonitorPower()
 {
-    timeBeginPeriod(m_uTimerPeriod);
-    Sleep(milliseconds);
-    timeEndPeriod(m_uTimerPeriod);
+    m_Power.PollMonitorPower();
 }

@@ -1,6 +1,7 @@
 #include "Engine/D3DApplication/GoogleAnalytics4.h"
 #include "Engine/Utils/ClockTimers.h"
 #include "FakeDirect3D.h"
+#include "LogCapture.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,14 @@ public:
     std::vector<std::string> Sent;
 };
 
-class CKeepAliveApplication : public CTestApplication
+// The monitor state as the wallpaper's monitor device reports it on the next poll.
+void ReportMonitorPower(CTestApplication& app, bool on)
 {
-public:
-    using CD3DApplication::KeepStatisticsAlive;
-};
+    app.PowerSystem.hMonitorDevice = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    app.PowerSystem.bMonitorOn = on;
+    app.Power().SetUp(true, nullptr, 0);
+    app.PollMonitorPower();
+}
 }  // namespace
 
 TEST(StatisticsKeepAliveTest, EventAfterFiveMinutesPageViewAfterHalfAnHour)
@@ -37,25 +41,25 @@ TEST(StatisticsKeepAliveTest, EventAfterFiveMinutesPageViewAfterHalfAnHour)
     };
     for (const Case& c : cases)
     {
-        CKeepAliveApplication app;
+        CStatisticsSession session;
         auto statistics = std::make_shared<CRecordingStatistics>();
-        app.m_pStatistics = statistics;
-        app.m_strStatisticsPage = "screensaver";
-        app.m_fLastStatisticsHit = 1000;
-        app.m_pStatisticsClock->SetTime(1000 + c.secondsSinceHit);
-        app.KeepStatisticsAlive();
+        session.Start(statistics, "screensaver", 1000);
+        session.Clock().SetTime(1000 + c.secondsSinceHit);
+        session.KeepAlive();
         EXPECT_EQ(statistics->Sent, c.expected) << c.secondsSinceHit << " s";
         if (!c.expected.empty())
-            EXPECT_GT(app.m_fLastStatisticsHit, 1000 + c.secondsSinceHit - 1) << "the hit time moves on";
+        {
+            EXPECT_GT(session.GetLastHit(), 1000 + c.secondsSinceHit - 1) << "the hit time moves on";
+        }
     }
 }
 
 TEST(StatisticsKeepAliveTest, NothingIsSentWithoutAClient)
 {
-    CKeepAliveApplication app;
-    app.m_pStatisticsClock->SetTime(5000);
-    app.KeepStatisticsAlive();
-    EXPECT_FLOAT_EQ(app.m_fLastStatisticsHit, 0);
+    CStatisticsSession session;
+    session.Clock().SetTime(5000);
+    session.KeepAlive();
+    EXPECT_FLOAT_EQ(session.GetLastHit(), 0);
 }
 
 TEST(CanRenderTest, WallpaperRendersOnlyWithTheMonitorOnAndNoScreensaver)
@@ -76,24 +80,24 @@ TEST(CanRenderTest, WallpaperRendersOnlyWithTheMonitorOnAndNoScreensaver)
     for (const Case& c : cases)
     {
         CTestApplication app;
-        app.m_bWallpaperMode = c.wallpaper;
-        app.m_bMonitorOn = c.monitorOn;
+        app.SetWallpaperMode(c.wallpaper);
+        ReportMonitorPower(app, c.monitorOn);
         app.PowerSystem.bScreensaverRunning = c.screensaverRunning;
+        EXPECT_EQ(app.Power().IsMonitorOn(), c.monitorOn);
         EXPECT_EQ(app.CanRender(), c.expected) << c.wallpaper << c.monitorOn << c.screensaverRunning;
     }
 }
 
 TEST(FormatReportTest, SupportedFormatsAreLoggedByNameAndCounted)
 {
-    CLogSince log;
+    CLogCapture log;
     CFakeDirect3D d3d;
     d3d.AddAdapter("Adapter", "\\\\.\\DISPLAY1").DepthFormats = {D3DFMT_D16, D3DFMT_D24FS8};
     CTestApplication app;
-    app.m_pD3D = &d3d;
-    EXPECT_EQ(app.LogDepthStencilFormats(D3DFMT_X8R8G8B8), 2u);
+    app.Devices().AttachDirect3D(&d3d);
+    EXPECT_EQ(app.Devices().LogDepthStencilFormats(D3DFMT_X8R8G8B8), 2u);
     EXPECT_TRUE(log.Contains("D3DFMT_D16\n"));
     EXPECT_TRUE(log.Contains("D3DFMT_D24FS8\n"));
-    EXPECT_EQ(app.LogTextureFormats(0, D3DFMT_X8R8G8B8), 28u);
+    EXPECT_EQ(app.Devices().LogTextureFormats(0, D3DFMT_X8R8G8B8), 28u);
     EXPECT_TRUE(log.Contains("D3DFMT_DXT5\n"));
-    app.m_pD3D = nullptr;
 }

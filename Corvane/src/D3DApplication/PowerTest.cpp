@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,8 @@ struct ScreensaverSession
     explicit ScreensaverSession(uint32_t monitorTimeout, float idleSeconds = 0)
     {
         app.PowerSystem.uPowerOffTimeout = monitorTimeout;
-        app.SetUpPowerManagement(idleSeconds);
-        app.m_bRenderingActive = true;
-        app.m_bStarted = true;
+        app.Power().SetUp(false, nullptr, idleSeconds);
+        app.SetRenderingActive(true);
     }
 
     // The countdowns read the stopwatch and the millisecond tick: move both forward.
@@ -25,8 +25,8 @@ struct ScreensaverSession
     {
         app.PowerSystem.fStopwatch += seconds;
         app.PowerSystem.dwMilliseconds += static_cast<DWORD>(seconds * 1000);
-        app.RunMonitorCountdown();
-        app.RunSuspendCountdown();
+        app.Power().RunMonitorCountdown();
+        app.Power().RunSuspendCountdown();
     }
 };
 
@@ -50,19 +50,19 @@ void DrainMessages()
 
 TEST(PowerTest, MonitorIsSwitchedOffWhenTheTimeOutRunsOutAfterTheIdleTimeAtStart)
 {
-    CLogSince log;
+    CLogCapture log;
     ScreensaverSession session(600, 30);
-    EXPECT_FLOAT_EQ(session.app.m_fMonitorOffCountdown, 570);
+    EXPECT_FLOAT_EQ(session.app.Power().GetMonitorOffCountdown(), 570);
     EXPECT_TRUE(session.app.PowerSystem.bScreensaverRunning);
     EXPECT_TRUE(log.Contains("PM: MonitorPowerOffTimeOut: 600\n"));
     EXPECT_TRUE(log.Contains("PM: GetCurrentPowerPolicies call failed! Error code: 50\n"));
 
     session.Advance(0);
     session.Advance(569);
-    EXPECT_EQ(session.app.m_bMonitorOffByApp, 0u);
+    EXPECT_FALSE(session.app.Power().IsMonitorOffByApp());
     session.Advance(2);
-    EXPECT_EQ(session.app.m_bMonitorOffByApp, 1u);
-    EXPECT_FALSE(session.app.m_bRenderingActive);
+    EXPECT_TRUE(session.app.Power().IsMonitorOffByApp());
+    EXPECT_FALSE(session.app.IsRenderingActive());
     EXPECT_FALSE(session.app.PowerSystem.bStopwatchRunning);
     EXPECT_EQ(session.app.PowerSystem.nPowerOffBroadcasts, 1);
     EXPECT_EQ(session.app.MonitorPowerCalls, std::vector<bool>{false});
@@ -75,33 +75,34 @@ TEST(PowerTest, MonitorIsSwitchedOffWhenTheTimeOutRunsOutAfterTheIdleTimeAtStart
 
 TEST(PowerTest, UserActivityRestartsTheCountdownsAndEndsTheProgramsPowerOff)
 {
-    CLogSince log;
+    CLogCapture log;
     ScreensaverSession session(600);
     session.Advance(0);
     session.Advance(601);
-    ASSERT_EQ(session.app.m_bMonitorOffByApp, 1u);
+    ASSERT_TRUE(session.app.Power().IsMonitorOffByApp());
 
     session.app.HandleMessage(nullptr, WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(session.app.m_bMonitorOffByApp, 0u);
-    EXPECT_TRUE(session.app.m_bRenderingActive);
+    EXPECT_FALSE(session.app.Power().IsMonitorOffByApp());
+    EXPECT_TRUE(session.app.IsRenderingActive());
     EXPECT_TRUE(session.app.PowerSystem.bStopwatchRunning);
-    EXPECT_FLOAT_EQ(session.app.m_fMonitorOffCountdown, 600);
+    EXPECT_FLOAT_EQ(session.app.Power().GetMonitorOffCountdown(), 600);
     EXPECT_TRUE(log.Contains("PM: monitor power on\n"));
 }
 
 TEST(PowerTest, OnlyAMouseMoveToANewPositionIsUserActivity)
 {
-    ScreensaverSession session(600);
+    // Started 595 seconds after the last input: 5 seconds are left.
+    ScreensaverSession session(600, 595);
     const LPARAM first = MAKELPARAM(100, 100);
     const LPARAM moved = MAKELPARAM(101, 100);
-    session.app.m_fMonitorOffCountdown = 5;
+    const CPowerManager& power = session.app.Power();
 
     session.app.HandleMessage(nullptr, WM_MOUSEMOVE, 0, first);
-    EXPECT_FLOAT_EQ(session.app.m_fMonitorOffCountdown, 5) << "the first move only tells where the cursor is";
+    EXPECT_FLOAT_EQ(power.GetMonitorOffCountdown(), 5) << "the first move only tells where the cursor is";
     session.app.HandleMessage(nullptr, WM_MOUSEMOVE, 0, first);
-    EXPECT_FLOAT_EQ(session.app.m_fMonitorOffCountdown, 5);
+    EXPECT_FLOAT_EQ(power.GetMonitorOffCountdown(), 5);
     session.app.HandleMessage(nullptr, WM_MOUSEMOVE, 0, moved);
-    EXPECT_FLOAT_EQ(session.app.m_fMonitorOffCountdown, 600);
+    EXPECT_FLOAT_EQ(power.GetMonitorOffCountdown(), 600);
 }
 
 TEST(PowerTest, PowerPolicyTimeOutsFollowTheLineStatus)
@@ -122,21 +123,21 @@ TEST(PowerTest, PowerPolicyTimeOutsFollowTheLineStatus)
         app.PowerSystem.Policy.user.IdleTimeoutAc = 900;
         app.PowerSystem.Policy.user.VideoTimeoutDc = 120;
         app.PowerSystem.Policy.user.IdleTimeoutDc = 240;
-        app.SetUpPowerManagement(20);
-        EXPECT_EQ(app.m_nMonitorOffTimeout, c.expectedMonitor) << "battery " << c.onBattery;
-        EXPECT_EQ(app.m_nSuspendTimeout, c.expectedSuspend);
-        EXPECT_FLOAT_EQ(app.m_fMonitorOffCountdown, c.expectedMonitor - 20.0f);
-        EXPECT_FLOAT_EQ(app.m_fSuspendCountdown, c.expectedSuspend - 20.0f);
+        app.Power().SetUp(false, nullptr, 20);
+        EXPECT_EQ(app.Power().GetMonitorOffTimeout(), c.expectedMonitor) << "battery " << c.onBattery;
+        EXPECT_EQ(app.Power().GetSuspendTimeout(), c.expectedSuspend);
+        EXPECT_FLOAT_EQ(app.Power().GetMonitorOffCountdown(), c.expectedMonitor - 20.0f);
+        EXPECT_FLOAT_EQ(app.Power().GetSuspendCountdown(), c.expectedSuspend - 20.0f);
     }
 }
 
 TEST(PowerTest, DisabledMonitorSleepStillSuspendsAndClosesTheWindowFirst)
 {
-    CLogSince log;
+    CLogCapture log;
     CTestApplication app;
     HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    app.m_hMainWindow = window;
-    app.m_bDisableMonitorSleep = 1;
+    CPowerManager& power = app.Power();
+    power.SetDisableMonitorSleep(true);
     app.PowerSystem.bPolicyKnown = true;
     app.PowerSystem.Policy.user.VideoTimeoutAc = 60;
     app.PowerSystem.Policy.user.IdleTimeoutAc = 120;
@@ -145,22 +146,21 @@ TEST(PowerTest, DisabledMonitorSleepStillSuspendsAndClosesTheWindowFirst)
         MSG message;
         closePostedBeforeSuspend = PeekMessageA(&message, window, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != FALSE;
     };
-    app.SetUpPowerManagement(0);
-    app.m_bRenderingActive = true;
-    app.m_bStarted = true;
-    EXPECT_EQ(app.m_nMonitorOffTimeout, 0u);
+    power.SetUp(false, window, 0);
+    app.SetRenderingActive(true);
+    EXPECT_EQ(power.GetMonitorOffTimeout(), 0u);
     EXPECT_TRUE(log.Contains("PM: Disabling monitor sleep mode\n"));
 
-    app.RunMonitorCountdown();
-    app.RunSuspendCountdown();
+    power.RunMonitorCountdown();
+    power.RunSuspendCountdown();
     app.PowerSystem.fStopwatch = 200;
     app.PowerSystem.dwMilliseconds = 121000;
-    app.RunMonitorCountdown();
-    app.RunSuspendCountdown();
-    EXPECT_EQ(app.m_bMonitorOffByApp, 0u);
+    power.RunMonitorCountdown();
+    power.RunSuspendCountdown();
+    EXPECT_FALSE(power.IsMonitorOffByApp());
     EXPECT_EQ(app.PowerSystem.nSuspendRequests, 1);
     EXPECT_TRUE(closePostedBeforeSuspend);
-    EXPECT_FALSE(app.m_bRenderingActive);
+    EXPECT_FALSE(app.IsRenderingActive());
     EXPECT_TRUE(log.Contains("PM: executing SetSuspendState\n"));
     DrainMessages();
     DestroyWindow(window);
@@ -168,19 +168,22 @@ TEST(PowerTest, DisabledMonitorSleepStillSuspendsAndClosesTheWindowFirst)
 
 TEST(PowerTest, FailingSuspendCallsAreTriedOnceThenGivenUp)
 {
-    CLogSince log;
+    CLogCapture log;
     CTestApplication app;
     app.PowerSystem.bSuspendWorks = false;
-    app.m_nSuspendTimeout = 10;
-    app.m_fSuspendCountdown = 1;
-    app.RunSuspendCountdown();
+    // A sleep time-out of 10 seconds, started 9 seconds after the last input: 1 second is left.
+    app.PowerSystem.bPolicyKnown = true;
+    app.PowerSystem.Policy.user.IdleTimeoutAc = 10;
+    CPowerManager& power = app.Power();
+    power.SetUp(false, nullptr, 9);
+    power.RunSuspendCountdown();
     app.PowerSystem.dwMilliseconds = 2000;
-    app.RunSuspendCountdown();
+    power.RunSuspendCountdown();
     app.PowerSystem.dwMilliseconds = 4000;
-    app.RunSuspendCountdown();
+    power.RunSuspendCountdown();
     EXPECT_EQ(app.PowerSystem.nSuspendRequests, 1);
     EXPECT_EQ(app.PowerSystem.nSystemPowerRequests, 1);
-    EXPECT_EQ(app.m_nSuspendTimeout, 0u);
+    EXPECT_EQ(power.GetSuspendTimeout(), 0u);
     EXPECT_TRUE(log.Contains("PM: SetSuspendState call failed! Error code: 50\n"));
     EXPECT_TRUE(log.Contains("PM: SetSystemPowerState call failed! Error code: 50\n"));
     DrainMessages();
@@ -192,17 +195,17 @@ TEST(PowerTest, ManagersPowerOffEventDecidesInsteadOfTheCountdown)
     HANDLE stopTimer = CreateEventA(nullptr, TRUE, FALSE, "Brightmoor screensaver manager event stop timer");
     ASSERT_NE(powerOff, nullptr);
     {
-        CLogSince log;
+        CLogCapture log;
         ScreensaverSession session(5);
         EXPECT_TRUE(log.Contains("PM: Found m_hMonitorPowerOffEvent\n"));
         EXPECT_TRUE(log.Contains("PM: Found m_hMonitorPowerTimerStopEvent\n"));
         session.Advance(0);
         session.Advance(1000);
-        EXPECT_EQ(session.app.m_bMonitorOffByApp, 0u) << "not signalled: never switched off";
+        EXPECT_FALSE(session.app.Power().IsMonitorOffByApp()) << "not signalled: never switched off";
 
         SetEvent(powerOff);
         session.Advance(1);
-        EXPECT_EQ(session.app.m_bMonitorOffByApp, 1u);
+        EXPECT_TRUE(session.app.Power().IsMonitorOffByApp());
         EXPECT_TRUE(log.Contains("PM: m_hMonitorPowerOffEvent is signaling\n"));
         EXPECT_EQ(WaitForSingleObject(stopTimer, 0), WAIT_OBJECT_0) << "the manager is told";
     }
@@ -213,59 +216,57 @@ TEST(PowerTest, ManagersPowerOffEventDecidesInsteadOfTheCountdown)
 TEST(PowerTest, WithoutManagerEventsAllHandlesAreNull)
 {
     CTestApplication app;
-    EXPECT_EQ(app.m_hMonitorPowerTimerStopEvent, nullptr);
-    EXPECT_EQ(app.m_hMonitorPowerTimerStartEvent, nullptr);
-    EXPECT_EQ(app.m_hMonitorPowerTimerRestartEvent, nullptr);
-    EXPECT_EQ(app.m_hMonitorPowerOffEvent, nullptr);
+    for (const ManagerEvent event :
+         {ManagerEvent::StopTimer, ManagerEvent::StartTimer, ManagerEvent::RestartTimer, ManagerEvent::MonitorPowerOff})
+        EXPECT_EQ(app.Power().GetManagerEvent(event), nullptr) << static_cast<int>(event);
 }
 
 TEST(PowerTest, WallpaperFollowsMonitorPowerNotifications)
 {
-    CLogSince log;
+    CLogCapture log;
     CTestApplication app;
-    app.m_bWallpaperMode = true;
+    app.SetWallpaperMode(true);
     app.PowerSystem.hNotify = reinterpret_cast<HPOWERNOTIFY>(1);
-    app.SetUpPowerManagement(0);
-    app.m_bRenderingActive = true;
+    app.Power().SetUp(true, nullptr, 0);
+    app.SetRenderingActive(true);
     EXPECT_TRUE(log.Contains("Register power setting notifications SUCCESSFUL\n"));
-    EXPECT_EQ(app.m_nMonitorOffTimeout, 0u);
+    EXPECT_EQ(app.Power().GetMonitorOffTimeout(), 0u);
 
     POWERBROADCAST_SETTING off = MonitorPowerSetting(0);
     app.HandleMessage(nullptr, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&off));
-    EXPECT_FALSE(app.m_bMonitorOn);
-    EXPECT_FALSE(app.m_bRenderingActive);
+    EXPECT_FALSE(app.Power().IsMonitorOn());
+    EXPECT_FALSE(app.IsRenderingActive());
     EXPECT_FALSE(app.CanRender());
     EXPECT_FALSE(app.PowerSystem.bStopwatchRunning);
 
     POWERBROADCAST_SETTING on = MonitorPowerSetting(1);
     app.HandleMessage(nullptr, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&on));
-    EXPECT_TRUE(app.m_bMonitorOn);
-    EXPECT_TRUE(app.m_bRenderingActive);
+    EXPECT_TRUE(app.Power().IsMonitorOn());
+    EXPECT_TRUE(app.IsRenderingActive());
     EXPECT_TRUE(app.CanRender());
     EXPECT_EQ(app.MonitorPowerCalls, (std::vector<bool>{false, true}));
     EXPECT_TRUE(log.Contains("PBT_POWERSETTINGCHANGE received: Monitor Off\n"));
     EXPECT_TRUE(log.Contains("PBT_POWERSETTINGCHANGE received: Monitor On\n"));
-    app.m_hPowerNotify = nullptr;
 }
 
 TEST(PowerTest, WallpaperWithoutNotificationPollsTheMonitorDevice)
 {
-    CLogSince log;
+    CLogCapture log;
     CTestApplication app;
-    app.m_bWallpaperMode = true;
+    app.SetWallpaperMode(true);
     app.PowerSystem.hMonitorDevice = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    app.SetUpPowerManagement(0);
-    app.m_bRenderingActive = true;
+    app.Power().SetUp(true, nullptr, 0);
+    app.SetRenderingActive(true);
     EXPECT_TRUE(log.Contains("Register power setting notifications FAILED\n"));
     EXPECT_TRUE(log.Contains("Get monitor device handle SUCCESSFUL\n"));
 
     app.PowerSystem.bMonitorOn = FALSE;
     app.PollMonitorPower();
-    EXPECT_FALSE(app.m_bMonitorOn);
-    EXPECT_FALSE(app.m_bRenderingActive);
+    EXPECT_FALSE(app.Power().IsMonitorOn());
+    EXPECT_FALSE(app.IsRenderingActive());
     app.PowerSystem.bMonitorOn = TRUE;
     app.PollMonitorPower();
-    EXPECT_TRUE(app.m_bRenderingActive);
+    EXPECT_TRUE(app.IsRenderingActive());
     EXPECT_TRUE(app.MonitorPowerCalls.empty()) << "polling does not tell the derived class";
     EXPECT_TRUE(log.Contains("GetDevicePowerState: Monitor Off\n"));
     EXPECT_TRUE(log.Contains("GetDevicePowerState: Monitor On\n"));
@@ -285,23 +286,23 @@ TEST(PowerTest, SuspendQueryIsAllowedAndResumeIsTold)
 
 TEST(PowerTest, MonitorPowerCommandSwitchesOffTheProgramsWayOnTheNextPass)
 {
-    CLogSince log;
+    CLogCapture log;
     ScreensaverSession session(600);
     session.Advance(0);
     session.app.HandleMessage(nullptr, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
     EXPECT_TRUE(log.Contains("SC_MONITORPOWER received.\n"));
     session.Advance(0);
-    EXPECT_EQ(session.app.m_bMonitorOffByApp, 1u);
+    EXPECT_TRUE(session.app.Power().IsMonitorOffByApp());
 }
 
 TEST(PowerTest, IdleTimeAtStartComesFromTheLastInput)
 {
-    CLogSince log;
+    CLogCapture log;
     CTestApplication app;
     app.PowerSystem.dwLastInputTick = 0xFFFFF000u;
     app.PowerSystem.dwTickCount = 0x00001000u;
-    EXPECT_FLOAT_EQ(app.MeasureIdleSeconds(), 8.192f) << "the tick counter wraps";
+    EXPECT_FLOAT_EQ(app.Power().MeasureIdleSeconds(), 8.192f) << "the tick counter wraps";
     app.PowerSystem.bLastInputKnown = false;
-    EXPECT_FLOAT_EQ(app.MeasureIdleSeconds(), 0);
+    EXPECT_FLOAT_EQ(app.Power().MeasureIdleSeconds(), 0);
     EXPECT_TRUE(log.Contains("PM: GetLastInputInfo call failed! Error code: 50\n"));
 }

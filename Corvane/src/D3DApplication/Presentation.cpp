@@ -1,18 +1,14 @@
 // Presentation of the finished frame, with the copy of the main picture to the other monitors.
-#include "Engine/D3DApplication/D3DApplication.h"
+#include "Presentation.h"
 
+#include "Engine/D3DApplication/D3DApplication.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 
-#include <algorithm>
+#include <mmsystem.h>
 
 namespace
 {
-struct SwapChainTarget
-{
-    IDirect3DSwapChain9* chain;
-    bool owned;
-};
-
 D3DTEXTUREFILTERTYPE StretchFilter(const D3DCAPS9& caps)
 {
     const DWORD linear = D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR;
@@ -46,31 +42,33 @@ RECT CenteredSourceRect(UINT sourceWidth, UINT sourceHeight, UINT targetWidth, U
 
 HRESULT CD3DApplication::Present()
 {
-    if (m_bWallpaperMode && m_bWallpaperOutputLive && m_pDesktopRenderer)
+    if (m_bWallpaperMode && m_Wallpaper.IsDrawing())
     {
         RenderToWallpaper();
         return S_OK;
     }
-    if (m_bMultiMonitorMode)
+    if (m_Windows.IsMultiMonitorMode())
         CopyToSecondaryMonitors();
-    timeBeginPeriod(m_uTimerPeriod);
-    m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
-    timeEndPeriod(m_uTimerPeriod);
+    timeBeginPeriod(m_Pacing.GetTimerPeriod());
+    m_Devices.GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
+    timeEndPeriod(m_Pacing.GetTimerPeriod());
     return S_OK;
 }
 
 HRESULT CD3DApplication::CopyToSecondaryMonitors()
 {
-    IDirect3DSwapChain9* mainChain = nullptr;
-    HRESULT result = m_pd3dDevice->GetSwapChain(m_nSwapChains != 0 ? 0 : m_nCurMonitor, &mainChain);
+    IDirect3DDevice9* device = m_Devices.GetDevice();
+    const uint32_t selected = m_Windows.GetCurrentMonitor();
+    const uint16_t swapChains = m_Devices.GetSwapChainCount();
+    ComRef<IDirect3DSwapChain9> mainChain;
+    HRESULT result = device->GetSwapChain(swapChains != 0 ? 0 : selected, &mainChain);
     if (FAILED(result) || !mainChain)
     {
         LogPrint(GlobalLog, "m_pd3dDevice->GetSwapChain FAILED: \n");
         return result;
     }
-    IDirect3DSurface9* source = nullptr;
+    ComRef<IDirect3DSurface9> source;
     result = mainChain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &source);
-    mainChain->Release();
     if (FAILED(result) || !source)
     {
         LogPrint(GlobalLog, "pMainSwapChain->GetBackBuffer FAILED: \n");
@@ -79,45 +77,53 @@ HRESULT CD3DApplication::CopyToSecondaryMonitors()
     D3DSURFACE_DESC sourceDesc = {};
     source->GetDesc(&sourceDesc);
 
-    const UINT targets = m_nSwapChains != 0 ? m_pD3D->GetAdapterCount() : m_DeviceCaps.NumberOfAdaptersInGroup;
+    const D3DCAPS9& caps = m_Devices.GetDeviceCaps();
+    const UINT targets = swapChains != 0 ? m_Devices.GetDirect3D()->GetAdapterCount() : caps.NumberOfAdaptersInGroup;
     uint32_t nextChain = 0;
     for (UINT head = 0; head < targets; ++head)
     {
-        if (head == m_nCurMonitor)
+        if (head == selected)
             continue;
-        SwapChainTarget target = {nextChain < kMaxSwapChains ? m_pSwapChains[nextChain] : nullptr, false};
+        // An additional swap chain in order, else the group device's chain of the head.
+        ComRef<IDirect3DSwapChain9> chain(nextChain < kMaxSwapChains ? m_Devices.GetSwapChain(nextChain) : nullptr);
         ++nextChain;
-        if (!target.chain)
+        if (!chain && (FAILED(device->GetSwapChain(head, &chain)) || !chain))
         {
-            if (FAILED(m_pd3dDevice->GetSwapChain(head, &target.chain)) || !target.chain)
-            {
-                LogPrint(GlobalLog, "m_pd3dDevice->GetSwapChain FAILED: \n");
-                continue;
-            }
-            target.owned = true;
+            LogPrint(GlobalLog, "m_pd3dDevice->GetSwapChain FAILED: \n");
+            continue;
         }
-        IDirect3DSurface9* destination = nullptr;
-        result = target.chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &destination);
+        ComRef<IDirect3DSurface9> destination;
+        result = chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &destination);
         if (FAILED(result) || !destination)
         {
             LogPrint(GlobalLog, "pSwapChain->GetBackBuffer FAILED: \n");
+            continue;
         }
-        else
-        {
-            D3DSURFACE_DESC targetDesc = {};
-            destination->GetDesc(&targetDesc);
-            const RECT sourceRect =
-                CenteredSourceRect(sourceDesc.Width, sourceDesc.Height, targetDesc.Width, targetDesc.Height);
-            result = m_pd3dDevice->StretchRect(source, &sourceRect, destination, nullptr, StretchFilter(m_DeviceCaps));
-            if (FAILED(result))
-                LogPrint(GlobalLog, "m_pd3dDevice->StretchRect FAILED: \n");
-            if (m_nSwapChains != 0)
-                target.chain->Present(nullptr, nullptr, nullptr, nullptr, 0);
-            destination->Release();
-        }
-        if (target.owned)
-            target.chain->Release();
+        D3DSURFACE_DESC targetDesc = {};
+        destination->GetDesc(&targetDesc);
+        const RECT sourceRect = CenteredSourceRect(sourceDesc.Width, sourceDesc.Height, targetDesc.Width,
+                                                   targetDesc.Height);
+        result = device->StretchRect(source.Get(), &sourceRect, destination.Get(), nullptr, StretchFilter(caps));
+        if (FAILED(result))
+            LogPrint(GlobalLog, "m_pd3dDevice->StretchRect FAILED: \n");
+        if (swapChains != 0)
+            chain->Present(nullptr, nullptr, nullptr, nullptr, 0);
     }
-    source->Release();
     return result;
+}
+
+// Power handling's last picture before the monitor goes off.
+void CD3DApplication::BlackenPicture()
+{
+    IDirect3DDevice9* device = m_Devices.GetDevice();
+    if (!device)
+        return;
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    if (m_Windows.IsMultiMonitorMode())
+        CopyToSecondaryMonitors();
+    ComRef<IDirect3DSwapChain9> chain;
+    if (FAILED(device->GetSwapChain(0, &chain)) || !chain)
+        return;
+    while (chain->Present(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_DONOTWAIT) == D3DERR_WASSTILLDRAWING)
+        SleepPrecise(1);
 }

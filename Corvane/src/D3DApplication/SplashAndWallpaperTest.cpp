@@ -2,6 +2,7 @@
 #include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Graphics/Screenshot.h"
+#include "LogCapture.h"
 #include "TestApplication.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
@@ -18,37 +19,44 @@ protected:
     void SetUp() override
     {
         CTestDeviceFixture::SetUp();
-        m_App.m_pd3dDevice = Device();
-        m_App.m_PresentParams.BackBufferWidth = CTestDevice::kWidth;
-        m_App.m_PresentParams.BackBufferHeight = CTestDevice::kHeight;
-        m_App.m_FadeColor = {0, 0, 0, 0};
+        UseFixtureDevice();
     }
 
     void TearDown() override
     {
-        m_App.ReleaseSplash();
-        m_App.m_pWallpaperTarget = CountedRef<CManagedTexture>();
-        m_App.m_pd3dDevice = nullptr;
+        m_App.Fade().ReleaseSplash();
+        m_App.Wallpaper().SetTarget(CountedRef<CManagedTexture>());
+        m_App.Devices().ReleaseDevice();
         CTestDeviceFixture::TearDown();
+    }
+
+    void UseFixtureDevice()
+    {
+        D3DPRESENT_PARAMETERS params = {};
+        params.BackBufferWidth = CTestDevice::kWidth;
+        params.BackBufferHeight = CTestDevice::kHeight;
+        m_App.Devices().UseDevice(Device(), params);
+        m_App.Fade().SetColor({0, 0, 0, 0});
     }
 
     // A splash that shows plain green.
     void MakeSplash(bool initialised)
     {
-        m_App.m_pSplash = new CRenderToTexture();
+        m_App.Fade().SetSplash(std::make_unique<CRenderToTexture>());
         if (!initialised)
             return;
-        ASSERT_EQ(S_OK, m_App.m_pSplash->Init(Device(), false, 0, 0, false));
-        m_App.m_pSplash->SetClearColour(0, 1, 0, 1);
-        ASSERT_EQ(S_OK, m_App.m_pSplash->BeginRender());
-        ASSERT_EQ(S_OK, m_App.m_pSplash->EndRender());
+        CRenderToTexture* splash = m_App.Fade().GetSplash();
+        ASSERT_EQ(S_OK, splash->Init(Device(), false, 0, 0, false));
+        splash->SetClearColour(0, 1, 0, 1);
+        ASSERT_EQ(S_OK, splash->BeginRender());
+        ASSERT_EQ(S_OK, splash->EndRender());
     }
 
     // One frame over a red picture; the colour in the middle of the back buffer afterwards.
     uint32_t Frame(float fadeLevel)
     {
         Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
-        m_App.m_fFadeLevel = fadeLevel;
+        m_App.Fade().SetLevel(fadeLevel);
         EXPECT_EQ(S_OK, m_App.ProcessFrame());
         const CTestImage image = TestDevice().ReadBackBuffer();
         return image.IsEmpty() ? 0xDEADBEEF : image.Pixel(128, 128) & 0xFFFFFF;
@@ -70,13 +78,13 @@ TEST_F(SplashAndWallpaper, SplashTakesThePlaceOfTheFadeUntilTheFadeIsOver)
     MakeSplash(true);
     // Alpha 127 (0.5 x 255 truncated) of green over the red picture; no black fade on top.
     ExpectRedGreen(Frame(0.5f), 128, 127);
-    EXPECT_NE(nullptr, m_App.m_pSplash);
+    EXPECT_NE(nullptr, m_App.Fade().GetSplash());
 
-    CLogSince log;
+    CLogCapture log;
     ExpectRedGreen(Frame(0.997f), 255, 0);
-    EXPECT_EQ(nullptr, m_App.m_pSplash);
+    EXPECT_EQ(nullptr, m_App.Fade().GetSplash());
     EXPECT_TRUE(log.Contains("Deleting splash screen\n")) << log.Text();
-    CLogSince later;
+    CLogCapture later;
     Frame(0.997f);
     EXPECT_FALSE(later.Contains("Deleting")) << "once only";
 }
@@ -86,13 +94,13 @@ TEST_F(SplashAndWallpaper, CleanupDeletesASplashThatOutlivedTheFade)
     MakeSplash(true);
     // The program ends before the fade is over.
     Frame(0.5f);
-    ASSERT_NE(nullptr, m_App.m_pSplash);
+    ASSERT_NE(nullptr, m_App.Fade().GetSplash());
 
-    CLogSince log;
-    // The device is the fixture's, not the application's to release.
-    m_App.m_pd3dDevice = nullptr;
+    CLogCapture log;
+    // The application lets the fixture's device go first: Cleanup has no device to release.
+    m_App.Devices().ReleaseDevice();
     m_App.Cleanup();
-    EXPECT_EQ(nullptr, m_App.m_pSplash);
+    EXPECT_EQ(nullptr, m_App.Fade().GetSplash());
     const std::string text = log.Text();
     const size_t deleted = text.find("Deleting splash screen\n");
     ASSERT_NE(std::string::npos, deleted) << text;
@@ -112,8 +120,8 @@ TEST_F(SplashAndWallpaper, SplashComesBackAfterADeviceReset)
     D3DPRESENT_PARAMETERS parameters = TestDevice().GetPresentParameters();
     ASSERT_TRUE(CDeviceManager::GetInstance()->ResetDevice(&parameters));
     // A fresh target holds whatever the driver gives it: the splash owner draws it again.
-    ASSERT_EQ(S_OK, m_App.m_pSplash->BeginRender());
-    ASSERT_EQ(S_OK, m_App.m_pSplash->EndRender());
+    ASSERT_EQ(S_OK, m_App.Fade().GetSplash()->BeginRender());
+    ASSERT_EQ(S_OK, m_App.Fade().GetSplash()->EndRender());
     ExpectRedGreen(Frame(0.0f), 0, 255);
 }
 
@@ -125,10 +133,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(TestDevice().Create(true)) << TestDevice().GetError();
-        m_App.m_pd3dDevice = Device();
-        m_App.m_PresentParams.BackBufferWidth = CTestDevice::kWidth;
-        m_App.m_PresentParams.BackBufferHeight = CTestDevice::kHeight;
-        m_App.m_FadeColor = {0, 0, 0, 0};
+        UseFixtureDevice();
     }
 };
 
@@ -148,10 +153,10 @@ TEST_F(SplashScreenshot, ShowsTheSplashInPlaceOfTheFade)
 
     D3DXIMAGE_INFO info = {};
     ASSERT_EQ(S_OK, D3DXGetImageInfoFromFileA(path.c_str(), &info));
-    IDirect3DSurface9* shot = nullptr;
+    ComRef<IDirect3DSurface9> shot;
     ASSERT_EQ(S_OK, Device()->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_A8R8G8B8,
                                                           D3DPOOL_SCRATCH, &shot, nullptr));
-    ASSERT_EQ(S_OK, D3DXLoadSurfaceFromFileA(shot, nullptr, nullptr, path.c_str(), nullptr, D3DX_FILTER_NONE, 0,
+    ASSERT_EQ(S_OK, D3DXLoadSurfaceFromFileA(shot.Get(), nullptr, nullptr, path.c_str(), nullptr, D3DX_FILTER_NONE, 0,
                                              nullptr));
     POINT centre = {128, 128};
     ClientToScreen(TestDevice().GetWindow(), &centre);
@@ -160,7 +165,6 @@ TEST_F(SplashScreenshot, ShowsTheSplashInPlaceOfTheFade)
     const uint32_t pixel =
         static_cast<const uint32_t*>(locked.pBits)[centre.y * (locked.Pitch / 4) + centre.x] & 0xFFFFFF;
     shot->UnlockRect();
-    shot->Release();
     // Half green over the red picture, within what JPEG keeps; a black fade would leave no green.
     EXPECT_NEAR(128, int(pixel >> 16 & 0xFF), 10) << std::hex << pixel;
     EXPECT_NEAR(127, int(pixel >> 8 & 0xFF), 10) << std::hex << pixel;
@@ -169,30 +173,27 @@ TEST_F(SplashScreenshot, ShowsTheSplashInPlaceOfTheFade)
 
 TEST_F(SplashAndWallpaper, WallpaperFramesAreDrawnIntoTheWallpaperTarget)
 {
-    m_App.m_bWallpaperMode = true;
-    m_App.m_bWallpaperOutputLive = true;
-    // Never dereferenced by the frame step.
-    m_App.m_pDesktopRenderer = reinterpret_cast<CDesktopRenderer*>(&m_App);
-    m_App.m_pWallpaperTarget = CountedRef<CManagedTexture>(new CManagedTexture(
-        CTestDevice::kWidth, CTestDevice::kHeight, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
-    m_App.m_fFadeLevel = 1.0f;
+    m_App.SetWallpaperMode(true);
+    CWallpaperOutput& output = m_App.Wallpaper();
+    output.SetLive(true);
+    output.SetDesktopRenderer(std::make_unique<CDesktopRenderer>());
+    output.SetTarget(CountedRef<CManagedTexture>(new CManagedTexture(
+        CTestDevice::kWidth, CTestDevice::kHeight, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT)));
+    m_App.Fade().SetLevel(1.0f);
     ASSERT_EQ(S_OK, m_App.ProcessFrame());
-    IDirect3DSurface9* current = nullptr;
-    IDirect3DSurface9* wallpaper = nullptr;
+    ComRef<IDirect3DSurface9> current;
+    ComRef<IDirect3DSurface9> wallpaper;
     Device()->GetRenderTarget(0, &current);
-    m_App.m_pWallpaperTarget->GetTexture()->GetSurfaceLevel(0, &wallpaper);
-    EXPECT_EQ(wallpaper, current);
-    EXPECT_TRUE(m_App.m_bWallpaperOutputLive);
-    current->Release();
-    wallpaper->Release();
+    output.GetTarget()->GetTexture()->GetSurfaceLevel(0, &wallpaper);
+    EXPECT_EQ(wallpaper.Get(), current.Get());
+    EXPECT_TRUE(output.IsLive());
 
     // A target that cannot be made turns the wallpaper output off.
-    m_App.m_pWallpaperTarget = CountedRef<CManagedTexture>(
-        new CManagedTexture(0, 0, D3DFMT_UNKNOWN, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
-    CLogSince log;
+    output.SetTarget(CountedRef<CManagedTexture>(
+        new CManagedTexture(0, 0, D3DFMT_UNKNOWN, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT)));
+    CLogCapture log;
     ASSERT_EQ(S_OK, m_App.ProcessFrame());
-    EXPECT_FALSE(m_App.m_bWallpaperOutputLive);
+    EXPECT_FALSE(output.IsLive());
     EXPECT_TRUE(log.Contains("Failed to set render target: E_FAIL\n")) << log.Text();
-    m_App.m_pDesktopRenderer = nullptr;
 }
 } // namespace

@@ -1,7 +1,8 @@
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Utils/Log.h"
 #include "FakeDirect3D.h"
+#include "LogCapture.h"
 #include "TestApplication.h"
+#include "Presentation.h"
 #include "TestingOption.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,8 @@ protected:
     }
     void TearDown() override
     {
-        if (m_App.m_hMainWindow)
-            DestroyWindow(m_App.m_hMainWindow);
-        m_App.m_hMainWindow = nullptr;
-        m_App.m_pd3dDevice = nullptr;
-        m_App.m_pD3D = nullptr;
+        if (HWND window = m_App.Windows().GetMainWindow())
+            DestroyWindow(window);
         CDeviceManager::GetInstance()->SetDevice(nullptr);
     }
 
@@ -45,17 +43,18 @@ protected:
 
 TEST_F(StartupTest, StartUpRunsInOrderAndEndsStartedAndRendering)
 {
-    CLogSince log;
+    CLogCapture log;
     ASSERT_EQ(m_App.Create(GetModuleHandleA(nullptr)), S_OK);
-    EXPECT_TRUE(m_App.m_bStarted);
-    EXPECT_TRUE(m_App.m_bRenderingActive);
-    EXPECT_NE(m_App.m_hMainWindow, nullptr);
-    EXPECT_EQ(m_App.m_hFocusWindow, m_App.m_hMainWindow);
+    EXPECT_TRUE(m_App.IsStarted());
+    EXPECT_TRUE(m_App.IsRenderingActive());
+    const CMonitorWindows& windows = m_App.Windows();
+    EXPECT_NE(windows.GetMainWindow(), nullptr);
+    EXPECT_EQ(windows.GetFocusWindow(), windows.GetMainWindow());
     // Windowed on adapter 0: the client area has the window size the application asked for.
-    EXPECT_EQ(m_App.m_rcMainClient.right - m_App.m_rcMainClient.left, 400);
-    EXPECT_EQ(m_App.m_rcMainClient.bottom - m_App.m_rcMainClient.top, 300);
-    EXPECT_EQ(m_App.m_rcMainWindow.left, 0);
-    EXPECT_EQ(m_App.m_rcMainWindow.top, 0);
+    EXPECT_EQ(windows.GetMainClientRect().right - windows.GetMainClientRect().left, 400);
+    EXPECT_EQ(windows.GetMainClientRect().bottom - windows.GetMainClientRect().top, 300);
+    EXPECT_EQ(windows.GetMainWindowRect().left, 0);
+    EXPECT_EQ(windows.GetMainWindowRect().top, 0);
     EXPECT_EQ(m_App.nInitApplicationCalls, 1);
     EXPECT_TRUE(m_App.ErrorBoxes.empty());
 
@@ -70,8 +69,8 @@ TEST_F(StartupTest, StartUpRunsInOrderAndEndsStartedAndRendering)
     }
 
     m_App.Cleanup();
-    EXPECT_EQ(m_App.m_pd3dDevice, nullptr);
-    EXPECT_EQ(m_App.m_pD3D, nullptr);
+    EXPECT_EQ(m_App.Devices().GetDevice(), nullptr);
+    EXPECT_EQ(m_App.Devices().GetDirect3D(), nullptr);
     EXPECT_TRUE(log.Contains("Release m_pd3dDevice\n"));
     EXPECT_TRUE(log.Contains("Release m_pD3D\n"));
     EXPECT_TRUE(log.Contains("FinalCleanup\n"));
@@ -87,12 +86,12 @@ TEST_F(StartupTest, WithoutDirect3DTheErrorBoxShowsAndCreateFails)
                           "is correctly installed on your\nsystem") +
                   kExitSentence);
     EXPECT_EQ(m_App.strLastCaption, "D3D9 Application");
-    EXPECT_EQ(m_App.m_hMainWindow, nullptr) << "no window, so no WM_CLOSE either";
+    EXPECT_EQ(m_App.Windows().GetMainWindow(), nullptr) << "no window, so no WM_CLOSE either";
 }
 
 TEST_F(StartupTest, NoUsableAdapterShowsTheHardwareTextAndEndsWithAFailureCode)
 {
-    CLogSince log;
+    CLogCapture log;
     m_D3D.Adapter(0).Modes.clear();
     EXPECT_EQ(m_App.Create(GetModuleHandleA(nullptr)), E_FAIL);
     ASSERT_EQ(m_App.ErrorBoxes.size(), 1u);
@@ -100,16 +99,16 @@ TEST_F(StartupTest, NoUsableAdapterShowsTheHardwareTextAndEndsWithAFailureCode)
     EXPECT_EQ(m_App.ExitCodes, std::vector<int>{1});
     EXPECT_TRUE(log.Contains("No hardware-accelerated Direct3D devices"));
     EXPECT_TRUE(log.Contains("Device 0:"));
-    EXPECT_EQ(m_App.m_pD3D, nullptr);
+    EXPECT_EQ(m_App.Devices().GetDirect3D(), nullptr);
 }
 
 TEST_F(StartupTest, FailedInitApplicationStopsBeforeDeviceCreation)
 {
     m_App.hrInitApplication = E_FAIL;
     EXPECT_EQ(m_App.Create(GetModuleHandleA(nullptr)), E_FAIL);
-    EXPECT_EQ(m_App.m_pD3D, nullptr);
+    EXPECT_EQ(m_App.Devices().GetDirect3D(), nullptr);
     EXPECT_TRUE(m_D3D.GetCreateDeviceCalls().empty());
-    EXPECT_FALSE(m_App.m_bStarted);
+    EXPECT_FALSE(m_App.IsStarted());
 }
 
 TEST_F(StartupTest, FailedDeviceCreationEndsWithAFailureCode)
@@ -120,6 +119,41 @@ TEST_F(StartupTest, FailedDeviceCreationEndsWithAFailureCode)
     ASSERT_EQ(m_App.ErrorBoxes.size(), 1u);
     EXPECT_EQ(m_App.ErrorBoxes[0], std::string("Not enough video memory for selected mode.") + kExitSentence);
     EXPECT_EQ(m_App.ExitCodes, std::vector<int>{1});
+}
+
+// A started application: Create has made the window and the device on the fake Direct3D object.
+class MainLoopTest : public StartupTest
+{
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        ASSERT_EQ(m_App.Create(GetModuleHandleA(nullptr)), S_OK);
+        ASSERT_TRUE(m_App.IsStarted());
+        ASSERT_TRUE(m_App.IsRenderingActive());
+    }
+};
+
+TEST_F(MainLoopTest, QuitAlreadyWaitingEndsTheLoopAtOnce)
+{
+    PostQuitMessage(7);
+    EXPECT_EQ(m_App.Run(), 7);
+    EXPECT_EQ(m_App.nRenderCalls, 0);
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
+TEST_F(MainLoopTest, FailedFrameClosesTheWindowAndEndsWithAFailureCode)
+{
+    CLogCapture log;
+    const HWND window = m_App.Windows().GetMainWindow();
+    m_App.hrUpdateFrame = E_FAIL;
+
+    EXPECT_EQ(m_App.Run(), 1);
+    EXPECT_EQ(m_App.nUpdateCalls, 1);
+    EXPECT_EQ(m_App.Devices().GetDevice(), nullptr) << "the close sequence cleaned up";
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(log.Contains("Release m_pd3dDevice\n"));
 }
 
 TEST(FatalErrorTest, TextsAndTheirTranslation)
@@ -180,18 +214,16 @@ TEST(TestingOptionTest, FoundAnywhereWithThreeNumbers)
 
 TEST(TestingModeTest, FailingScreenshotIsLoggedAndEndsWithAFailureCode)
 {
-    CLogSince log;
+    CLogCapture log;
     CRecordingDevice device;
-    CTestApplication app;
-    app.m_pd3dDevice = &device;
-    app.m_bTestingMode = true;
-    app.m_nTestShots = 2;
+    CTestApplication app("renderer.exe /TESTINGMODE=2,0,0");
+    app.Devices().UseDevice(&device, D3DPRESENT_PARAMETERS());
     // The device hands out no surface, so the capture cannot be made.
     EXPECT_EQ(app.RunTestingMode(), 2);
     EXPECT_TRUE(log.Contains("Testing mode: screenshot failed: Function \"Screenshot\": "
                              "IDirect3DDevice8::CreateOffscreenPlainSurface failed.\n"))
         << log.Text();
-    EXPECT_EQ(app.m_pd3dDevice, nullptr) << "cleaned up";
+    EXPECT_EQ(app.Devices().GetDevice(), nullptr) << "cleaned up";
 }
 
 TEST(TestingModeTest, ScreenshotNamesHaveAtLeastTwoDigits)

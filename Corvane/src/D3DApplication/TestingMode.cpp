@@ -1,28 +1,17 @@
-// The testing session: a fixed number of frames at a fixed time step, with screenshots written to
-// the current folder, so that two runs give the same pictures.
+// The testing session's run: a fixed number of frames at a fixed time step, with screenshots written
+// to the current folder, so that two runs give the same pictures.
 #include "Engine/D3DApplication/D3DApplication.h"
 
 #include "Engine/Graphics/Screenshot.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Timer.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace
 {
-constexpr float kTestingFrameStep = 0.04f;
-constexpr uint32_t kTestingFramesPerSecond = 25;
-}  // namespace
-
-std::string TestingScreenshotName(const std::string& productName, uint32_t shot)
-{
-    char name[MAX_PATH];
-    snprintf(name, sizeof(name), "%s%.2i.jpg", productName.c_str(), static_cast<int>(shot));
-    return name;
-}
-
-bool CD3DApplication::DispatchWaitingMessages()
+// False when WM_QUIT was among the messages.
+bool DispatchWaitingMessages()
 {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
@@ -34,13 +23,14 @@ bool CD3DApplication::DispatchWaitingMessages()
     }
     return true;
 }
+}  // namespace
 
 int CD3DApplication::RunTestingMode()
 {
-    m_pTimer->SetSpeed(kTestingFrameStep);
-    uint32_t frames = m_nTestFirstDelay * kTestingFramesPerSecond;
-    for (uint32_t shot = 1; shot <= m_nTestShots; ++shot)
+    m_pTimer->SetSpeed(CTestingSession::kFrameStep);
+    for (uint32_t shot = 1; shot <= m_Testing.GetShots(); ++shot)
     {
+        const uint32_t frames = m_Testing.FramesBefore(shot);
         for (uint32_t frame = 0; frame < frames; ++frame)
         {
             if (!DispatchWaitingMessages())
@@ -55,7 +45,8 @@ int CD3DApplication::RunTestingMode()
         const std::string name = TestingScreenshotName(GetProductName(), shot);
         try
         {
-            SaveScreenshot(static_cast<int>(m_nCurMonitor), m_bMultiMonitorMode, m_pd3dDevice, nullptr, name.c_str());
+            SaveScreenshot(static_cast<int>(m_Windows.GetCurrentMonitor()), m_Windows.IsMultiMonitorMode(),
+                           m_Devices.GetDevice(), nullptr, name.c_str());
         }
         catch (const std::exception& error)
         {
@@ -64,7 +55,6 @@ int CD3DApplication::RunTestingMode()
             Cleanup();
             return 2;
         }
-        frames = m_nTestInterval * kTestingFramesPerSecond;
     }
     Cleanup();
     return 0;

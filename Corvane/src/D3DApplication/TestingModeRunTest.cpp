@@ -23,14 +23,9 @@ TEST_F(TestingModeRunTest, TwoShotsAfterOneSecondEachAtTwentyFiveFrames)
     GetCurrentDirectoryA(MAX_PATH, previous);
     SetCurrentDirectoryA(folder.GetPath().c_str());
 
-    CTestApplication app;
-    // Cleanup releases the device once; the fixture keeps its own reference.
-    Device()->AddRef();
-    app.m_pd3dDevice = Device();
-    app.m_bTestingMode = true;
-    app.m_nTestShots = 2;
-    app.m_nTestFirstDelay = 1;
-    app.m_nTestInterval = 1;
+    CTestApplication app("renderer.exe /TESTINGMODE=2,1,1");
+    // Cleanup releases the application's reference; the fixture keeps its own.
+    app.Devices().UseDevice(Device(), D3DPRESENT_PARAMETERS());
     const int result = app.RunTestingMode();
     SetCurrentDirectoryA(previous);
 
@@ -39,5 +34,5 @@ TEST_F(TestingModeRunTest, TwoShotsAfterOneSecondEachAtTwentyFiveFrames)
     EXPECT_TRUE(FileExists(folder.GetPath() + "\\Undefined01.jpg"));
     EXPECT_TRUE(FileExists(folder.GetPath() + "\\Undefined02.jpg"));
     EXPECT_FALSE(FileExists(folder.GetPath() + "\\Undefined03.jpg"));
-    EXPECT_EQ(app.m_pd3dDevice, nullptr) << "the session cleans up";
+    EXPECT_EQ(app.Devices().GetDevice(), nullptr) << "the session cleans up";
 }

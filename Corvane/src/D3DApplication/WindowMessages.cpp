@@ -2,71 +2,11 @@
 // raise or activate it; the ordinary windows follow user activity, power messages and full screen.
 #include "Engine/D3DApplication/D3DApplication.h"
 
-#include "Engine/Utils/Log.h"
-
 #include <windowsx.h>
 
-LRESULT CD3DApplication::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+namespace
 {
-    if (m_bDwmWallpaper)
-        return HandleWallpaperWindowMessage(window, message, wParam, lParam);
-
-    const bool fullScreen = !m_bWindowedMode;
-    switch (message)
-    {
-    case WM_SETCURSOR:
-        if (m_bRenderingActive && m_bStarted && fullScreen)
-        {
-            if (!m_bWallpaperMode && !m_bShowCursorFullscreen)
-                SetCursor(nullptr);
-            return TRUE;
-        }
-        break;
-    case WM_NCHITTEST:
-        if (fullScreen)
-            return HTCLIENT;
-        break;
-    case WM_SYSCOMMAND:
-        switch (wParam & 0xFFF0)
-        {
-        case SC_KEYMENU:
-        case SC_SIZE:
-        case SC_MOVE:
-            if (fullScreen)
-                return 1;
-            break;
-        case SC_MONITORPOWER:
-            LogPrint(GlobalLog, "SC_MONITORPOWER received.\n");
-            m_fMonitorOffCountdown = -1;
-            break;
-        }
-        break;
-    case WM_KEYDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        OnUserActivity(window);
-        break;
-    case WM_MOUSEMOVE:
-    {
-        const POINT position = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        const bool moved =
-            m_bCursorPositionKnown && (position.x != m_LastCursorPosition.x || position.y != m_LastCursorPosition.y);
-        m_bCursorPositionKnown = true;
-        m_LastCursorPosition = position;
-        if (moved)
-            OnUserActivity(window);
-        break;
-    }
-    case WM_POWERBROADCAST:
-        return OnPowerBroadcast(window, wParam, lParam);
-    case WM_CLOSE:
-        return CloseWindowAndQuit(window);
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-LRESULT CD3DApplication::HandleWallpaperWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT HandleWallpaperChildMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
@@ -86,8 +26,58 @@ LRESULT CD3DApplication::HandleWallpaperWindowMessage(HWND window, UINT message,
         return 0;
     case WM_NCHITTEST:
         return HTTRANSPARENT;
-    case WM_CLOSE:
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+}  // namespace
+
+LRESULT CD3DApplication::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE)
         return CloseWindowAndQuit(window);
+    if (m_Windows.IsDwmWallpaper())
+        return HandleWallpaperChildMessage(window, message, wParam, lParam);
+
+    const bool fullScreen = !m_Devices.IsWindowed();
+    switch (message)
+    {
+    case WM_SETCURSOR:
+        if (m_bRenderingActive && m_bStarted && fullScreen)
+        {
+            if (!m_bWallpaperMode && !m_Devices.Wishes().bShowCursorFullscreen)
+                SetCursor(nullptr);
+            return TRUE;
+        }
+        break;
+    case WM_NCHITTEST:
+        if (fullScreen)
+            return HTCLIENT;
+        break;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0)
+        {
+        case SC_KEYMENU:
+        case SC_SIZE:
+        case SC_MOVE:
+            if (fullScreen)
+                return 1;
+            break;
+        case SC_MONITORPOWER:
+            m_Power.OnMonitorPowerCommand();
+            break;
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        m_Power.OnUserActivity(window);
+        break;
+    case WM_MOUSEMOVE:
+        m_Power.OnMouseMove(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        break;
+    case WM_POWERBROADCAST:
+        return m_Power.OnPowerBroadcast(window, wParam, lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -95,7 +85,7 @@ LRESULT CD3DApplication::HandleWallpaperWindowMessage(HWND window, UINT message,
 LRESULT CD3DApplication::CloseWindowAndQuit(HWND window)
 {
     Cleanup();
-    Power().SetScreensaverRunning(FALSE);
+    m_Power.System().SetScreensaverRunning(FALSE);
     DestroyWindow(window);
     PostQuitMessage(0);
     return 0;

@@ -42,15 +42,7 @@ protected:
         text.SetFont(&font);
     }
 
-    template <class DrawFunction>
-    CTestImage Frame(const DrawFunction& draw)
-    {
-        Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kCanvas, 1.0f, 0);
-        Device()->BeginScene();
-        draw();
-        Device()->EndScene();
-        return TestDevice().ReadBackBuffer();
-    }
+    CTestImage Frame(const std::function<void()>& draw) { return TestDevice().DrawFrame(kCanvas, draw); }
 
     CBinaryFont font;
     CachedText text;

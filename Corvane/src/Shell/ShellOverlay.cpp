@@ -39,7 +39,7 @@ float OverlayTextScale(UINT backBufferWidth, UINT backBufferHeight, int fontLine
     return backBufferHeight / kLayoutScreenHeight * kLayoutLineHeight / float(fontLineHeight) * factor;
 }
 
-CShellOverlay::CShellOverlay(bool& activeFlag) : m_bActiveFlag(activeFlag)
+CShellOverlay::CShellOverlay(std::function<void()> endRun) : m_EndRun(std::move(endRun))
 {
 }
 
@@ -105,7 +105,8 @@ bool CShellOverlay::OnTuningControlKey(HWND window, UINT message, WPARAM wParam,
     {
         if (m_TuningControl.GetRoot().IsModified())
             m_TuningControl.Save(kSavedValuesFile);
-        m_bActiveFlag = false;
+        if (m_EndRun)
+            m_EndRun();
         PostMessageA(window, WM_CLOSE, 0, 0);
     }
     m_TuningControl.OnKeyDown(int(wParam));

@@ -41,7 +41,7 @@ protected:
 
     CTestFolder m_Folder;
     bool m_bActive = true;
-    CShellOverlay m_Overlay{m_bActive};
+    CShellOverlay m_Overlay{[this] { m_bActive = false; }};
 };
 
 bool FileExists(const char* name)
@@ -120,7 +120,7 @@ TEST_F(ShellOverlay, PanelIsDrawnOnlyWhenBothSwitchesWereOnAtTheFirstFrame)
     for (const auto& c : cases)
     {
         bool active = true;
-        CShellOverlay overlay(active);
+        CShellOverlay overlay([&active] { active = false; });
         LoadInto(overlay, c.controlFile);
         overlay.m_bTuningPanelAllowed = c.allowed;
         overlay.DrawTuningPanel();
@@ -137,7 +137,7 @@ TEST_F(ShellOverlay, SwitchesChangedAfterTheFirstFrameDoNotChangeTheDrawing)
     EXPECT_TRUE(DrawFrame());
 
     bool active = true;
-    CShellOverlay later(active);
+    CShellOverlay later([&active] { active = false; });
     LoadInto(later, "Tuning.EnableDraw 0\nEnableControl 1\n");
     later.DrawTuningPanel();
     *later.m_TuningControl.GetValuePointer("Tuning.EnableDraw") = 1.0f;
@@ -187,7 +187,7 @@ TEST_F(ShellOverlay, EscapeClosesAndSavesOnlyAChangedTree)
     for (const auto& c : cases)
     {
         bool active = true;
-        CShellOverlay overlay(active);
+        CShellOverlay overlay([&active] { active = false; });
         LoadInto(overlay, "EnableControl 1\nPond.Depth 1\n");
         *overlay.m_TuningControl.GetValuePointer("Pond.Depth") = c.depth;
 

@@ -50,22 +50,22 @@ bool IsBeforeWindows8()
 
 void CD3DApplication::StartUsageStatistics()
 {
-    // The engine has no statistics client: m_pStatistics stays null, so the loop sends nothing.
-    m_strStatisticsPage = m_bWallpaperMode ? "wallpaper" : "screensaver";
-    m_fLastStatisticsHit = 0;
+    // The engine has no statistics client: the session stays without one, so the loop sends nothing.
+    m_Statistics.Start(nullptr, m_bWallpaperMode ? "wallpaper" : "screensaver", 0);
 }
 
 void CD3DApplication::FindWallpaperWindow()
 {
-    m_bLayeredDesktop = WindowsBuildNumber() > kLayeredDesktopBuild;
+    const bool layered = WindowsBuildNumber() > kLayeredDesktopBuild;
+    m_Windows.SetWallpaperHost(nullptr, layered);
     HWND progman = FindWindowA("Progman", "Program Manager");
     if (!progman)
         return;
     SendMessageA(progman, kSpawnWallpaperLayer, 13, 0);
     SendMessageA(progman, kSpawnWallpaperLayer, 13, 1);
-    if (m_bLayeredDesktop)
+    if (layered)
     {
-        m_hWallpaperParent = progman;
+        m_Windows.SetWallpaperHost(progman, layered);
         return;
     }
     for (DWORD waited = 0; waited <= kWallpaperSearchMilliseconds; waited += kWallpaperSearchStep)
@@ -75,7 +75,7 @@ void CD3DApplication::FindWallpaperWindow()
         if (search.found)
         {
             // Before Windows 8 that WorkerW stays hidden and Progman hosts the wallpaper.
-            m_hWallpaperParent = IsBeforeWindows8() ? progman : search.found;
+            m_Windows.SetWallpaperHost(IsBeforeWindows8() ? progman : search.found, layered);
             return;
         }
         Sleep(kWallpaperSearchStep);

@@ -63,16 +63,16 @@ TEST(WallpaperWindowTest, HostIsFoundBehindTheDesktopIcons)
     const DesktopWindows desktop;
     CTestApplication app;
     app.FindWallpaperWindow();
-    EXPECT_FALSE(app.m_bLayeredDesktop);
+    EXPECT_FALSE(app.Windows().IsLayeredDesktop());
     const HWND expected = IsWindows8OrLater() ? desktop.m_hWallpaperHost : desktop.m_hProgman;
-    EXPECT_EQ(app.m_hWallpaperParent, expected);
+    EXPECT_EQ(app.Windows().GetWallpaperParent(), expected);
 }
 
 TEST(WallpaperWindowTest, NoProgramManagerLeavesNoHost)
 {
     CTestApplication app;
     app.FindWallpaperWindow();
-    EXPECT_EQ(app.m_hWallpaperParent, nullptr);
+    EXPECT_EQ(app.Windows().GetWallpaperParent(), nullptr);
 }
 
 TEST(FormatNameTest, Direct3DNamesAndUnknownFormats)

@@ -1,5 +1,7 @@
 #include "Engine/System/VideoMemory.h"
 
+#include "Engine/Utils/ComRef.h"
+
 #include <ddraw.h>
 
 namespace
@@ -19,9 +21,8 @@ uint32_t GetDirectDrawVideoMemory()
         reinterpret_cast<void*>(GetProcAddress(ddraw, "DirectDrawCreateEx")));
     if (create == nullptr)
         return 0;
-    IDirectDraw7* directDraw = nullptr;
-    if (FAILED(create(nullptr, reinterpret_cast<void**>(&directDraw), kDirectDraw7Interface, nullptr)) ||
-        directDraw == nullptr)
+    ComRef<IDirectDraw7> directDraw;
+    if (FAILED(create(nullptr, reinterpret_cast<void**>(&directDraw), kDirectDraw7Interface, nullptr)) || !directDraw)
         return 0;
     DDSCAPS2 caps = {};
     caps.dwCaps = DDSCAPS_VIDEOMEMORY;
@@ -29,7 +30,6 @@ uint32_t GetDirectDrawVideoMemory()
     DWORD free = 0;
     if (FAILED(directDraw->GetAvailableVidMem(&caps, &total, &free)))
         total = 0;
-    directDraw->Release();
     return total;
 }
 

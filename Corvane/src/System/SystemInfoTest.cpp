@@ -1,6 +1,6 @@
 #include "Engine/System/SystemInfo.h"
 
-#include "Engine/Utils/Log.h"
+#include "LogCapture.h"
 #include "TestingClock.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +10,16 @@
 
 namespace
 {
-// The lines the global log received while the object lived, without their time stamps.
-class CLogCapture
+// The lines the global log received since the capture began, without their time stamps.
+std::vector<std::string> Lines(const CLogCapture& capture)
 {
-public:
-    CLogCapture() : m_uStart(GlobalLog.GetText().size()) {}
-    std::vector<std::string> Lines() const
-    {
-        const std::regex stamp("^[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{4} - ");
-        std::istringstream text(GlobalLog.GetText().substr(m_uStart));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(text, line);)
-            lines.push_back(std::regex_replace(line, stamp, ""));
-        return lines;
-    }
-
-private:
-    size_t m_uStart;
-};
+    const std::regex stamp("^[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{4} - ");
+    std::istringstream text(capture.Text());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(std::regex_replace(line, stamp, ""));
+    return lines;
+}
 
 LONG WINAPI FailingPowerInformation(POWER_INFORMATION_LEVEL, PVOID, ULONG, PVOID, ULONG)
 {
@@ -54,7 +46,7 @@ TEST(LogSystemInfo, WritesTheBlockInOrder)
     CTestingClock clock;
     CLogCapture capture;
     LogSystemInfo();
-    const std::vector<std::string> lines = capture.Lines();
+    const std::vector<std::string> lines = Lines(capture);
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ("Local date/time: 01.08.2022 01 01:35:25", lines[0]);
     EXPECT_EQ(0u, lines[1].rfind("CPU: ", 0)) << lines[1];
@@ -74,7 +66,7 @@ TEST(LogSystemInfo, FailedPowerInformationMeasuresTheClock)
 {
     CLogCapture capture;
     LogProcessorClock(FailingPowerInformation);
-    const std::vector<std::string> lines = capture.Lines();
+    const std::vector<std::string> lines = Lines(capture);
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ("CallNtPowerInformation call failed (error: c0000022).", lines[0]);
     EXPECT_TRUE(std::regex_match(lines[1], std::regex("CPU ~ [0-9]+ Mhz\\."))) << lines[1];
@@ -115,6 +107,6 @@ TEST(LogAdapterIdentifier, WritesIdsAndDriverVersion)
             "Version: 16.15",
             "Build: 4660",
         };
-        EXPECT_EQ(expected, capture.Lines());
+        EXPECT_EQ(expected, Lines(capture));
     }
 }

@@ -1,5 +1,7 @@
 #include "Engine/System/VideoMemory.h"
 
+#include "Engine/Utils/ComRef.h"
+
 #include <objbase.h>
 
 #include <dxdiag.h>
@@ -35,29 +37,29 @@ bool ReadDisplayMemory(IDxDiagContainer* displays, const wchar_t* adapterId, uin
     for (DWORD index = 0; index < count; ++index)
     {
         wchar_t name[kContainerNameLength] = {};
-        IDxDiagContainer* display = nullptr;
+        ComRef<IDxDiagContainer> display;
         if (FAILED(displays->EnumChildContainerNames(index, name, kContainerNameLength)) ||
-            FAILED(displays->GetChildContainer(name, &display)) || display == nullptr)
+            FAILED(displays->GetChildContainer(name, &display)) || !display)
             continue;
         std::wstring deviceId;
         std::wstring memoryText;
-        if (GetTextProperty(display, L"szKeyDeviceID", deviceId) && wcsstr(deviceId.c_str(), adapterId) != nullptr &&
-            GetTextProperty(display, L"szDisplayMemoryEnglish", memoryText))
+        if (GetTextProperty(display.Get(), L"szKeyDeviceID", deviceId) &&
+            wcsstr(deviceId.c_str(), adapterId) != nullptr &&
+            GetTextProperty(display.Get(), L"szDisplayMemoryEnglish", memoryText))
         {
             memory = ParseDxDiagMemoryText(memoryText.substr(0, kContainerNameLength - 1).c_str());
             found = true;
         }
-        display->Release();
     }
     return found;
 }
 
 bool QueryDxDiagMemory(const wchar_t* adapterId, uint32_t& memory)
 {
-    IDxDiagProvider* provider = nullptr;
+    ComRef<IDxDiagProvider> provider;
     if (FAILED(CoCreateInstance(kDxDiagProviderClass, nullptr, CLSCTX_INPROC_SERVER, kDxDiagProviderInterface,
                                 reinterpret_cast<void**>(&provider))) ||
-        provider == nullptr)
+        !provider)
         return false;
     DXDIAG_INIT_PARAMS parameters = {};
     parameters.dwSize = sizeof(parameters);
@@ -65,20 +67,13 @@ bool QueryDxDiagMemory(const wchar_t* adapterId, uint32_t& memory)
     parameters.bAllowWHQLChecks = FALSE;
     provider->Initialize(&parameters);
 
-    bool found = false;
-    IDxDiagContainer* root = nullptr;
-    if (SUCCEEDED(provider->GetRootContainer(&root)) && root != nullptr)
-    {
-        IDxDiagContainer* displays = nullptr;
-        if (SUCCEEDED(root->GetChildContainer(L"DxDiag_DisplayDevices", &displays)) && displays != nullptr)
-        {
-            found = ReadDisplayMemory(displays, adapterId, memory);
-            displays->Release();
-        }
-        root->Release();
-    }
-    provider->Release();
-    return found;
+    ComRef<IDxDiagContainer> root;
+    if (FAILED(provider->GetRootContainer(&root)) || !root)
+        return false;
+    ComRef<IDxDiagContainer> displays;
+    if (FAILED(root->GetChildContainer(L"DxDiag_DisplayDevices", &displays)) || !displays)
+        return false;
+    return ReadDisplayMemory(displays.Get(), adapterId, memory);
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "Engine/System/VideoMemory.h"
 
+#include "Engine/Utils/ComRef.h"
+
 #include <objbase.h>
 #include <wbemidl.h>
 
@@ -52,11 +54,11 @@ VideoControllerInfo ReadController(IWbemClassObject* object)
 std::vector<VideoControllerInfo> ReadControllers(IWbemServices* services)
 {
     std::vector<VideoControllerInfo> controllers;
-    IEnumWbemClassObject* enumerator = nullptr;
+    ComRef<IEnumWbemClassObject> enumerator;
     BSTR className = SysAllocString(L"Win32_VideoController");
     const HRESULT created = services->CreateInstanceEnum(className, 0, nullptr, &enumerator);
     SysFreeString(className);
-    if (FAILED(created) || enumerator == nullptr)
+    if (FAILED(created) || !enumerator)
         return controllers;
     enumerator->Reset();
     IWbemClassObject* objects[kMaxControllers] = {};
@@ -64,32 +66,31 @@ std::vector<VideoControllerInfo> ReadControllers(IWbemServices* services)
     enumerator->Next(kEnumerationTimeoutMs, kMaxControllers, objects, &returned);
     for (ULONG i = 0; i < returned && i < kMaxControllers; ++i)
     {
-        controllers.push_back(ReadController(objects[i]));
-        objects[i]->Release();
+        // Next hands out one reference an object.
+        ComRef<IWbemClassObject> object;
+        object.Attach(objects[i]);
+        controllers.push_back(ReadController(object.Get()));
     }
-    enumerator->Release();
     return controllers;
 }
 
 std::vector<VideoControllerInfo> QueryVideoControllers()
 {
     std::vector<VideoControllerInfo> controllers;
-    IWbemLocator* locator = nullptr;
+    ComRef<IWbemLocator> locator;
     if (FAILED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
                                 reinterpret_cast<void**>(&locator))) ||
-        locator == nullptr)
+        !locator)
         return controllers;
-    IWbemServices* services = nullptr;
+    ComRef<IWbemServices> services;
     BSTR path = SysAllocString(L"\\\\.\\root\\cimv2");
     const HRESULT connected = locator->ConnectServer(path, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &services);
     SysFreeString(path);
-    if (SUCCEEDED(connected) && services != nullptr)
+    if (SUCCEEDED(connected) && services)
     {
-        SetProxyBlanket(services);
-        controllers = ReadControllers(services);
-        services->Release();
+        SetProxyBlanket(services.Get());
+        controllers = ReadControllers(services.Get());
     }
-    locator->Release();
     return controllers;
 }
 }  // namespace

@@ -9,12 +9,19 @@
 #include <string>
 #include <vector>
 
-class CTestApplication : public CD3DApplication
+// Made before the application and gone after it, so that the application's last power calls
+// still reach the fake.
+struct CFakePowerSystemOwner
+{
+    CFakePowerSystem PowerSystem;
+};
+
+class CTestApplication : public CFakePowerSystemOwner, public CD3DApplication
 {
 public:
     explicit CTestApplication(std::string commandLine = "renderer.exe") : CD3DApplication(std::move(commandLine))
     {
-        SetPowerSystem(&PowerSystem);
+        Power().SetPowerSystem(PowerSystem);
     }
 
     HRESULT InitApplication() override
@@ -48,16 +55,6 @@ public:
     }
     void ExitProcessNow(int exitCode) override { ExitCodes.push_back(exitCode); }
 
-    // Reach the protected steps.
-    using CD3DApplication::HandleMessage;
-    using CD3DApplication::OnUserActivity;
-    using CD3DApplication::RunMonitorCountdown;
-    using CD3DApplication::RunSuspendCountdown;
-    using CD3DApplication::SetUpPowerManagement;
-    using CD3DApplication::MeasureIdleSeconds;
-    using CD3DApplication::ReleaseSwapChains;
-
-    CFakePowerSystem PowerSystem;
     IDirect3D9* pDirect3D = nullptr;
     HRESULT hrInitApplication = S_OK;
     HRESULT hrUpdateFrame = S_OK;

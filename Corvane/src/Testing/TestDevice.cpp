@@ -116,6 +116,17 @@ CTestImage CTestDevice::ReadBackBuffer() const
     return image;
 }
 
+CTestImage CTestDevice::DrawFrame(D3DCOLOR canvas, const std::function<void()>& draw) const
+{
+    if (!m_pDevice)
+        return CTestImage();
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, canvas, 1.0f, 0);
+    m_pDevice->BeginScene();
+    draw();
+    m_pDevice->EndScene();
+    return ReadBackBuffer();
+}
+
 CTestImage CTestDevice::ReadTexture(IDirect3DDevice9* pDevice, IDirect3DTexture9* pTexture)
 {
     IDirect3DSurface9* pSurface = nullptr;

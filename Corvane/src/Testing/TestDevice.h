@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     // The current render target (the back buffer unless a test changed it), through a
     // system-memory surface. Empty on failure.
     CTestImage ReadBackBuffer() const;
+    // One frame: the target cleared to the canvas colour and the depth to 1, draw() between
+    // BeginScene and EndScene, then the render target read back.
+    CTestImage DrawFrame(D3DCOLOR canvas, const std::function<void()>& draw) const;
     static CTestImage ReadSurface(IDirect3DDevice9* pDevice, IDirect3DSurface9* pRenderTarget);
     // Level 0 of a render-target texture. Empty on failure.
     static CTestImage ReadTexture(IDirect3DDevice9* pDevice, IDirect3DTexture9* pTexture);

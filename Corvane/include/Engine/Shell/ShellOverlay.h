@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // The text scale of a back buffer: text is laid out for 768 lines of 15 pixels, and grows a little
@@ -20,8 +21,9 @@ float OverlayTextScale(UINT backBufferWidth, UINT backBufferHeight, int fontLine
 class CShellOverlay
 {
 public:
-    // Escape in the panel ends the run: the flag is the framework's active flag.
-    explicit CShellOverlay(bool& activeFlag);
+    // Escape in the panel ends the run: it calls endRun (the application stops rendering) and
+    // closes the window.
+    explicit CShellOverlay(std::function<void()> endRun);
     CShellOverlay(const CShellOverlay&) = delete;
     CShellOverlay& operator=(const CShellOverlay&) = delete;
 
@@ -51,7 +53,7 @@ public:
 private:
     void TakePanelSwitches();
 
-    bool& m_bActiveFlag;
+    std::function<void()> m_EndRun;
     bool m_bSwitchesTaken = false;
     bool m_bPanelDraw = false;
     bool m_bPanelControl = false;

@@ -1,11 +1,9 @@
-// The list of adapters with the full-screen modes each can render with, and the format reports.
-#include "Engine/D3DApplication/D3DApplication.h"
+#include "Engine/D3DApplication/DisplayAdapters.h"
 
-#include "Engine/Graphics/FormatNames.h"
-#include "Engine/Utils/Log.h"
+#include "Engine/D3DApplication/ApplicationErrors.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 namespace
 {
@@ -83,56 +81,64 @@ const DepthCandidate kDepthCandidates[] = {
     {D3DFMT_D24X4S4, 24, 4}, {D3DFMT_D16, 16, 0}, {D3DFMT_D15S1, 15, 1},
 };
 
-const D3DFORMAT kReportedTextureFormats[] = {
-    D3DFMT_R8G8B8,   D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
-    D3DFMT_A4R4G4B4, D3DFMT_R3G3B2,   D3DFMT_A8,       D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4, D3DFMT_A8P8,
-    D3DFMT_P8,       D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_A4L4,     D3DFMT_V8U8,     D3DFMT_L6V5U5,
-    D3DFMT_X8L8V8U8, D3DFMT_Q8W8V8U8, D3DFMT_V16U16,   D3DFMT_UYVY,     D3DFMT_YUY2,     D3DFMT_DXT1,
-    D3DFMT_DXT2,     D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5,
-};
-
-const D3DFORMAT kReportedDepthFormats[] = {
-    D3DFMT_D16_LOCKABLE, D3DFMT_D32,     D3DFMT_D15S1,          D3DFMT_D24S8,  D3DFMT_D16,
-    D3DFMT_D24X8,        D3DFMT_D24X4S4, D3DFMT_D32F_LOCKABLE, D3DFMT_D24FS8,
-};
+bool FindDepthStencilFormat(IDirect3D9* d3d, const DeviceWishes& wishes, UINT adapter, D3DDEVTYPE deviceType,
+                            D3DFORMAT adapterFormat, D3DFORMAT* depthStencilFormat)
+{
+    for (const DepthCandidate& candidate : kDepthCandidates)
+    {
+        if (wishes.nMinDepthBits > candidate.depthBits || wishes.nMinStencilBits > candidate.stencilBits)
+            continue;
+        if (FAILED(d3d->CheckDeviceFormat(adapter, deviceType, adapterFormat, D3DUSAGE_DEPTHSTENCIL,
+                                          D3DRTYPE_SURFACE, candidate.format)))
+            continue;
+        if (FAILED(d3d->CheckDepthStencilMatch(adapter, deviceType, adapterFormat, adapterFormat, candidate.format)))
+            continue;
+        *depthStencilFormat = candidate.format;
+        return true;
+    }
+    return false;
+}
 }  // namespace
 
-HRESULT CD3DApplication::EnumerateDevices()
+CDisplayAdapters::CDisplayAdapters() : m_Adapters(kMaxAdapters) {}
+
+HRESULT CDisplayAdapters::Enumerate(IDirect3D9* d3d, const DeviceWishes& wishes, IDeviceHooks& hooks)
 {
     m_nAdapters = 0;
-    const UINT adapterCount = m_pD3D->GetAdapterCount();
+    const UINT adapterCount = d3d->GetAdapterCount();
     for (UINT ordinal = 0; ordinal < adapterCount && m_nAdapters < kMaxAdapters; ++ordinal)
-        EnumerateAdapter(ordinal);
+        EnumerateAdapter(d3d, ordinal, wishes, hooks);
 
     if (m_nAdapters == 0)
         return APP_E_NO_COMPATIBLE_DEVICES;
 
     D3DDISPLAYMODE desktop = {};
-    m_pD3D->GetAdapterDisplayMode(0, &desktop);
+    d3d->GetAdapterDisplayMode(0, &desktop);
     m_Adapters[0].dwCurrentDevice = 0;
     m_Adapters[0].devices[0].dwCurrentMode = FindDisplayMode(0, desktop);
-    m_bWindowedMode = true;
     return S_OK;
 }
 
-HRESULT CD3DApplication::EnumerateAdapter(UINT ordinal)
+// A record whose adapter turns out unusable is overwritten by the next adapter.
+void CDisplayAdapters::EnumerateAdapter(IDirect3D9* d3d, UINT ordinal, const DeviceWishes& wishes,
+                                        IDeviceHooks& hooks)
 {
     AdapterRecord& adapter = m_Adapters[m_nAdapters];
     adapter = AdapterRecord();
-    m_pD3D->GetAdapterIdentifier(ordinal, 0, &adapter.d3dAdapterIdentifier);
-    m_pD3D->GetAdapterDisplayMode(ordinal, &adapter.d3ddmDesktop);
+    d3d->GetAdapterIdentifier(ordinal, 0, &adapter.d3dAdapterIdentifier);
+    d3d->GetAdapterDisplayMode(ordinal, &adapter.d3ddmDesktop);
 
     std::vector<CollectedMode> modes;
     std::vector<D3DFORMAT> formats;
-    CollectModes(m_pD3D, ordinal, adapter.d3ddmDesktop.Format, modes, formats);
+    CollectModes(d3d, ordinal, adapter.d3ddmDesktop.Format, modes, formats);
 
     DeviceRecord& device = adapter.devices[adapter.dwNumDevices];
     device = DeviceRecord();
     device.DeviceType = D3DDEVTYPE_HAL;
-    m_pD3D->GetDeviceCaps(ordinal, D3DDEVTYPE_HAL, &device.d3dCaps);
+    d3d->GetDeviceCaps(ordinal, D3DDEVTYPE_HAL, &device.d3dCaps);
     device.strDesc = "HAL";
 
-    if (PixelShaderVersion(device.d3dCaps) >= m_nMinPixelShaderVersion)
+    if (PixelShaderVersion(device.d3dCaps) >= wishes.nMinPixelShaderVersion)
     {
         std::vector<bool> confirmed(formats.size(), false);
         std::vector<DWORD> behavior(formats.size(), 0);
@@ -142,19 +148,20 @@ HRESULT CD3DApplication::EnumerateAdapter(UINT ordinal)
         for (size_t j = 0; j < formats.size(); ++j)
         {
             const D3DFORMAT format = formats[j];
-            if (FAILED(m_pD3D->CheckDeviceType(ordinal, D3DDEVTYPE_HAL, format, format, FALSE)))
+            if (FAILED(d3d->CheckDeviceType(ordinal, D3DDEVTYPE_HAL, format, format, FALSE)))
                 continue;
-            if (hardwareTnL && (!m_bHwVpNeedsVertexShaders || vertexShaders))
+            if (hardwareTnL && (!wishes.bHwVpNeedsVertexShaders || vertexShaders))
             {
                 behavior[j] = D3DCREATE_HARDWARE_VERTEXPROCESSING;
-                confirmed[j] = SUCCEEDED(AcceptDevice(&device.d3dCaps, behavior[j], format));
+                confirmed[j] = SUCCEEDED(hooks.AcceptDevice(&device.d3dCaps, behavior[j], format));
             }
             if (!confirmed[j])
             {
                 behavior[j] = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-                confirmed[j] = SUCCEEDED(AcceptDevice(&device.d3dCaps, behavior[j], format));
+                confirmed[j] = SUCCEEDED(hooks.AcceptDevice(&device.d3dCaps, behavior[j], format));
             }
-            if (confirmed[j] && m_bUseDepthBuffer && !FindDepthStencilFormat(ordinal, D3DDEVTYPE_HAL, format, &depth[j]))
+            if (confirmed[j] && wishes.bUseDepthBuffer &&
+                !FindDepthStencilFormat(d3d, wishes, ordinal, D3DDEVTYPE_HAL, format, &depth[j]))
                 confirmed[j] = false;
         }
 
@@ -178,51 +185,64 @@ HRESULT CD3DApplication::EnumerateAdapter(UINT ordinal)
         ++adapter.dwNumDevices;
     if (adapter.dwNumDevices > 0)
         ++m_nAdapters;
-    return S_OK;
 }
 
-bool CD3DApplication::FindDepthStencilFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
-                                             D3DFORMAT* depthStencilFormat)
+const DeviceRecord& CDisplayAdapters::CurrentDevice(uint32_t adapter) const
 {
-    for (const DepthCandidate& candidate : kDepthCandidates)
-    {
-        if (m_nMinDepthBits > candidate.depthBits || m_nMinStencilBits > candidate.stencilBits)
-            continue;
-        if (FAILED(m_pD3D->CheckDeviceFormat(adapter, deviceType, adapterFormat, D3DUSAGE_DEPTHSTENCIL,
-                                             D3DRTYPE_SURFACE, candidate.format)))
-            continue;
-        if (FAILED(m_pD3D->CheckDepthStencilMatch(adapter, deviceType, adapterFormat, adapterFormat, candidate.format)))
-            continue;
-        *depthStencilFormat = candidate.format;
-        return true;
-    }
-    return false;
+    const AdapterRecord& record = m_Adapters[adapter];
+    return record.devices[record.dwCurrentDevice];
 }
 
-uint32_t CD3DApplication::LogTextureFormats(DWORD usage, D3DFORMAT adapterFormat)
+const ModeRecord& CDisplayAdapters::CurrentMode(uint32_t adapter) const
 {
-    uint32_t count = 0;
-    for (const D3DFORMAT format : kReportedTextureFormats)
-    {
-        if (FAILED(m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat, usage, D3DRTYPE_TEXTURE, format)))
-            continue;
-        LogPrint(GlobalLog, "%s\n", GetFormatName(format));
-        ++count;
-    }
-    return count;
+    const DeviceRecord& device = CurrentDevice(adapter);
+    return device.modes[device.dwCurrentMode];
 }
 
-uint32_t CD3DApplication::LogDepthStencilFormats(D3DFORMAT adapterFormat)
+int32_t CDisplayAdapters::FindOrdinal(const char* deviceName) const
 {
-    uint32_t count = 0;
-    for (const D3DFORMAT format : kReportedDepthFormats)
+    for (uint32_t i = 0; i < m_nAdapters; ++i)
     {
-        if (FAILED(m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, adapterFormat, D3DUSAGE_DEPTHSTENCIL,
-                                             D3DRTYPE_SURFACE, format)))
-            continue;
-        // D24FS8 is reported by its own name, although the general name table does not list it.
-        LogPrint(GlobalLog, "%s\n", format == D3DFMT_D24FS8 ? "D3DFMT_D24FS8" : GetFormatName(format));
-        ++count;
+        if (strcmp(m_Adapters[i].d3dAdapterIdentifier.DeviceName, deviceName) == 0)
+            return static_cast<int32_t>(i);
     }
-    return count;
+    return -1;
+}
+
+uint32_t CDisplayAdapters::FindDisplayMode(uint32_t adapter, const D3DDISPLAYMODE& mode) const
+{
+    const AdapterRecord& record = m_Adapters[adapter];
+    for (uint32_t d = 0; d < record.dwNumDevices; ++d)
+    {
+        const DeviceRecord& device = record.devices[d];
+        for (uint32_t m = 0; m < device.dwNumModes; ++m)
+        {
+            const ModeRecord& candidate = device.modes[m];
+            if (candidate.Width == mode.Width && candidate.Height == mode.Height && candidate.Format == mode.Format)
+                return m;
+        }
+    }
+    return 0;
+}
+
+uint32_t CDisplayAdapters::FindLargestDisplayMode(uint32_t adapter) const
+{
+    const AdapterRecord& record = m_Adapters[adapter];
+    uint32_t bestWidth = 0;
+    uint32_t bestHeight = 0;
+    uint32_t bestIndex = 0;
+    for (uint32_t d = 0; d < record.dwNumDevices; ++d)
+    {
+        const DeviceRecord& device = record.devices[d];
+        for (uint32_t m = 0; m < device.dwNumModes; ++m)
+        {
+            if (device.modes[m].Width > bestWidth && device.modes[m].Height > bestHeight)
+            {
+                bestWidth = device.modes[m].Width;
+                bestHeight = device.modes[m].Height;
+                bestIndex = m;
+            }
+        }
+    }
+    return bestIndex;
 }

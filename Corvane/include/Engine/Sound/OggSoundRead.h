@@ -1,0 +1,53 @@
+// Decodes Ogg Vorbis sounds through libvorbisfile into 16-bit signed little-endian PCM, from a
+// program resource held in memory or from a file. Decoding goes in pieces of at most 4096 bytes,
+// so a large read needs no large buffer of its own. The music streams use its length and position.
+#pragma once
+
+#include "Engine/Sound/SoundRead.h"
+
+#include <cstdio>
+#include <memory>
+
+struct OggVorbis_File;
+
+class COggSoundRead : public CSoundRead
+{
+public:
+    // The resource bytes the decoder reads from; reads and seeks never leave them.
+    struct SMemorySource
+    {
+        const uint8_t* pData = nullptr;
+        uint32_t uSize = 0;
+        uint32_t uPosition = 0;
+    };
+
+    COggSoundRead();
+    COggSoundRead(const COggSoundRead&) = delete;
+    COggSoundRead& operator=(const COggSoundRead&) = delete;
+    ~COggSoundRead() override;
+
+    HRESULT Open(uint16_t resourceId, const std::string& name) override;
+    HRESULT Reset() override;
+    HRESULT Read(uint32_t size, uint8_t* destination, uint32_t& count) override;
+    HRESULT Close() override;
+    uint32_t GetSize() const override { return m_uTotalBytes; }
+    WAVEFORMATEX GetFormat() const override { return m_Format; }
+    uint32_t GetRemaining() override;
+
+    // The length of the whole stream and the position of the next sample, in seconds.
+    float GetTotalSeconds();
+    float GetPositionSeconds();
+
+private:
+    HRESULT OpenResource(const uint8_t* bytes, uint32_t size);
+    HRESULT OpenFile(const std::string& name);
+
+    std::unique_ptr<OggVorbis_File> m_pDecoder;
+    bool m_bDecoderOpen = false;
+    SMemorySource m_Memory;
+    // PCM bytes of the whole stream: total samples x block align.
+    uint32_t m_uTotalBytes = 0;
+    WAVEFORMATEX m_Format = {};
+    // Only while a file is open and not yet handed to the decoder, or when it is the decoder's.
+    FILE* m_pFile = nullptr;
+};

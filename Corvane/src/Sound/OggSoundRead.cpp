@@ -1,0 +1,207 @@
+#include "Engine/Sound/OggSoundRead.h"
+
+#include "SoundResource.h"
+
+#include "Engine/Utils/Log.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// The whole stream, for the calls that take a logical bitstream number.
+constexpr int kWholeStream = -1;
+// Largest piece decoded by one ov_read call.
+constexpr uint32_t kDecodePiece = 4096;
+
+size_t ReadMemory(void* destination, size_t itemSize, size_t itemCount, void* source)
+{
+    auto* memory = static_cast<COggSoundRead::SMemorySource*>(source);
+    if (memory->uPosition >= memory->uSize)
+        return 0;
+    const size_t bytes = std::min<size_t>(itemSize * itemCount, memory->uSize - memory->uPosition);
+    std::memcpy(destination, memory->pData + memory->uPosition, bytes);
+    memory->uPosition += static_cast<uint32_t>(bytes);
+    return bytes;
+}
+
+// A position outside the bytes is refused, so that no later read starts beyond them.
+int SeekMemory(void* source, ogg_int64_t offset, int origin)
+{
+    auto* memory = static_cast<COggSoundRead::SMemorySource*>(source);
+    ogg_int64_t position = offset;
+    if (origin == SEEK_CUR)
+        position += memory->uPosition;
+    else if (origin == SEEK_END)
+        position += memory->uSize;
+    else if (origin != SEEK_SET)
+        return -1;
+    if (position < 0 || position > memory->uSize)
+        return -1;
+    memory->uPosition = static_cast<uint32_t>(position);
+    return 0;
+}
+
+// The bytes belong to the program image.
+int CloseMemory(void*)
+{
+    return 0;
+}
+
+long TellMemory(void* source)
+{
+    return static_cast<long>(static_cast<COggSoundRead::SMemorySource*>(source)->uPosition);
+}
+
+constexpr ov_callbacks kMemoryCallbacks = {&ReadMemory, &SeekMemory, &CloseMemory, &TellMemory};
+}  // namespace
+
+COggSoundRead::COggSoundRead() : m_pDecoder(std::make_unique<OggVorbis_File>())
+{
+    std::memset(m_pDecoder.get(), 0, sizeof(OggVorbis_File));
+}
+
+COggSoundRead::~COggSoundRead()
+{
+    Close();
+}
+
+HRESULT COggSoundRead::Open(uint16_t resourceId, const std::string& name)
+{
+    Close();
+    SSoundResource resource;
+    switch (FindSoundResource(resourceId, name, resource))
+    {
+    case ESoundResource::Found:
+    {
+        const HRESULT opened = OpenResource(resource.pBytes, resource.uSize);
+        if (FAILED(opened))
+            return opened;
+        break;
+    }
+    case ESoundResource::Unreadable:
+        LogPrint(GlobalLog, "  CCOggSoundRead::LockResource error: returned NULL\n");
+        return E_FAIL;
+    case ESoundResource::Missing:
+    {
+        const HRESULT opened = OpenFile(name);
+        if (FAILED(opened))
+            return opened;
+        break;
+    }
+    }
+
+    const vorbis_info* info = ov_info(m_pDecoder.get(), kWholeStream);
+    const WORD channels = static_cast<WORD>(info->channels);
+    const DWORD rate = static_cast<DWORD>(info->rate);
+    m_Format = {};
+    m_Format.wFormatTag = WAVE_FORMAT_PCM;
+    m_Format.nChannels = channels;
+    m_Format.nSamplesPerSec = rate;
+    m_Format.wBitsPerSample = 16;
+    m_Format.nBlockAlign = static_cast<WORD>(channels * 2);
+    m_Format.nAvgBytesPerSec = m_Format.nBlockAlign * rate;
+    const ogg_int64_t samples = ov_pcm_total(m_pDecoder.get(), kWholeStream);
+    m_uTotalBytes = samples > 0 ? static_cast<uint32_t>(samples * m_Format.nBlockAlign) : 0;
+    return S_OK;
+}
+
+HRESULT COggSoundRead::OpenResource(const uint8_t* bytes, uint32_t size)
+{
+    m_Memory = {bytes, size, 0};
+    const int result = ov_open_callbacks(&m_Memory, m_pDecoder.get(), nullptr, 0, kMemoryCallbacks);
+    if (result < 0)
+    {
+        LogPrint(GlobalLog, "  CCOggSoundRead::Open error: ov_open_callbacks returned %i\n", result);
+        m_Memory = {};
+        return E_FAIL;
+    }
+    m_bDecoderOpen = true;
+    return S_OK;
+}
+
+HRESULT COggSoundRead::OpenFile(const std::string& name)
+{
+    m_pFile = name.empty() ? nullptr : std::fopen(name.c_str(), "rb");
+    if (!m_pFile)
+    {
+        LogPrint(GlobalLog, "  CCOggSoundRead::Open error: fopen call failed\n");
+        return E_FAIL;
+    }
+    const int result = ov_open(m_pFile, m_pDecoder.get(), nullptr, 0);
+    if (result < 0)
+    {
+        LogPrint(GlobalLog, "  CCOggSoundRead::Open error: ov_open returned %i\n", result);
+        // The decoder did not take the file.
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+        return E_FAIL;
+    }
+    m_bDecoderOpen = true;
+    return S_OK;
+}
+
+HRESULT COggSoundRead::Reset()
+{
+    m_Memory.uPosition = 0;
+    if (m_pFile)
+        std::fseek(m_pFile, 0, SEEK_SET);
+    if (m_bDecoderOpen)
+        ov_raw_seek(m_pDecoder.get(), 0);
+    return S_OK;
+}
+
+HRESULT COggSoundRead::Read(uint32_t size, uint8_t* destination, uint32_t& count)
+{
+    count = 0;
+    while (count < size)
+    {
+        int section = 0;
+        const int piece = static_cast<int>(std::min(size - count, kDecodePiece));
+        const long result = ov_read(m_pDecoder.get(), reinterpret_cast<char*>(destination + count), piece,
+                                    0 /* little-endian */, 2 /* 16-bit words */, 1 /* signed */, &section);
+        if (result == 0)
+            break;
+        if (result < 0)
+        {
+            LogPrint(GlobalLog, "  COggSoundRead::Read error: error in the stream\n");
+            return E_FAIL;
+        }
+        count += static_cast<uint32_t>(result);
+    }
+    return S_OK;
+}
+
+HRESULT COggSoundRead::Close()
+{
+    if (m_bDecoderOpen)
+        ov_clear(m_pDecoder.get());  // also closes a file the decoder was given
+    else if (m_pFile)
+        std::fclose(m_pFile);
+    std::memset(m_pDecoder.get(), 0, sizeof(OggVorbis_File));
+    m_bDecoderOpen = false;
+    m_pFile = nullptr;
+    m_Memory = {};
+    return S_OK;
+}
+
+uint32_t COggSoundRead::GetRemaining()
+{
+    if (!m_bDecoderOpen)
+        return 0;
+    const ogg_int64_t total = ov_pcm_total(m_pDecoder.get(), kWholeStream);
+    const ogg_int64_t decoded = ov_pcm_tell(m_pDecoder.get());
+    return total > decoded ? static_cast<uint32_t>(total - decoded) : 0;
+}
+
+float COggSoundRead::GetTotalSeconds()
+{
+    return m_bDecoderOpen ? static_cast<float>(ov_time_total(m_pDecoder.get(), kWholeStream)) : 0.0f;
+}
+
+float COggSoundRead::GetPositionSeconds()
+{
+    return m_bDecoderOpen ? static_cast<float>(ov_time_tell(m_pDecoder.get())) : 0.0f;
+}

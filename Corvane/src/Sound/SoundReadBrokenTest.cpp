@@ -1,0 +1,180 @@
+// Broken and truncated sound data, from files the test writes and from resources made at build
+// time: every reader refuses it with a log line, and nothing is read beyond the stored bytes.
+#include "Engine/Sound/OggSoundRead.h"
+#include "Engine/Sound/WaveSoundRead.h"
+
+#include "LogCapture.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+#include <ogg/ogg.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// A compressed format: its "fmt " chunk carries a count of extra bytes.
+constexpr uint16_t kAdpcmFormat = 2;
+
+std::string Le16(uint16_t value)
+{
+    return std::string{char(value & 0xFF), char(value >> 8)};
+}
+
+std::string Le32(uint32_t value)
+{
+    return Le16(uint16_t(value & 0xFFFF)) + Le16(uint16_t(value >> 16));
+}
+
+// A chunk whose size field is the body's size unless another is claimed.
+std::string Chunk(const char* id, const std::string& body, int64_t claimedSize = -1)
+{
+    const uint32_t size = claimedSize < 0 ? uint32_t(body.size()) : uint32_t(claimedSize);
+    return std::string(id, 4) + Le32(size) + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
+}
+
+std::string Format(uint16_t tag = WAVE_FORMAT_PCM)
+{
+    // Mono, 22050 Hz, 16 bits.
+    return Le16(tag) + Le16(1) + Le32(22050) + Le32(44100) + Le16(2) + Le16(16);
+}
+
+std::string Samples(size_t bytes)
+{
+    std::string samples(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i)
+        samples[i] = char(i * 7);
+    return samples;
+}
+
+std::string Riff(const std::string& chunks, const char* form = "WAVE", int64_t claimedSize = -1)
+{
+    return Chunk("RIFF", form + chunks, claimedSize);
+}
+
+// An Ogg stream whose only packet is no Vorbis header.
+std::string OggWithoutVorbis()
+{
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 7);
+    std::string text = "this is not a vorbis identification header";
+    ogg_packet packet = {};
+    packet.packet = reinterpret_cast<unsigned char*>(text.data());
+    packet.bytes = long(text.size());
+    packet.b_o_s = 1;
+    packet.e_o_s = 1;
+    ogg_stream_packetin(&stream, &packet);
+    std::string bytes;
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page))
+    {
+        bytes.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
+        bytes.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
+    }
+    ogg_stream_clear(&stream);
+    return bytes;
+}
+
+std::unique_ptr<CSoundRead> MakeReader(bool wave)
+{
+    if (wave)
+        return std::make_unique<CWaveSoundRead>();
+    return std::make_unique<COggSoundRead>();
+}
+}  // namespace
+
+TEST(SoundReadBroken, RefusesBrokenFilesWithALogLine)
+{
+    const std::string data = Chunk("data", Samples(200));
+    const struct
+    {
+        const char* name;
+        bool wave;
+        std::string bytes;
+        const char* logged;
+    } cases[] = {
+        {"empty.wav", true, "", "  ReadMMIO error: mmioDescend returned "},
+        {"text.wav", true, "These are not the sounds you are looking for.", "  ReadMMIO error: not RIFF/WAVE format\n"},
+        {"avi.wav", true, Riff(Chunk("fmt ", Format()) + data, "AVI "), "  ReadMMIO error: not RIFF/WAVE format\n"},
+        {"short-fmt.wav", true, Riff(Chunk("fmt ", Format().substr(0, 14)) + data),
+         "  ReadMMIO error: ckIn.cksize < size of PCMWAVEFORMAT\n"},
+        {"no-fmt.wav", true, Riff(data), "  ReadMMIO error: mmioDescend (MMIO_FINDCHUNK) returned "},
+        {"fmt-past-end.wav", true, Riff(Chunk("fmt ", Format(), 16)).substr(0, 12 + 8 + 10),
+         "  ReadMMIO error: mmioRead returned != size of PCMWAVEFORMAT\n"},
+        {"no-extra-count.wav", true, Riff(Chunk("fmt ", Format(kAdpcmFormat), 20)).substr(0, 12 + 8 + 16),
+         "  ReadMMIO error: mmioRead returned != size of WORD\n"},
+        {"extra-past-end.wav", true, Riff(Chunk("fmt ", Format(kAdpcmFormat) + Le16(100), 118)),
+         "  ReadMMIO error: mmioRead returned != size of cbExtraBytes\n"},
+        {"no-data.wav", true, Riff(Chunk("fmt ", Format())), "  WaveStartDataRead error: mmioDescend returned "},
+        {"data-past-end.wav", true, Riff(Chunk("fmt ", Format()) + Chunk("data", Samples(200), 100000)),
+         "  WaveStartDataRead error: the data chunk of 100000 bytes runs past the end of the sound\n"},
+        {"riff-too-small.wav", true, Riff(Chunk("fmt ", Format()) + data, "WAVE", 4),
+         "  ReadMMIO error: mmioDescend (MMIO_FINDCHUNK) returned "},
+        {"huge-fmt.wav", true, Riff(Chunk("fmt ", Format(), 0x7FFFFFF0) + data),
+         "  WaveStartDataRead error: the data chunk of 200 bytes runs past the end of the sound\n"},
+        {"empty.ogg", false, "", "  CCOggSoundRead::Open error: ov_open returned "},
+        {"text.ogg", false, "These are not the sounds you are looking for.", "  CCOggSoundRead::Open error: ov_open returned "},
+        {"wave.ogg", false, Riff(Chunk("fmt ", Format()) + data), "  CCOggSoundRead::Open error: ov_open returned "},
+        {"not-vorbis.ogg", false, OggWithoutVorbis(), "  CCOggSoundRead::Open error: ov_open returned -132\n"},
+    };
+    CTestFolder folder("BrokenSounds");
+    for (const auto& c : cases)
+    {
+        const std::string path = folder.WriteFile(c.name, c.bytes);
+        CLogCapture log;
+        std::unique_ptr<CSoundRead> reader = MakeReader(c.wave);
+        EXPECT_EQ(E_FAIL, reader->Open(0, path)) << c.name;
+        EXPECT_EQ(1u, log.Count(c.logged)) << c.name << ":\n" << log.Text();
+        EXPECT_EQ(0u, reader->GetSize()) << c.name;
+        uint32_t count = 1;
+        uint8_t buffer[64];
+        reader->Read(sizeof(buffer), buffer, count);
+        EXPECT_EQ(0u, count) << c.name;
+    }
+}
+
+TEST(SoundReadBroken, RefusesBrokenResourcesWithALogLine)
+{
+    const struct
+    {
+        uint16_t id;
+        bool wave;
+        const char* logged;
+    } cases[] = {
+        {300, true, "  WaveStartDataRead error: the data chunk of 22050 bytes runs past the end of the sound\n"},
+        {301, false, "  CCOggSoundRead::Open error: ov_open_callbacks returned "},
+        {303, true, "  ReadMMIO error: mmioDescend returned "},
+        {303, false, "  CCOggSoundRead::Open error: ov_open_callbacks returned "},
+    };
+    for (const auto& c : cases)
+    {
+        CLogCapture log;
+        std::unique_ptr<CSoundRead> reader = MakeReader(c.wave);
+        EXPECT_EQ(E_FAIL, reader->Open(c.id, "")) << c.id;
+        EXPECT_EQ(1u, log.Count(c.logged)) << c.id << ":\n" << log.Text();
+    }
+}
+
+TEST(SoundReadBroken, AnOggStreamCutInItsAudioEndsWhereItsDataEnds)
+{
+    for (const bool fromResource : {true, false})
+    {
+        COggSoundRead reader;
+        ASSERT_EQ(S_OK, reader.Open(fromResource ? 302 : 0, "SoundTestData/cut-middle.ogg")) << fromResource;
+        const uint32_t size = reader.GetSize();
+        // Two seconds of noise are 88200 bytes; the cut stream holds a part of them.
+        EXPECT_GT(size, 0u);
+        EXPECT_LT(size, 88200u);
+        std::vector<uint8_t> buffer(100000);
+        uint32_t total = 0;
+        for (uint32_t count = 1; count > 0; total += count)
+        {
+            if (FAILED(reader.Read(uint32_t(buffer.size()), buffer.data(), count)))
+                break;
+        }
+        EXPECT_LE(total, size) << fromResource;
+        EXPECT_EQ(0u, reader.GetRemaining()) << fromResource;
+    }
+}
