@@ -58,13 +58,14 @@ bool CPlaylistDlg::AddFile(const std::string& path)
 
 LRESULT CPlaylistDlg::OnInitDialog(const WindowMessage&)
 {
+    // The block first: the list marks the files that are missing in the current language.
+    GlobalTranslator.SetTextBlock("Screensaver Settings Dialog");
     m_List = GetDlgItem(IDC_PLAYLIST);
     InsertColumn();
     std::string stored;
     RegistryReadString(HKEY_LOCAL_MACHINE, m_strKey, kPlaylistValue, stored, true);
     for (const std::string& entry : ParsePlaylistValue(stored))
         AppendEntry(entry);
-    GlobalTranslator.SetTextBlock("Screensaver Settings Dialog");
     GlobalTranslator.TranslateWindow(m_hWnd);
     return TRUE;
 }

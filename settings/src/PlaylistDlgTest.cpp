@@ -3,6 +3,7 @@
 // list on OK only.
 #include "PlaylistDlg.h"
 
+#include "Engine/Utils/Translator.h"
 #include "ProductInfo.h"
 #include "SettingsResources.h"
 #include "TestFolder.h"
@@ -100,6 +101,18 @@ TEST_F(PlaylistDlgTest, StoredListShownWithTheMissingFilesKept)
 
     Press(IDOK);
     EXPECT_EQ(m_Files[0] + "\nZ:\\Unplugged\\gone.mp3\n" + m_Files[1] + "\n", Stored());
+}
+
+TEST_F(PlaylistDlgTest, MissingFilesMarkedInTheDialogsLanguage)
+{
+    // The settings dialog leaves another text block current; the editor marks in its own.
+    GlobalTranslator.SetLanguage("de");
+    GlobalTranslator.SetTextBlock("Screensaver");
+    Store("Z:\\Unplugged\\gone.mp3\n");
+    Open();
+    const std::vector<std::string> items = Items();
+    GlobalTranslator.SetLanguage("en");
+    EXPECT_EQ((std::vector<std::string>{"Z:\\Unplugged\\gone.mp3  (nicht gefunden)"}), items);
 }
 
 TEST_F(PlaylistDlgTest, FilesAndListFilesAdded)
