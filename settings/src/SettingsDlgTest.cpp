@@ -344,6 +344,13 @@ TEST_F(SettingsDlgTest, RunAtWindowsStartupWritesTheRunValue)
     EXPECT_EQ("\"C:\\Pond\\Pondwick 3D Screensaver.exe\" /w",
               ReadRegistryText(HKEY_CURRENT_USER, kRunKey, "BrightmoorAnimatedWallpaper"))
         << "Cancel keeps it";
+    Close();
+
+    // Without a known installation there is no command to start: checking writes an empty value.
+    WriteRegistryText(HKEY_LOCAL_MACHINE, kProductKey, "AppPath", "");
+    Open();
+    Click(IDC_RUN_AT_STARTUP);
+    EXPECT_EQ("", ReadRegistryText(HKEY_CURRENT_USER, kRunKey, "BrightmoorAnimatedWallpaper"));
 }
 
 TEST_F(SettingsDlgTest, NoUsableAdapterLeavesTheListsEmpty)
