@@ -37,9 +37,7 @@ protected:
     void SetUp() override
     {
         ResetSingletons();
-        m_pEnvironment = std::make_unique<CLuaEnvironment>();
-        m_pEnvironment->SetVariableTableName("Variable");
-        RegisterMetaTextFunctions(*m_pEnvironment);
+        m_pEnvironment = CreateMetaTextEnvironment();
         CMetaTextState::GetInstance()->AddModulePattern("?.lua");
         CMetaTextState::GetInstance()->AddModulePattern("?");
         // Each expectation of the log starts on a line of its own.

@@ -7,8 +7,7 @@
 #include "Engine/Utils/Singleton.h"
 #include "FakeShaderObjects.h"
 #include "LogCapture.h"
-#include "RecordingDevice.h"
-#include "ScopedManagerDevice.h"
+#include "RecordingDeviceFixture.h"
 #include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +20,9 @@
 
 namespace
 {
-class PassApply : public ::testing::Test
+class PassApply : public CRecordingDeviceFixture
 {
 protected:
-    void SetUp() override
-    {
-        ResetSingletons();
-        m_pScope = std::make_unique<CScopedManagerDevice>(&m_Device);
-    }
-
-    void TearDown() override
-    {
-        m_pScope.reset();
-        ResetSingletons();
-    }
-
     // The calls of the methods that matter here, as "Method(arg,arg)" texts in order; pointers
     // that the test named read as their names.
     std::vector<std::string> Calls() const
@@ -92,8 +79,6 @@ protected:
         return all;
     }
 
-    CRecordingDevice m_Device;
-    std::unique_ptr<CScopedManagerDevice> m_pScope;
     std::vector<std::pair<uint64_t, std::string>> m_Names;
 };
 

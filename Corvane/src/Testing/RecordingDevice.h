@@ -59,6 +59,9 @@ public:
     size_t CountSetCalls() const;
     void ClearCalls() { m_Calls.clear(); }
     ULONG GetReferenceCount() const { return m_uReferences; }
+    // The elements of every CreateVertexDeclaration call up to its end marker, in call order (at
+    // most MAXD3DDECLLENGTH + 1 elements are read).
+    const std::vector<std::vector<D3DVERTEXELEMENT9>>& GetDeclarations() const { return m_Declarations; }
     // Every swap chain handed out, in order; the device keeps them alive.
     const std::vector<std::unique_ptr<CFakeSwapChain>>& GetSwapChains() const { return m_SwapChains; }
 
@@ -199,6 +202,7 @@ private:
     std::map<std::string, HRESULT> m_Results;
     std::map<std::string, std::deque<HRESULT>> m_QueuedResults;
     std::vector<std::unique_ptr<CFakeSwapChain>> m_SwapChains;
+    std::vector<std::vector<D3DVERTEXELEMENT9>> m_Declarations;
     ULONG m_uReferences = 1;
     std::map<DWORD, DWORD> m_RenderStates;
     std::map<std::pair<DWORD, DWORD>, DWORD> m_TextureStageStates;
