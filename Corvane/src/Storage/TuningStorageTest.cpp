@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <iostream>
 #include <limits>
 
 namespace
@@ -148,11 +150,16 @@ TEST(TuningStorage, HostileControlFiles)
         SCOPED_TRACE(c.what);
         folder.GetFolder().WriteFile("hostile.txt", c.text);
         const CLogCapture log;
+        const auto start = std::chrono::steady_clock::now();
         {
             TuningControl control;
             EXPECT_EQ(c.result, control.LoadFromStorage("hostile.txt", 2));
             c.check(control);
         }
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        // Printed, not checked: the figure shows that no input takes quadratic time.
+        std::cout << c.what << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()
+                  << " ms\n";
         EXPECT_TRUE(log.Contains(c.log)) << log.Text().substr(0, 2000);
     }
 }

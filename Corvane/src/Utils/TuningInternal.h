@@ -4,9 +4,12 @@
 
 #include "Engine/Utils/TuningControl.h"
 
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
+
+struct ControlLineGrammar;
 
 // Child path of a node: the name alone under the root, else parent + "." + name.
 std::string JoinTuningPath(const std::string& parent, const std::string& name);
@@ -40,7 +43,8 @@ public:
     // Deeper paths are refused: the tree's walks are recursive, and real paths have a handful of parts.
     static constexpr size_t kMaxPathDepth = 64;
 
-    explicit CStructLoader(CBranch* pRoot) : m_pRoot(pRoot) {}
+    explicit CStructLoader(CBranch* pRoot);
+    ~CStructLoader();
 
     // Names the file and the 1-based line that the next ParseLine reads, for its log lines.
     void SetPosition(const std::string& source, unsigned line);
@@ -63,6 +67,7 @@ public:
     unsigned m_uLine = 1;
     // Set when the line's path is deeper than kMaxPathDepth; the line then fails.
     bool m_bPathTooDeep = false;
+    std::unique_ptr<ControlLineGrammar> m_pGrammar;
 
     void ResetLine();
     bool AcceptPathDepth();

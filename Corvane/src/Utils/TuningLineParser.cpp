@@ -64,6 +64,9 @@ struct NumberOrInfinity
 
 const classic::functor_parser<NumberOrInfinity> number_p;
 
+}  // namespace
+
+// Built once for each loader: a grammar's rule tree is made at its first parse and kept.
 struct ControlLineGrammar : classic::grammar<ControlLineGrammar>
 {
     explicit ControlLineGrammar(Loader& loader) : m_Loader(loader) {}
@@ -150,6 +153,8 @@ struct ControlLineGrammar : classic::grammar<ControlLineGrammar>
     };
 };
 
+namespace
+{
 std::string JoinComponents(const std::vector<std::string>& components)
 {
     std::string joined;
@@ -175,6 +180,10 @@ void TuningControl::CStructLoader::ResetLine()
     m_PathComponents.clear();
 }
 
+TuningControl::CStructLoader::CStructLoader(CBranch* pRoot) : m_pRoot(pRoot) {}
+
+TuningControl::CStructLoader::~CStructLoader() = default;
+
 void TuningControl::CStructLoader::SetPosition(const std::string& source, unsigned line)
 {
     m_strSource = source;
@@ -194,7 +203,10 @@ bool TuningControl::CStructLoader::ParseLine(const std::string& line, int mode)
     ResetLine();
     m_bPathTooDeep = false;
 
-    const ControlLineGrammar grammar(*this);
+    if (!m_pGrammar)
+        m_pGrammar = std::make_unique<ControlLineGrammar>(*this);
+    const ControlLineGrammar& grammar = *m_pGrammar;
+    grammar.m_uFurthestColumn = 0;
     PositionIterator first(line.begin(), line.end(), kPositionFile);
     first.set_tabchars(kTabStop);
     const classic::parse_info<PositionIterator> info = classic::parse(first, PositionIterator(), grammar, classic::space_p);
@@ -333,8 +345,14 @@ std::string FormatTuningNumber(float value)
         text = FormatTemp("%.*g", digits, double(value));
         float back = 0.0f;
         bool whole = false;
-        if (ParseNumberPrefix(text, back, whole) && whole && back == value)
-            break;
+        if (!ParseNumberPrefix(text, back, whole) || !whole || back != value)
+            continue;
+        // Plain decimals where they stay short: "80", not "8e+01".
+        for (int wider = digits + 1; text.find('e') != std::string::npos && std::fabs(value) >= 1e-4f &&
+                                     std::fabs(value) < 1e15f && wider <= 16;
+             ++wider)
+            text = FormatTemp("%.*g", wider, double(value));
+        break;
     }
     return text;
 }
