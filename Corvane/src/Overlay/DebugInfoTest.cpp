@@ -300,10 +300,15 @@ TEST_F(DebugInfoQueues, TheControlFilePlacesTheConsole)
 
 namespace
 {
-class SimpleMeshBuffers : public ::testing::Test
+// Buffers share pools only on a device that draws from stream offsets.
+class SimpleMeshBuffers : public ::testing::Test, protected DeviceFirst
 {
 protected:
-    void TearDown() override { ResetSingletons(); }
+    void TearDown() override
+    {
+        m_Device.Destroy();
+        ResetSingletons();
+    }
 
     template <class Mesh>
     static void Fill(Mesh& mesh, uint32_t count)
