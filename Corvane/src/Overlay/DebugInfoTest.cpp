@@ -3,9 +3,11 @@
 // at, not drawn (DebugInfoDrawTest draws them); the device serves the font's atlas alone.
 #include "Engine/Overlay/DebugInfo.h"
 
+#include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/GlobalTimer.h"
 #include "Engine/Utils/Singleton.h"
 #include "Engine/Utils/TuningControl.h"
+#include "RecordingDevice.h"
 #include "TestDevice.h"
 
 #include <d3dx9math.h>
@@ -300,15 +302,18 @@ TEST_F(DebugInfoQueues, TheControlFilePlacesTheConsole)
 
 namespace
 {
-// Buffers share pools only on a device that draws from stream offsets.
-class SimpleMeshBuffers : public ::testing::Test, protected DeviceFirst
+// A recording device with stream offsets, so that buffers may share the pools' Direct3D buffers.
+class SimpleMeshBuffers : public ::testing::Test
 {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
-        m_Device.Destroy();
-        ResetSingletons();
+        D3DCAPS9 caps{};
+        caps.DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
+        m_Device.SetCaps(caps);
+        CDeviceManager::GetInstance()->SetDevice(&m_Device);
     }
+    void TearDown() override { ResetSingletons(); }
 
     template <class Mesh>
     static void Fill(Mesh& mesh, uint32_t count)
@@ -317,6 +322,8 @@ protected:
         for (uint32_t i = 0; i < count; ++i)
             mesh.AddIndex(mesh.AddVertex({}));
     }
+
+    CRecordingDevice m_Device;
 };
 }  // namespace
 
