@@ -18,6 +18,8 @@ bool ReadDiskFile(const std::string& path, uint64_t maxSize, const char* what, s
 
 // The folder of the program file with its trailing backslash; empty when the path has no backslash.
 void GetModuleDirectory(char* buffer, size_t size);
+// The same of any length; empty when the program's path cannot be read whole.
+std::string GetModuleDirectory();
 // Cuts a path after its last backslash (empty when it has none).
 void KeepDirectoryPart(char* path);
 
