@@ -1,9 +1,9 @@
-#include "Engine/Graphics/CameraView.h"
 #include "Engine/Graphics/TexMap.h"
 
 namespace
 {
-const ICameraView* g_pEnvironmentCamera = nullptr;
+const Camera* g_pEnvironmentCamera = nullptr;
+const Camera* g_pProjectionCamera = nullptr;
 
 // Turns camera-space reflection vectors into the world's cube-map directions, whose up axis is z.
 const D3DXMATRIX& CubeMapOrientation()
@@ -46,9 +46,24 @@ EnvironmentMap::~EnvironmentMap()
         m_pCubeTexture->Release();
 }
 
-void EnvironmentMap::SetCamera(const ICameraView* camera)
+void EnvironmentMap::SetCamera(const Camera* camera)
 {
     g_pEnvironmentCamera = camera;
+}
+
+const Camera* EnvironmentMap::GetCamera()
+{
+    return g_pEnvironmentCamera;
+}
+
+void ProjectionMap::SetCamera(const Camera* camera)
+{
+    g_pProjectionCamera = camera;
+}
+
+const Camera* ProjectionMap::GetCamera()
+{
+    return g_pProjectionCamera;
 }
 
 void EnvironmentMap::UpdateTransform(float a, float b)
@@ -63,7 +78,7 @@ void EnvironmentMap::UpdateTransform(float a, float b)
     if (!g_pEnvironmentCamera)
         return;
     D3DXMATRIX inverseView;
-    D3DXMatrixInverse(&inverseView, nullptr, &g_pEnvironmentCamera->GetViewMatrix());
+    D3DXMatrixInverse(&inverseView, nullptr, &GetCameraViewMatrix(*g_pEnvironmentCamera));
     inverseView._41 = 0;
     inverseView._42 = 0;
     inverseView._43 = 0;

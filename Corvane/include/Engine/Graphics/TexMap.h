@@ -18,8 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+class Camera;
 class CSceneTextureCache;
-class ICameraView;
 
 namespace ScenePack
 {
@@ -243,6 +243,10 @@ class ProjectionMap : public DiffuseMap
 {
 public:
     uint32_t GetMapType() const override { return kProjection; }
+
+    // The camera of projection texture transforms; not owned, null until set.
+    static void SetCamera(const Camera* camera);
+    static const Camera* GetCamera();
 };
 
 class AlphaMap : public Map
@@ -293,7 +297,8 @@ public:
     bool IsComplete() const { return m_bComplete; }
 
     // The camera whose view turns reflections into world directions; not owned, null until set.
-    static void SetCamera(const ICameraView* camera);
+    static void SetCamera(const Camera* camera);
+    static const Camera* GetCamera();
 
 protected:
     bool TakeCachedCubeTexture() override;
@@ -308,6 +313,10 @@ private:
     IDirect3DCubeTexture9* m_pCubeTexture = nullptr;
     bool m_bComplete = false;
 };
+
+// The view matrix of the camera's last view update. Defined with the scene graph's cameras, which
+// this unit knows only by name.
+const D3DXMATRIX& GetCameraViewMatrix(const Camera& camera);
 
 // The cube textures of environment maps by map name. The cache (a singleton) holds a reference to
 // each, so an entry stays valid after its map is gone; ClearCubeTextureCache (or ResetSingletons)
