@@ -7,6 +7,7 @@
 #include "Engine/Storage/MainStorage.h"
 #include "LogCapture.h"
 #include "TestDevice.h"
+#include "TechniqueNames.h"
 #include "UnstampedLog.h"
 
 #include <d3dx9.h>
@@ -98,10 +99,7 @@ TEST_F(EffectsOnDevice, TheWaterStandInLoadsEveryTechnique)
 {
     const Effect* const water = EffectManager::GetInstance(Storage::GetMainStorage())->GetRefractionEffect();
     ASSERT_NE(nullptr, water);
-    std::vector<std::string> names;
-    for (int i = 0; i < water->GetTechniqueCount(); ++i)
-        names.push_back(water->GetTechnique(i)->GetName());
-    EXPECT_EQ((std::vector<std::string>{"Bump14", "NoBump", "NoCubeTex", "Wrecking"}), names);
+    EXPECT_EQ((std::vector<std::string>{"Bump14", "NoBump", "NoCubeTex", "Wrecking"}), TechniqueNames(*water));
 }
 
 TEST_F(EffectsOnDevice, AShaderThatDoesNotCompileIsLoggedAndTheTechniqueStays)

@@ -8,6 +8,7 @@
 #include "Engine/Utils/Singleton.h"
 #include "LogCapture.h"
 #include "RecordingDeviceFixture.h"
+#include "TechniqueNames.h"
 #include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
@@ -81,14 +82,6 @@ protected:
     }
 
     const std::vector<std::string>& Messages() const { return m_Loader.GetMessages(); }
-
-    std::vector<std::string> TechniqueNames() const
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < m_Effect.GetTechniqueCount(); ++i)
-            names.push_back(m_Effect.GetTechnique(i)->GetName());
-        return names;
-    }
 
     // Applies the first pass of the first technique; false when there is none.
     bool ApplyFirstPass()
@@ -326,7 +319,7 @@ TEST_F(EffectLoading, TheWalkOverEffectsTechniquesAndPasses)
                      VertexShader("Link=\"SharedVS\"", "") + PixelShader("Link=\"SharedPS\"", "") + "</Pass></Technique>"
                      "</effect>"));
     EXPECT_TRUE(Messages().empty()) << Messages()[0];
-    ASSERT_EQ(std::vector<std::string>{""}, TechniqueNames()) << "a technique without a Name has an empty one";
+    ASSERT_EQ(std::vector<std::string>{""}, TechniqueNames(m_Effect)) << "a technique without a Name has an empty one";
     const Technique& technique = *m_Effect.GetTechnique(0);
     EXPECT_EQ(1, technique.GetPassCount());
     // The disabled pass keeps what it registered, and the next pass takes its number.
@@ -344,7 +337,7 @@ TEST_F(EffectLoading, DocumentsAndConditions)
     ASSERT_TRUE(Load("<Effect><Name>First</Name>" + TechniqueText("A", "<Pass/>") + "</Effect>"
                      "<Effect><Name>Second</Name>" + TechniqueText("B", "<Pass/>") + "</Effect>"));
     EXPECT_EQ("Second", m_Effect.GetName());
-    EXPECT_EQ((std::vector<std::string>{"A", "B"}), TechniqueNames());
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), TechniqueNames(m_Effect));
 
     ASSERT_TRUE(Load("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- maps -->\n<Effect><Condition>"
                      "<Texture>Diffuse</Texture><Texture Type=\"Cube\">Bump</Texture><Texture/></Condition></Effect>"));
@@ -580,7 +573,7 @@ TEST_F(EffectLoading, TechniquesTheDeviceRefusesAreDropped)
         m_Device.QueueResult(c.pMethod, D3DERR_INVALIDCALL);
         ASSERT_TRUE(Load(text)) << c.pMethod;
         EXPECT_EQ(std::vector<std::string>{c.pMessage}, Messages()) << c.pMethod;
-        EXPECT_EQ(std::vector<std::string>{"NoBump"}, TechniqueNames()) << c.pMethod;
+        EXPECT_EQ(std::vector<std::string>{"NoBump"}, TechniqueNames(m_Effect)) << c.pMethod;
     }
 }
 
@@ -591,7 +584,7 @@ TEST_F(EffectLoading, AVertexShaderBeforeAnyDeclarationIsRefusedWithoutReachingT
                      TechniqueText("Third", "<Pass>" + VertexShader("", kVertexCode) + "</Pass>") + "</Effect>"));
     EXPECT_EQ(std::vector<std::string>{"Effect Early: Failed to create vertex declaration: D3DERR_INVALIDCALL\n"}, Messages());
     // The third technique reuses the declaration the second one read.
-    EXPECT_EQ((std::vector<std::string>{"Second", "Third"}), TechniqueNames());
+    EXPECT_EQ((std::vector<std::string>{"Second", "Third"}), TechniqueNames(m_Effect));
     ASSERT_EQ(2u, m_Device.GetDeclarations().size());
     for (const std::vector<D3DVERTEXELEMENT9>& elements : m_Device.GetDeclarations())
     {

@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "MemoryStorage.h"
 #include "RecordingDeviceFixture.h"
+#include "TechniqueNames.h"
 #include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
@@ -177,10 +178,7 @@ TEST_F(EffectLibrary, TheWaterStandInFromTheProgramResources)
     EffectManager* const library = EffectManager::GetInstance(Storage::GetMainStorage());
     const Effect* water = library->GetRefractionEffect();
     ASSERT_NE(nullptr, water);
-    std::vector<std::string> names;
-    for (int i = 0; i < water->GetTechniqueCount(); ++i)
-        names.push_back(water->GetTechnique(i)->GetName());
-    EXPECT_EQ((std::vector<std::string>{"Bump14", "NoBump", "NoCubeTex", "Wrecking"}), names);
+    EXPECT_EQ((std::vector<std::string>{"Bump14", "NoBump", "NoCubeTex", "Wrecking"}), TechniqueNames(*water));
     EXPECT_EQ(water, library->FindEffect({"Bump", "Diffuse"}, "Pondwick.*"));
 }
 

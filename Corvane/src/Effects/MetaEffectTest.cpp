@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "RecordingDeviceFixture.h"
 #include "TestFolder.h"
+#include "TechniqueNames.h"
 #include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
@@ -51,14 +52,6 @@ protected:
         m_Effect = Effect();
         m_Effect.GetMetaText()->SetEnvironment(m_pEnvironment.get());
         return m_Effect.LoadMeta(text.data(), static_cast<int>(text.size()));
-    }
-
-    std::vector<std::string> TechniqueNames() const
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < m_Effect.GetTechniqueCount(); ++i)
-            names.push_back(m_Effect.GetTechnique(i)->GetName());
-        return names;
     }
 
     std::unique_ptr<CLuaEnvironment> m_pEnvironment;
@@ -116,7 +109,7 @@ TEST_F(MetaEffect, CompilesTheExpandedText)
     m_Effect.GetMetaText()->Update(&values);
     EXPECT_TRUE(m_Effect.CompileExpanded());
     EXPECT_TRUE(m_Effect.IsCompiled());
-    EXPECT_EQ((std::vector<std::string>{"Mix5", "Plain"}), TechniqueNames());
+    EXPECT_EQ((std::vector<std::string>{"Mix5", "Plain"}), TechniqueNames(m_Effect));
     EXPECT_EQ((std::vector<Effect::Condition>{{"Diffuse", ""}}), m_Effect.GetConditions()) << "read once, not twice";
     EXPECT_EQ("MatDiffMix_Diffuse", m_Effect.GetTechnique(0)->GetEffectName());
 }
@@ -150,7 +143,7 @@ TEST_F(MetaEffect, CompileWithoutMaterialValues)
         MakeMetaEffectWithoutStaticVariables(&m_Effect, nullptr);
         EXPECT_EQ("Error in MakeMetaEffectWithoutStaticVariables - pNewAccessedVariables exist \n", UnstampedLog(log));
     }
-    EXPECT_EQ((std::vector<std::string>{"Mix0", "Plain"}), TechniqueNames()) << "a variable not given reads 0";
+    EXPECT_EQ((std::vector<std::string>{"Mix0", "Plain"}), TechniqueNames(m_Effect)) << "a variable not given reads 0";
 
     // Updated and compiled already: nothing happens, whatever the values.
     int32_t mixType = 3;
