@@ -72,5 +72,18 @@ TEST_F(ObjectSound, ASoundFollowsTheWorldPositionOfItsObject)
     root.Update();
     SoundObject::UpdateAll();
     EXPECT_EQ(D3DXVECTOR3(-4, 2, 3), m_pSound->GetPosition()) << "the world position, taken every update";
+    const D3DVECTOR heard = m_Device.Buffer(0).Buffer3D.Parameters.vPosition;
+    EXPECT_EQ(-4, heard.x);
+    EXPECT_EQ(3, heard.y) << "the buffer hears it with Y up";
+    EXPECT_EQ(2, heard.z);
+
+    m_pSound->DetachObject();
+    arm.SetLocalPosition(20, 0, 0);
+    root.Update();
+    SoundObject::UpdateAll();
+    EXPECT_EQ(D3DXVECTOR3(-4, 2, 3), m_pSound->GetPosition()) << "a detached sound stays where it was";
+    EXPECT_EQ(nullptr, SoundObject::FindByObject(&dragonfly));
+    m_pSound->AttachObject(nullptr);
+    EXPECT_EQ(nullptr, m_pSound->GetAttachedObject()) << "no object is no attachment";
 }
 }  // namespace
