@@ -22,8 +22,8 @@ D3DXMATRIX Transposed(const D3DXMATRIX& matrix)
 
 D3DXVECTOR4 ColorVector(D3DCOLOR color)
 {
-    return D3DXVECTOR4(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
-                       static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>((color >> 24) & 0xFF) / 255.0f);
+    const D3DXCOLOR split(color);
+    return D3DXVECTOR4(split.r, split.g, split.b, split.a);
 }
 
 float StateFloat(const SStandardValues& values, D3DRENDERSTATETYPE state)

@@ -13,6 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,7 +45,7 @@ void SetChannel(Map& map, uint32_t channel)
 {
     TextureMapDesc desc;
     desc.uTexCoordChannel = channel;
-    map.LoadTextures(desc, [](const std::string&, TextureData&) { return false; }, nullptr, std::string());
+    map.LoadTextures(desc, NoImages(), nullptr, std::string());
 }
 
 std::unique_ptr<Material> MaterialWith(const std::string& name, std::initializer_list<int32_t> slots)
@@ -254,4 +258,27 @@ TEST_F(MaterialSelection, TheDefaultMaterialAndTheDebugPrint)
     const CLogCapture log;
     rock.PrintInfo();
     EXPECT_EQ("Material: Rock\nMaps: Diffuse, Light\n", UnstampedLog(log));
+}
+
+TEST_F(MaterialSelection, TheDumpOfAnExpandedMetaEffectStaysInItsFolder)
+{
+    std::string text = kMetaBump;
+    text.replace(text.find("BasicMetaBump"), std::strlen("BasicMetaBump"), "../Pond:Fish");
+    AddEffect("Dump.xml", text);
+    const auto fish = MaterialWith("Fish", {kSlotBump});
+    fish->SetEffectName(".*Fish");
+    Material::SetDumpCompiledMetaEffects(true);
+    EXPECT_EQ(1u, fish->GetPassCount());
+    Material::SetDumpCompiledMetaEffects(false);
+
+    const char kDumped[] = "CompiledMetaEffects\\_._Pond_Fish.xml";
+    FILE* const file = std::fopen(kDumped, "rb");
+    ASSERT_NE(nullptr, file) << "the name's path characters are replaced";
+    char head[9] = {};
+    EXPECT_EQ(8u, std::fread(head, 1, 8, file));
+    std::fclose(file);
+    EXPECT_STREQ("<Effect>", head);
+    EXPECT_EQ(nullptr, std::fopen("Pond_Fish.xml", "rb"));
+    std::remove(kDumped);
+    RemoveDirectoryA("CompiledMetaEffects");
 }

@@ -47,12 +47,6 @@ D3DXVECTOR4 ColorProduct(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b)
     return D3DXVECTOR4(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
 }
 
-D3DXCOLOR ColorOf(D3DCOLOR color)
-{
-    return D3DXCOLOR(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
-                     static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>((color >> 24) & 0xFF) / 255.0f);
-}
-
 // The record of the first enabled device light slot; false when none is enabled.
 bool GetFirstDeviceLight(const CDeviceManager& manager, D3DLIGHT9& light)
 {
@@ -261,7 +255,7 @@ void MaterialEffect::UpdateStandardVariables(int32_t lightSlot)
     values.bHasDeviceLight = GetFirstDeviceLight(manager, values.FirstDeviceLight);
     if (values.pDevice)
         values.pDevice->GetMaterial(&values.DeviceMaterial);
-    values.AmbientColor = ColorOf(manager.GetRenderState(D3DRS_AMBIENT));
+    values.AmbientColor = D3DXCOLOR(manager.GetRenderState(D3DRS_AMBIENT));
     values.iLightSlot = lightSlot;
     values.bOmniPass = m_bOmniPass;
     values.uTextureFactor = GetTextureFactor();

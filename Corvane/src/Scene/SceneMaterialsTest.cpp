@@ -3,10 +3,16 @@
 #include "Engine/Effects/Material.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Singleton.h"
+#include "LogCapture.h"
+
+#include "Scene.pb.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <sstream>
 
 namespace
 {
@@ -16,7 +22,49 @@ std::unique_ptr<Material> Named(const std::string& name)
     material->SetName(name);
     return material;
 }
+
+std::string Unstamped(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{4} - "), "");
+}
 }  // namespace
+
+TEST(SceneMaterials, MaterialsFromTheGardenPack)
+{
+    // Written by the build beside the test program.
+    std::ifstream file("ScenePacks/Garden.sss", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    ScenePack::Scene pack;
+    ASSERT_TRUE(pack.ParseFromString(bytes.str()));
+    TextureImageMap images;
+    for (const ScenePack::TextureImage& image : pack.textureimage())
+        images[image.name()] = &image;
+    ASSERT_EQ(2, pack.material_size());
+    {
+        Scene scene;
+        Material stone(pack.material(0), images, &scene);
+        const Material leaf(pack.material(1), images, &scene);
+        EXPECT_EQ("Stone", stone.GetName());
+        EXPECT_FLOAT_EQ(0.7f, stone.GetDeviceMaterial().Diffuse.g);
+        EXPECT_FLOAT_EQ(12.5f, stone.GetDeviceMaterial().Power);
+        EXPECT_FALSE(stone.IsTwoSided());
+        EXPECT_TRUE(leaf.IsTwoSided());
+        EXPECT_EQ(128, leaf.GetAlphaRef());
+
+        // Its metadata's mix mode is a number: one line, and the material goes on without it.
+        const CLogCapture log;
+        stone.UpdateEffect();
+        stone.UpdateEffect();
+        EXPECT_EQ("Stone: FAILED to find suitable effect \"Basic.*\" with maps:\n"
+                  "Error: Unknown color mix mode: 1 in material Stone.\n"
+                  "Stone: FAILED to find suitable effect \"Basic.*\" with maps:\n",
+                  Unstamped(log.Text()));
+        EXPECT_EQ(nullptr, stone.GetMetadata());
+        EXPECT_EQ(0u, stone.GetPassCount());
+    }
+    ResetSingletons();
+}
 
 TEST(SceneMaterials, TheSceneOwnsEveryMaterialItWasGiven)
 {
