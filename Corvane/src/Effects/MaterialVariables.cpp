@@ -139,6 +139,7 @@ void MaterialEffect::SelectAmbientEffect()
     EffectManager* const library = EffectManager::GetInstance(Storage::GetMainStorage());
     Effect* const found = library ? library->FindEffect(names, m_strAmbientEffectName.c_str()) : nullptr;
     m_pAmbientEffect = found;
+    m_strAmbientEffectFound = found ? found->GetName() : std::string();
     if (!found)
     {
         LogPrint(GlobalLog, "%s: FAILED to find suitable ambient effect \"%s\" with maps:",
@@ -148,7 +149,6 @@ void MaterialEffect::SelectAmbientEffect()
         LogPrint(GlobalLog, "\n");
         return;
     }
-    m_strAmbientEffectFound = found->GetName();
     if (found->IsMeta())
         ExpandAmbientEffect(*found);
     if (found->GetTechniqueCount() > 0)
