@@ -142,11 +142,7 @@ void MaterialEffect::SelectAmbientEffect()
     m_strAmbientEffectFound = found ? found->GetName() : std::string();
     if (!found)
     {
-        LogPrint(GlobalLog, "%s: FAILED to find suitable ambient effect \"%s\" with maps:",
-                 m_pOwner ? m_pOwner->GetName().c_str() : "", m_strAmbientEffectName.c_str());
-        for (const std::string& name : names)
-            LogPrint(GlobalLog, " %s", name.c_str());
-        LogPrint(GlobalLog, "\n");
+        LogMissingEffect("%s: FAILED to find suitable ambient effect \"%s\" with maps:", m_strAmbientEffectName, names);
         return;
     }
     if (found->IsMeta())

@@ -180,6 +180,8 @@ private:
     // The lookup names of the present slots, in slot order.
     std::vector<std::string> GetPresentLookupNames() const;
     std::vector<std::string> GetAmbientLookupNames() const;
+    // The line of a lookup that found nothing: the format takes the material name and the pattern.
+    void LogMissingEffect(const char* format, const std::string& pattern, const std::vector<std::string>& names) const;
     void ExpandAmbientEffect(Effect& ambient);
     void CountAndCachePasses();
     DWORD GetTextureFactor() const;
