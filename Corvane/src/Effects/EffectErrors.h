@@ -11,5 +11,5 @@ enum EEffectErrorLine : unsigned
 
 inline void LogEffectError(EEffectErrorLine line)
 {
-    LogPrint(GlobalLog, "Error in %s, line %u\n", "Corvane\\include\\Engine\\Effect", static_cast<unsigned>(line));
+    LogInternalError("Corvane\\include\\Engine\\Effect", line);
 }

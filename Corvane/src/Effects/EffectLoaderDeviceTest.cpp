@@ -8,7 +8,6 @@
 #include "LogCapture.h"
 #include "TestDevice.h"
 #include "TechniqueNames.h"
-#include "UnstampedLog.h"
 
 #include <d3dx9.h>
 

@@ -9,7 +9,6 @@
 #include "LogCapture.h"
 #include "RecordingDeviceFixture.h"
 #include "TechniqueNames.h"
-#include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -282,7 +281,7 @@ TEST_F(EffectLoading, StagesBeyondTheEighthAreRefused)
     EXPECT_EQ("Error: texture stage 8 is out of range (0 to 7); the entry is skipped.\n"
               "Error: sampler 8 is out of range (0 to 7); the entry is skipped.\n"
               "Error: texture stage 8 is out of range (0 to 7); the entry is skipped.\n",
-              UnstampedLog(log));
+              log.UnstampedText());
     EXPECT_EQ("\n\nCODE", m_Loader.BuildPixelShaderPrologue("CODE")) << "no sampler for a refused texture";
     ASSERT_TRUE(ApplyFirstPass());
     EXPECT_EQ(0u, m_Device.CountCalls("SetSamplerState"));

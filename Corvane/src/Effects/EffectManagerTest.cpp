@@ -12,7 +12,6 @@
 #include "MemoryStorage.h"
 #include "RecordingDeviceFixture.h"
 #include "TechniqueNames.h"
-#include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +138,7 @@ TEST_F(EffectLibrary, APatternThatIsNoRegularExpressionFindsNothing)
     m_Storage.AddFile("Diffuse.xml", EffectFile("BasicDiffuse", {"Diffuse"}));
     const CLogCapture log;
     EXPECT_EQ(nullptr, Library().FindEffect({"Diffuse"}, "Basic(("));
-    EXPECT_EQ("Error: effect name pattern \"Basic((\" is no regular expression\n", UnstampedLog(log));
+    EXPECT_EQ("Error: effect name pattern \"Basic((\" is no regular expression\n", log.UnstampedText());
 }
 
 TEST_F(EffectLibrary, AMaterialSetNameIsTriedOnEveryEffectFirst)
@@ -149,11 +148,11 @@ TEST_F(EffectLibrary, AMaterialSetNameIsTriedOnEveryEffectFirst)
     EXPECT_EQ("BasicDiffuse", FoundName({"Diffuse"}, "Basic.*"));
     const CLogCapture log;
     Library().SetMaterialSetName("Winter");
-    EXPECT_EQ("", UnstampedLog(log));
+    EXPECT_EQ("", log.UnstampedText());
     EXPECT_EQ("Winter.BasicDiffuse", FoundName({"Diffuse"}, "Basic.*"));
     Library().SetMaterialSetName("Summer");
     EXPECT_EQ("EffectManager::SetMaterialSetName(): Material set name is already set. Loaded materials won't be changed.\n",
-              UnstampedLog(log));
+              log.UnstampedText());
     EXPECT_EQ("BasicDiffuse", FoundName({"Diffuse"}, "Basic.*")) << "the name is replaced all the same";
 }
 
@@ -193,7 +192,7 @@ TEST_F(EffectLibrary, ATechniqueTheDeviceRefusesGivesWayToTheNext)
     EXPECT_EQ(3, water->GetTechniqueCount());
     EXPECT_EQ("Messages on load effect file WATER.XML:\n"
               "Effect PondwickDiffuseRefractionBumpSpecular: Failed to create pixel shader: D3DERR_INVALIDCALL\n\n",
-              UnstampedLog(log));
+              log.UnstampedText());
 }
 
 TEST_F(EffectLibrary, BrokenFilesAndShadersAreLoggedAndTheRestIsUsable)
@@ -205,14 +204,14 @@ TEST_F(EffectLibrary, BrokenFilesAndShadersAreLoggedAndTheRestIsUsable)
     m_Storage.AddFile("Good.xml", EffectFile("Good", {"Diffuse"}));
     const CLogCapture log;
     EXPECT_EQ("Good", FoundName({"Diffuse"}, ".*"));
-    const std::string scanned = UnstampedLog(log);
+    const std::string scanned = log.UnstampedText();
     EXPECT_EQ(0u, scanned.find("Messages on load effect file Broken.xml:\nXML error: ")) << scanned;
     EXPECT_NE(std::string::npos, scanned.find("(line 4, column ")) << scanned;
 
     const Effect* const badShader = Library().FindEffect({"Bump"}, "BadShader");
     ASSERT_NE(nullptr, badShader);
     EXPECT_EQ(1, badShader->GetTechniqueCount()) << "a shader that does not build leaves its technique";
-    EXPECT_NE(std::string::npos, UnstampedLog(log).find("Messages on load effect file Shader.xml:\nError in pixel shader: \n"));
+    EXPECT_NE(std::string::npos, log.UnstampedText().find("Messages on load effect file Shader.xml:\nError in pixel shader: \n"));
     EXPECT_EQ("Good", FoundName({"Diffuse"}, "Good"));
     EXPECT_EQ("Broken", FoundName({"Light"}, ".*")) << "what the parser read stands";
 }
@@ -281,13 +280,13 @@ TEST_F(EffectLibrary, ReloadsChangedFilesAndTellsTheObservers)
 
     const CLogCapture log;
     Library().CheckForUpdatedEffects();
-    EXPECT_EQ("", UnstampedLog(log)) << "nothing changed";
+    EXPECT_EQ("", log.UnstampedText()) << "nothing changed";
     EXPECT_NE(nullptr, Library().FindCompiledMetaEffect("MetaBump.xml", {{"BumpTexCoordIndex", 1}})) << "the cache stays";
 
     m_Storage.AddFile("Disk.xml", EffectFile("OnDisk", {"Diffuse"}, "After"), 2000);
     m_Storage.AddFile("Resource.xml", EffectFile("InResources", {"Bump"}, "Never"), 0);
     Library().CheckForUpdatedEffects();
-    EXPECT_EQ("Update effect file: Disk.xml\n", UnstampedLog(log));
+    EXPECT_EQ("Update effect file: Disk.xml\n", log.UnstampedText());
     EXPECT_EQ(std::vector<std::string>{"OnDisk"}, observer.m_Names);
     EXPECT_EQ("After", Library().FindEffect({"Diffuse"}, "OnDisk")->GetTechnique(0)->GetName());
     EXPECT_EQ("Only", Library().FindEffect({"Bump"}, "InResources")->GetTechnique(0)->GetName());
@@ -296,7 +295,7 @@ TEST_F(EffectLibrary, ReloadsChangedFilesAndTellsTheObservers)
     // A file that vanished: its entry keeps no name and an empty effect.
     m_Storage.RemoveFile("Disk.xml");
     Library().CheckForUpdatedEffects();
-    EXPECT_NE(std::string::npos, UnstampedLog(log).find("Update effect file: Disk.xml\nFAILED to open effect file Disk.xml\n"));
+    EXPECT_NE(std::string::npos, log.UnstampedText().find("Update effect file: Disk.xml\nFAILED to open effect file Disk.xml\n"));
     EXPECT_EQ("(none)", FoundName({"Diffuse"}, "OnDisk"));
     EXPECT_EQ(2u, observer.m_Names.size());
 }

@@ -12,7 +12,6 @@
 #include "RecordingDeviceFixture.h"
 #include "TestFolder.h"
 #include "TechniqueNames.h"
-#include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +88,7 @@ TEST_F(MetaEffect, RecognisedByItsLuaBlocksAndKnownByItsOneLineBlocks)
         EXPECT_EQ(c.bMeta, m_Effect.IsMeta()) << c.pText;
         EXPECT_EQ(c.pName, m_Effect.GetName()) << c.pText;
         EXPECT_EQ(c.Conditions, m_Effect.GetConditions()) << c.pText;
-        EXPECT_EQ(c.pLog, UnstampedLog(log)) << c.pText;
+        EXPECT_EQ(c.pLog, log.UnstampedText()) << c.pText;
         EXPECT_EQ(c.pText, m_Effect.GetMetaText()->GetText()) << "the text stays whatever it is";
         EXPECT_EQ(0, m_Effect.GetTechniqueCount());
         EXPECT_FALSE(m_Effect.IsCompiled());
@@ -98,7 +97,7 @@ TEST_F(MetaEffect, RecognisedByItsLuaBlocksAndKnownByItsOneLineBlocks)
     const CLogCapture log;
     ASSERT_TRUE(LoadMeta("<lua></lua><Other>x</Other>"));
     m_Effect.ReadMetaBlock("Other");
-    EXPECT_EQ("Error: unknown block name 'Other' in meta effect \n", UnstampedLog(log));
+    EXPECT_EQ("Error: unknown block name 'Other' in meta effect \n", log.UnstampedText());
 }
 
 TEST_F(MetaEffect, CompilesTheExpandedText)
@@ -132,7 +131,7 @@ TEST_F(MetaEffect, AnExpansionWithoutAnEffectIsNotCompiled)
     EXPECT_EQ("Messages on load meta effect Noisy:\n"
               "Error: Find World; Expected: PROJECTION, TEXTURE0, TEXTURE1, TEXTURE2, TEXTURE3, TEXTURE4, TEXTURE5, TEXTURE6, "
               "TEXTURE7, VIEW\n\n",
-              UnstampedLog(log));
+              log.UnstampedText());
 }
 
 TEST_F(MetaEffect, CompileWithoutMaterialValues)
@@ -141,7 +140,7 @@ TEST_F(MetaEffect, CompileWithoutMaterialValues)
     {
         const CLogCapture log;
         MakeMetaEffectWithoutStaticVariables(&m_Effect, nullptr);
-        EXPECT_EQ("Error in MakeMetaEffectWithoutStaticVariables - pNewAccessedVariables exist \n", UnstampedLog(log));
+        EXPECT_EQ("Error in MakeMetaEffectWithoutStaticVariables - pNewAccessedVariables exist \n", log.UnstampedText());
     }
     EXPECT_EQ((std::vector<std::string>{"Mix0", "Plain"}), TechniqueNames(m_Effect)) << "a variable not given reads 0";
 
@@ -155,7 +154,7 @@ TEST_F(MetaEffect, CompileWithoutMaterialValues)
     ASSERT_TRUE(LoadMeta(kMetaText));
     const CLogCapture log;
     MakeMetaEffectWithoutStaticVariables(&m_Effect, &values);
-    EXPECT_EQ("", UnstampedLog(log));
+    EXPECT_EQ("", log.UnstampedText());
     EXPECT_EQ("Mix3", m_Effect.GetTechnique(0)->GetName());
 
     Effect plain;
@@ -188,7 +187,7 @@ TEST_F(MetaEffect, TheFirstTechniqueTheDeviceValidates)
     EXPECT_EQ(none, Effect().FindValidTechnique()) << "one empty technique for the whole program";
     EXPECT_EQ("Error: Can't find valid technique in effect Choice\n"
               "Error: Can't find valid technique in effect \n",
-              UnstampedLog(log));
+              log.UnstampedText());
 
     // A technique without passes is taken as it is.
     const std::string bare = "<Effect><Technique><Name>NoPasses</Name></Technique></Effect>";

@@ -11,7 +11,6 @@ extern "C" {
 #include <lauxlib.h>
 }
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -8,7 +8,6 @@
 #include "FakeShaderObjects.h"
 #include "LogCapture.h"
 #include "RecordingDeviceFixture.h"
-#include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +148,7 @@ TEST_F(PassApply, StagesOfEightAndAboveAreRefused)
     EXPECT_EQ("Error: texture stage 8 is out of range (0 to 7); the entry is skipped.\n"
               "Error: sampler 9 is out of range (0 to 7); the entry is skipped.\n"
               "Error: texture stage 12 is out of range (0 to 7); the entry is skipped.\n",
-              UnstampedLog(log));
+              log.UnstampedText());
 
     pass.Apply();
     EXPECT_EQ(Join({{"SetTexture(7,0)", "SetPixelShader(0)"}}), Calls());
@@ -356,7 +355,7 @@ TEST(Technique, SettersByNameReachOnlyExistingVariables)
     LogPrint(GlobalLog, "\n");
     const CLogCapture log;
     technique.SetVector("Missing", D3DXVECTOR4(1, 1, 1, 1));
-    EXPECT_EQ("Error: Can't find variable \"Missing\" in effect \"Water\"\n", UnstampedLog(log));
+    EXPECT_EQ("Error: Can't find variable \"Missing\" in effect \"Water\"\n", log.UnstampedText());
     EXPECT_EQ(0u, technique.GetVariableTable().count("Missing")) << "nothing is created";
 }
 
@@ -449,7 +448,7 @@ TEST(Technique, PrintVariablesListsTheTable)
     const CLogCapture log;
     technique.PrintVariables();
     EXPECT_EQ("Variables========================= \n>>> Count >>>TVDWORD:3\n================================== \n",
-              UnstampedLog(log));
+              log.UnstampedText());
 }
 
 TEST(Effect, TechniquesAreNamedAfterTheEffectAndConditionsMatchExactly)

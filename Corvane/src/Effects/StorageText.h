@@ -1,5 +1,4 @@
-// A whole file of a storage as text: opened, read from its start and closed again through the
-// storage that opened it.
+// A whole file of a storage as text, as Storage::ReadWholeFile reads it.
 #pragma once
 
 #include <string>

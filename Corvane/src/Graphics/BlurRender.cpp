@@ -1,8 +1,10 @@
 #include "Engine/Graphics/BlurRender.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/FloatMath.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/Singleton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,16 +24,22 @@ struct BlurLevelTable
 };
 constexpr BlurLevelTable kDefaultLevelTable = {5, 4, 0.0001f, 5};
 
+// The tables every blur shares, kept for the process. Blurs are made and drawn while the singletons
+// live, never after they are closed at exit.
+struct BlurTables : singleton<BlurTables>
+{
+    BlurLevelTable level = kDefaultLevelTable;
+    std::vector<std::pair<float, float>> jitter;
+};
+
 BlurLevelTable& LevelTable()
 {
-    static BlurLevelTable table = kDefaultLevelTable;
-    return table;
+    return BlurTables::GetInstance()->level;
 }
 
 std::vector<std::pair<float, float>>& JitterTable()
 {
-    static std::vector<std::pair<float, float>> table;
-    return table;
+    return BlurTables::GetInstance()->jitter;
 }
 
 void RefillJitterTable()
@@ -60,9 +68,23 @@ DWORD WeightByte(float w)
 // bottom-left; 0 picks left or top, 1 right or bottom.
 constexpr int kCorners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
 
-void LogBlurError(unsigned line)
+// The internal-error lines of the blur: fixed numbers, so that a log read next to older logs keeps
+// meaning the same check.
+enum EBlurErrorLine : unsigned
 {
-    LogInternalError(__FILE__, line);
+    kBlurLineRememberTarget = 612,
+    kBlurLineRememberDepth = 619,
+    kBlurLinePassTarget = 778,
+    kBlurLinePassViewport = 794,
+    kBlurLineRestoreTargets = 1058,
+    kBlurLineRestoreViewport = 1064,
+    kBlurLineFirstPass = 1097,
+    kBlurLineLaterPass = 1106,
+};
+
+void LogBlurError(EBlurErrorLine line)
+{
+    LogInternalError("Corvane\\src\\Graphics\\BlurRender", line);
 }
 
 CDeviceManager& Manager()
@@ -80,7 +102,7 @@ CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, bo
         m_bOk = false;
         return;
     }
-    RememberTargets(612, 619);
+    RememberTargets(true);
     if (FAILED(device->GetViewport(&m_SavedViewport)))
         m_bOk = false;
 
@@ -111,29 +133,25 @@ const std::vector<std::pair<float, float>>& CRandomBlur::GetJitterTable()
     return JitterTable();
 }
 
-void CRandomBlur::RememberTargets(unsigned renderTargetLine, unsigned depthLine)
+void CRandomBlur::RememberTargets(bool logFailures)
 {
-    // The references are dropped at once: the device holds its targets for as long as they are set.
-    IDirect3DSurface9* surface = nullptr;
-    if (SUCCEEDED(m_pDevice->GetRenderTarget(0, &surface)))
+    // Kept without a reference: the device holds its targets for as long as they are set.
+    ComRef<IDirect3DSurface9> renderTarget;
+    if (SUCCEEDED(m_pDevice->GetRenderTarget(0, &renderTarget)))
     {
-        m_pSavedRenderTarget = surface;
-        if (surface)
-            surface->Release();
+        m_pSavedRenderTarget = renderTarget.Get();
     }
     else
     {
-        if (renderTargetLine)
-            LogBlurError(renderTargetLine);
+        if (logFailures)
+            LogBlurError(kBlurLineRememberTarget);
         m_bOk = false;
     }
-    surface = nullptr;
-    const HRESULT hr = m_pDevice->GetDepthStencilSurface(&surface);
+    ComRef<IDirect3DSurface9> depth;
+    const HRESULT hr = m_pDevice->GetDepthStencilSurface(&depth);
     if (SUCCEEDED(hr))
     {
-        m_pSavedDepthSurface = surface;
-        if (surface)
-            surface->Release();
+        m_pSavedDepthSurface = depth.Get();
     }
     else if (hr == D3DERR_NOTFOUND)
     {
@@ -142,8 +160,8 @@ void CRandomBlur::RememberTargets(unsigned renderTargetLine, unsigned depthLine)
     }
     else
     {
-        if (depthLine)
-            LogBlurError(depthLine);
+        if (logFailures)
+            LogBlurError(kBlurLineRememberDepth);
         m_bOk = false;
     }
 }
@@ -206,7 +224,7 @@ IDirect3DTexture9* CRandomBlur::Render()
 {
     if (!m_bOk)
         return nullptr;
-    RememberTargets(0, 0);
+    RememberTargets(false);
     if (FAILED(m_pDevice->GetViewport(&m_SavedViewport)))
         m_bOk = false;
 
@@ -223,7 +241,7 @@ IDirect3DTexture9* CRandomBlur::Render()
     m_bSourceChanged = false;
     if (FAILED(RenderPass(m_pSource, m_Targets[0].Get(), 0)))
     {
-        LogBlurError(1097);
+        LogBlurError(kBlurLineFirstPass);
         m_bOk = false;
         // The caller's targets are put back even when the first pass fails.
         RestoreTargets();
@@ -233,7 +251,7 @@ IDirect3DTexture9* CRandomBlur::Render()
     {
         if (FAILED(RenderPass(GetTargetTexture((pass + 1) % 2), m_Targets[pass % 2].Get(), pass)))
         {
-            LogBlurError(1106);
+            LogBlurError(kBlurLineLaterPass);
             m_bOk = false;
             RestoreTargets();
             return nullptr;
@@ -274,18 +292,15 @@ std::pair<float, float> CRandomBlur::SampleOffset(int32_t pass, int32_t sample,
 HRESULT CRandomBlur::RenderPass(IDirect3DTexture9* source, CManagedTexture* destination, int32_t pass)
 {
     IDirect3DTexture9* target = destination ? destination->GetTexture() : nullptr;
-    IDirect3DSurface9* surface = nullptr;
+    ComRef<IDirect3DSurface9> surface;
     HRESULT hr = target ? target->GetSurfaceLevel(0, &surface) : E_FAIL;
     if (SUCCEEDED(hr))
-    {
-        hr = m_pDevice->SetRenderTarget(0, surface);
-        surface->Release();
-    }
+        hr = m_pDevice->SetRenderTarget(0, surface.Get());
     if (SUCCEEDED(hr))
         hr = m_pDevice->SetDepthStencilSurface(nullptr);
     if (FAILED(hr))
     {
-        LogBlurError(778);
+        LogBlurError(kBlurLinePassTarget);
         m_bOk = false;
         return hr;
     }
@@ -299,7 +314,7 @@ HRESULT CRandomBlur::RenderPass(IDirect3DTexture9* source, CManagedTexture* dest
         LogPrint(GlobalLog, "ViewPort.W = %i, ViewPort.H = %i \n", int(m_BlurViewport.Width),
                  int(m_BlurViewport.Height));
         LogPrint(GlobalLog, " Texture.W = %i,  Texture.H = %i \n", int(desc.Width), int(desc.Height));
-        LogBlurError(794);
+        LogBlurError(kBlurLinePassViewport);
         m_bOk = false;
         return hr;
     }
@@ -461,14 +476,14 @@ HRESULT CRandomBlur::RestoreTargets()
         hr = m_pDevice->SetDepthStencilSurface(m_pSavedDepthSurface);
     if (FAILED(hr))
     {
-        LogBlurError(1058);
+        LogBlurError(kBlurLineRestoreTargets);
         m_bOk = false;
         return hr;
     }
     hr = m_pDevice->SetViewport(&m_SavedViewport);
     if (FAILED(hr))
     {
-        LogBlurError(1064);
+        LogBlurError(kBlurLineRestoreViewport);
         m_bOk = false;
         return hr;
     }

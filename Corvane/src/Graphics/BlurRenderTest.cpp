@@ -1,8 +1,10 @@
 #include "Engine/Graphics/BlurRender.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/TextureTexels.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 
+#include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"
 
@@ -46,9 +48,10 @@ TEST(BlurLevel, FollowsTheLevelTable)
 TEST(BlurTextureFvf, OneCoordinateSetPerStage)
 {
     const std::pair<int32_t, DWORD> cases[] = {{0, 0}, {1, D3DFVF_TEX1}, {4, D3DFVF_TEX4}, {8, D3DFVF_TEX8}, {9, 0}};
+    const CLogCapture capture;
     for (const auto& [count, fvf] : cases)
         EXPECT_EQ(fvf, CRandomBlur::GetTextureFVF(count)) << count;
-    EXPECT_NE(std::string::npos, GlobalLog.GetText().find("CRandomBlur::GetTextureFVF bad texture count 9.\n"));
+    EXPECT_TRUE(capture.Contains("CRandomBlur::GetTextureFVF bad texture count 9.\n"));
 }
 
 class Blur : public CTestDeviceFixture
@@ -61,15 +64,14 @@ protected:
         srand(1);
         ASSERT_EQ(S_OK, Device()->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_pSource,
                                                 nullptr));
-        DrawSquare(m_pSource, 1.0f);
+        DrawSquare(m_pSource.Get(), 1.0f);
         CDeviceManager::GetInstance()->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
         CDeviceManager::GetInstance()->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     }
 
     void TearDown() override
     {
-        if (m_pSource)
-            m_pSource->Release();
+        m_pSource.Reset();
         CTestDeviceFixture::TearDown();
     }
 
@@ -85,7 +87,7 @@ protected:
 
     CTestImage Read(IDirect3DTexture9* texture) { return CTestDevice::ReadTexture(Device(), texture); }
 
-    IDirect3DTexture9* m_pSource = nullptr;
+    ComRef<IDirect3DTexture9> m_pSource;
 };
 
 // What the blur must produce, computed on the processor: point sampling with mirrored addressing,
@@ -148,19 +150,19 @@ TEST_F(Blur, SoftensEdgesKeepsBrightnessAndMatchesTheExpectedPicture)
     // One multi-texture group a pass; a full group plus one single weighted draw; single copies,
     // whose one offset is their mean, so that they only copy.
     const Case cases[] = {{2, 4, 0.03f}, {1, 9, 0.02f}, {3, 1, 0.05f}};
-    const CTestImage original = Read(m_pSource);
+    const CTestImage original = Read(m_pSource.Get());
     std::vector<int> source(kSize * kSize);
     for (uint32_t i = 0; i < source.size(); ++i)
         source[i] = int(original.Pixels[i] & 0xFF);
     for (const Case& t : cases)
     {
         SCOPED_TRACE(testing::Message() << t.passes << " passes of " << t.samples << " samples");
-        CRandomBlur blur(Device(), m_pSource, false);
+        CRandomBlur blur(Device(), m_pSource.Get(), false);
         ASSERT_GE(blur.GetMaxTextures(), 8u) << "the fixed-function device samples 8 textures at once";
         blur.SetParameters(t.passes, t.samples, t.spread);
         IDirect3DTexture9* result = blur.Render();
         ASSERT_NE(nullptr, result);
-        ASSERT_NE(m_pSource, result);
+        ASSERT_NE(m_pSource.Get(), result);
         const CTestImage picture = Read(result);
         ASSERT_FALSE(picture.IsEmpty());
         const std::vector<int> expected = ExpectedBlur(source, t.passes, t.samples, t.spread, blur.GetMaxTextures());
@@ -200,30 +202,28 @@ TEST_F(Blur, SoftensEdgesKeepsBrightnessAndMatchesTheExpectedPicture)
 
 TEST_F(Blur, LeavesTheCallersTargetsAndViewportAsFound)
 {
-    IDirect3DSurface9* renderTarget = nullptr;
-    IDirect3DSurface9* depth = nullptr;
+    ComRef<IDirect3DSurface9> renderTarget;
+    ComRef<IDirect3DSurface9> depth;
     Device()->GetRenderTarget(0, &renderTarget);
     Device()->GetDepthStencilSurface(&depth);
     const D3DVIEWPORT9 viewport = {10, 20, 100, 50, 0.25f, 0.75f};
     Device()->SetViewport(&viewport);
 
-    CRandomBlur blur(Device(), m_pSource, false);
+    CRandomBlur blur(Device(), m_pSource.Get(), false);
     blur.SetParameters(3, 5, 0.01f);
     ASSERT_NE(nullptr, blur.Render());
 
-    IDirect3DSurface9* renderTargetAfter = nullptr;
-    IDirect3DSurface9* depthAfter = nullptr;
+    ComRef<IDirect3DSurface9> renderTargetAfter;
+    ComRef<IDirect3DSurface9> depthAfter;
     D3DVIEWPORT9 viewportAfter = {};
     Device()->GetRenderTarget(0, &renderTargetAfter);
     Device()->GetDepthStencilSurface(&depthAfter);
     Device()->GetViewport(&viewportAfter);
-    EXPECT_EQ(renderTarget, renderTargetAfter);
-    EXPECT_EQ(depth, depthAfter);
+    EXPECT_EQ(renderTarget.Get(), renderTargetAfter.Get());
+    EXPECT_EQ(depth.Get(), depthAfter.Get());
     EXPECT_EQ(10u, viewportAfter.X);
     EXPECT_EQ(50u, viewportAfter.Height);
     EXPECT_FLOAT_EQ(0.75f, viewportAfter.MaxZ);
-    for (IDirect3DSurface9* surface : {renderTarget, depth, renderTargetAfter, depthAfter})
-        surface->Release();
 }
 
 TEST_F(Blur, ReturnsTheSourceWhenBlurringIsOff)
@@ -234,19 +234,19 @@ TEST_F(Blur, ReturnsTheSourceWhenBlurringIsOff)
         int32_t samples;
         float spread;
     };
-    CRandomBlur blur(Device(), m_pSource, false);
+    CRandomBlur blur(Device(), m_pSource.Get(), false);
     for (const Case& t : {Case{2, 4, 0.0f}, Case{2, 4, 5e-8f}, Case{0, 4, 0.01f}, Case{2, 0, 0.01f},
                           Case{-3, -1, 0.002f}})
     {
         blur.SetParameters(t.passes, t.samples, t.spread);
         EXPECT_GE(blur.GetPassCount(), 0);
-        EXPECT_EQ(m_pSource, blur.Render()) << t.passes << " " << t.samples << " " << t.spread;
+        EXPECT_EQ(m_pSource.Get(), blur.Render()) << t.passes << " " << t.samples << " " << t.spread;
     }
 }
 
 TEST_F(Blur, EndsInTheTargetOfTheLastPass)
 {
-    CRandomBlur blur(Device(), m_pSource, false);
+    CRandomBlur blur(Device(), m_pSource.Get(), false);
     for (int32_t passes = 1; passes <= 3; ++passes)
     {
         blur.SetParameters(passes, 2, 0.01f);
@@ -257,33 +257,33 @@ TEST_F(Blur, EndsInTheTargetOfTheLastPass)
 
 TEST_F(Blur, StaticSourceIsDrawnOnceUntilSomethingChanges)
 {
-    CRandomBlur blur(Device(), m_pSource, true);
+    CRandomBlur blur(Device(), m_pSource.Get(), true);
     blur.SetParameters(1, 2, 0.001f);
     const auto centre = [&](IDirect3DTexture9* texture) { return int(Read(texture).Pixel(32, 32) & 0xFF); };
     ASSERT_GE(centre(blur.Render()), 250);
 
-    DrawSquare(m_pSource, 0.5f);
+    DrawSquare(m_pSource.Get(), 0.5f);
     EXPECT_GE(centre(blur.Render()), 250) << "not drawn again";
-    blur.SetSourceTexture(m_pSource);
+    blur.SetSourceTexture(m_pSource.Get());
     EXPECT_NEAR(127, centre(blur.Render()), 2) << "a new source is drawn";
-    DrawSquare(m_pSource, 1.0f);
+    DrawSquare(m_pSource.Get(), 1.0f);
     blur.SetParameters(1, 2, 0.002f);
     EXPECT_GE(centre(blur.Render()), 250) << "new parameters are drawn";
-    DrawSquare(m_pSource, 0.5f);
+    DrawSquare(m_pSource.Get(), 0.5f);
     blur.Invalidate();
     EXPECT_NEAR(127, centre(blur.Render()), 2);
 
-    CRandomBlur moving(Device(), m_pSource, false);
+    CRandomBlur moving(Device(), m_pSource.Get(), false);
     moving.SetParameters(1, 2, 0.001f);
     moving.Render();
-    DrawSquare(m_pSource, 1.0f);
+    DrawSquare(m_pSource.Get(), 1.0f);
     EXPECT_GE(centre(moving.Render()), 250) << "a changing source is drawn every time";
 }
 
 // A static source is drawn again without being asked: the reset took the blurred picture.
 TEST_F(Blur, DrawsAgainAfterADeviceReset)
 {
-    CRandomBlur blur(Device(), m_pSource, true);
+    CRandomBlur blur(Device(), m_pSource.Get(), true);
     blur.SetParameters(2, 4, 0.01f);
     ASSERT_NE(nullptr, blur.Render());
     D3DPRESENT_PARAMETERS parameters = TestDevice().GetPresentParameters();
@@ -316,12 +316,12 @@ TEST_F(Blur, ViewportFailureFailsThePass)
     device.SetResult("SetViewport", D3DERR_INVALIDCALL);
     CDeviceManager::GetInstance()->SetDevice(&device);
     {
-        CRandomBlur blur(&device, m_pSource, false);
+        CRandomBlur blur(&device, m_pSource.Get(), false);
         blur.SetParameters(1, 2, 0.01f);
-        const size_t mark = GlobalLog.GetText().size();
+        const CLogCapture capture;
         EXPECT_EQ(nullptr, blur.Render());
         EXPECT_FALSE(blur.IsOk());
-        const std::string log = GlobalLog.GetText().substr(mark);
+        const std::string log = capture.Text();
         EXPECT_NE(std::string::npos, log.find("ViewPort.W = 64, ViewPort.H = 64 \n"));
         EXPECT_NE(std::string::npos, log.find(" Texture.W = 64,  Texture.H = 64 \n"));
         EXPECT_NE(std::string::npos, log.find("Error in Corvane\\src\\Graphics\\BlurRender, line 794\n"));

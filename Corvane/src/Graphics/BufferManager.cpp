@@ -106,14 +106,6 @@ void CBufferManager<TBuffer, TKey, ElementLimit, GrowthStep>::OnDeviceLost()
     }
 }
 
-template <typename TBuffer, typename TKey, unsigned long ElementLimit, unsigned long GrowthStep>
-CBufferManager<TBuffer, TKey, ElementLimit, GrowthStep>::TBufferInfo::~TBufferInfo()
-{
-    // Only the pool's destruction gets here; the counters are left as they are.
-    if (buffer)
-        buffer->Release();
-}
-
 // Where an update writes: the lock range and the entries from first to last (inclusive).
 template <typename TBuffer, typename TKey, unsigned long ElementLimit, unsigned long GrowthStep>
 struct CBufferManager<TBuffer, TKey, ElementLimit, GrowthStep>::TBufferInfo::WriteRange
@@ -130,9 +122,7 @@ void CBufferManager<TBuffer, TKey, ElementLimit, GrowthStep>::TBufferInfo::Relea
 {
     Traits::ReleaseMemory(allocatedSize);
     allocatedSize = 0;
-    if (buffer)
-        buffer->Release();
-    buffer = nullptr;
+    buffer.Reset();
 }
 
 // Leaves every live entry as after a device loss, so that none refers to a released buffer.
@@ -152,15 +142,14 @@ bool CBufferManager<TBuffer, TKey, ElementLimit, GrowthStep>::TBufferInfo::Grow(
 {
     ReleaseBuffer();
     const uint32_t newSize = GetPooledBufferSize(requiredSize, stride, GrowthStep);
-    TBuffer created = nullptr;
-    const HRESULT hr = Traits::Create(newSize, usage, key, memoryPool, &created);
-    if (FAILED(hr) || !created)
+    const HRESULT hr = Traits::Create(newSize, usage, key, memoryPool, &buffer);
+    if (FAILED(hr) || !buffer)
     {
+        buffer.Reset();
         LogPrint(GlobalLog, "FAILED to create buffer: %s (%s)\n", Traits::kUpdateName, DXGetErrorString9A(hr));
         DetachEntries();
         return false;
     }
-    buffer = created;
     allocatedSize = newSize;
     return true;
 }
@@ -234,7 +223,7 @@ void CBufferManager<TBuffer, TKey, ElementLimit, GrowthStep>::TBufferInfo::Write
         if (size)
             std::memcpy(locked + cursor, live->GetLocalCopy(), size);
         live->SetOffset(range.start + cursor);
-        live->SetPlacedBuffer(buffer);
+        live->SetPlacedBuffer(buffer.Get());
         live->SetUploaded(true);
         cursor += size;
         ++it;

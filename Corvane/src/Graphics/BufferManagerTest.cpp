@@ -2,6 +2,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log.h"
 
+#include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"
 
@@ -141,7 +142,7 @@ TEST_F(BufferPool, CountersRiseAtUploadAndFallAtDeviceLoss)
     EXPECT_EQ(totalBefore + 120000, manager->GetTotalMemory());
     VertexPool::GetInstance()->OnDeviceLost();
     EXPECT_EQ(before, manager->GetVertexBufferMemory());
-    EXPECT_EQ(nullptr, VertexPool::GetInstance()->GetRecords()[0]->buffer);
+    EXPECT_FALSE(VertexPool::GetInstance()->GetRecords()[0]->buffer);
 }
 
 TEST_F(BufferPool, ReleasedSpaceIsTakenBackAtTheNextUpdate)
@@ -229,13 +230,13 @@ TEST(BufferPoolCreationFailure, IsLoggedAndTriedAgainAtTheNextUpload)
     device.SetResult("CreateIndexBuffer", E_OUTOFMEMORY);
     CDeviceManager::GetInstance()->SetDevice(&device);
     const auto buffer = IndexPool::GetInstance()->Allocate(12, D3DFMT_INDEX16, 0, D3DPOOL_DEFAULT, false, "i");
-    const size_t logged = GlobalLog.GetText().size();
+    const CLogCapture log;
     EXPECT_EQ(nullptr, buffer->GetBuffer());
     EXPECT_FALSE(buffer->IsUploaded());
     buffer->Upload();
     const std::string line = "FAILED to create buffer: CBufferManager<struct IDirect3DIndexBuffer9 *,enum "
                              "_D3DFORMAT,1000000,40000>::TBufferInfo::UpdateManagedBuffers (E_OUTOFMEMORY)\n";
-    const std::string text = GlobalLog.GetText().substr(logged);
+    const std::string text = log.Text();
     const size_t firstAt = text.find(line);
     ASSERT_NE(std::string::npos, firstAt) << text;
     EXPECT_NE(std::string::npos, text.find(line, firstAt + 1)) << "the second upload tries and logs again";

@@ -2,7 +2,8 @@
 #include "Engine/Graphics/DXUtilHelpers.h"
 
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Storage/MainStorage.h"
+#include "Engine/Storage/OpenFile.h"
+#include "Engine/Utils/ComRef.h"
 
 #include <cstring>
 #include <vector>
@@ -30,18 +31,13 @@ void ApplyFogRange(CDeviceManager& manager, const DXUtil::FogSettings& fog)
     }
 }
 
-// The whole file, or nothing when no storage of the main storage has it.
-bool ReadStorageFile(const char* name, std::vector<char>& bytes)
+// The whole file; nothing when no member of the main storage has it or it is empty.
+std::optional<std::vector<char>> ReadImageFile(const char* name)
 {
-    Storage::CMainStorage* storage = Storage::GetMainStorage();
-    Storage::IStorageFile* file = storage ? storage->Open(name) : nullptr;
-    if (!file)
-        return false;
-    const int size = file->GetSize();
-    bytes.resize(size > 0 ? size_t(size) : 0);
-    const bool read = !bytes.empty() && file->Read(bytes.data(), size);
-    storage->Close(file);
-    return read;
+    std::optional<std::vector<char>> bytes = Storage::ReadWholeFile(name);
+    if (bytes && bytes->empty())
+        return std::nullopt;
+    return bytes;
 }
 
 IDirect3DDevice9* ManagerDevice()
@@ -75,56 +71,52 @@ void ApplyVertexFog(const FogSettings& fog)
 
 bool GetRenderTargetDesc(IDirect3DDevice9* device, D3DSURFACE_DESC* desc)
 {
-    IDirect3DSurface9* surface = nullptr;
+    ComRef<IDirect3DSurface9> surface;
     if (!device || FAILED(device->GetRenderTarget(0, &surface)) || !surface)
         return false;
     surface->GetDesc(desc);
-    surface->Release();
     return true;
 }
 
-IDirect3DTexture9* LoadTextureFromStorage(const char* name)
+ComRef<IDirect3DTexture9> LoadTextureFromStorage(const char* name)
 {
     IDirect3DDevice9* device = ManagerDevice();
-    std::vector<char> bytes;
-    if (!device || !ReadStorageFile(name, bytes))
+    const std::optional<std::vector<char>> bytes = device ? ReadImageFile(name) : std::nullopt;
+    ComRef<IDirect3DTexture9> texture;
+    if (!bytes || FAILED(D3DXCreateTextureFromFileInMemory(device, bytes->data(), UINT(bytes->size()), &texture)) ||
+        !texture)
         return nullptr;
-    IDirect3DTexture9* texture = nullptr;
-    if (FAILED(D3DXCreateTextureFromFileInMemory(device, bytes.data(), UINT(bytes.size()), &texture)) || !texture)
-        return nullptr;
-    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(texture));
+    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(texture.Get()));
     return texture;
 }
 
-IDirect3DTexture9* LoadTextureFromStorageEx(const char* name, UINT width, UINT height, UINT mipLevels,
-                                            D3DFORMAT format, DWORD usage, D3DPOOL pool, DWORD filter,
-                                            DWORD mipFilter, D3DXIMAGE_INFO* info)
+ComRef<IDirect3DTexture9> LoadTextureFromStorageEx(const char* name, UINT width, UINT height, UINT mipLevels,
+                                                   D3DFORMAT format, DWORD usage, D3DPOOL pool, DWORD filter,
+                                                   DWORD mipFilter, D3DXIMAGE_INFO* info)
 {
     IDirect3DDevice9* device = ManagerDevice();
-    std::vector<char> bytes;
-    if (!device || !ReadStorageFile(name, bytes))
-        return nullptr;
-    IDirect3DTexture9* texture = nullptr;
-    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), UINT(bytes.size()), width, height, mipLevels,
-                                                   usage, format, pool, filter, mipFilter, 0, info, nullptr,
+    const std::optional<std::vector<char>> bytes = device ? ReadImageFile(name) : std::nullopt;
+    ComRef<IDirect3DTexture9> texture;
+    if (!bytes ||
+        FAILED(D3DXCreateTextureFromFileInMemoryEx(device, bytes->data(), UINT(bytes->size()), width, height,
+                                                   mipLevels, usage, format, pool, filter, mipFilter, 0, info, nullptr,
                                                    &texture)) ||
         !texture)
         return nullptr;
-    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(texture));
+    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(texture.Get()));
     return texture;
 }
 
-IDirect3DCubeTexture9* LoadCubeTextureFromStorage(const char* name)
+ComRef<IDirect3DCubeTexture9> LoadCubeTextureFromStorage(const char* name)
 {
     IDirect3DDevice9* device = ManagerDevice();
-    std::vector<char> bytes;
-    if (!device || !ReadStorageFile(name, bytes))
-        return nullptr;
-    IDirect3DCubeTexture9* texture = nullptr;
-    if (FAILED(D3DXCreateCubeTextureFromFileInMemory(device, bytes.data(), UINT(bytes.size()), &texture)) ||
+    const std::optional<std::vector<char>> bytes = device ? ReadImageFile(name) : std::nullopt;
+    ComRef<IDirect3DCubeTexture9> texture;
+    if (!bytes ||
+        FAILED(D3DXCreateCubeTextureFromFileInMemory(device, bytes->data(), UINT(bytes->size()), &texture)) ||
         !texture)
         return nullptr;
-    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetCubeTextureMemorySize(texture));
+    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetCubeTextureMemorySize(texture.Get()));
     return texture;
 }
 } // namespace DXUtil

@@ -31,7 +31,7 @@ protected:
 
     void TearDown() override
     {
-        m_pTexture->Release();
+        m_pTexture.Reset();
         CTestDeviceFixture::TearDown();
     }
 
@@ -39,12 +39,12 @@ protected:
     {
         Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         Device()->BeginScene();
-        DXUtil::DrwaRect(Device(), width, height, m_pTexture);
+        DXUtil::DrwaRect(Device(), width, height, m_pTexture.Get());
         Device()->EndScene();
         return TestDevice().ReadBackBuffer();
     }
 
-    IDirect3DTexture9* m_pTexture = nullptr;
+    ComRef<IDirect3DTexture9> m_pTexture;
 };
 
 TEST_F(ScreenQuad, CoversTheRectangleAndSurvivesADeviceReset)
@@ -159,31 +159,28 @@ class StorageTextures : public CTestDeviceFixture
 TEST_F(StorageTextures, LoadFromTheMainStorageAndCountAsLoaded)
 {
     CTestFolder folder("DXUtilTextures");
-    IDirect3DTexture9* made = nullptr;
+    ComRef<IDirect3DTexture9> made;
     ASSERT_EQ(S_OK, Device()->CreateTexture(8, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &made, nullptr));
     const std::string path = folder.GetPath() + "\\picture.bmp";
-    ASSERT_EQ(S_OK, D3DXSaveTextureToFileA(path.c_str(), D3DXIFF_BMP, made, nullptr));
-    made->Release();
+    ASSERT_EQ(S_OK, D3DXSaveTextureToFileA(path.c_str(), D3DXIFF_BMP, made.Get(), nullptr));
+    made.Reset();
     Storage::CDiskStorage disk;
     disk.SetRoot(folder.GetPath().c_str());
     Storage::GetMainStorage()->AddStorage(&disk, true);
 
     CDeviceManager* manager = CDeviceManager::GetInstance();
     const uint32_t before = manager->GetLoadedTextureMemory();
-    IDirect3DTexture9* plain = DXUtil::LoadTextureFromStorage("picture.bmp");
-    ASSERT_NE(nullptr, plain);
+    const ComRef<IDirect3DTexture9> plain = DXUtil::LoadTextureFromStorage("picture.bmp");
+    ASSERT_TRUE(plain);
     EXPECT_GT(manager->GetLoadedTextureMemory(), before);
     D3DXIMAGE_INFO info = {};
-    IDirect3DTexture9* exact = DXUtil::LoadTextureFromStorageEx("picture.bmp", 0, 0, 1, D3DFMT_A8R8G8B8, 0,
-                                                                D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE,
-                                                                &info);
-    ASSERT_NE(nullptr, exact);
+    const ComRef<IDirect3DTexture9> exact = DXUtil::LoadTextureFromStorageEx(
+        "picture.bmp", 0, 0, 1, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, &info);
+    ASSERT_TRUE(exact);
     EXPECT_EQ(8u, info.Width);
     EXPECT_EQ(4u, info.Height);
-    EXPECT_EQ(nullptr, DXUtil::LoadTextureFromStorage("absent.bmp"));
-    EXPECT_EQ(nullptr, DXUtil::LoadCubeTextureFromStorage("absent.dds"));
-    exact->Release();
-    plain->Release();
+    EXPECT_FALSE(DXUtil::LoadTextureFromStorage("absent.bmp"));
+    EXPECT_FALSE(DXUtil::LoadCubeTextureFromStorage("absent.dds"));
     Storage::GetMainStorage()->RemoveStorage(&disk);
 
     D3DSURFACE_DESC desc;

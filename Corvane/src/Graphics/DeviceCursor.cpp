@@ -1,5 +1,7 @@
 #include "Engine/Graphics/DXUtil.h"
 
+#include "Engine/Utils/ComRef.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +14,7 @@ struct SCursorResources
     HDC hScreenDC = nullptr;
     HDC hMaskDC = nullptr;
     HDC hColorDC = nullptr;
-    IDirect3DSurface9* pSurface = nullptr;
+    ComRef<IDirect3DSurface9> pSurface;
 
     ~SCursorResources()
     {
@@ -26,8 +28,6 @@ struct SCursorResources
             DeleteDC(hColorDC);
         if (hScreenDC)
             ReleaseDC(nullptr, hScreenDC);
-        if (pSurface)
-            pSurface->Release();
     }
 };
 
@@ -108,7 +108,7 @@ HRESULT SetDeviceCursor(IDirect3DDevice9* pDevice, HCURSOR hCursor)
     }
     resources.pSurface->UnlockRect();
 
-    hr = pDevice->SetCursorProperties(resources.Info.xHotspot, resources.Info.yHotspot, resources.pSurface);
+    hr = pDevice->SetCursorProperties(resources.Info.xHotspot, resources.Info.yHotspot, resources.pSurface.Get());
     return FAILED(hr) ? hr : S_OK;
 }
 }

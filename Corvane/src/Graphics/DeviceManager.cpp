@@ -1,7 +1,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 
 #include "DeviceStateTables.h"
-#include "Engine/Graphics/DeviceObject.h"
+#include "Engine/Graphics/DeviceLossListener.h"
 #include "Engine/Utils/Log.h"
 
 #include <dxerr9.h>
@@ -10,6 +10,26 @@
 
 namespace
 {
+// The internal-error lines of the device manager: fixed numbers, so that a log read next to older logs
+// keeps meaning the same check.
+enum EDeviceManagerErrorLine : unsigned
+{
+    kDeviceManagerLineRenderStateOutOfRange = 94,
+    kDeviceManagerLineTextureStageStateOutOfRange = 105,
+    kDeviceManagerLineSamplerStateOutOfRange = 116,
+    kDeviceManagerLineGetRenderStateOutOfRange = 127,
+    kDeviceManagerLineGetTextureStageStateOutOfRange = 137,
+    kDeviceManagerLineGetSamplerStateOutOfRange = 147,
+    kDeviceManagerLinePushTooDeep = 157,
+    kDeviceManagerLinePopWithoutPush = 170,
+    kDeviceManagerLineResetWithoutDevice = 213,
+};
+
+void LogDeviceManagerError(EDeviceManagerErrorLine line)
+{
+    LogInternalError("Corvane\\src\\Graphics\\DeviceManager", line);
+}
+
 constexpr uint32_t kMaxPushes = CDeviceManager::kLevelCount - 1;
 }
 
@@ -91,7 +111,7 @@ void CDeviceManager::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     if (static_cast<uint32_t>(state) >= kRenderStateCount)
     {
-        CORVANE_ERROR_HERE();
+        LogDeviceManagerError(kDeviceManagerLineRenderStateOutOfRange);
         return;
     }
     if (m_RenderStates.Set(m_uLevel, state, value) && m_pDevice)
@@ -102,7 +122,7 @@ void CDeviceManager::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE 
 {
     if (stage >= kTextureStageCount || static_cast<uint32_t>(type) >= kTextureStageStateCount)
     {
-        CORVANE_ERROR_HERE();
+        LogDeviceManagerError(kDeviceManagerLineTextureStageStateOutOfRange);
         return;
     }
     if (m_TextureStageStates.Set(m_uLevel, stage * kTextureStageStateCount + type, value) && m_pDevice)
@@ -113,7 +133,7 @@ void CDeviceManager::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DW
 {
     if (sampler >= kSamplerCount || static_cast<uint32_t>(type) >= kSamplerStateCount)
     {
-        CORVANE_ERROR_HERE();
+        LogDeviceManagerError(kDeviceManagerLineSamplerStateOutOfRange);
         return;
     }
     if (m_SamplerStates.Set(m_uLevel, sampler * kSamplerStateCount + type, value) && m_pDevice)
@@ -124,7 +144,7 @@ DWORD CDeviceManager::GetRenderState(D3DRENDERSTATETYPE state) const
 {
     if (static_cast<uint32_t>(state) >= kRenderStateCount)
     {
-        CORVANE_ERROR_HERE();
+        LogDeviceManagerError(kDeviceManagerLineGetRenderStateOutOfRange);
         return 0;
     }
     return m_RenderStates.Values[state];
@@ -134,7 +154,7 @@ DWORD CDeviceManager::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE
 {
     if (stage >= kTextureStageCount || static_cast<uint32_t>(type) >= kTextureStageStateCount)
     {
-        CORVANE_ERROR_HERE();
+        LogDeviceManagerError(kDeviceManagerLineGetTextureStageStateOutOfRange);
         return 0;
     }
     return m_TextureStageStates.Values[stage * kTextureStageStateCount + type];
@@ -144,7 +164,7 @@ DWORD CDeviceManager::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) c
 {
     if (sampler >= kSamplerCount || static_cast<uint32_t>(type) >= kSamplerStateCount)
     {
-        CORVANE_ERROR_HERE();
+        LogDeviceManagerError(kDeviceManagerLineGetSamplerStateOutOfRange);
         return 0;
     }
     return m_SamplerStates.Values[sampler * kSamplerStateCount + type];
@@ -154,7 +174,7 @@ void CDeviceManager::PushStates()
 {
     if (m_uLevel >= kMaxPushes)
     {
-        CORVANE_ERROR_HERE();
+        LogDeviceManagerError(kDeviceManagerLinePushTooDeep);
         return;
     }
     ++m_uLevel;
@@ -167,7 +187,7 @@ void CDeviceManager::PopStates()
 {
     if (m_uLevel == 0)
     {
-        CORVANE_ERROR_HERE();
+        LogDeviceManagerError(kDeviceManagerLinePopWithoutPush);
         return;
     }
     // Without a device the cache still returns to the values the level began with.
@@ -189,19 +209,19 @@ void CDeviceManager::PopStates()
     --m_uLevel;
 }
 
-void CDeviceManager::RegisterDeviceObject(CDeviceObject* pObject)
+void CDeviceManager::RegisterDeviceObject(IDeviceLossListener* pObject)
 {
     m_DeviceObjects.push_back(pObject);
 }
 
-void CDeviceManager::UnregisterDeviceObject(CDeviceObject* pObject)
+void CDeviceManager::UnregisterDeviceObject(IDeviceLossListener* pObject)
 {
     m_DeviceObjects.remove(pObject);
 }
 
 void CDeviceManager::NotifyDeviceLost()
 {
-    for (CDeviceObject* const pObject : m_DeviceObjects)
+    for (IDeviceLossListener* const pObject : m_DeviceObjects)
         pObject->OnDeviceLost();
 }
 
@@ -210,7 +230,7 @@ bool CDeviceManager::ResetDevice(D3DPRESENT_PARAMETERS* pParameters)
     NotifyDeviceLost();
     if (!m_pDevice)
     {
-        CORVANE_ERROR_HERE();
+        LogDeviceManagerError(kDeviceManagerLineResetWithoutDevice);
         return false;
     }
     const HRESULT hr = m_pDevice->Reset(pParameters);

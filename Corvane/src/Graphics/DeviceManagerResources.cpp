@@ -2,26 +2,10 @@
 #include "Engine/Graphics/DeviceManager.h"
 
 #include "Engine/Utils/Log.h"
+#include "Graphics/FormatTable.h"
 
 namespace
 {
-struct SFormatBytes
-{
-    D3DFORMAT eFormat;
-    uint32_t uBytes;
-};
-constexpr SFormatBytes kFormatBytes[] = {
-    {D3DFMT_A8R8G8B8, 4}, {D3DFMT_X8R8G8B8, 4}, {D3DFMT_D24S8, 4},    {D3DFMT_D24X8, 4},    {D3DFMT_G16R16F, 4},
-    {D3DFMT_R5G6B5, 2},   {D3DFMT_A1R5G5B5, 2}, {D3DFMT_A4R4G4B4, 2}, {D3DFMT_R16F, 2},
-};
-
-bool IsBlockCompressed(D3DFORMAT format)
-{
-    return format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 || format == D3DFMT_DXT5;
-}
-
-D3DCAPS9 g_DeviceCaps;
-
 // A plain texture's levels, or one face's levels of a cube texture.
 template <typename Texture>
 uint32_t SumLevelSizes(Texture* pTexture)
@@ -40,21 +24,12 @@ uint32_t SumLevelSizes(Texture* pTexture)
 }
 }
 
-uint32_t CDeviceManager::GetBytesPerPixel(D3DFORMAT format)
-{
-    for (const SFormatBytes& entry : kFormatBytes)
-        if (entry.eFormat == format)
-            return entry.uBytes;
-    return 0;
-}
-
 uint32_t CDeviceManager::GetImageSize(uint32_t width, uint32_t height, D3DFORMAT format)
 {
-    if (format == D3DFMT_DXT1)
-        return width * height / 16 * 8;
-    if (IsBlockCompressed(format))
-        return width * height;
-    return width * height * GetBytesPerPixel(format);
+    const SFormatRecord* const record = FindFormatRecord(format);
+    if (!record)
+        return 0;
+    return width * height / record->uCountedTexels * record->uCountedBytes;
 }
 
 uint32_t CDeviceManager::GetTextureMemorySize(IDirect3DTexture9* pTexture)
@@ -127,8 +102,8 @@ void CDeviceManager::AddToCounter(uint32_t& counter, uint32_t bytes)
 const D3DCAPS9* CDeviceManager::GetDeviceCaps() const
 {
     if (m_pDevice)
-        m_pDevice->GetDeviceCaps(&g_DeviceCaps);
-    return &g_DeviceCaps;
+        m_pDevice->GetDeviceCaps(&m_DeviceCaps);
+    return &m_DeviceCaps;
 }
 
 HRESULT CDeviceManager::CountCreated(HRESULT hr, const void* pObject, void (CDeviceManager::*add)(uint32_t),

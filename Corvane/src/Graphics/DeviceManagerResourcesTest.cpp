@@ -1,5 +1,6 @@
 // Byte sizes and the memory counters of the creation wrappers.
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/ComRef.h"
 
 #include "RecordingDevice.h"
 #include "TestDevice.h"
@@ -84,29 +85,29 @@ TEST_F(DeviceManagerCountersOnDevice, CreatedObjectsAreCountedByCategory)
     const uint32_t vertices = pManager->GetVertexBufferMemory();
 
     // A full mip chain of 256x256 A8R8G8B8: 4 × (65536 + 16384 + ... + 1).
-    IDirect3DTexture9* pChain = nullptr;
+    ComRef<IDirect3DTexture9> pChain;
     ASSERT_EQ(S_OK, Device()->CreateTexture(256, 256, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pChain, nullptr));
-    EXPECT_EQ(349524u, CDeviceManager::GetTextureMemorySize(pChain));
-    pChain->Release();
+    EXPECT_EQ(349524u, CDeviceManager::GetTextureMemorySize(pChain.Get()));
+    pChain.Reset();
 
-    IDirect3DTexture9* pTarget = nullptr;
+    ComRef<IDirect3DTexture9> pTarget;
     ASSERT_EQ(S_OK, pManager->CreateRenderTargetTexture(64, 32, D3DFMT_A8R8G8B8, &pTarget));
-    IDirect3DSurface9* pDepth = nullptr;
+    ComRef<IDirect3DSurface9> pDepth;
     ASSERT_EQ(S_OK, pManager->CreateDepthStencilSurface(64, 32, D3DFMT_D24S8, &pDepth));
-    IDirect3DCubeTexture9* pCube = nullptr;
+    ComRef<IDirect3DCubeTexture9> pCube;
     ASSERT_EQ(S_OK, pManager->CreateCubeTexture(16, D3DFMT_A8R8G8B8, &pCube));
     EXPECT_EQ(created + 8192u + 8192u + 6144u, pManager->GetCreatedTextureMemory());
 
-    IDirect3DVertexBuffer9* pBuffer = nullptr;
+    ComRef<IDirect3DVertexBuffer9> pBuffer;
     ASSERT_EQ(S_OK, pManager->CreateVertexBuffer(960, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_MANAGED, &pBuffer));
     EXPECT_EQ(vertices + 960u, pManager->GetVertexBufferMemory());
 
     // A loaded image: a BMP made in memory from a 32x32 X8R8G8B8 surface, kept to one level.
-    IDirect3DSurface9* pImage = nullptr;
+    ComRef<IDirect3DSurface9> pImage;
     ASSERT_EQ(S_OK, Device()->CreateOffscreenPlainSurface(32, 32, D3DFMT_X8R8G8B8, D3DPOOL_SCRATCH, &pImage, nullptr));
-    ID3DXBuffer* pFile = nullptr;
-    ASSERT_EQ(S_OK, D3DXSaveSurfaceToFileInMemory(&pFile, D3DXIFF_BMP, pImage, nullptr, nullptr));
-    IDirect3DTexture9* pLoaded = nullptr;
+    ComRef<ID3DXBuffer> pFile;
+    ASSERT_EQ(S_OK, D3DXSaveSurfaceToFileInMemory(&pFile, D3DXIFF_BMP, pImage.Get(), nullptr, nullptr));
+    ComRef<IDirect3DTexture9> pLoaded;
     D3DXIMAGE_INFO info{};
     ASSERT_EQ(S_OK, pManager->CreateTextureFromFileInMemoryEx(pFile->GetBufferPointer(), pFile->GetBufferSize(), 32, 32,
                                                               1, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE, D3DX_FILTER_NONE,
@@ -114,12 +115,4 @@ TEST_F(DeviceManagerCountersOnDevice, CreatedObjectsAreCountedByCategory)
     EXPECT_EQ(32u, info.Width);
     EXPECT_EQ(loaded + 4096u, pManager->GetLoadedTextureMemory());
     EXPECT_EQ(total + 8192u + 8192u + 6144u + 960u + 4096u, pManager->GetTotalMemory());
-
-    pLoaded->Release();
-    pFile->Release();
-    pImage->Release();
-    pBuffer->Release();
-    pCube->Release();
-    pDepth->Release();
-    pTarget->Release();
 }

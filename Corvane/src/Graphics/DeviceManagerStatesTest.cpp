@@ -4,6 +4,7 @@
 
 #include "DeviceStateTables.h"
 #include "Engine/Utils/Log.h"
+#include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"
 
@@ -39,16 +40,6 @@ protected:
     CRecordingDevice m_Device;
     CDeviceManager m_Manager;
 };
-
-size_t LogSize()
-{
-    return GlobalLog.GetText().size();
-}
-
-bool LoggedSince(size_t offset, const std::string& text)
-{
-    return GlobalLog.GetText().find(text, offset) != std::string::npos;
-}
 }
 
 TEST_F(DeviceManagerStates, SettingAnyInitialValueMakesNoDeviceCall)
@@ -195,9 +186,9 @@ TEST_F(DeviceManagerStates, OutOfRangeIndexesAreRefusedWithAnErrorLine)
     };
     for (const SCase& c : cases)
     {
-        const size_t before = LogSize();
+        const CLogCapture log;
         c.Apply(m_Manager);
-        EXPECT_TRUE(LoggedSince(before, "Error in Corvane\\src\\Graphics\\DeviceManager, line")) << c.pName;
+        EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Graphics\\DeviceManager, line")) << c.pName;
     }
     EXPECT_EQ(0u, m_Device.GetCalls().size());
     // The neighbours of the refused entries keep their values.
@@ -213,9 +204,9 @@ TEST_F(DeviceManagerStates, AnEleventhPushAndAPopAtTheBaseAreRefused)
         m_Manager.PushStates();
         m_Manager.SetRenderState(D3DRS_ALPHAREF, i + 1);
     }
-    size_t before = LogSize();
+    CLogCapture log;
     m_Manager.PushStates();
-    EXPECT_TRUE(LoggedSince(before, "Error in Corvane\\src\\Graphics\\DeviceManager, line"));
+    EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Graphics\\DeviceManager, line"));
     EXPECT_EQ(10u, m_Manager.GetStateLevel());
 
     // The refused push opened nothing: this change belongs to the tenth level.
@@ -226,10 +217,10 @@ TEST_F(DeviceManagerStates, AnEleventhPushAndAPopAtTheBaseAreRefused)
         m_Manager.PopStates();
     EXPECT_EQ(0u, m_Manager.GetRenderState(D3DRS_ALPHAREF));
 
-    before = LogSize();
+    log = CLogCapture();
     m_Device.ClearCalls();
     m_Manager.PopStates();
-    EXPECT_TRUE(LoggedSince(before, "Error in Corvane\\src\\Graphics\\DeviceManager, line"));
+    EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Graphics\\DeviceManager, line"));
     EXPECT_EQ(0u, m_Manager.GetStateLevel());
     EXPECT_EQ(0u, m_Device.GetCalls().size());
 }

@@ -1,6 +1,7 @@
 // Transforms, lights and clip plane 0 of the device manager.
 #include "Engine/Graphics/DeviceManager.h"
 
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 
 #include <cfloat>
@@ -8,6 +9,23 @@
 
 namespace
 {
+// The internal-error lines of the transforms, lights and clip plane: fixed numbers, so that a log read next
+// to older logs keeps meaning the same check.
+enum EDeviceManagerTransformsErrorLine : unsigned
+{
+    kTransformsLineSetTransform = 58,
+    kTransformsLineLightEnable = 87,
+    kTransformsLineSetLight = 106,
+    kTransformsLineGetLight = 119,
+    kTransformsLineIsLightEnabled = 130,
+    kTransformsLineSetClipPlane = 140,
+};
+
+void LogTransformsError(EDeviceManagerTransformsErrorLine line)
+{
+    LogInternalError("Corvane\\src\\Graphics\\DeviceManagerTransforms", line);
+}
+
 constexpr float kEpsilon = FLT_EPSILON;
 
 // The slot of each transform the system keeps; every other type shares the last slot.
@@ -55,7 +73,7 @@ HRESULT CDeviceManager::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX
 {
     if (!pMatrix || !m_pDevice)
     {
-        CORVANE_ERROR_HERE();
+        LogTransformsError(kTransformsLineSetTransform);
         return E_FAIL;
     }
     D3DMATRIX& slot = m_Transforms[GetTransformSlot(type)];
@@ -84,7 +102,7 @@ HRESULT CDeviceManager::LightEnable(DWORD index, BOOL enable)
 {
     if (index >= kLightCount || !m_pDevice)
     {
-        CORVANE_ERROR_HERE();
+        LogTransformsError(kTransformsLineLightEnable);
         return E_FAIL;
     }
     SLightEntry& entry = m_Lights[index];
@@ -103,7 +121,7 @@ HRESULT CDeviceManager::SetLight(DWORD index, const D3DLIGHT9* pLight)
 {
     if (index >= kLightCount || !pLight || !m_pDevice)
     {
-        CORVANE_ERROR_HERE();
+        LogTransformsError(kTransformsLineSetLight);
         return E_FAIL;
     }
     const HRESULT hr = m_pDevice->SetLight(index, pLight);
@@ -116,7 +134,7 @@ HRESULT CDeviceManager::GetLight(DWORD index, D3DLIGHT9* pLight) const
 {
     if (index >= kLightCount || !pLight)
     {
-        CORVANE_ERROR_HERE();
+        LogTransformsError(kTransformsLineGetLight);
         return E_FAIL;
     }
     *pLight = m_Lights[index].Light;
@@ -127,7 +145,7 @@ bool CDeviceManager::IsLightEnabled(DWORD index) const
 {
     if (index >= kLightCount)
     {
-        CORVANE_ERROR_HERE();
+        LogTransformsError(kTransformsLineIsLightEnabled);
         return false;
     }
     return m_Lights[index].bEnabled != FALSE;
@@ -137,7 +155,7 @@ HRESULT CDeviceManager::SetClipPlane(DWORD index, const float* pPlane)
 {
     if (!pPlane || !m_pDevice)
     {
-        CORVANE_ERROR_HERE();
+        LogTransformsError(kTransformsLineSetClipPlane);
         return E_FAIL;
     }
     m_bClipDirty = true;
@@ -174,14 +192,13 @@ bool CDeviceManager::UpdateClipPlane()
 {
     if (!IsClipPlaneEnabled() || !m_pDevice)
         return false;
-    IDirect3DVertexShader9* pShader = nullptr;
-    m_pDevice->GetVertexShader(&pShader);
-    if (!pShader)
+    ComRef<IDirect3DVertexShader9> shader;
+    m_pDevice->GetVertexShader(&shader);
+    if (!shader)
     {
         SetClipPlaneInWorldSpace();
         return false;
     }
-    pShader->Release();
     const bool wasWorldPlane = m_bWorldClipPlaneSet;
     SetClipPlaneInClipSpace();
     return wasWorldPlane;

@@ -3,10 +3,13 @@
 #include "Engine/Graphics/DeviceObject.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 #include "RecordingDevice.h"
 #include "ScopedManagerDevice.h"
 #include "TestDevice.h"
+
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,24 +41,14 @@ private:
 class CTargetObject : public CDeviceObject
 {
 public:
-    ~CTargetObject() override
-    {
-        OnDeviceLost();
-    }
-
     bool Create()
     {
         return SUCCEEDED(CDeviceManager::GetInstance()->CreateRenderTargetTexture(32, 32, D3DFMT_A8R8G8B8, &m_pTexture));
     }
 
-    void OnDeviceLost() override
-    {
-        if (m_pTexture)
-            m_pTexture->Release();
-        m_pTexture = nullptr;
-    }
+    void OnDeviceLost() override { m_pTexture.Reset(); }
 
-    IDirect3DTexture9* m_pTexture = nullptr;
+    ComRef<IDirect3DTexture9> m_pTexture;
 };
 }
 
@@ -151,10 +144,10 @@ TEST_F(DeviceReset, AFailedResetIsLoggedAndLeavesTheCache)
     m_pManager->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     m_Device.SetResult("Reset", D3DERR_DEVICELOST);
 
-    const size_t before = GlobalLog.GetText().size();
+    const CLogCapture log;
     D3DPRESENT_PARAMETERS parameters{};
     EXPECT_FALSE(m_pManager->ResetDevice(&parameters));
-    EXPECT_NE(std::string::npos, GlobalLog.GetText().find("FAILED to reset device: D3DERR_DEVICELOST\n", before));
+    EXPECT_TRUE(log.Contains("FAILED to reset device: D3DERR_DEVICELOST\n"));
     EXPECT_EQ((std::vector<std::string>{"A"}), journal) << "objects let go before the reset is tried";
     EXPECT_EQ(static_cast<DWORD>(D3DCULL_NONE), m_pManager->GetRenderState(D3DRS_CULLMODE));
 
@@ -184,7 +177,7 @@ TEST_F(DeviceResetOnDevice, ObjectsGiveUpTheirTargetsAndTheDeviceWorksAfter)
     D3DPRESENT_PARAMETERS parameters = TestDevice().GetPresentParameters();
     ASSERT_TRUE(pManager->ResetDevice(&parameters));
     EXPECT_EQ((std::vector<std::string>{"first", "last"}), journal);
-    EXPECT_EQ(nullptr, target.m_pTexture);
+    EXPECT_FALSE(target.m_pTexture);
     EXPECT_EQ(static_cast<DWORD>(D3DCMP_LESSEQUAL), pManager->GetRenderState(D3DRS_ZFUNC));
     DWORD zfunc = 0;
     Device()->GetRenderState(D3DRS_ZFUNC, &zfunc);

@@ -1,9 +1,15 @@
 #include "Engine/Graphics/TexMap.h"
+#include "Engine/Utils/Singleton.h"
 
 namespace
 {
-const Camera* g_pEnvironmentCamera = nullptr;
-const Camera* g_pProjectionCamera = nullptr;
+// The cameras of the environment and projection maps, kept for the process; not owned.
+class CMapCameras : public singleton<CMapCameras>
+{
+public:
+    const Camera* m_pEnvironment = nullptr;
+    const Camera* m_pProjection = nullptr;
+};
 
 // Turns camera-space reflection vectors into the world's cube-map directions, whose up axis is z.
 const D3DXMATRIX& CubeMapOrientation()
@@ -25,45 +31,37 @@ const D3DXMATRIX kNormalBias(0.5f, 0.0f, 0.0f, 0.0f,
                              0.5f, 0.5f, 0.0f, 1.0f);
 }  // namespace
 
-EnvironmentMap::EnvironmentMap(const EnvironmentMap& other) : Map(other)
-{
-    SetCubeTexture(other.m_pCubeTexture);
-    m_bComplete = false;
-}
+EnvironmentMap::EnvironmentMap(const EnvironmentMap& other) : Map(other), m_pCubeTexture(other.m_pCubeTexture) {}
 
 EnvironmentMap& EnvironmentMap::operator=(const EnvironmentMap& other)
 {
     Map::operator=(other);
-    const bool complete = m_bComplete;
-    SetCubeTexture(other.m_pCubeTexture);
-    m_bComplete = complete;
+    m_pCubeTexture = other.m_pCubeTexture;
     return *this;
-}
-
-EnvironmentMap::~EnvironmentMap()
-{
-    if (m_pCubeTexture)
-        m_pCubeTexture->Release();
 }
 
 void EnvironmentMap::SetCamera(const Camera* camera)
 {
-    g_pEnvironmentCamera = camera;
+    if (CMapCameras* const cameras = CMapCameras::GetInstance())
+        cameras->m_pEnvironment = camera;
 }
 
 const Camera* EnvironmentMap::GetCamera()
 {
-    return g_pEnvironmentCamera;
+    const CMapCameras* const cameras = CMapCameras::GetInstance();
+    return cameras ? cameras->m_pEnvironment : nullptr;
 }
 
 void ProjectionMap::SetCamera(const Camera* camera)
 {
-    g_pProjectionCamera = camera;
+    if (CMapCameras* const cameras = CMapCameras::GetInstance())
+        cameras->m_pProjection = camera;
 }
 
 const Camera* ProjectionMap::GetCamera()
 {
-    return g_pProjectionCamera;
+    const CMapCameras* const cameras = CMapCameras::GetInstance();
+    return cameras ? cameras->m_pProjection : nullptr;
 }
 
 void EnvironmentMap::UpdateTransform(float a, float b)
@@ -75,10 +73,11 @@ void EnvironmentMap::UpdateTransform(float a, float b)
         m_bChanged = true;
         return;
     }
-    if (!g_pEnvironmentCamera)
+    const Camera* const camera = GetCamera();
+    if (!camera)
         return;
     D3DXMATRIX inverseView;
-    D3DXMatrixInverse(&inverseView, nullptr, &GetCameraViewMatrix(*g_pEnvironmentCamera));
+    D3DXMatrixInverse(&inverseView, nullptr, &GetCameraViewMatrix(*camera));
     inverseView._41 = 0;
     inverseView._42 = 0;
     inverseView._43 = 0;
@@ -99,18 +98,13 @@ DWORD EnvironmentMap::GetTransformFlags() const
 IDirect3DBaseTexture9* EnvironmentMap::GetTexture()
 {
     if (m_pCubeTexture)
-        return m_pCubeTexture;
+        return m_pCubeTexture.Get();
     return m_Frames.empty() ? nullptr : m_Frames.front();
 }
 
 void EnvironmentMap::SetCubeTexture(IDirect3DCubeTexture9* cube)
 {
-    // The new reference first, so that setting the texture already held keeps it alive.
-    if (cube)
-        cube->AddRef();
-    if (m_pCubeTexture)
-        m_pCubeTexture->Release();
-    m_pCubeTexture = cube;
+    m_pCubeTexture = ComRef<IDirect3DCubeTexture9>(cube);
     m_bComplete = true;
 }
 

@@ -59,8 +59,8 @@ void ClearCubeTextureCache()
     CCubeTextureCache::DestroyInstance();
 }
 
-IDirect3DBaseTexture9* EnvironmentMap::Load(IDirect3DDevice9* device, const TextureData& data,
-                                            const TextureLoadDesc& desc)
+ComRef<IDirect3DBaseTexture9> EnvironmentMap::Load(IDirect3DDevice9* device, const TextureData& data,
+                                                   const TextureLoadDesc& desc)
 {
     if (GetUpperExtension(desc.strName) == kCubeFileExtension)
         return LoadCubeFile(data);
@@ -69,22 +69,20 @@ IDirect3DBaseTexture9* EnvironmentMap::Load(IDirect3DDevice9* device, const Text
     return LoadCubeFace(device, data, desc);
 }
 
-IDirect3DBaseTexture9* EnvironmentMap::LoadCubeFile(const TextureData& data)
+ComRef<IDirect3DBaseTexture9> EnvironmentMap::LoadCubeFile(const TextureData& data)
 {
     CDeviceManager* manager = CDeviceManager::GetInstance();
-    IDirect3DCubeTexture9* cube = nullptr;
-    if (manager && SUCCEEDED(manager->CreateCubeTextureFromFileInMemory(data.pData, data.uSize, &cube)) && cube)
-        CResourceManager::GetInstance()->AddTexture(cube);
     // The new cube replaces whatever the map held; a failure leaves it without one.
-    if (m_pCubeTexture)
-        m_pCubeTexture->Release();
-    m_pCubeTexture = cube;
-    SetCachedCubeTexture(m_strName, cube);
+    m_pCubeTexture.Reset();
+    if (manager && SUCCEEDED(manager->CreateCubeTextureFromFileInMemory(data.pData, data.uSize, &m_pCubeTexture)) &&
+        m_pCubeTexture)
+        CResourceManager::GetInstance()->AddTexture(m_pCubeTexture.Get());
+    SetCachedCubeTexture(m_strName, m_pCubeTexture.Get());
     return nullptr;
 }
 
-IDirect3DBaseTexture9* EnvironmentMap::LoadCubeFace(IDirect3DDevice9* device, const TextureData& data,
-                                                    const TextureLoadDesc& desc)
+ComRef<IDirect3DBaseTexture9> EnvironmentMap::LoadCubeFace(IDirect3DDevice9* device, const TextureData& data,
+                                                           const TextureLoadDesc& desc)
 {
     const int32_t offset = desc.iCount > kCubeFaceCount ? 1 : 0;
     const D3DFORMAT format = SelectOpaqueTextureFormat(device);
@@ -92,7 +90,7 @@ IDirect3DBaseTexture9* EnvironmentMap::LoadCubeFace(IDirect3DDevice9* device, co
     if (!manager)
         return nullptr;
 
-    IDirect3DTexture9* plain = nullptr;
+    ComRef<IDirect3DTexture9> plain;
     if (desc.iIndex == 0)
     {
         const HRESULT hr = manager->CreateTextureFromFileInMemoryEx(data.pData, data.uSize, desc.uWidth, desc.uHeight,
@@ -116,7 +114,7 @@ IDirect3DBaseTexture9* EnvironmentMap::LoadCubeFace(IDirect3DDevice9* device, co
     if (face == kCubeFaceCount - 1)
     {
         m_bComplete = true;
-        SetCachedCubeTexture(m_strName, m_pCubeTexture);
+        SetCachedCubeTexture(m_strName, m_pCubeTexture.Get());
     }
     return plain;
 }
@@ -124,30 +122,27 @@ IDirect3DBaseTexture9* EnvironmentMap::LoadCubeFace(IDirect3DDevice9* device, co
 bool EnvironmentMap::CreateFaceCube(const TextureLoadDesc& desc, D3DFORMAT format)
 {
     CDeviceManager* manager = CDeviceManager::GetInstance();
-    IDirect3DCubeTexture9* cube = nullptr;
-    if (FAILED(manager->CreateCubeTexture(desc.uWidth, format, &cube)) || !cube)
+    if (FAILED(manager->CreateCubeTexture(desc.uWidth, format, &m_pCubeTexture)) || !m_pCubeTexture)
     {
+        m_pCubeTexture.Reset();
         LogPrint(GlobalLog, "Warning: Can't create cube environment map!\n");
         m_bComplete = true;
         return false;
     }
-    CResourceManager::GetInstance()->AddTexture(cube);
-    m_pCubeTexture = cube;
+    CResourceManager::GetInstance()->AddTexture(m_pCubeTexture.Get());
     return true;
 }
 
 void EnvironmentMap::FillCubeFace(uint32_t face, const TextureData& data)
 {
-    IDirect3DSurface9* surface = nullptr;
+    ComRef<IDirect3DSurface9> surface;
     HRESULT hr = m_pCubeTexture->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface);
     if (SUCCEEDED(hr))
-        hr = D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, data.pData, data.uSize, nullptr, D3DX_DEFAULT,
-                                             0, nullptr);
+        hr = D3DXLoadSurfaceFromFileInMemory(surface.Get(), nullptr, nullptr, data.pData, data.uSize, nullptr,
+                                             D3DX_DEFAULT, 0, nullptr);
     if (FAILED(hr))
     {
         LogTexMapError(kTexMapLineEnvironmentFace);
         LogPrint(GlobalLog, "Error: %s\n", DXGetErrorString9A(hr));
     }
-    if (surface)
-        surface->Release();
 }

@@ -8,16 +8,10 @@ CManagedTexture::CManagedTexture(uint32_t width, uint32_t height, D3DFORMAT form
 {
 }
 
-CManagedTexture::~CManagedTexture()
-{
-    if (m_pTexture)
-        m_pTexture->Release();
-}
-
 IDirect3DTexture9* CManagedTexture::GetTexture()
 {
     if (m_pTexture)
-        return m_pTexture;
+        return m_pTexture.Get();
     CDeviceManager* manager = CDeviceManager::GetInstance();
     IDirect3DDevice9* device = manager ? manager->GetDevice() : nullptr;
     if (!device)
@@ -28,14 +22,12 @@ IDirect3DTexture9* CManagedTexture::GetTexture()
     m_LastResult =
         device->CreateTexture(m_uWidth, m_uHeight, m_uLevels, m_dwUsage, m_Format, m_Pool, &m_pTexture, nullptr);
     if (FAILED(m_LastResult))
-        m_pTexture = nullptr;
-    return m_pTexture;
+        m_pTexture.Reset();
+    return m_pTexture.Get();
 }
 
 void CManagedTexture::OnDeviceLost()
 {
-    if (m_bSurvivesReset || !m_pTexture)
-        return;
-    m_pTexture->Release();
-    m_pTexture = nullptr;
+    if (!m_bSurvivesReset)
+        m_pTexture.Reset();
 }

@@ -3,6 +3,7 @@
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Utils/Log.h"
 
+#include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"
 
@@ -16,16 +17,14 @@ protected:
     // Clears the texture through the device and reads it back: the texture is a working target.
     uint32_t ClearAndRead(IDirect3DTexture9* texture, D3DCOLOR colour)
     {
-        IDirect3DSurface9* surface = nullptr;
-        IDirect3DSurface9* backBuffer = nullptr;
+        ComRef<IDirect3DSurface9> surface;
+        ComRef<IDirect3DSurface9> backBuffer;
         texture->GetSurfaceLevel(0, &surface);
         Device()->GetRenderTarget(0, &backBuffer);
-        Device()->SetRenderTarget(0, surface);
+        Device()->SetRenderTarget(0, surface.Get());
         Device()->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
-        const CTestImage image = CTestDevice::ReadSurface(Device(), surface);
-        Device()->SetRenderTarget(0, backBuffer);
-        backBuffer->Release();
-        surface->Release();
+        const CTestImage image = CTestDevice::ReadSurface(Device(), surface.Get());
+        Device()->SetRenderTarget(0, backBuffer.Get());
         return image.IsEmpty() ? 0 : image.Pixel(10, 10);
     }
 };
@@ -71,25 +70,22 @@ TEST(ManagedTextureFailure, ReportsTheResultAndRetries)
 TEST_F(ManagedTexture, RegistryAddsPlainAndCubeTexturesOnly)
 {
     CResourceManager* registry = CResourceManager::GetInstance();
-    IDirect3DTexture9* plain = nullptr;
-    IDirect3DCubeTexture9* cube = nullptr;
-    IDirect3DVolumeTexture9* volume = nullptr;
+    ComRef<IDirect3DTexture9> plain;
+    ComRef<IDirect3DCubeTexture9> cube;
+    ComRef<IDirect3DVolumeTexture9> volume;
     ASSERT_EQ(S_OK, Device()->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &plain, nullptr));
     ASSERT_EQ(S_OK, Device()->CreateCubeTexture(8, 1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, &cube, nullptr));
     ASSERT_EQ(S_OK, Device()->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr));
 
     const uint32_t start = registry->GetTotal();
-    registry->AddTexture(plain);
-    registry->AddTexture(plain);
+    registry->AddTexture(plain.Get());
+    registry->AddTexture(plain.Get());
     EXPECT_EQ(start + 2 * 16384, registry->GetTotal()) << "the same texture counts each time";
-    registry->AddTexture(cube);
+    registry->AddTexture(cube.Get());
     EXPECT_EQ(start + 2 * 16384 + 6 * 128, registry->GetTotal());
-    const size_t mark = GlobalLog.GetText().size();
-    registry->AddTexture(volume);
+    const CLogCapture log;
+    registry->AddTexture(volume.Get());
     EXPECT_EQ(start + 2 * 16384 + 6 * 128, registry->GetTotal());
-    EXPECT_NE(std::string::npos, GlobalLog.GetText().find("CResourceManager: unknown texture type: 4\n", mark));
-    volume->Release();
-    cube->Release();
-    plain->Release();
+    EXPECT_TRUE(log.Contains("CResourceManager: unknown texture type: 4\n"));
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "Engine/Graphics/RenderTargetFormat.h"
 
+#include "Engine/Utils/ComRef.h"
+
 namespace
 {
 constexpr D3DFORMAT kCandidates[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_R5G6B5};
@@ -13,18 +15,14 @@ bool IsRenderTargetFormatSupported(IDirect3D9* direct3D, D3DFORMAT adapterFormat
 
 D3DFORMAT SelectRenderTargetFormat(IDirect3DDevice9* device)
 {
-    IDirect3D9* direct3D = nullptr;
+    ComRef<IDirect3D9> direct3D;
     if (!device || FAILED(device->GetDirect3D(&direct3D)) || !direct3D)
         return D3DFMT_UNKNOWN;
     D3DDISPLAYMODE mode = {};
-    D3DFORMAT chosen = D3DFMT_UNKNOWN;
-    if (SUCCEEDED(device->GetDisplayMode(0, &mode)))
-        for (const D3DFORMAT format : kCandidates)
-            if (IsRenderTargetFormatSupported(direct3D, mode.Format, format))
-            {
-                chosen = format;
-                break;
-            }
-    direct3D->Release();
-    return chosen;
+    if (FAILED(device->GetDisplayMode(0, &mode)))
+        return D3DFMT_UNKNOWN;
+    for (const D3DFORMAT format : kCandidates)
+        if (IsRenderTargetFormatSupported(direct3D.Get(), mode.Format, format))
+            return format;
+    return D3DFMT_UNKNOWN;
 }

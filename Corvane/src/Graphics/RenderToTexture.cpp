@@ -16,6 +16,28 @@
 
 namespace
 {
+// The internal-error lines of the render targets: fixed numbers, so that a log read next to older
+// logs keeps meaning the same check.
+enum ERenderToTextureErrorLine : unsigned
+{
+    kRenderToTextureLineDepthBuffer = 333,
+    kRenderToTextureLineNotInitialised = 368,
+    kRenderToTextureLineSaveViewport = 379,
+    kRenderToTextureLineSaveTarget = 386,
+    kRenderToTextureLineSaveDepth = 393,
+    kRenderToTextureLineSetTargets = 414,
+    kRenderToTextureLineSetViewport = 427,
+    kRenderToTextureLineRestoreTargets = 454,
+    kRenderToTextureLineRestoreViewport = 464,
+    kRenderToTextureLineCreateTexture = 559,
+    kRenderToTextureLineAdjustTexture = 583,
+};
+
+void LogRenderToTextureError(ERenderToTextureErrorLine line)
+{
+    LogInternalError("Corvane\\src\\Graphics\\RenderToTexture", line);
+}
+
 // Depth surfaces shared by all render targets. The cache holds a reference of its own, so an entry
 // can never be a freed surface; an entry that only the cache still holds is dropped when its last
 // render target lets go of it.
@@ -32,6 +54,7 @@ std::vector<ComRef<IDirect3DSurface9>>* DepthSurfaceCache()
     return cache ? &cache->m_Surfaces : nullptr;
 }
 
+// Drops the cache's entry of the surface when the cache alone still holds it.
 void DropIfOnlyCached(IDirect3DSurface9* surface)
 {
     std::vector<ComRef<IDirect3DSurface9>>* const cache = DepthSurfaceCache();
@@ -39,34 +62,13 @@ void DropIfOnlyCached(IDirect3DSurface9* surface)
         return;
     const auto entry = std::find_if(cache->begin(), cache->end(),
                                     [surface](const ComRef<IDirect3DSurface9>& cached) { return cached.Get() == surface; });
-    if (entry == cache->end())
-        return;
-    // An AddRef and a Release read the count: 1 means the cache alone holds it.
-    surface->AddRef();
-    if (surface->Release() > 1)
-        return;
-    cache->erase(entry);
+    if (entry != cache->end() && entry->IsOnlyReference())
+        cache->erase(entry);
 }
 
 void EmptyDepthSurfaceCache()
 {
     CDepthSurfaceCache::DestroyInstance();
-}
-
-template <typename T>
-void ReleaseAndClear(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
-template <typename T>
-T* AddRefOrNull(T* object)
-{
-    if (object)
-        object->AddRef();
-    return object;
 }
 
 void CountCreatedTexture(IDirect3DTexture9* texture)
@@ -100,97 +102,49 @@ D3DSURFACE_DESC LevelDesc(IDirect3DTexture9* texture)
 }
 } // namespace
 
-CRenderToTexture::CRenderToTexture() = default;
-
-CRenderToTexture::CRenderToTexture(const CRenderToTexture& source) : CDeviceObject(source)
-{
-    CopyFrom(source);
-}
-
-CRenderToTexture& CRenderToTexture::operator=(const CRenderToTexture& source)
+CSharedDepthSurface& CSharedDepthSurface::operator=(const CSharedDepthSurface& source)
 {
     if (this != &source)
     {
-        ReleaseAll();
-        CopyFrom(source);
+        Reset();
+        m_Surface = source.m_Surface;
     }
     return *this;
 }
 
-CRenderToTexture::~CRenderToTexture()
+void CSharedDepthSurface::Reset()
 {
-    ReleaseAll();
-}
-
-void CRenderToTexture::CopyFrom(const CRenderToTexture& s)
-{
-    m_bInitialised = s.m_bInitialised;
-    m_bWantDepth = s.m_bWantDepth;
-    m_bDepthHasStencil = s.m_bDepthHasStencil;
-    m_bCapsRead = s.m_bCapsRead;
-    m_bPow2Only = s.m_bPow2Only;
-    m_bNonPow2Created = s.m_bNonPow2Created;
-    m_bAllowNonPow2 = s.m_bAllowNonPow2;
-    m_uWidth = s.m_uWidth;
-    m_uHeight = s.m_uHeight;
-    m_Format = s.m_Format;
-    m_BackBufferDesc = s.m_BackBufferDesc;
-    m_pTexture = AddRefOrNull(s.m_pTexture);
-    m_pSavedRenderTarget = AddRefOrNull(s.m_pSavedRenderTarget);
-    m_pSavedDepthSurface = AddRefOrNull(s.m_pSavedDepthSurface);
-    m_pDepthSurface = AddRefOrNull(s.m_pDepthSurface);
-    m_pDevice = AddRefOrNull(s.m_pDevice);
-    m_bDepthParamsSet = s.m_bDepthParamsSet;
-    m_uDepthWidth = s.m_uDepthWidth;
-    m_uDepthHeight = s.m_uDepthHeight;
-    m_DepthFormat = s.m_DepthFormat;
-    m_SavedViewport = s.m_SavedViewport;
-    m_TargetViewport = s.m_TargetViewport;
-    std::copy(std::begin(s.m_ClearColour), std::end(s.m_ClearColour), m_ClearColour);
-}
-
-void CRenderToTexture::ReleaseAll()
-{
-    ReleaseResources();
-    ReleaseSavedTargets();
-    ReleaseAndClear(m_pDevice);
-}
-
-void CRenderToTexture::ReleaseDepthSurface()
-{
-    IDirect3DSurface9* surface = m_pDepthSurface;
+    IDirect3DSurface9* const surface = m_Surface.Get();
     if (!surface)
         return;
-    m_pDepthSurface = nullptr;
-    surface->Release();
+    m_Surface.Reset();
     // The cache's own reference keeps the surface alive for this check.
     DropIfOnlyCached(surface);
 }
 
 void CRenderToTexture::ReleaseSavedTargets()
 {
-    ReleaseAndClear(m_pSavedRenderTarget);
-    ReleaseAndClear(m_pSavedDepthSurface);
+    m_pSavedRenderTarget.Reset();
+    m_pSavedDepthSurface.Reset();
 }
 
 void CRenderToTexture::RestoreSavedTargets()
 {
-    m_pDevice->SetRenderTarget(0, m_pSavedRenderTarget);
-    m_pDevice->SetDepthStencilSurface(m_pSavedDepthSurface);
+    m_pDevice->SetRenderTarget(0, m_pSavedRenderTarget.Get());
+    m_pDevice->SetDepthStencilSurface(m_pSavedDepthSurface.Get());
     m_pDevice->SetViewport(&m_SavedViewport);
     ReleaseSavedTargets();
 }
 
 void CRenderToTexture::ReleaseResources()
 {
-    ReleaseAndClear(m_pTexture);
-    ReleaseDepthSurface();
+    m_pTexture.Reset();
+    m_pDepthSurface.Reset();
 }
 
 void CRenderToTexture::OnDeviceLost()
 {
-    ReleaseAndClear(m_pTexture);
-    ReleaseAndClear(m_pDepthSurface);
+    ReleaseResources();
     EmptyDepthSurfaceCache();
     // Held only between BeginRender and EndRender; a caller that never reached EndRender would
     // otherwise keep the back buffer alive and every reset would fail.
@@ -231,25 +185,22 @@ HRESULT CRenderToTexture::Init(IDirect3DDevice9* device, bool wantDepth, uint32_
     m_bWantDepth = wantDepth;
     ReleaseResources();
     ReleaseSavedTargets();
-    device->AddRef();
-    ReleaseAndClear(m_pDevice);
-    m_pDevice = device;
+    m_pDevice = ComRef<IDirect3DDevice9>(device);
 
     HRESULT hr = device->GetViewport(&m_SavedViewport);
     if (FAILED(hr))
         return hr;
 
-    IDirect3DSurface9* renderTarget = nullptr;
+    ComRef<IDirect3DSurface9> renderTarget;
     hr = device->GetRenderTarget(0, &renderTarget);
     if (FAILED(hr))
         return hr;
     hr = renderTarget->GetDesc(&m_BackBufferDesc);
-    renderTarget->Release();
     if (FAILED(hr))
         return hr;
     m_Format = m_BackBufferDesc.Format;
 
-    IDirect3DSurface9* currentDepth = nullptr;
+    ComRef<IDirect3DSurface9> currentDepth;
     hr = device->GetDepthStencilSurface(&currentDepth);
     if (FAILED(hr))
         return hr;
@@ -261,10 +212,7 @@ HRESULT CRenderToTexture::Init(IDirect3DDevice9* device, bool wantDepth, uint32_
 
     hr = CreateRenderTarget();
     if (FAILED(hr))
-    {
-        currentDepth->Release();
         return hr;
-    }
 
     if (wantDepth)
     {
@@ -273,17 +221,15 @@ HRESULT CRenderToTexture::Init(IDirect3DDevice9* device, bool wantDepth, uint32_
             hr = FindOrCreateDepthBuffer(m_uWidth, m_uHeight, D3DFMT_D16, &m_pDepthSurface);
         if (FAILED(hr))
         {
-            LogInternalError(__FILE__, 333);
-            currentDepth->Release();
-            ReleaseAndClear(m_pTexture);
+            LogRenderToTextureError(kRenderToTextureLineDepthBuffer);
+            m_pTexture.Reset();
             return hr;
         }
         D3DSURFACE_DESC depthDesc = {};
-        m_pDepthSurface->GetDesc(&depthDesc);
+        m_pDepthSurface.Get()->GetDesc(&depthDesc);
         m_bDepthHasStencil = IsStencilFormat(depthDesc.Format);
     }
 
-    currentDepth->Release();
     m_TargetViewport = {0, 0, m_uWidth, m_uHeight, 0.0f, 1.0f};
     m_bInitialised = true;
     return S_OK;
@@ -295,42 +241,54 @@ HRESULT CRenderToTexture::CreateTextureNonPow2(uint32_t width, uint32_t height)
                                                 &m_pTexture, nullptr);
     if (FAILED(hr))
     {
-        m_pTexture = nullptr;
+        m_pTexture.Reset();
         return hr;
     }
-    CountCreatedTexture(m_pTexture);
+    CountCreatedTexture(m_pTexture.Get());
     m_bNonPow2Created = true;
     LogPrint(GlobalLog, " RenderToTexture: Creating render target (NONPOW2CONDITIONAL) %u x %u x %s... ", width,
              height, GetFormatName(m_Format));
     return hr;
 }
 
-HRESULT CRenderToTexture::CreateTexturePow2(uint32_t width, uint32_t height, const char* message,
-                                            unsigned failureLine)
+// A power-of-two creation: its log line, the error line of a failure and whether the failure names
+// the DirectX error.
+struct CRenderToTexture::SPow2Attempt
 {
-    LogPrint(GlobalLog, message, width, height, GetFormatName(m_Format));
-    const HRESULT hr = D3DXCreateTexture(m_pDevice, width, height, 1, D3DUSAGE_RENDERTARGET, m_Format,
+    const char* pMessage;
+    unsigned uFailureLine;
+    bool bNamesError;
+};
+
+HRESULT CRenderToTexture::CreateTexturePow2(uint32_t width, uint32_t height, const SPow2Attempt& attempt)
+{
+    LogPrint(GlobalLog, attempt.pMessage, width, height, GetFormatName(m_Format));
+    const HRESULT hr = D3DXCreateTexture(m_pDevice.Get(), width, height, 1, D3DUSAGE_RENDERTARGET, m_Format,
                                          D3DPOOL_DEFAULT, &m_pTexture);
     if (FAILED(hr))
     {
-        m_pTexture = nullptr;
+        m_pTexture.Reset();
         m_bInitialised = false;
-        if (failureLine == 559)
+        if (attempt.bNamesError)
             LogPrint(GlobalLog, "error %x - %s\n", unsigned(hr), DXGetErrorString9A(hr));
         else
             LogPrint(GlobalLog, "error %x\n", unsigned(hr));
-        LogInternalError(__FILE__, failureLine);
+        LogRenderToTextureError(ERenderToTextureErrorLine(attempt.uFailureLine));
         return hr;
     }
-    CountCreatedTexture(m_pTexture);
+    CountCreatedTexture(m_pTexture.Get());
     return hr;
 }
 
 HRESULT CRenderToTexture::CreateRenderTarget()
 {
+    static constexpr SPow2Attempt kFirstAttempt = {
+        " RenderToTexture: Creating render target %u x %u x %s... ", kRenderToTextureLineCreateTexture, true};
+    static constexpr SPow2Attempt kAdjustedAttempt = {
+        " RenderToTexture:  adjusting params to %u x %u x %s... ", kRenderToTextureLineAdjustTexture, false};
     if (!m_pDevice)
         return E_FAIL;
-    ReleaseAndClear(m_pTexture);
+    m_pTexture.Reset();
     uint32_t w = m_uWidth;
     uint32_t h = m_uHeight;
     const uint32_t wp = uint32_t(NearestPowerOfTwo(w));
@@ -345,30 +303,28 @@ HRESULT CRenderToTexture::CreateRenderTarget()
             w = wp;
             h = hp;
         }
-        const HRESULT hr =
-            CreateTexturePow2(w, h, " RenderToTexture: Creating render target %u x %u x %s... ", 559);
+        const HRESULT hr = CreateTexturePow2(w, h, kFirstAttempt);
         if (FAILED(hr))
             return hr;
     }
 
-    D3DSURFACE_DESC real = LevelDesc(m_pTexture);
+    D3DSURFACE_DESC real = LevelDesc(m_pTexture.Get());
     LogPrint(GlobalLog, "real params %u x %u\n", real.Width, real.Height);
     if ((real.Width != w && real.Width != wp) || (real.Height != h && real.Height != hp))
     {
-        ReleaseAndClear(m_pTexture);
+        m_pTexture.Reset();
         w = wp;
         h = hp;
-        const HRESULT hr =
-            CreateTexturePow2(w, h, " RenderToTexture:  adjusting params to %u x %u x %s... ", 583);
+        const HRESULT hr = CreateTexturePow2(w, h, kAdjustedAttempt);
         if (FAILED(hr))
             return hr;
-        real = LevelDesc(m_pTexture);
+        real = LevelDesc(m_pTexture.Get());
         LogPrint(GlobalLog, "real params %u x %u\n", w, h);
     }
 
     m_uWidth = real.Width;
     m_uHeight = real.Height;
-    CResourceManager::GetInstance()->AddTexture(m_pTexture);
+    CResourceManager::GetInstance()->AddTexture(m_pTexture.Get());
     return S_OK;
 }
 
@@ -396,7 +352,7 @@ HRESULT CRenderToTexture::FindOrCreateDepthBuffer(uint32_t width, uint32_t heigh
 
     if (!m_pDevice)
         return E_FAIL;
-    IDirect3DSurface9* created = nullptr;
+    ComRef<IDirect3DSurface9> created;
     const HRESULT hr = m_pDevice->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, 0, TRUE,
                                                             &created, nullptr);
     if (FAILED(hr))
@@ -405,28 +361,28 @@ HRESULT CRenderToTexture::FindOrCreateDepthBuffer(uint32_t width, uint32_t heigh
         return hr;
     }
     if (CDeviceManager* manager = CDeviceManager::GetInstance())
-        manager->AddCreatedTextureMemory(CDeviceManager::GetSurfaceMemorySize(created));
+        manager->AddCreatedTextureMemory(CDeviceManager::GetSurfaceMemorySize(created.Get()));
     D3DSURFACE_DESC desc = {};
     created->GetDesc(&desc);
     LogPrint(GlobalLog, "real params %u x %u\n", desc.Width, desc.Height);
     if (cache)
-        cache->emplace_back(created);
-    *surface = created;
+        cache->push_back(created);
+    *surface = created.Detach();
     return S_OK;
 }
 
 IDirect3DSurface9* CRenderToTexture::GetDepthSurface()
 {
-    if (!m_pDepthSurface && m_bDepthParamsSet)
+    if (!m_pDepthSurface.Get() && m_bDepthParamsSet)
         FindOrCreateDepthBuffer(m_uDepthWidth, m_uDepthHeight, m_DepthFormat, &m_pDepthSurface);
-    return m_pDepthSurface;
+    return m_pDepthSurface.Get();
 }
 
 IDirect3DTexture9* CRenderToTexture::GetTexture()
 {
     if (!m_pTexture)
         CreateRenderTarget();
-    return m_pTexture;
+    return m_pTexture.Get();
 }
 
 HRESULT CRenderToTexture::Clear()
@@ -443,7 +399,7 @@ HRESULT CRenderToTexture::BeginRender()
 {
     if (!m_bInitialised)
     {
-        LogInternalError(__FILE__, 368);
+        LogRenderToTextureError(kRenderToTextureLineNotInitialised);
         return E_FAIL;
     }
     if (!m_pTexture)
@@ -453,15 +409,15 @@ HRESULT CRenderToTexture::BeginRender()
     HRESULT hr = m_pDevice->GetViewport(&m_SavedViewport);
     if (FAILED(hr))
     {
-        LogInternalError(__FILE__, 379);
+        LogRenderToTextureError(kRenderToTextureLineSaveViewport);
         m_bInitialised = false;
         return hr;
     }
     hr = m_pDevice->GetRenderTarget(0, &m_pSavedRenderTarget);
     if (FAILED(hr))
     {
-        m_pSavedRenderTarget = nullptr;
-        LogInternalError(__FILE__, 386);
+        m_pSavedRenderTarget.Reset();
+        LogRenderToTextureError(kRenderToTextureLineSaveTarget);
         m_bInitialised = false;
         return hr;
     }
@@ -469,33 +425,32 @@ HRESULT CRenderToTexture::BeginRender()
     if (FAILED(hr))
     {
         // A device without a depth surface reports it as not found; the caller's "none" is restored.
-        m_pSavedDepthSurface = nullptr;
+        m_pSavedDepthSurface.Reset();
         if (hr != D3DERR_NOTFOUND)
         {
-            LogInternalError(__FILE__, 393);
+            LogRenderToTextureError(kRenderToTextureLineSaveDepth);
             ReleaseSavedTargets();
             m_bInitialised = false;
             return hr;
         }
     }
 
-    IDirect3DSurface9* level = nullptr;
+    ComRef<IDirect3DSurface9> level;
     if (!m_pTexture || FAILED(hr = m_pTexture->GetSurfaceLevel(0, &level)))
     {
         // Creation failed and was logged; a later call tries again.
         ReleaseSavedTargets();
         return m_pTexture ? hr : E_FAIL;
     }
-    if (m_bWantDepth && !m_pDepthSurface)
+    if (m_bWantDepth)
         GetDepthSurface();
 
-    hr = m_pDevice->SetRenderTarget(0, level);
+    hr = m_pDevice->SetRenderTarget(0, level.Get());
     if (SUCCEEDED(hr))
-        hr = m_pDevice->SetDepthStencilSurface(m_bWantDepth ? m_pDepthSurface : nullptr);
-    level->Release();
+        hr = m_pDevice->SetDepthStencilSurface(m_bWantDepth ? m_pDepthSurface.Get() : nullptr);
     if (FAILED(hr))
     {
-        LogInternalError(__FILE__, 414);
+        LogRenderToTextureError(kRenderToTextureLineSetTargets);
         RestoreSavedTargets();
         m_bInitialised = false;
         return hr;
@@ -505,7 +460,7 @@ HRESULT CRenderToTexture::BeginRender()
     if (FAILED(hr))
     {
         RestoreSavedTargets();
-        LogInternalError(__FILE__, 427);
+        LogRenderToTextureError(kRenderToTextureLineSetViewport);
         m_bInitialised = false;
         return hr;
     }
@@ -521,12 +476,12 @@ HRESULT CRenderToTexture::EndRender()
 {
     if (!m_bInitialised)
         return E_FAIL;
-    HRESULT hr = m_pDevice->SetRenderTarget(0, m_pSavedRenderTarget);
+    HRESULT hr = m_pDevice->SetRenderTarget(0, m_pSavedRenderTarget.Get());
     if (SUCCEEDED(hr))
-        hr = m_pDevice->SetDepthStencilSurface(m_pSavedDepthSurface);
+        hr = m_pDevice->SetDepthStencilSurface(m_pSavedDepthSurface.Get());
     if (FAILED(hr))
     {
-        LogInternalError(__FILE__, 454);
+        LogRenderToTextureError(kRenderToTextureLineRestoreTargets);
         m_bInitialised = false;
         return hr;
     }
@@ -534,7 +489,7 @@ HRESULT CRenderToTexture::EndRender()
     hr = m_pDevice->SetViewport(&m_SavedViewport);
     if (FAILED(hr))
     {
-        LogInternalError(__FILE__, 464);
+        LogRenderToTextureError(kRenderToTextureLineRestoreViewport);
         m_bInitialised = false;
     }
     return hr;

@@ -1,7 +1,9 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/RenderToTexture.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 
+#include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"
 
@@ -12,19 +14,6 @@
 
 namespace
 {
-std::string LogSince(size_t mark)
-{
-    return GlobalLog.GetText().substr(mark);
-}
-
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 class RenderToTexture : public CTestDeviceFixture
 {
 protected:
@@ -43,16 +32,16 @@ protected:
 
 TEST_F(RenderToTexture, DrawsIntoItsTextureAndRestoresTheCaller)
 {
-    IDirect3DSurface9* backBuffer = nullptr;
+    ComRef<IDirect3DSurface9> backBuffer;
     Device()->GetRenderTarget(0, &backBuffer);
     const D3DVIEWPORT9 viewport = {8, 4, 120, 60, 0.0f, 1.0f};
     Device()->SetViewport(&viewport);
 
     CRenderToTexture target;
-    const size_t mark = GlobalLog.GetText().size();
+    const CLogCapture log;
     ASSERT_EQ(S_OK, target.Init(Device(), true, 0, 0, false));
     EXPECT_NE(std::string::npos,
-              LogSince(mark).find(" RenderToTexture: Creating render target 256 x 256 x D3DFMT_X8R8G8B8... real params "
+              log.Text().find(" RenderToTexture: Creating render target 256 x 256 x D3DFMT_X8R8G8B8... real params "
                                   "256 x 256\n"))
         << "width and height 0 take the back buffer's size";
     EXPECT_EQ(256u, target.GetWidth());
@@ -64,15 +53,13 @@ TEST_F(RenderToTexture, DrawsIntoItsTextureAndRestoresTheCaller)
     EXPECT_EQ(0xFF0000u, image.Pixel(3, 3) & 0xFFFFFF);
     EXPECT_EQ(0x0000FFu, image.Pixel(100, 100) & 0xFFFFFF) << "begin clears to the clear colour";
 
-    IDirect3DSurface9* after = nullptr;
+    ComRef<IDirect3DSurface9> after;
     D3DVIEWPORT9 viewportAfter = {};
     Device()->GetRenderTarget(0, &after);
     Device()->GetViewport(&viewportAfter);
-    EXPECT_EQ(backBuffer, after);
+    EXPECT_EQ(backBuffer.Get(), after.Get());
     EXPECT_EQ(8u, viewportAfter.X);
     EXPECT_EQ(60u, viewportAfter.Height);
-    after->Release();
-    backBuffer->Release();
 }
 
 TEST_F(RenderToTexture, SizesFollowTheDevice)
@@ -97,12 +84,12 @@ TEST_F(RenderToTexture, SizesFollowTheDevice)
     {
         SCOPED_TRACE(testing::Message() << t.width << " x " << t.height << (t.allowNonPow2 ? " any size" : ""));
         CRenderToTexture target;
-        const size_t mark = GlobalLog.GetText().size();
+        const CLogCapture log;
         ASSERT_EQ(S_OK, target.Init(Device(), false, t.width, t.height, t.allowNonPow2));
         EXPECT_EQ(t.realWidth, target.GetWidth());
         EXPECT_EQ(t.realHeight, target.GetHeight());
         EXPECT_EQ(t.nonPow2, target.IsNonPow2());
-        EXPECT_NE(std::string::npos, LogSince(mark).find(t.logged)) << LogSince(mark);
+        EXPECT_NE(std::string::npos, log.Text().find(t.logged)) << log.Text();
     }
 }
 
@@ -167,13 +154,13 @@ TEST_F(RenderToTexture, RoundsToPowersOfTwoWhereTheDeviceNeedsThem)
         // A texture of neither the requested nor the rounded size is made again at the rounded size.
         device.m_bWidenFirst = true;
         CRenderToTexture target;
-        const size_t mark = GlobalLog.GetText().size();
+        const CLogCapture log;
         ASSERT_EQ(S_OK, target.Init(&device, false, 1536, 1400, false));
         EXPECT_EQ(2048u, target.GetWidth());
         EXPECT_EQ(1024u, target.GetHeight());
-        EXPECT_NE(std::string::npos, LogSince(mark).find(" RenderToTexture:  adjusting params to 2048 x 1024 x "
+        EXPECT_NE(std::string::npos, log.Text().find(" RenderToTexture:  adjusting params to 2048 x 1024 x "
                                                          "D3DFMT_X8R8G8B8... real params 2048 x 1024\n"))
-            << LogSince(mark);
+            << log.Text();
     }
 }
 
@@ -183,11 +170,11 @@ TEST_F(RenderToTexture, TargetsOfOneSizeShareTheirDepthSurface)
     auto first = std::make_unique<CRenderToTexture>();
     auto second = std::make_unique<CRenderToTexture>();
     CRenderToTexture other;
-    size_t mark = GlobalLog.GetText().size();
+    CLogCapture log;
     ASSERT_EQ(S_OK, first->Init(Device(), true, 128, 128, false));
     ASSERT_EQ(S_OK, second->Init(Device(), true, 128, 128, false));
     ASSERT_EQ(S_OK, other.Init(Device(), true, 64, 64, false));
-    EXPECT_EQ(1u, Count(LogSince(mark), "found in cache\n"));
+    EXPECT_EQ(1u, log.Count("found in cache\n"));
     EXPECT_EQ(first->GetDepthSurface(), second->GetDepthSurface());
     EXPECT_NE(first->GetDepthSurface(), other.GetDepthSurface());
     EXPECT_EQ(cachedBefore + 2, CRenderToTexture::GetCachedDepthSurfaceCount());
@@ -199,9 +186,9 @@ TEST_F(RenderToTexture, TargetsOfOneSizeShareTheirDepthSurface)
     second.reset();
     EXPECT_EQ(cachedBefore + 1, CRenderToTexture::GetCachedDepthSurfaceCount());
     CRenderToTexture third;
-    mark = GlobalLog.GetText().size();
+    log = CLogCapture();
     ASSERT_EQ(S_OK, third.Init(Device(), true, 128, 128, false));
-    EXPECT_EQ(0u, Count(LogSince(mark), "found in cache\n"));
+    EXPECT_EQ(0u, log.Count("found in cache\n"));
     DrawInto(third, 0xFF00FF00);
     EXPECT_EQ(0xFF00u, Read(third.GetTexture()).Pixel(3, 3) & 0xFFFFFF);
 }
@@ -217,10 +204,10 @@ TEST_F(RenderToTexture, EverythingComesBackAfterADeviceReset)
         << "textures or depth surfaces left alive make the reset fail";
     EXPECT_EQ(0u, CRenderToTexture::GetCachedDepthSurfaceCount());
 
-    const size_t mark = GlobalLog.GetText().size();
+    const CLogCapture log;
     DrawInto(first, 0xFFFFFF00);
     DrawInto(second, 0xFF00FFFF);
-    EXPECT_EQ(1u, Count(LogSince(mark), "found in cache\n")) << "the first request makes a new one, shared again";
+    EXPECT_EQ(1u, log.Count("found in cache\n")) << "the first request makes a new one, shared again";
     EXPECT_EQ(first.GetDepthSurface(), second.GetDepthSurface());
     EXPECT_EQ(0xFFFF00u, Read(first.GetTexture()).Pixel(3, 3) & 0xFFFFFF);
     EXPECT_EQ(0x00FFFFu, Read(second.GetTexture()).Pixel(3, 3) & 0xFFFFFF);
@@ -260,9 +247,9 @@ TEST_F(RenderToTexture, FailedInitRefusesToRender)
 {
     CRenderToTexture target;
     EXPECT_EQ(E_FAIL, target.Init(nullptr, false, 64, 64, false));
-    const size_t mark = GlobalLog.GetText().size();
+    const CLogCapture log;
     EXPECT_EQ(E_FAIL, target.BeginRender());
-    EXPECT_NE(std::string::npos, LogSince(mark).find("Error in Corvane\\src\\Graphics\\RenderToTexture, line 368\n"));
+    EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Graphics\\RenderToTexture, line 368\n"));
     EXPECT_EQ(E_FAIL, target.EndRender());
     EXPECT_EQ(E_FAIL, target.Clear());
 }

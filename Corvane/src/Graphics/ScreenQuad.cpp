@@ -3,6 +3,7 @@
 
 #include "Engine/Graphics/BufferManager.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/ScreenDrawStates.h"
 #include "Engine/Utils/Singleton.h"
 
 #include <cmath>
@@ -13,6 +14,8 @@ namespace
 {
 constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
 constexpr UINT kQuadStride = 24;
+// The texture as it is: the quad's vertices carry no colour.
+constexpr SScreenDrawStates kQuadStates = {EScreenColour::kTexture, false, false, D3DTEXF_NONE};
 
 // Made at the first draw and kept as a singleton; after a device loss the pools put the same data
 // into new Direct3D buffers.
@@ -32,17 +35,12 @@ struct QuadBuffers : singleton<QuadBuffers>
     const std::shared_ptr<CManagedIndexBuffer> indices;
 };
 
-struct KeptGammaRamp
+// The device's ramp as the first call found it, kept for the process.
+struct KeptGammaRamp : singleton<KeptGammaRamp>
 {
     bool read = false;
     D3DGAMMARAMP ramp = {};
 };
-
-KeptGammaRamp& GetKeptGammaRamp()
-{
-    static KeptGammaRamp kept;
-    return kept;
-}
 } // namespace
 
 namespace DXUtil
@@ -70,41 +68,17 @@ void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseText
     device->SetStreamSource(0, vertexBuffer, quad.vertices->GetOffset(), kQuadStride);
     device->SetIndices(indexBuffer);
     device->SetFVF(kQuadFvf);
-    device->SetVertexShader(nullptr);
-    device->SetTexture(0, texture);
-    device->SetTexture(1, nullptr);
-    device->SetTexture(2, nullptr);
-
-    CDeviceManager& manager = *CDeviceManager::GetInstance();
-    manager.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    manager.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    manager.SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    manager.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    for (DWORD stage = 1; stage <= 2; ++stage)
-    {
-        manager.SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-        manager.SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    }
-    manager.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    manager.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    manager.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    manager.SetRenderState(D3DRS_ZENABLE, FALSE);
-    manager.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    manager.SetRenderState(D3DRS_COLORVERTEX, FALSE);
-    manager.SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+    ApplyScreenDrawStates(*CDeviceManager::GetInstance(), device, texture, kQuadStates);
 
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
 }
 
 void ApplyGammaRamp(IDirect3DDevice9* device, GammaCurve curve, double parameter)
 {
-    if (!device || !curve)
+    KeptGammaRamp* const keptRamp = KeptGammaRamp::GetInstance();
+    if (!device || !curve || !keptRamp)
         return;
-    KeptGammaRamp& kept = GetKeptGammaRamp();
+    KeptGammaRamp& kept = *keptRamp;
     if (!kept.read)
     {
         device->GetGammaRamp(0, &kept.ramp);

@@ -1,5 +1,7 @@
 #include "Engine/Graphics/Screenshot.h"
 
+#include "Engine/Utils/ComRef.h"
+
 #include <d3dx9.h>
 #include <shlobj.h>
 
@@ -35,20 +37,6 @@ std::string FormatMessageText(const char* format, const char* path)
     snprintf(text, sizeof(text), format, path);
     return text;
 }
-
-// Releases what the capture holds on every way out.
-struct CaptureObjects
-{
-    IDirect3D9* d3d = nullptr;
-    IDirect3DSurface9* surface = nullptr;
-    ~CaptureObjects()
-    {
-        if (surface)
-            surface->Release();
-        if (d3d)
-            d3d->Release();
-    }
-};
 
 // Some drivers (Wine on a software GL) cannot read the front buffer: they report success and hand
 // back black. An all-black capture is then taken again from the screen, which for a picture that
@@ -147,28 +135,27 @@ int SaveScreenshot(int monitorIndex, bool multiMonitor, IDirect3DDevice9* device
         throw std::invalid_argument("Function \"Screenshot\": LPDIRECT3DDEVICE9 lpDevice is NULL.");
     const std::string fileName = path ? std::string(path) : MakeScreenshotFileName(prefix);
 
-    CaptureObjects capture;
     D3DDISPLAYMODE mode = {};
     HMONITOR adapterMonitor = nullptr;
-    if (SUCCEEDED(device->GetDirect3D(&capture.d3d)) && capture.d3d)
+    ComRef<IDirect3D9> d3d;
+    if (SUCCEEDED(device->GetDirect3D(&d3d)) && d3d)
     {
-        if (FAILED(capture.d3d->GetAdapterDisplayMode(monitorIndex, &mode)))
+        if (FAILED(d3d->GetAdapterDisplayMode(monitorIndex, &mode)))
             mode.Width = mode.Height = 0;
-        adapterMonitor = capture.d3d->GetAdapterMonitor(monitorIndex);
-        capture.d3d->Release();
-        capture.d3d = nullptr;
+        adapterMonitor = d3d->GetAdapterMonitor(monitorIndex);
     }
 
+    ComRef<IDirect3DSurface9> capture;
     if (FAILED(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                                   &capture.surface, nullptr)) ||
-        !capture.surface)
+                                                   &capture, nullptr)) ||
+        !capture)
         throw std::runtime_error("Function \"Screenshot\": IDirect3DDevice8::CreateOffscreenPlainSurface failed.");
     const UINT swapChain = multiMonitor ? monitorIndex : 0;
-    if (FAILED(device->GetFrontBufferData(swapChain, capture.surface)))
+    if (FAILED(device->GetFrontBufferData(swapChain, capture.Get())))
         throw std::runtime_error("Function \"Screenshot\": IDirect3DDevice8::GetFrontBuffer failed.");
-    if (IsBlankCapture(capture.surface))
-        CaptureScreenArea(capture.surface, adapterMonitor);
-    if (FAILED(D3DXSaveSurfaceToFileA(fileName.c_str(), D3DXIFF_JPG, capture.surface, nullptr, nullptr)))
+    if (IsBlankCapture(capture.Get()))
+        CaptureScreenArea(capture.Get(), adapterMonitor);
+    if (FAILED(D3DXSaveSurfaceToFileA(fileName.c_str(), D3DXIFF_JPG, capture.Get(), nullptr, nullptr)))
         throw std::runtime_error(
             FormatMessageText("Function \"Screenshot\": The file \"%s\" could not be created.", fileName.c_str()));
     return 0;

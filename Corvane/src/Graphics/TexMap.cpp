@@ -184,6 +184,7 @@ void Map::ChangeFrameRate(float rate)
 void Map::ClearTextures()
 {
     m_Frames.clear();
+    m_OwnTextures.clear();
     m_bChanged = true;
 }
 

@@ -17,5 +17,5 @@ enum ETexMapErrorLine : unsigned
 
 inline void LogTexMapError(ETexMapErrorLine line)
 {
-    LogPrint(GlobalLog, "Error in %s, line %u\n", "Corvane\\src\\Graphics\\TexMap", static_cast<unsigned>(line));
+    LogInternalError("Corvane\\src\\Graphics\\TexMap", line);
 }

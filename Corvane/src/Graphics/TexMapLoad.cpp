@@ -2,7 +2,7 @@
 
 #include "Engine/Graphics/SceneTextureCache.h"
 #include "Engine/Graphics/TextureFormat.h"
-#include "Engine/Storage/MainStorage.h"
+#include "Engine/Storage/OpenFile.h"
 #include "Engine/Utils/Log.h"
 
 #include <cctype>
@@ -11,9 +11,6 @@
 
 namespace
 {
-Map::CTextureSizeModifier* g_pTextureSizeModifier = nullptr;
-DWORD g_uTextureFilter = D3DX_FILTER_TRIANGLE;
-
 // From the last "." to the end; empty for a name without one.
 std::string GetExtension(const std::string& name)
 {
@@ -45,36 +42,30 @@ bool NeedsAlphaFromColor(const std::string& name)
     return !IsOneOf(GetExtension(name), {".png", ".tga", ".dds"});
 }
 
-// A file of the main storage, open while its data are in use.
+// A file of the main storage seen whole as one block (no copy where the storage holds it in memory),
+// open while its data are in use.
 class CStorageImage
 {
 public:
-    explicit CStorageImage(const std::string& name)
+    explicit CStorageImage(const std::string& name) : m_File(Storage::OpenFromMainStorage(name.c_str()))
     {
-        m_pStorage = Storage::GetMainStorage();
-        m_pFile = m_pStorage->Open(name.c_str());
-        if (!m_pFile)
+        if (!m_File)
             return;
-        const int size = m_pFile->GetSize();
-        m_Data.pData = size > 0 ? m_pFile->GetData(size) : nullptr;
+        const int size = m_File->GetSize();
+        m_Data.pData = size > 0 ? m_File->GetData(size) : nullptr;
         m_Data.uSize = m_Data.pData ? static_cast<uint32_t>(size) : 0;
     }
-    CStorageImage(const CStorageImage&) = delete;
-    CStorageImage& operator=(const CStorageImage&) = delete;
     ~CStorageImage()
     {
-        if (!m_pFile)
-            return;
-        m_pFile->ReleaseData();
-        m_pStorage->Close(m_pFile);
+        if (m_File)
+            m_File->ReleaseData();
     }
 
-    bool IsOpen() const { return m_pFile != nullptr; }
+    bool IsOpen() const { return static_cast<bool>(m_File); }
     const TextureData& GetData() const { return m_Data; }
 
 private:
-    Storage::IStorage* m_pStorage = nullptr;
-    Storage::IStorageFile* m_pFile = nullptr;
+    Storage::COpenFile m_File;
     TextureData m_Data;
 };
 }  // namespace
@@ -83,28 +74,6 @@ uint32_t DiffuseMap::MipLevels = 1;
 uint32_t DiffuseAlphaMap::MipLevels = 1;
 uint32_t AlphaMap::MipLevels = 1;
 uint32_t LightMap::MipLevels = 1;
-
-void Map::SetTextureSizeModifier(CTextureSizeModifier* modifier)
-{
-    g_pTextureSizeModifier = modifier;
-}
-
-Map::CTextureSizeModifier* Map::GetTextureSizeModifier()
-{
-    return g_pTextureSizeModifier;
-}
-
-DWORD Map::SetTextureFilter(DWORD filter)
-{
-    const DWORD previous = g_uTextureFilter;
-    g_uTextureFilter = filter;
-    return previous;
-}
-
-DWORD Map::GetTextureFilter()
-{
-    return g_uTextureFilter;
-}
 
 void Map::LoadTextures(const TextureMapDesc& desc, const TextureImageLookup& images, CSceneTextureCache* scene,
                        const std::string& prefix)
@@ -118,7 +87,7 @@ void Map::LoadTextures(const TextureMapDesc& desc, const TextureImageLookup& ima
 
     for (size_t i = 0; i < desc.Names.size(); ++i)
     {
-        IDirect3DBaseTexture9* texture = LoadOneTexture(desc, i, images, scene, prefix);
+        IDirect3DBaseTexture9* const texture = LoadOneTexture(desc, i, images, scene, prefix);
         if (texture)
             m_Frames.push_back(texture);
         if (i == 0 && TakeCachedCubeTexture())
@@ -134,8 +103,8 @@ IDirect3DBaseTexture9* Map::LoadOneTexture(const TextureMapDesc& desc, size_t in
     const uint32_t kind = GetMapType();
     uint32_t width = desc.uWidth;
     uint32_t height = desc.uHeight;
-    if (g_pTextureSizeModifier)
-        g_pTextureSizeModifier->ModifyTextureSize(name, width, height);
+    if (ITextureSizeModifier* const modifier = GetTextureSizeModifier())
+        modifier->ModifyTextureSize(name, width, height);
 
     if (scene)
         if (IDirect3DBaseTexture9* cached = scene->FindTexture(fullName, kind))
@@ -164,15 +133,18 @@ IDirect3DBaseTexture9* Map::LoadOneTexture(const TextureMapDesc& desc, size_t in
             LogPrint(GlobalLog, "FAILED to find and load texture: %s\n", name.c_str());
     }
 
-    IDirect3DBaseTexture9* texture = nullptr;
-    if (data.pData && data.uSize > 0)
-    {
-        texture = Load(scene ? scene->GetDevice() : nullptr, data, load);
-        if (texture && scene)
-            scene->AddTexture(fullName, kind, texture);
-    }
     m_bFreshLoad = true;
-    return texture;
+    if (!data.pData || data.uSize == 0)
+        return nullptr;
+    ComRef<IDirect3DBaseTexture9> texture = Load(scene ? scene->GetDevice() : nullptr, data, load);
+    IDirect3DBaseTexture9* const frame = texture.Get();
+    if (!frame)
+        return nullptr;
+    if (scene)
+        scene->AddTexture(fullName, kind, std::move(texture));
+    else
+        m_OwnTextures.push_back(std::move(texture));
+    return frame;
 }
 
 void Map::LoadWithSource(const TextureMapDesc& desc, const TextureImageLookup& images, CSceneTextureCache* scene,
@@ -188,8 +160,8 @@ void Map::LoadWithSource(const TextureMapDesc& desc, const TextureImageLookup& i
         CombineWith(source);
 }
 
-IDirect3DBaseTexture9* DiffuseMap::Load(IDirect3DDevice9* device, const TextureData& data,
-                                        const TextureLoadDesc& desc)
+ComRef<IDirect3DBaseTexture9> DiffuseMap::Load(IDirect3DDevice9* device, const TextureData& data,
+                                               const TextureLoadDesc& desc)
 {
     const std::string extension = GetExtension(desc.strName);
     D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -200,27 +172,29 @@ IDirect3DBaseTexture9* DiffuseMap::Load(IDirect3DDevice9* device, const TextureD
     return LoadTextureFromMemory(data, desc, MipLevels, format);
 }
 
-IDirect3DBaseTexture9* DiffuseAlphaMap::Load(IDirect3DDevice9* device, const TextureData& data,
-                                             const TextureLoadDesc& desc)
+ComRef<IDirect3DBaseTexture9> DiffuseAlphaMap::Load(IDirect3DDevice9* device, const TextureData& data,
+                                                    const TextureLoadDesc& desc)
 {
     const D3DFORMAT format =
         EndsWithDdsIgnoringCase(desc.strName) ? D3DFMT_UNKNOWN : SelectDiffuseAlphaTextureFormat(device);
-    IDirect3DTexture9* texture = LoadTextureFromMemory(data, desc, MipLevels, format);
+    ComRef<IDirect3DTexture9> texture = LoadTextureFromMemory(data, desc, MipLevels, format);
     if (texture && NeedsAlphaFromColor(desc.strName))
-        MakeAlphaFromColor(texture, (m_uAddressWord & kAddressThresholdAlpha) != 0);
+        MakeAlphaFromColor(texture.Get(), (m_uAddressWord & kAddressThresholdAlpha) != 0);
     return texture;
 }
 
-IDirect3DBaseTexture9* AlphaMap::Load(IDirect3DDevice9* device, const TextureData& data, const TextureLoadDesc& desc)
+ComRef<IDirect3DBaseTexture9> AlphaMap::Load(IDirect3DDevice9* device, const TextureData& data,
+                                             const TextureLoadDesc& desc)
 {
     const D3DFORMAT format = EndsWithDdsIgnoringCase(desc.strName) ? D3DFMT_UNKNOWN : SelectAlphaTextureFormat(device);
-    IDirect3DTexture9* texture = LoadTextureFromMemory(data, desc, MipLevels, format);
+    ComRef<IDirect3DTexture9> texture = LoadTextureFromMemory(data, desc, MipLevels, format);
     if (texture && NeedsAlphaFromColor(desc.strName))
-        MakeAlphaFromColor(texture, false);
+        MakeAlphaFromColor(texture.Get(), false);
     return texture;
 }
 
-IDirect3DBaseTexture9* LightMap::Load(IDirect3DDevice9* device, const TextureData& data, const TextureLoadDesc& desc)
+ComRef<IDirect3DBaseTexture9> LightMap::Load(IDirect3DDevice9* device, const TextureData& data,
+                                             const TextureLoadDesc& desc)
 {
     const D3DFORMAT format =
         GetExtension(desc.strName) == ".dds" ? D3DFMT_UNKNOWN : SelectLightMapTextureFormat(device);

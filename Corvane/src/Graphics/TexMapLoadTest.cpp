@@ -70,9 +70,8 @@ protected:
     void TearDown() override
     {
         m_pScene.reset();
-        // The cached cube textures go before the device.
+        // The cached cube textures go before the device; the size modifier with them.
         ResetSingletons();
-        Map::SetTextureSizeModifier(nullptr);
         Storage::GetMainStorage()->RemoveStorage(&m_Generated);
         Storage::GetMainStorage()->RemoveStorage(&m_Images);
         CTestDeviceFixture::TearDown();
@@ -175,10 +174,14 @@ TEST_F(TexMapLoad, EveryFormatFromTheStorage)
         EXPECT_EQ(c.uWidth, desc.Width) << c.pName;
         EXPECT_EQ(c.uHeight, desc.Height) << c.pName;
         if (c.uFirstTexel > 0xFFFF)
+        {
             EXPECT_TRUE(IsNear(c.uFirstTexel, FirstTexel(map->GetTexture()) | (desc.Format == D3DFMT_X8R8G8B8 ? 0xFF000000 : 0)))
                 << c.pName << std::hex << " " << FirstTexel(map->GetTexture());
+        }
         else if (c.uFirstTexel)
+        {
             EXPECT_EQ(c.uFirstTexel, FirstTexel(map->GetTexture())) << c.pName;
+        }
         EXPECT_EQ(c.pName, map->GetName());
         EXPECT_EQ("", log.Text()) << c.pName;
     }
@@ -435,17 +438,16 @@ TEST_F(TexMapLoad, BrokenEnvironmentImagesAreLogged)
 
 TEST_F(TexMapLoad, CubeMapFromTheProgramsResource)
 {
-    IDirect3DCubeTexture9* cube = nullptr;
+    ComRef<IDirect3DCubeTexture9> cube;
     ASSERT_EQ(S_OK, CreateCubeTextureFromResourceEx(Device(), nullptr, "CUBEMAP", D3DX_DEFAULT, 0, 0, D3DFMT_UNKNOWN,
                                                     D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
                                                     &cube));
     const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
     for (uint32_t face = 0; face < 6; ++face)
-        EXPECT_EQ(colours[face], FaceTexel(cube, face)) << face;
-    cube->Release();
+        EXPECT_EQ(colours[face], FaceTexel(cube.Get(), face)) << face;
     EXPECT_EQ(D3DXERR_INVALIDDATA,
               CreateCubeTextureFromResourceEx(Device(), nullptr, "NOSUCHCUBE", D3DX_DEFAULT, 0, 0, D3DFMT_UNKNOWN,
                                               D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &cube));
-    EXPECT_EQ(nullptr, cube);
+    EXPECT_FALSE(cube);
 }
 }  // namespace

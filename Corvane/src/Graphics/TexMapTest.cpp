@@ -295,23 +295,11 @@ TEST(TexMapCombine, DifferentFrameCountsDoNothing)
 class EnvironmentMapTest : public CTestDeviceFixture
 {
 protected:
-    IDirect3DCubeTexture9* MakeCube()
+    ComRef<IDirect3DCubeTexture9> MakeCube()
     {
-        IDirect3DCubeTexture9* cube = nullptr;
+        ComRef<IDirect3DCubeTexture9> cube;
         Device()->CreateCubeTexture(4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr);
         return cube;
-    }
-
-    static ULONG References(IUnknown* object)
-    {
-        object->AddRef();
-        return object->Release();
-    }
-
-    void TearDown() override
-    {
-        EnvironmentMap::SetCamera(nullptr);
-        CTestDeviceFixture::TearDown();
     }
 };
 
@@ -329,12 +317,12 @@ TEST_F(EnvironmentMapTest, WithoutCubeTextureUsesTheNormalBias)
 
 TEST_F(EnvironmentMapTest, CubeTextureWithoutCameraKeepsItsTransform)
 {
-    IDirect3DCubeTexture9* cube = MakeCube();
-    ASSERT_NE(nullptr, cube);
+    const ComRef<IDirect3DCubeTexture9> cube = MakeCube();
+    ASSERT_TRUE(cube);
     EnvironmentMap map;
-    map.SetCubeTexture(cube);
+    map.SetCubeTexture(cube.Get());
     EXPECT_TRUE(map.IsComplete());
-    EXPECT_EQ(cube, map.GetTexture());
+    EXPECT_EQ(cube.Get(), map.GetTexture());
     EXPECT_EQ(static_cast<DWORD>(D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR), map.GetTexCoordIndex());
     EXPECT_EQ(static_cast<DWORD>(D3DTTFF_COUNT3), map.GetTransformFlags());
 
@@ -342,35 +330,32 @@ TEST_F(EnvironmentMapTest, CubeTextureWithoutCameraKeepsItsTransform)
     map.UpdateTransform(0, 0);
     EXPECT_TRUE(before == *map.GetTransform()) << "no camera: the matrix stays";
 
-    cube->Release();
 }
 
 TEST_F(EnvironmentMapTest, CubeTextureReferencesBalance)
 {
-    IDirect3DCubeTexture9* first = MakeCube();
-    IDirect3DCubeTexture9* second = MakeCube();
+    const ComRef<IDirect3DCubeTexture9> first = MakeCube();
+    const ComRef<IDirect3DCubeTexture9> second = MakeCube();
     ASSERT_TRUE(first && second);
-    const ULONG base = References(first);
+    const ULONG base = CountReferences(first.Get());
     {
         EnvironmentMap map;
-        map.SetCubeTexture(first);
-        map.SetCubeTexture(first);
-        EXPECT_EQ(base + 1, References(first)) << "setting the same texture again";
-        map.SetCubeTexture(second);
-        EXPECT_EQ(base, References(first)) << "the previous texture is given back";
+        map.SetCubeTexture(first.Get());
+        map.SetCubeTexture(first.Get());
+        EXPECT_EQ(base + 1, CountReferences(first.Get())) << "setting the same texture again";
+        map.SetCubeTexture(second.Get());
+        EXPECT_EQ(base, CountReferences(first.Get())) << "the previous texture is given back";
 
         EnvironmentMap copy(map);
         EXPECT_FALSE(copy.IsComplete());
-        EXPECT_EQ(second, copy.GetCubeTexture());
-        EXPECT_EQ(base + 2, References(second));
+        EXPECT_EQ(second.Get(), copy.GetCubeTexture());
+        EXPECT_EQ(base + 2, CountReferences(second.Get()));
         EnvironmentMap assigned;
-        assigned.SetCubeTexture(first);
+        assigned.SetCubeTexture(first.Get());
         assigned = map;
-        EXPECT_EQ(base, References(first));
-        EXPECT_EQ(base + 3, References(second));
+        EXPECT_EQ(base, CountReferences(first.Get()));
+        EXPECT_EQ(base + 3, CountReferences(second.Get()));
     }
-    EXPECT_EQ(base, References(second));
-    first->Release();
-    second->Release();
+    EXPECT_EQ(base, CountReferences(second.Get()));
 }
 }  // namespace

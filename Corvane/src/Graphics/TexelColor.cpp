@@ -1,13 +1,12 @@
 #include "Engine/Graphics/TexelColor.h"
 
+#include "Graphics/FormatTable.h"
 #include "Graphics/TexelLayout.h"
 
 const TexelLayout* FindTexelLayout(D3DFORMAT format)
 {
-    for (const TexelFormatLayout& entry : kTexelFormatLayouts)
-        if (entry.format == format)
-            return entry.layout;
-    return nullptr;
+    const SFormatRecord* const record = FindFormatRecord(format);
+    return record ? record->pTexels : nullptr;
 }
 
 bool IsTexelFormatSupported(D3DFORMAT format)

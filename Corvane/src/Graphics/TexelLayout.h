@@ -1,6 +1,7 @@
 // Bit layouts of the texel formats that the processor-side texture code understands, and the
 // per-texel codec built on them. Each layout is its own constant so that loops written for one
-// format (TexelLayout as a template argument) compile without a format test inside.
+// format (TexelLayout as a template argument) compile without a format test inside; they are inline,
+// so that every file sees each at one address (the format table's records point at them).
 #pragma once
 
 #include <d3d9.h>
@@ -24,29 +25,20 @@ struct TexelLayout
     TexelField channel[4];
 };
 
-constexpr TexelLayout kLayoutR8G8B8 = {3, {{16, 8}, {8, 8}, {0, 8}, {0, 0}}};
-constexpr TexelLayout kLayoutA8R8G8B8 = {4, {{16, 8}, {8, 8}, {0, 8}, {24, 8}}};
-constexpr TexelLayout kLayoutR5G6B5 = {2, {{11, 5}, {5, 6}, {0, 5}, {0, 0}}};
-constexpr TexelLayout kLayoutA1R5G5B5 = {2, {{10, 5}, {5, 5}, {0, 5}, {15, 1}}};
-constexpr TexelLayout kLayoutA4R4G4B4 = {2, {{8, 4}, {4, 4}, {0, 4}, {12, 4}}};
-constexpr TexelLayout kLayoutA8R3G3B2 = {2, {{5, 3}, {2, 3}, {0, 2}, {8, 8}}};
-constexpr TexelLayout kLayoutV8U8 = {2, {{0, 8}, {8, 8}, {0, 0}, {0, 0}}};
-constexpr TexelLayout kLayoutL6V5U5 = {2, {{0, 5}, {5, 5}, {10, 6}, {0, 0}}};
+inline constexpr TexelLayout kLayoutR8G8B8 = {3, {{16, 8}, {8, 8}, {0, 8}, {0, 0}}};
+inline constexpr TexelLayout kLayoutA8R8G8B8 = {4, {{16, 8}, {8, 8}, {0, 8}, {24, 8}}};
+inline constexpr TexelLayout kLayoutR5G6B5 = {2, {{11, 5}, {5, 6}, {0, 5}, {0, 0}}};
+inline constexpr TexelLayout kLayoutA1R5G5B5 = {2, {{10, 5}, {5, 5}, {0, 5}, {15, 1}}};
+inline constexpr TexelLayout kLayoutA4R4G4B4 = {2, {{8, 4}, {4, 4}, {0, 4}, {12, 4}}};
+inline constexpr TexelLayout kLayoutA8R3G3B2 = {2, {{5, 3}, {2, 3}, {0, 2}, {8, 8}}};
+inline constexpr TexelLayout kLayoutV8U8 = {2, {{0, 8}, {8, 8}, {0, 0}, {0, 0}}};
+inline constexpr TexelLayout kLayoutL6V5U5 = {2, {{0, 5}, {5, 5}, {10, 6}, {0, 0}}};
+// Read by the alpha processing only: X1R5G5B5 without its X bit, and A8 as alpha alone.
+inline constexpr TexelLayout kLayoutX1R5G5B5 = {2, {{10, 5}, {5, 5}, {0, 5}, {0, 0}}};
+inline constexpr TexelLayout kLayoutA8 = {1, {{0, 0}, {0, 0}, {0, 0}, {0, 8}}};
 
-// The X formats are handled like their A twins: the X bits are read and written as alpha.
-struct TexelFormatLayout
-{
-    D3DFORMAT format;
-    const TexelLayout* layout;
-};
-
-constexpr TexelFormatLayout kTexelFormatLayouts[] = {
-    {D3DFMT_R8G8B8, &kLayoutR8G8B8},     {D3DFMT_A8R8G8B8, &kLayoutA8R8G8B8}, {D3DFMT_X8R8G8B8, &kLayoutA8R8G8B8},
-    {D3DFMT_R5G6B5, &kLayoutR5G6B5},     {D3DFMT_X1R5G5B5, &kLayoutA1R5G5B5}, {D3DFMT_A1R5G5B5, &kLayoutA1R5G5B5},
-    {D3DFMT_A4R4G4B4, &kLayoutA4R4G4B4}, {D3DFMT_X4R4G4B4, &kLayoutA4R4G4B4}, {D3DFMT_A8R3G3B2, &kLayoutA8R3G3B2},
-    {D3DFMT_V8U8, &kLayoutV8U8},         {D3DFMT_L6V5U5, &kLayoutL6V5U5},
-};
-
+// The layout the texel code reads and writes for the format (the X bits of X formats as alpha), from
+// the format table; null for a format it refuses.
 const TexelLayout* FindTexelLayout(D3DFORMAT format);
 
 inline uint32_t LoadTexelWord(const uint8_t* texel, uint32_t bytes)

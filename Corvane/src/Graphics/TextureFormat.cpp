@@ -1,5 +1,9 @@
 #include "Engine/Graphics/TextureFormat.h"
 
+#include "Engine/Utils/ComRef.h"
+#include "Engine/Utils/Singleton.h"
+
+#include "Graphics/FormatTable.h"
 #include "TexMapErrors.h"
 
 #include <cstring>
@@ -7,52 +11,39 @@
 
 namespace
 {
-struct SPixelFormatRecord
+uint32_t FieldMask(const TexelField& field)
 {
-    D3DFORMAT Format;
-    PixelFormatInfo Info;
-};
-
-// X8R8G8B8 is described with an alpha mask on purpose: its unused byte takes the alpha.
-constexpr SPixelFormatRecord kPixelFormats[] = {
-    {D3DFMT_A8R8G8B8, {32, 0xFF000000, 24, 0xFF0000, 16, 0xFF00, 8, 0xFF, 0}},
-    {D3DFMT_X8R8G8B8, {32, 0xFF000000, 24, 0xFF0000, 16, 0xFF00, 8, 0xFF, 0}},
-    {D3DFMT_R5G6B5, {16, 0, 0, 0xF800, 11, 0x7E0, 5, 0x1F, 0}},
-    {D3DFMT_X1R5G5B5, {16, 0, 0, 0x7C00, 10, 0x3E0, 5, 0x1F, 0}},
-    {D3DFMT_A4R4G4B4, {16, 0xF000, 12, 0xF00, 8, 0xF0, 4, 0xF, 0}},
-    {D3DFMT_A8, {8, 0xFF, 0, 0, 0, 0, 0, 0, 0}},
-    {D3DFMT_A8R3G3B2, {16, 0xFF00, 8, 0xE0, 5, 0x1C, 2, 0x3, 0}},
-};
-
-// The Direct3D object and desktop mode that format checks are made against.
-struct SFormatCheckState
-{
-    IDirect3D9* pDirect3D = nullptr;
-    D3DDISPLAYMODE DisplayMode{};
-    bool bKnown = false;
-};
-
-SFormatCheckState& FormatCheckState()
-{
-    // Deliberately never released: the check may be asked by statics that outlive the device.
-    static SFormatCheckState state;
-    return state;
+    return field.Max() << field.shift;
 }
 
-void RefreshFormatCheck(IDirect3DDevice9* device)
+// The Direct3D object and desktop mode that format checks are made against, kept for the process
+// (its one reference to the Direct3D object outlives the device that gave it).
+class CFormatCheckState : public singleton<CFormatCheckState>
 {
-    SFormatCheckState& state = FormatCheckState();
-    IDirect3D9* direct3D = nullptr;
-    if (FAILED(device->GetDirect3D(&direct3D)))
-        direct3D = nullptr;
-    if (state.pDirect3D)
-        state.pDirect3D->Release();
-    state.pDirect3D = direct3D;
-    state.DisplayMode = D3DDISPLAYMODE{};
-    if (direct3D)
-        direct3D->GetAdapterDisplayMode(0, &state.DisplayMode);
-    state.bKnown = true;
-}
+public:
+    void Refresh(IDirect3DDevice9* device)
+    {
+        if (FAILED(device->GetDirect3D(&m_Direct3D)))
+            m_Direct3D.Reset();
+        m_DisplayMode = D3DDISPLAYMODE{};
+        if (m_Direct3D)
+            m_Direct3D->GetAdapterDisplayMode(0, &m_DisplayMode);
+        m_bKnown = true;
+    }
+
+    bool IsKnown() const { return m_bKnown; }
+
+    bool IsSupported(D3DFORMAT format) const
+    {
+        return m_Direct3D && SUCCEEDED(m_Direct3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, m_DisplayMode.Format, 0,
+                                                                     D3DRTYPE_TEXTURE, format));
+    }
+
+private:
+    ComRef<IDirect3D9> m_Direct3D;
+    D3DDISPLAYMODE m_DisplayMode{};
+    bool m_bKnown = false;
+};
 
 struct SCandidate
 {
@@ -186,21 +177,32 @@ void CombineLevel(const PixelFormatInfo& alphaInfo, const D3DLOCKED_RECT& alphaL
 
 PixelFormatInfo GetPixelFormatInfo(D3DFORMAT format)
 {
-    for (const SPixelFormatRecord& record : kPixelFormats)
-        if (record.Format == format)
-            return record.Info;
-    return PixelFormatInfo{};
+    const SFormatRecord* const record = FindFormatRecord(format);
+    const TexelLayout* const layout = record ? record->pAlphaProcessing : nullptr;
+    if (!layout)
+        return PixelFormatInfo{};
+    const TexelField(&channel)[4] = layout->channel;
+    PixelFormatInfo info;
+    info.uBits = layout->bytes * 8;
+    info.uAlphaMask = FieldMask(channel[3]);
+    info.uAlphaShift = channel[3].shift;
+    info.uRedMask = FieldMask(channel[0]);
+    info.uRedShift = channel[0].shift;
+    info.uGreenMask = FieldMask(channel[1]);
+    info.uGreenShift = channel[1].shift;
+    info.uBlueMask = FieldMask(channel[2]);
+    info.uBlueShift = channel[2].shift;
+    return info;
 }
 
 bool IsTextureFormatSupported(IDirect3DDevice9* device, D3DFORMAT format, bool refresh)
 {
-    SFormatCheckState& state = FormatCheckState();
-    if (device && (refresh || !state.bKnown))
-        RefreshFormatCheck(device);
-    if (!state.pDirect3D)
+    CFormatCheckState* const state = CFormatCheckState::GetInstance();
+    if (!state)
         return false;
-    return SUCCEEDED(state.pDirect3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, state.DisplayMode.Format, 0,
-                                                        D3DRTYPE_TEXTURE, format));
+    if (device && (refresh || !state->IsKnown()))
+        state->Refresh(device);
+    return state->IsSupported(format);
 }
 
 D3DFORMAT SelectAlphaTextureFormat(IDirect3DDevice9* device)

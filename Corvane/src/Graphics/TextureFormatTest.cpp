@@ -1,4 +1,5 @@
 #include "Engine/Graphics/TextureFormat.h"
+#include "Engine/Utils/ComRef.h"
 
 #include "FakeDirect3D.h"
 #include "LogCapture.h"
@@ -123,11 +124,11 @@ class AlphaFromColor : public CTestDeviceFixture
 protected:
     IDirect3DTexture9* MakeTexture(D3DFORMAT format, uint32_t size = 4, uint32_t levels = 1)
     {
-        IDirect3DTexture9* texture = nullptr;
+        ComRef<IDirect3DTexture9> texture;
         if (FAILED(Device()->CreateTexture(size, size, levels, 0, format, D3DPOOL_MANAGED, &texture, nullptr)))
             return nullptr;
         m_Textures.push_back(texture);
-        return texture;
+        return texture.Get();
     }
 
     // Writes the texels of level 0 row by row.
@@ -162,13 +163,12 @@ protected:
 
     void TearDown() override
     {
-        for (IDirect3DTexture9* texture : m_Textures)
-            texture->Release();
+        m_Textures.clear();
         CTestDeviceFixture::TearDown();
     }
 
 private:
-    std::vector<IDirect3DTexture9*> m_Textures;
+    std::vector<ComRef<IDirect3DTexture9>> m_Textures;
 };
 
 TEST_F(AlphaFromColor, MeanOfTheRawColourFields)

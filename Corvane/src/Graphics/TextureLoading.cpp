@@ -2,17 +2,25 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/ResourceManager.h"
-#include "Engine/Graphics/TexMap.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/Singleton.h"
 
 #include <dxerr9.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
+class CTextureLoadSettings : public singleton<CTextureLoadSettings>
+{
+public:
+    ITextureSizeModifier* m_pSizeModifier = nullptr;
+    DWORD m_uFilter = D3DX_FILTER_TRIANGLE;
+};
+
 // The DDS file header: the magic and the 124-byte header that follows it.
 constexpr uint32_t kDdsHeaderSize = 128;
 constexpr uint32_t kDdsHeightOffset = 12;
@@ -46,6 +54,32 @@ void CountTexture(IDirect3DTexture9* texture)
     CResourceManager::GetInstance()->AddTexture(texture);
 }
 }  // namespace
+
+void SetTextureSizeModifier(ITextureSizeModifier* modifier)
+{
+    if (CTextureLoadSettings* const settings = CTextureLoadSettings::GetInstance())
+        settings->m_pSizeModifier = modifier;
+}
+
+ITextureSizeModifier* GetTextureSizeModifier()
+{
+    const CTextureLoadSettings* const settings = CTextureLoadSettings::GetInstance();
+    return settings ? settings->m_pSizeModifier : nullptr;
+}
+
+DWORD SetTextureLoadFilter(DWORD filter)
+{
+    CTextureLoadSettings* const settings = CTextureLoadSettings::GetInstance();
+    if (!settings)
+        return D3DX_FILTER_TRIANGLE;
+    return std::exchange(settings->m_uFilter, filter);
+}
+
+DWORD GetTextureLoadFilter()
+{
+    const CTextureLoadSettings* const settings = CTextureLoadSettings::GetInstance();
+    return settings ? settings->m_uFilter : DWORD(D3DX_FILTER_TRIANGLE);
+}
 
 int32_t ComputeMipSkip(uint32_t imageWidth, uint32_t requestedWidth)
 {
@@ -100,8 +134,8 @@ SkippedDdsData SkipDdsMipLevels(const void* data, uint32_t size, int32_t count)
     return result;
 }
 
-IDirect3DTexture9* LoadTextureFromMemory(const TextureData& data, const TextureLoadDesc& desc, uint32_t mipLevels,
-                                         D3DFORMAT format)
+ComRef<IDirect3DTexture9> LoadTextureFromMemory(const TextureData& data, const TextureLoadDesc& desc,
+                                                uint32_t mipLevels, D3DFORMAT format)
 {
     SkippedDdsData source;
     source.Data = data;
@@ -111,14 +145,14 @@ IDirect3DTexture9* LoadTextureFromMemory(const TextureData& data, const TextureL
     CDeviceManager* manager = CDeviceManager::GetInstance();
     if (!manager)
         return nullptr;
-    const DWORD filter = Map::GetTextureFilter();
-    IDirect3DTexture9* texture = nullptr;
+    const DWORD filter = GetTextureLoadFilter();
+    ComRef<IDirect3DTexture9> texture;
     HRESULT hr = manager->CreateTextureFromFileInMemoryEx(source.Data.pData, source.Data.uSize, desc.uWidth,
                                                           desc.uHeight, mipLevels, format, filter, D3DX_DEFAULT,
                                                           nullptr, &texture);
     if (SUCCEEDED(hr) && texture)
     {
-        CountTexture(texture);
+        CountTexture(texture.Get());
         return texture;
     }
     LogPrint(GlobalLog, "Error loading texture %s: %s\n", desc.strName.c_str(), DXGetErrorString9A(hr));
@@ -131,7 +165,7 @@ IDirect3DTexture9* LoadTextureFromMemory(const TextureData& data, const TextureL
     if (SUCCEEDED(hr) && texture)
     {
         LogPrint(GlobalLog, "Trying to load half sized texture: %s\n", "SUCCEEDED");
-        CountTexture(texture);
+        CountTexture(texture.Get());
         return texture;
     }
     LogPrint(GlobalLog, "Trying to load half sized texture: %s\n", "FAILED");

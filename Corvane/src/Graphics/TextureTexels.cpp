@@ -2,6 +2,7 @@
 
 #include "Engine/Graphics/FormatNames.h"
 #include "Engine/Graphics/TexelColor.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 #include "Graphics/TexelLayout.h"
 
@@ -76,9 +77,10 @@ struct TexelLoops
     }
 };
 
+// The loops written for one texel layout.
 struct TexelLoopSet
 {
-    D3DFORMAT format;
+    const TexelLayout* layout;
     void (*writeImage)(const LockedTexels&, const TexelImage&);
     void (*generate)(const LockedTexels&, const TexelGenerator&, uint32_t);
     void (*fill)(const LockedTexels&, const D3DXCOLOR&);
@@ -87,25 +89,24 @@ struct TexelLoopSet
 };
 
 template <const TexelLayout& L>
-constexpr TexelLoopSet MakeLoopSet(D3DFORMAT format)
+constexpr TexelLoopSet MakeLoopSet()
 {
-    return {format, &TexelLoops<L>::WriteImage, &TexelLoops<L>::Generate, &TexelLoops<L>::Fill,
+    return {&L, &TexelLoops<L>::WriteImage, &TexelLoops<L>::Generate, &TexelLoops<L>::Fill,
             &TexelLoops<L>::AlphaFromColour, L.channel[3].bits != 0};
 }
 
+// One set for every layout the format table gives the texel code.
 const TexelLoopSet kLoopSets[] = {
-    MakeLoopSet<kLayoutR8G8B8>(D3DFMT_R8G8B8),     MakeLoopSet<kLayoutA8R8G8B8>(D3DFMT_A8R8G8B8),
-    MakeLoopSet<kLayoutA8R8G8B8>(D3DFMT_X8R8G8B8), MakeLoopSet<kLayoutR5G6B5>(D3DFMT_R5G6B5),
-    MakeLoopSet<kLayoutA1R5G5B5>(D3DFMT_X1R5G5B5), MakeLoopSet<kLayoutA1R5G5B5>(D3DFMT_A1R5G5B5),
-    MakeLoopSet<kLayoutA4R4G4B4>(D3DFMT_A4R4G4B4), MakeLoopSet<kLayoutA4R4G4B4>(D3DFMT_X4R4G4B4),
-    MakeLoopSet<kLayoutA8R3G3B2>(D3DFMT_A8R3G3B2), MakeLoopSet<kLayoutV8U8>(D3DFMT_V8U8),
-    MakeLoopSet<kLayoutL6V5U5>(D3DFMT_L6V5U5),
+    MakeLoopSet<kLayoutR8G8B8>(),   MakeLoopSet<kLayoutA8R8G8B8>(), MakeLoopSet<kLayoutR5G6B5>(),
+    MakeLoopSet<kLayoutA1R5G5B5>(), MakeLoopSet<kLayoutA4R4G4B4>(), MakeLoopSet<kLayoutA8R3G3B2>(),
+    MakeLoopSet<kLayoutV8U8>(),     MakeLoopSet<kLayoutL6V5U5>(),
 };
 
 const TexelLoopSet* FindLoopSet(D3DFORMAT format)
 {
+    const TexelLayout* const layout = FindTexelLayout(format);
     for (const TexelLoopSet& set : kLoopSets)
-        if (set.format == format)
+        if (layout && set.layout == layout)
             return &set;
     return nullptr;
 }
@@ -171,13 +172,10 @@ HRESULT ForEachLevel(IDirect3DTexture9* texture, Operation&& operation)
     const DWORD levels = texture->GetLevelCount();
     for (DWORD level = 0; level < levels; ++level)
     {
-        IDirect3DSurface9* surface = nullptr;
+        ComRef<IDirect3DSurface9> surface;
         HRESULT hr = texture->GetSurfaceLevel(level, &surface);
         if (SUCCEEDED(hr))
-        {
-            hr = operation(surface, level);
-            surface->Release();
-        }
+            hr = operation(surface.Get(), level);
         if (FAILED(hr) && SUCCEEDED(result))
             result = hr;
     }
@@ -325,17 +323,12 @@ bool CopyTextureColor(IDirect3DTexture9* destination, IDirect3DTexture9* source)
     const DWORD levels = std::min(destinationLevels, sourceLevels);
     for (DWORD level = 0; level < levels; ++level)
     {
-        IDirect3DSurface9* destinationSurface = nullptr;
-        IDirect3DSurface9* sourceSurface = nullptr;
-        bool copied = false;
-        if (SUCCEEDED(destination->GetSurfaceLevel(level, &destinationSurface)) &&
-            SUCCEEDED(source->GetSurfaceLevel(level, &sourceSurface)))
-            copied = CopyLockedColour(destinationSurface, sourceSurface);
+        ComRef<IDirect3DSurface9> destinationSurface;
+        ComRef<IDirect3DSurface9> sourceSurface;
+        const bool copied = SUCCEEDED(destination->GetSurfaceLevel(level, &destinationSurface)) &&
+                            SUCCEEDED(source->GetSurfaceLevel(level, &sourceSurface)) &&
+                            CopyLockedColour(destinationSurface.Get(), sourceSurface.Get());
         result = result && copied;
-        if (destinationSurface)
-            destinationSurface->Release();
-        if (sourceSurface)
-            sourceSurface->Release();
     }
     return result;
 }

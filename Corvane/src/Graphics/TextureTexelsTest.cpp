@@ -1,8 +1,10 @@
 #include "Engine/Graphics/TexelColor.h"
 #include "Engine/Graphics/TextureTexels.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 #include "Graphics/TexelRoundTrips.h"
 
+#include "LogCapture.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +20,19 @@ class TextureTexels : public CTestDeviceFixture
 protected:
     IDirect3DTexture9* MakeTexture(uint32_t size, uint32_t levels, D3DFORMAT format)
     {
-        IDirect3DTexture9* texture = nullptr;
+        ComRef<IDirect3DTexture9> texture;
         if (FAILED(Device()->CreateTexture(size, size, levels, 0, format, D3DPOOL_SCRATCH, &texture, nullptr)))
             return nullptr;
         m_Textures.push_back(texture);
-        return texture;
+        return texture.Get();
     }
 
     IDirect3DSurface9* Level(IDirect3DTexture9* texture, UINT level)
     {
-        IDirect3DSurface9* surface = nullptr;
+        ComRef<IDirect3DSurface9> surface;
         texture->GetSurfaceLevel(level, &surface);
         m_Surfaces.push_back(surface);
-        return surface;
+        return surface.Get();
     }
 
     // The bytes of texel (x, y) of a surface.
@@ -59,21 +61,16 @@ protected:
         surface->UnlockRect();
     }
 
-    static std::string LogSince(size_t mark) { return GlobalLog.GetText().substr(mark); }
-
     void TearDown() override
     {
-        for (IDirect3DSurface9* surface : m_Surfaces)
-            if (surface)
-                surface->Release();
-        for (IDirect3DTexture9* texture : m_Textures)
-            texture->Release();
+        m_Surfaces.clear();
+        m_Textures.clear();
         CTestDeviceFixture::TearDown();
     }
 
 private:
-    std::vector<IDirect3DTexture9*> m_Textures;
-    std::vector<IDirect3DSurface9*> m_Surfaces;
+    std::vector<ComRef<IDirect3DTexture9>> m_Textures;
+    std::vector<ComRef<IDirect3DSurface9>> m_Surfaces;
 };
 
 // The same quantisation as in memory, through Direct3D surfaces of each format: every texel filled,
@@ -125,11 +122,10 @@ TEST_F(TextureTexels, RefusesWhatItCannotWrite)
         dxt->UnlockRect();
         return bytes;
     }();
-    size_t mark = GlobalLog.GetText().size();
+    CLogCapture log;
     EXPECT_EQ(E_FAIL, ProcessSurfaceTexels(dxt, full));
     EXPECT_EQ(E_FAIL, FillSurfaceColor(dxt, D3DXCOLOR(1, 1, 1, 1)));
-    EXPECT_NE(std::string::npos,
-              LogSince(mark).find("Texel processing: format D3DFMT_DXT1 (827611204) is not supported\n"));
+    EXPECT_TRUE(log.Contains("Texel processing: format D3DFMT_DXT1 (827611204) is not supported\n"));
     D3DLOCKED_RECT locked;
     dxt->LockRect(&locked, nullptr, D3DLOCK_READONLY);
     EXPECT_EQ(0, std::memcmp(dxtBefore.data(), locked.pBits, 8)) << "nothing was written";
@@ -142,9 +138,9 @@ TEST_F(TextureTexels, RefusesWhatItCannotWrite)
     shortColumn[15].resize(15);
     for (const TexelImage& image : {TexelImage(15, full[0]), shortColumn})
     {
-        mark = GlobalLog.GetText().size();
+        log = CLogCapture();
         EXPECT_EQ(E_FAIL, ProcessSurfaceTexels(plain, image));
-        EXPECT_NE(std::string::npos, LogSince(mark).find("image too small for a surface of 16 x 16"));
+        EXPECT_TRUE(log.Contains("image too small for a surface of 16 x 16"));
         EXPECT_EQ(std::vector<uint8_t>({0, 0, 0, 0}), TexelBytes(plain, 0, 0));
     }
 }
@@ -212,14 +208,14 @@ TEST_F(TextureTexels, CopyRefusesFormatsItCannotRead)
     IDirect3DTexture9* dxtSource = MakeTexture(16, 1, D3DFMT_DXT5);
     IDirect3DTexture9* plain = MakeTexture(16, 1, D3DFMT_A8R8G8B8);
     IDirect3DTexture9* dxtDestination = MakeTexture(16, 1, D3DFMT_DXT1);
-    size_t mark = GlobalLog.GetText().size();
+    CLogCapture log;
     EXPECT_FALSE(CopyTextureColor(plain, dxtSource));
     EXPECT_EQ("FAILED to read info from DXT texture!\n",
-              LogSince(mark).substr(LogSince(mark).find(" - ") + 3));
+              log.Text().substr(log.Text().find(" - ") + 3));
     // A destination nothing can be written into is not a successful copy.
-    mark = GlobalLog.GetText().size();
+    log = CLogCapture();
     EXPECT_FALSE(CopyTextureColor(dxtDestination, plain));
-    EXPECT_NE(std::string::npos, LogSince(mark).find("is not supported"));
+    EXPECT_TRUE(log.Contains("is not supported"));
     EXPECT_FALSE(CopySurfaceColor(Level(dxtDestination, 0), Level(plain, 0)));
 }
 } // namespace

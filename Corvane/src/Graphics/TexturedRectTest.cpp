@@ -3,6 +3,7 @@
 #include "Engine/Graphics/DXUtil.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Utils/ComRef.h"
 #include "RecordingDevice.h"
 #include "ScopedManagerDevice.h"
 #include "TestDevice.h"
@@ -125,9 +126,9 @@ namespace
 class TexturedRectPixels : public CTestDeviceFixture
 {
 protected:
-    IDirect3DTexture9* SolidTexture(D3DCOLOR color)
+    ComRef<IDirect3DTexture9> SolidTexture(D3DCOLOR color)
     {
-        IDirect3DTexture9* pTexture = nullptr;
+        ComRef<IDirect3DTexture9> pTexture;
         if (FAILED(Device()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pTexture, nullptr)))
             return nullptr;
         D3DLOCKED_RECT locked;
@@ -142,15 +143,13 @@ protected:
     CTestImage DrawOver(D3DCOLOR background, D3DCOLOR texel, DWORD alpha, D3DBLEND source, D3DBLEND destination,
                         bool blending)
     {
-        IDirect3DTexture9* const pTexture = SolidTexture(texel);
+        const ComRef<IDirect3DTexture9> texture = SolidTexture(texel);
         Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0);
         Device()->BeginScene();
         const RECT rect = {64, 64, 192, 192};
-        DXUtil::DrawTexturedRect(Device(), rect, pTexture, alpha, source, destination, blending, 0xFFFFFFFF);
+        DXUtil::DrawTexturedRect(Device(), rect, texture.Get(), alpha, source, destination, blending, 0xFFFFFFFF);
         Device()->EndScene();
         Device()->SetTexture(0, nullptr);
-        if (pTexture)
-            pTexture->Release();
         return TestDevice().ReadBackBuffer();
     }
 };
@@ -201,7 +200,8 @@ TEST_F(TexturedRectPixels, BlendingAsAsked)
 
 TEST_F(TexturedRectPixels, AlphaVariantChoosesTheBlend)
 {
-    IDirect3DTexture9* const pTexture = SolidTexture(0x80404040);
+    const ComRef<IDirect3DTexture9> texture = SolidTexture(0x80404040);
+    IDirect3DTexture9* const pTexture = texture.Get();
     const RECT rect = {0, 0, 256, 256};
     struct SCase
     {
@@ -220,5 +220,4 @@ TEST_F(TexturedRectPixels, AlphaVariantChoosesTheBlend)
         EXPECT_TRUE(ColorNear(c.uExpected, image.Pixel(100, 100), 3)) << c.bAdditive << std::hex << image.Pixel(100, 100);
     }
     Device()->SetTexture(0, nullptr);
-    pTexture->Release();
 }

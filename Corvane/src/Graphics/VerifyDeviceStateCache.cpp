@@ -10,6 +10,18 @@
 
 namespace
 {
+// The internal-error lines of the state-cache self-check: fixed numbers, so that a log read next to older
+// logs keeps meaning the same check.
+enum EVerifyErrorLine : unsigned
+{
+    kVerifyLineNoDevice = 96,
+};
+
+void LogVerifyError(EVerifyErrorLine line)
+{
+    LogInternalError("Corvane\\src\\Graphics\\VerifyDeviceStateCache", line);
+}
+
 // The stages whose states the check changes.
 constexpr DWORD kCheckedStages = 4;
 // Own pushes open at most, leaving room below the manager's limit for a caller's levels.
@@ -93,7 +105,7 @@ uint32_t VerifyDeviceStateCache(uint32_t passes, uint32_t changesPerPass)
     IDirect3DDevice9* const pDevice = pManager ? pManager->GetDevice() : nullptr;
     if (!pDevice)
     {
-        CORVANE_ERROR_HERE();
+        LogVerifyError(kVerifyLineNoDevice);
         return 0;
     }
 

@@ -2,10 +2,13 @@
 #include "Engine/Graphics/DeviceManager.h"
 
 #include "Engine/Graphics/DXUtil.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 #include "RecordingDevice.h"
 #include "ScopedManagerDevice.h"
 #include "TestDevice.h"
+
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +43,9 @@ class VerifyStateCache : public CTestDeviceFixture
 TEST_F(VerifyStateCache, CacheAndDeviceAgreeAfterDrawing)
 {
     CDeviceManager* const pManager = CDeviceManager::GetInstance();
-    IDirect3DTexture9* pTexture = nullptr;
-    ASSERT_EQ(S_OK, Device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pTexture, nullptr));
+    ComRef<IDirect3DTexture9> texture;
+    ASSERT_EQ(S_OK, Device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    IDirect3DTexture9* const pTexture = texture.Get();
 
     Device()->BeginScene();
     const RECT rect = {16, 16, 48, 48};
@@ -55,12 +59,12 @@ TEST_F(VerifyStateCache, CacheAndDeviceAgreeAfterDrawing)
     DXUtil::DrawTexturedRectAlpha(Device(), rect, pTexture, 255, false, false, 0xFFFFFFFF);
     Device()->EndScene();
     Device()->SetTexture(0, nullptr);
-    pTexture->Release();
+    texture.Reset();
 
     srand(7);
-    const size_t before = GlobalLog.GetText().size();
+    const CLogCapture capture;
     EXPECT_EQ(0u, VerifyDeviceStateCache(40, 500));
-    EXPECT_EQ(std::string::npos, GlobalLog.GetText().find("values not equal", before));
+    EXPECT_FALSE(capture.Contains("values not equal"));
     EXPECT_EQ(0u, pManager->GetStateLevel()) << "its own pushes are all popped";
 }
 
@@ -70,12 +74,12 @@ TEST(VerifyStateCacheMismatch, EveryDifferenceIsLoggedByName)
     const CScopedManagerDevice scope(&device);
 
     srand(11);
-    const size_t before = GlobalLog.GetText().size();
+    const CLogCapture capture;
     const uint32_t differences = VerifyDeviceStateCache(2, 50);
 
     // A change to the value already cached reaches neither device nor check's difference.
     EXPECT_GT(differences, 80u);
-    const std::string log = GlobalLog.GetText().substr(before);
+    const std::string log = capture.Text();
     size_t lines = 0;
     for (size_t at = log.find("values not equal"); at != std::string::npos; at = log.find("values not equal", at + 1))
         ++lines;

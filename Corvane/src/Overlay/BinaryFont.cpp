@@ -73,11 +73,7 @@ CBinaryFont::~CBinaryFont()
 
 void CBinaryFont::Release()
 {
-    if (m_pTexture)
-    {
-        m_pTexture->Release();
-        m_pTexture = nullptr;
-    }
+    m_pTexture.Reset();
     m_KerningPairs.clear();
     m_Glyphs.clear();
 }
@@ -153,10 +149,10 @@ bool CBinaryFont::Load(const void* pData, size_t size)
         D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER, D3DX_FILTER_BOX, 0, nullptr, nullptr, &m_pTexture);
     if (FAILED(result))
     {
-        m_pTexture = nullptr;
+        m_pTexture.Reset();
         return false;
     }
-    const uint32_t bytesUsed = CDeviceManager::GetTextureMemorySize(m_pTexture);
+    const uint32_t bytesUsed = CDeviceManager::GetTextureMemorySize(m_pTexture.Get());
     manager->AddLoadedTextureMemory(bytesUsed);
     return true;
 }

@@ -6,6 +6,8 @@
 #include "Overlay/FontFileBuilder.h"
 #include "TestDevice.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,11 +101,11 @@ TEST_F(BinaryFont, BrokenFilesAreRefusedAndLeaveTheFontEmpty)
     for (const auto& c : cases)
     {
         CBinaryFont font;
-        const size_t logStart = GlobalLog.GetText().size();
+        const CLogCapture log;
         EXPECT_FALSE(font.Load(c.second.data(), c.second.size())) << c.first;
         EXPECT_FALSE(font.HasGlyphs()) << c.first;
         EXPECT_EQ(0, font.GetLineHeight()) << c.first;
-        EXPECT_NE(std::string::npos, GlobalLog.GetText().find("Font data refused", logStart)) << c.first;
+        EXPECT_TRUE(log.Contains("Font data refused")) << c.first;
     }
     CBinaryFont font;
     EXPECT_FALSE(font.Load(nullptr, 100));

@@ -1,6 +1,7 @@
 #include "Engine/Overlay/CachedText.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/ScreenDrawStates.h"
 #include "Engine/Overlay/BinaryFont.h"
 #include "Engine/Utils/Log.h"
 #include "Overlay/OverlayDraw.h"
@@ -230,32 +231,15 @@ void CachedText::Draw()
 
     CDeviceManager& manager = *m_pDeviceManager;
     manager.PushStates();
-    SetOverlayTextureStages(manager, true);
-    manager.SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    manager.SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-    const DWORD filter = m_bLinearFiltering ? D3DTEXF_LINEAR : D3DTEXF_POINT;
-    manager.SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
-    manager.SetSamplerState(0, D3DSAMP_MINFILTER, filter);
-    manager.SetSamplerState(0, D3DSAMP_MIPFILTER, filter);
-    manager.SetRenderState(D3DRS_LIGHTING, FALSE);
-    manager.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    manager.SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    manager.SetRenderState(D3DRS_COLORVERTEX, TRUE);
-    manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-
-    m_pDevice->SetTexture(0, m_pFont ? m_pFont->GetTexture() : nullptr);
-    m_pDevice->SetTexture(1, nullptr);
-    m_pDevice->SetTexture(2, nullptr);
+    const SScreenDrawStates states = {EScreenColour::kTextureTimesVertex, true, true,
+                                      m_bLinearFiltering ? D3DTEXF_LINEAR : D3DTEXF_POINT};
+    ApplyScreenDrawStates(manager, m_pDevice, m_pFont ? m_pFont->GetTexture() : nullptr, states);
     m_pVertexBuffer->Upload();
     m_pIndexBuffer->Upload();
     m_pDevice->SetStreamSource(0, m_pVertexBuffer->GetBuffer(), m_pVertexBuffer->GetOffset(),
                                sizeof(ScreenTextVertex));
     m_pDevice->SetIndices(m_pIndexBuffer->GetBuffer());
     m_pDevice->SetFVF(kScreenTextFvf);
-    m_pDevice->SetVertexShader(nullptr);
-    m_pDevice->SetPixelShader(nullptr);
     m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(m_iQuadCount * kQuadVertices),
                                     m_pIndexBuffer->GetStartIndex(), UINT(m_iQuadCount * 2));
     manager.PopStates();

@@ -1,6 +1,7 @@
 #include "Engine/Overlay/Font.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/ScreenDrawStates.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/ModuleResource.h"
 #include "Engine/Utils/Singleton.h"
@@ -50,17 +51,10 @@ struct RectStorage : singleton<RectStorage>
     const std::shared_ptr<CManagedIndexBuffer> indices;
 };
 
-void SetScreenStates(CDeviceManager& manager, bool textured)
-{
-    SetOverlayTextureStages(manager, textured);
-    manager.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    manager.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    manager.SetRenderState(D3DRS_ZENABLE, FALSE);
-    manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
-    manager.SetRenderState(D3DRS_COLORVERTEX, TRUE);
-}
+// Glyphs: the atlas times the text colour, the empty texels dropped.
+constexpr SScreenDrawStates kTextStates = {EScreenColour::kTextureTimesVertex, true, true, D3DTEXF_NONE};
+// Rectangles: the vertex colour alone.
+constexpr SScreenDrawStates kRectStates = {EScreenColour::kVertex, false, true, D3DTEXF_NONE};
 }  // namespace
 
 Font::Font() : m_Glyphs(256) {}
@@ -72,11 +66,7 @@ Font::~Font()
 
 void Font::Release()
 {
-    if (m_pTexture)
-    {
-        m_pTexture->Release();
-        m_pTexture = nullptr;
-    }
+    m_pTexture.Reset();
     m_Glyphs.assign(256, Glyph());
     m_pVertexBuffer.reset();
     m_pIndexBuffer.reset();
@@ -122,7 +112,7 @@ HRESULT Font::LoadFromResources(int descriptorId, int textureId)
         D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_pTexture);
     if (FAILED(result))
         return result;
-    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture));
+    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture.Get()));
 
     const void* data = nullptr;
     size_t size = 0;
@@ -139,7 +129,7 @@ HRESULT Font::LoadFromFiles(const std::string& name)
                                                         D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_pTexture);
     if (FAILED(result))
         return result;
-    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture));
+    CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture.Get()));
 
     std::ifstream file(name + ".fnt", std::ios::binary);
     if (!file)
@@ -291,15 +281,8 @@ void Font::DrawText(uint32_t x, uint32_t y, const char* text)
     manager.PushStates();
     m_pDevice->SetStreamSource(0, m_pVertexBuffer->GetBuffer(), m_pVertexBuffer->GetOffset(), sizeof(ScreenTextVertex));
     m_pDevice->SetIndices(m_pIndexBuffer->GetBuffer());
-    m_pDevice->SetVertexShader(nullptr);
     m_pDevice->SetFVF(kScreenTextFvf);
-    m_pDevice->SetTexture(0, m_pTexture);
-    m_pDevice->SetTexture(1, nullptr);
-    m_pDevice->SetTexture(2, nullptr);
-    SetScreenStates(manager, true);
-    manager.SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    manager.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    manager.SetRenderState(D3DRS_ALPHAREF, 0);
+    ApplyScreenDrawStates(manager, m_pDevice, m_pTexture.Get(), kTextStates);
     m_pVertexBuffer->Upload();
     m_pIndexBuffer->Upload();
     m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(count * 4), m_pIndexBuffer->GetStartIndex(),
@@ -332,13 +315,8 @@ void Font::DrawRect(IDirect3DDevice9* pDevice, int32_t left, int32_t top, int32_
     storage.vertices->Upload();
     pDevice->SetStreamSource(0, storage.vertices->GetBuffer(), storage.vertices->GetOffset(), sizeof(RectVertex));
     pDevice->SetIndices(storage.indices->GetBuffer());
-    pDevice->SetVertexShader(nullptr);
     pDevice->SetFVF(kRectFvf);
-    for (DWORD stage = 0; stage < 3; ++stage)
-        pDevice->SetTexture(stage, nullptr);
-    SetScreenStates(*manager, false);
-    manager->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    manager->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    ApplyScreenDrawStates(*manager, pDevice, nullptr, kRectStates);
     storage.indices->Upload();
     pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, storage.indices->GetStartIndex(), 2);
     manager->PopStates();

@@ -3,6 +3,7 @@
 #include "Engine/Overlay/BinaryFont.h"
 #include "Engine/Overlay/CachedText.h"
 #include "Engine/Overlay/Font.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/TuningControl.h"
 #include "TestDevice.h"
 
@@ -102,10 +103,9 @@ TEST_F(OverlayDraw, TuningPanelShowsReadableLines)
         text.Draw();
     });
     ASSERT_FALSE(image.IsEmpty());
-    IDirect3DSurface9* backBuffer = nullptr;
+    ComRef<IDirect3DSurface9> backBuffer;
     ASSERT_EQ(D3D_OK, Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
-    EXPECT_EQ(D3D_OK, D3DXSaveSurfaceToFileA("TuningPanel.bmp", D3DXIFF_BMP, backBuffer, nullptr, nullptr));
-    backBuffer->Release();
+    EXPECT_EQ(D3D_OK, D3DXSaveSurfaceToFileA("TuningPanel.bmp", D3DXIFF_BMP, backBuffer.Get(), nullptr, nullptr));
 
     // The cursor line (Water.Height, depth 2) sits at the panel position on the black background,
     // in the brightened leaf colour; the other leaves keep the plain leaf colour.

@@ -3,6 +3,7 @@
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/FrustumPlanes.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/FloatMath.h"
 
 #include <algorithm>
@@ -109,13 +110,11 @@ HRESULT SetColorKey(IDirect3DTexture9* texture, D3DCOLOR colorKey)
 
 HRESULT CreateVertexShaderFromFile(IDirect3DDevice9* device, const char* fileName, IDirect3DVertexShader9** shader)
 {
-    ID3DXBuffer* code = nullptr;
+    ComRef<ID3DXBuffer> code;
     const HRESULT assembled = D3DXAssembleShaderFromFileA(fileName, nullptr, nullptr, 0, &code, nullptr);
     if (FAILED(assembled))
         return assembled;
-    const HRESULT hr = device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), shader);
-    code->Release();
-    return hr;
+    return device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), shader);
 }
 
 D3DXMATRIX* GetCubeMapViewMatrix(D3DXMATRIX* matrix, DWORD face)

@@ -3,6 +3,7 @@
 #include "Engine/Scene/ViewCamera.h"
 
 #include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Utils/ComRef.h"
 
 #include "TestDevice.h"
 #include "TestFolder.h"
@@ -37,7 +38,7 @@ TEST_F(SceneUtilDevice, ColorKeyClearsMatchingTexels)
     };
     for (const SColorKeyCase& c : cases)
     {
-        IDirect3DTexture9* texture = nullptr;
+        ComRef<IDirect3DTexture9> texture;
         if (FAILED(Device()->CreateTexture(4, 1, 1, 0, c.Format, D3DPOOL_MANAGED, &texture, nullptr)))
             continue;
         const size_t size = c.Format == D3DFMT_A8R8G8B8 ? 4 : 2;
@@ -47,7 +48,7 @@ TEST_F(SceneUtilDevice, ColorKeyClearsMatchingTexels)
             std::memcpy(static_cast<uint8_t*>(locked.pBits) + i * size, &c.Texels[i], size);
         texture->UnlockRect(0);
 
-        EXPECT_EQ(c.Result, DXUtil::SetColorKey(texture, c.Key)) << c.Format;
+        EXPECT_EQ(c.Result, DXUtil::SetColorKey(texture.Get(), c.Key)) << c.Format;
         ASSERT_EQ(S_OK, texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
         for (size_t i = 0; i < c.Expected.size(); ++i)
         {
@@ -56,7 +57,6 @@ TEST_F(SceneUtilDevice, ColorKeyClearsMatchingTexels)
             EXPECT_EQ(c.Expected[i], texel) << c.Format << " texel " << i;
         }
         texture->UnlockRect(0);
-        texture->Release();
     }
     EXPECT_EQ(E_FAIL, DXUtil::SetColorKey(nullptr, 0));
 }
@@ -89,20 +89,18 @@ TEST_F(SceneUtilDevice, TextureAndShaderFromFiles)
     const std::string shader = folder.WriteFile("Pass.vsh", "vs_1_1\ndcl_position v0\nmov oPos, v0\n");
     const uint32_t registered = CResourceManager::GetInstance()->GetTotal();
 
-    IDirect3DTexture9* texture = nullptr;
+    ComRef<IDirect3DTexture9> texture;
     ASSERT_EQ(S_OK, DXUtil::CreateTextureFromFile(Device(), image.c_str(), &texture, D3DFMT_A8R8G8B8));
     D3DSURFACE_DESC desc;
     texture->GetLevelDesc(0, &desc);
     EXPECT_EQ(D3DFMT_A8R8G8B8, desc.Format);
     EXPECT_EQ(2u, texture->GetLevelCount()) << "a full mip chain";
     EXPECT_EQ(registered + 2 * 2 * 4 + 4, CResourceManager::GetInstance()->GetTotal());
-    texture->Release();
     EXPECT_TRUE(FAILED(DXUtil::CreateTextureFromFile(Device(), (folder.GetPath() + "\\None.bmp").c_str(), &texture,
                                                      D3DFMT_UNKNOWN)));
 
-    IDirect3DVertexShader9* vertexShader = nullptr;
+    ComRef<IDirect3DVertexShader9> vertexShader;
     ASSERT_EQ(S_OK, DXUtil::CreateVertexShaderFromFile(Device(), shader.c_str(), &vertexShader));
-    vertexShader->Release();
     EXPECT_TRUE(FAILED(DXUtil::CreateVertexShaderFromFile(Device(), (folder.GetPath() + "\\None.vsh").c_str(),
                                                           &vertexShader)));
 }

@@ -6,7 +6,7 @@
 #include "Engine/Scene/Octree.h"
 #include "Engine/Scene/SceneLights.h"
 #include "Engine/Scene/StorageFileInputStream.h"
-#include "Engine/Storage/MainStorage.h"
+#include "Engine/Storage/OpenFile.h"
 #include "Engine/Utils/Log.h"
 #include "Scene/ScenePackCheck.h"
 
@@ -69,16 +69,15 @@ Scene::~Scene() = default;
 int Scene::ParseScenePack(const std::string& name)
 {
     RouteRuntimeMessagesToLog();
-    Storage::CMainStorage* const storage = Storage::GetMainStorage();
-    Storage::IStorageFile* const file = storage->Open(name.c_str());
+    Storage::COpenFile file = Storage::OpenFromMainStorage(name.c_str());
     if (!file)
     {
         m_iStepCount = 0;
         return 0;
     }
     auto message = std::make_unique<ScenePack::Scene>();
-    const bool parsed = ParseFromStorageFile(file, *message);
-    storage->Close(file);
+    const bool parsed = ParseFromStorageFile(file.Get(), *message);
+    file.Close();
 
     const std::string problem = parsed ? FindScenePackProblem(*message) : std::string();
     if (!problem.empty())

@@ -2,6 +2,7 @@
 
 #include "Engine/Effects/Material.h"
 #include "Engine/Graphics/DXUtil.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/TuningControl.h"
 
 #include <iterator>
@@ -37,13 +38,12 @@ void DrawOverlayElement(TuningControl& tuning, IDirect3DTexture9* texture, const
             *tuning.GetValuePointerWithDefault(prefix + kOverlayParameters[i].pName, kOverlayParameters[i].fDefault));
     if (!texture)
         return;
-    IDirect3DDevice9* device = nullptr;
+    ComRef<IDirect3DDevice9> device;
     if (FAILED(texture->GetDevice(&device)) || !device)
         return;
     const int x = values[0];
     const int y = values[1];
     const RECT rect{x, y, x + values[2], y + values[3]};
-    DXUtil::DrawTexturedRect(device, rect, texture, static_cast<DWORD>(values[4]), D3DBLEND_SRCALPHA,
+    DXUtil::DrawTexturedRect(device.Get(), rect, texture, static_cast<DWORD>(values[4]), D3DBLEND_SRCALPHA,
                              D3DBLEND_INVSRCALPHA, true, 0xFFFFFFFF);
-    device->Release();
 }

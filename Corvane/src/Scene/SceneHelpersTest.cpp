@@ -1,6 +1,7 @@
 #include "Engine/Effects/LuaGlobals.h"
 #include "Engine/Effects/Material.h"
 #include "Engine/Scene/SceneHelpers.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/TuningControl.h"
 
 #include "TestDevice.h"
@@ -23,7 +24,7 @@ struct SNode
 
 TEST(SceneHelpers, ObjectTreeIsListedBreadthFirst)
 {
-    SNode c{"c"}, d{"d"}, e{"e"}, f{"f"};
+    SNode c{"c", {}}, d{"d", {}}, e{"e", {}}, f{"f", {}};
     SNode a{"a", {&c, &d}};
     SNode b{"b", {&e}};
     e.Children = {&f};
@@ -72,9 +73,9 @@ TEST(SceneHelpers, LuaGlobalsRoundTrip)
 class OverlayElement : public CTestDeviceFixture
 {
 protected:
-    IDirect3DTexture9* MakeRedTexture()
+    ComRef<IDirect3DTexture9> MakeRedTexture()
     {
-        IDirect3DTexture9* texture = nullptr;
+        ComRef<IDirect3DTexture9> texture;
         Device()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
         D3DLOCKED_RECT locked;
         texture->LockRect(0, &locked, nullptr, 0);
@@ -98,8 +99,9 @@ protected:
 TEST_F(OverlayElement, PlacedAndSwitchedByTuningParameters)
 {
     TuningControl tuning;
-    IDirect3DTexture9* texture = MakeRedTexture();
-    ASSERT_NE(nullptr, texture);
+    const ComRef<IDirect3DTexture9> red = MakeRedTexture();
+    ASSERT_TRUE(red);
+    IDirect3DTexture9* const texture = red.Get();
 
     CTestImage image = Draw(tuning, texture, "Debug.Shadow");
     ASSERT_FALSE(image.IsEmpty());
@@ -121,6 +123,5 @@ TEST_F(OverlayElement, PlacedAndSwitchedByTuningParameters)
     EXPECT_EQ(0xFF0000u, image.Pixel(15, 20) & 0xFFFFFF);
     EXPECT_EQ(0x000000u, image.Pixel(35, 20) & 0xFFFFFF);
     EXPECT_EQ(0x000000u, image.Pixel(220, 100) & 0xFFFFFF);
-    texture->Release();
 }
 }  // namespace

@@ -4,6 +4,8 @@
 #include "Engine/Utils/Log.h"
 #include "Scene.pb.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,10 +101,10 @@ TEST(ScenePackLimit, PacksParseUpTo640MiB)
     };
     for (const auto& c : cases)
     {
-        const size_t logStart = GlobalLog.GetText().size();
+        const CLogCapture log;
         scene.ParseScenePack(c.name);
         EXPECT_EQ(c.parsed, scene.FindParsedPack(c.name) != nullptr) << c.name;
-        const bool failed = GlobalLog.GetText().find(std::string("FAILED to parse scene file: ") + c.name, logStart) != std::string::npos;
+        const bool failed = log.Text().find(std::string("FAILED to parse scene file: ") + c.name) != std::string::npos;
         EXPECT_EQ(!c.parsed, failed) << c.name;
         if (c.parsed)
         {

@@ -5,6 +5,7 @@
 #include "Engine/Utils/Log.h"
 #include "Scene.pb.h"
 
+#include "LogCapture.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -47,11 +48,11 @@ protected:
     SceneParseTest() : m_Damaged("DamagedScenePacks") {}
 
     // What the log received since the test began.
-    std::string NewLogText() const { return GlobalLog.GetText().substr(m_LogStart); }
+    std::string NewLogText() const { return m_Log.Text(); }
 
     CTestFolder m_Damaged;
     Scene m_Scene;
-    size_t m_LogStart = GlobalLog.GetText().size();
+    CLogCapture m_Log;
 };
 
 std::string FailureLine(const std::string& name)
@@ -130,10 +131,10 @@ TEST_F(SceneParseTest, BrokenPacksAreRefusedWithTheirReason)
     };
     for (const auto& c : cases)
     {
-        const size_t logStart = GlobalLog.GetText().size();
+        const CLogCapture capture;
         EXPECT_EQ(0, m_Scene.ParseScenePack(c.name)) << c.name;
         EXPECT_EQ(nullptr, m_Scene.FindParsedPack(c.name)) << c.name;
-        const std::string log = GlobalLog.GetText().substr(logStart);
+        const std::string log = capture.Text();
         EXPECT_NE(std::string::npos, log.find(c.reason)) << c.name << "\n" << log;
         EXPECT_NE(std::string::npos, log.find(FailureLine(c.name))) << c.name << "\n" << log;
     }

@@ -75,11 +75,6 @@ CSSSFile::~CSSSFile()
     free(const_cast<unsigned char*>(m_pData));
 }
 
-CSSSFileStorage::~CSSSFileStorage()
-{
-    ClosePack();
-}
-
 std::string CSSSFileStorage::MakeKey(const std::string& name, const std::string& type)
 {
     for (const TTypeWord& typeWord : kTypeWords)
@@ -92,18 +87,15 @@ std::string CSSSFileStorage::MakeKey(const std::string& name, const std::string&
 
 void CSSSFileStorage::ClosePack()
 {
-    if (m_pSourceFile)
-        m_pSourceStorage->Close(m_pSourceFile);
-    m_pSourceFile = nullptr;
+    m_SourceFile.Close();
     m_Directory.clear();
 }
 
 bool CSSSFileStorage::OpenPack(IStorage* source, const char* name)
 {
     ClosePack();
-    m_pSourceStorage = source;
-    m_pSourceFile = source->Open(name);
-    if (!m_pSourceFile)
+    m_SourceFile = COpenFile(source, name);
+    if (!m_SourceFile)
         return false;
     ReadDirectory();
     return true;
@@ -112,13 +104,13 @@ bool CSSSFileStorage::OpenPack(IStorage* source, const char* name)
 void CSSSFileStorage::ReadDirectory()
 {
     uint32_t directorySize = 0;
-    if (!ReadU32(*m_pSourceFile, directorySize))
+    if (!ReadU32(*m_SourceFile.Get(), directorySize))
         return;
-    const int available = m_pSourceFile->GetSize() - m_pSourceFile->Tell();
+    const int available = m_SourceFile->GetSize() - m_SourceFile->Tell();
     if (available < 0 || directorySize > static_cast<uint32_t>(available))
         return;
     std::vector<unsigned char> block(directorySize);
-    if (directorySize > 0 && !m_pSourceFile->Read(block.data(), static_cast<int>(directorySize)))
+    if (directorySize > 0 && !m_SourceFile->Read(block.data(), static_cast<int>(directorySize)))
         return;
     CDirectoryReader reader(block);
     const uint32_t count = reader.ReadNumber(2);
@@ -139,20 +131,20 @@ void CSSSFileStorage::ReadDirectory()
 IStorageFile* CSSSFileStorage::Open(const char* key)
 {
     const auto found = m_Directory.find(key);
-    if (found == m_Directory.end() || !m_pSourceFile)
+    if (found == m_Directory.end() || !m_SourceFile)
         return nullptr;
-    const int64_t packSize = m_pSourceFile->GetSize();
+    const int64_t packSize = m_SourceFile->GetSize();
     const int64_t offset = found->second.offset;
     if (offset + 4 > packSize)
         return nullptr;
-    m_pSourceFile->Seek(static_cast<int>(offset));
+    m_SourceFile->Seek(static_cast<int>(offset));
     uint32_t length = 0;
-    if (!ReadU32(*m_pSourceFile, length) || offset + 4 + length > packSize)
+    if (!ReadU32(*m_SourceFile.Get(), length) || offset + 4 + length > packSize)
         return nullptr;
     void* const data = malloc(length > 0 ? length : 1);
     if (!data)
         return nullptr;
-    if (length > 0 && !m_pSourceFile->Read(data, static_cast<int>(length)))
+    if (length > 0 && !m_SourceFile->Read(data, static_cast<int>(length)))
     {
         free(data);
         return nullptr;

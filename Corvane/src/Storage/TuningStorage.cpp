@@ -1,7 +1,7 @@
 // Reading control files and other text lists through the main storage.
 #include "Engine/Storage/TuningStorage.h"
 
-#include "Engine/Storage/MainStorage.h"
+#include "Engine/Storage/OpenFile.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/TuningControl.h"
 
@@ -10,18 +10,13 @@
 
 void ReadLinesFromStorage(const char* name, std::vector<std::string>& lines)
 {
-    Storage::CMainStorage* storage = Storage::GetMainStorage();
-    Storage::IStorageFile* file = storage->Open(name);
-    const int size = file ? file->GetSize() : 0;
-    if (size <= 0)
+    const std::optional<std::vector<char>> bytes = Storage::ReadWholeFile(name);
+    if (!bytes || bytes->empty())
     {
         LogPrint(GlobalLog, "Error: Failed to open strings file name \"%s\".\n", name);
-        storage->Close(file);
         return;
     }
-    std::string text(size_t(size), '\0');
-    file->Read(&text[0], size);
-    storage->Close(file);
+    const std::string text(bytes->begin(), bytes->end());
     boost::algorithm::split(lines, text, boost::algorithm::is_any_of("\n\r"));
 }
 

@@ -6,15 +6,12 @@
 #include "Engine/Utils/TuningControl.h"
 #include "TestFolder.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-std::string LogSince(size_t start)
-{
-    return GlobalLog.GetText().substr(start);
-}
-
 // A disk folder behind the program's resources for as long as the object lives.
 class StorageFolder
 {
@@ -44,11 +41,11 @@ TEST(TuningStorage, StorageLinesSplitAtEverySeparator)
     folder.GetFolder().WriteFile("empty.txt", "");
     for (const char* name : {"empty.txt", "missing.txt"})
     {
-        const size_t logStart = GlobalLog.GetText().size();
+        const CLogCapture log;
         ReadLinesFromStorage(name, lines);
         EXPECT_EQ((std::vector<std::string>{"a", "", "b", ""}), lines);
         EXPECT_NE(std::string::npos,
-                  LogSince(logStart).find(std::string("Error: Failed to open strings file name \"") + name + "\"."));
+                  log.Text().find(std::string("Error: Failed to open strings file name \"") + name + "\"."));
     }
 }
 

@@ -124,7 +124,7 @@ HRESULT CRecordingDevice::GetDirect3D(IDirect3D9** ppD3D9)
 HRESULT CRecordingDevice::GetDeviceCaps(D3DCAPS9* pCaps)
 {
     if (pCaps)
-        *pCaps = D3DCAPS9{};
+        *pCaps = m_Caps;
     return Record("GetDeviceCaps", {Pointer(pCaps)});
 }
 

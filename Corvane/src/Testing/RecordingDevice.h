@@ -42,6 +42,8 @@ public:
     CRecordingDevice(const CRecordingDevice&) = delete;
     CRecordingDevice& operator=(const CRecordingDevice&) = delete;
 
+    // What GetDeviceCaps reports from now on (zeros until set).
+    void SetCaps(const D3DCAPS9& caps) { m_Caps = caps; }
     // Every later call of the method returns hr (until ClearResults).
     void SetResult(const std::string& method, HRESULT hr) { m_Results[method] = hr; }
     // The next call of the method returns hr; queued results come before the SetResult one.
@@ -199,6 +201,7 @@ private:
     template <typename T> static uint64_t Pointer(const T& p) { return reinterpret_cast<uintptr_t>(&p); }
 
     std::vector<SDeviceCall> m_Calls;
+    D3DCAPS9 m_Caps{};
     std::map<std::string, HRESULT> m_Results;
     std::map<std::string, std::deque<HRESULT>> m_QueuedResults;
     std::vector<std::unique_ptr<CFakeSwapChain>> m_SwapChains;

@@ -5,6 +5,7 @@
 
 #include "Engine/D3DApplication/D3DApplication.h"
 #include "FakePowerSystem.h"
+#include "LogCapture.h"
 
 #include <string>
 #include <vector>
@@ -69,14 +70,3 @@ public:
     std::string strTranslationPrefix;
 };
 
-// The log text written since the object was made.
-class CLogSince
-{
-public:
-    CLogSince();
-    std::string Text() const;
-    bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
-
-private:
-    size_t m_uStart;
-};

@@ -51,7 +51,7 @@ bool CTestDevice::Create(bool visible)
     if (visible)
         ShowWindow(m_hWindow, SW_SHOWNOACTIVATE);
 
-    m_pDirect3D = Direct3DCreate9(D3D_SDK_VERSION);
+    m_pDirect3D.Attach(Direct3DCreate9(D3D_SDK_VERSION));
     if (!m_pDirect3D)
         return Fail("Direct3DCreate9 failed");
 
@@ -72,7 +72,7 @@ bool CTestDevice::Create(bool visible)
                                          D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &m_pDevice)))
         return Fail("CreateDevice failed");
 
-    CDeviceManager::GetInstance()->SetDevice(m_pDevice);
+    CDeviceManager::GetInstance()->SetDevice(m_pDevice.Get());
     return true;
 }
 
@@ -81,21 +81,16 @@ void CTestDevice::Destroy()
     if (m_pDevice)
     {
         CDeviceManager* const pManager = CDeviceManager::PeekInstance();
-        if (pManager && pManager->GetDevice() == m_pDevice)
+        if (pManager && pManager->GetDevice() == m_pDevice.Get())
         {
             // Pools and other device objects give up what they made on this device, so the next
             // test's device re-creates them instead of drawing from released buffers.
             pManager->NotifyDeviceLost();
             pManager->SetDevice(nullptr);
         }
-        m_pDevice->Release();
-        m_pDevice = nullptr;
+        m_pDevice.Reset();
     }
-    if (m_pDirect3D)
-    {
-        m_pDirect3D->Release();
-        m_pDirect3D = nullptr;
-    }
+    m_pDirect3D.Reset();
     if (m_hWindow)
     {
         DestroyWindow(m_hWindow);
@@ -108,12 +103,10 @@ CTestImage CTestDevice::ReadBackBuffer() const
     CTestImage image;
     if (!m_pDevice)
         return image;
-    IDirect3DSurface9* pTarget = nullptr;
-    if (FAILED(m_pDevice->GetRenderTarget(0, &pTarget)))
+    ComRef<IDirect3DSurface9> target;
+    if (FAILED(m_pDevice->GetRenderTarget(0, &target)))
         return image;
-    image = ReadSurface(m_pDevice, pTarget);
-    pTarget->Release();
-    return image;
+    return ReadSurface(m_pDevice.Get(), target.Get());
 }
 
 CTestImage CTestDevice::DrawFrame(D3DCOLOR canvas, const std::function<void()>& draw) const
@@ -129,12 +122,10 @@ CTestImage CTestDevice::DrawFrame(D3DCOLOR canvas, const std::function<void()>& 
 
 CTestImage CTestDevice::ReadTexture(IDirect3DDevice9* pDevice, IDirect3DTexture9* pTexture)
 {
-    IDirect3DSurface9* pSurface = nullptr;
-    if (!pTexture || FAILED(pTexture->GetSurfaceLevel(0, &pSurface)))
+    ComRef<IDirect3DSurface9> surface;
+    if (!pTexture || FAILED(pTexture->GetSurfaceLevel(0, &surface)))
         return CTestImage();
-    const CTestImage image = ReadSurface(pDevice, pSurface);
-    pSurface->Release();
-    return image;
+    return ReadSurface(pDevice, surface.Get());
 }
 
 CTestImage CTestDevice::ReadSurface(IDirect3DDevice9* pDevice, IDirect3DSurface9* pRenderTarget)
@@ -143,12 +134,12 @@ CTestImage CTestDevice::ReadSurface(IDirect3DDevice9* pDevice, IDirect3DSurface9
     D3DSURFACE_DESC desc;
     if (!pDevice || !pRenderTarget || FAILED(pRenderTarget->GetDesc(&desc)))
         return image;
-    IDirect3DSurface9* pCopy = nullptr;
+    ComRef<IDirect3DSurface9> pCopy;
     if (FAILED(pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &pCopy,
                                                     nullptr)))
         return image;
     D3DLOCKED_RECT locked;
-    if (SUCCEEDED(pDevice->GetRenderTargetData(pRenderTarget, pCopy)) &&
+    if (SUCCEEDED(pDevice->GetRenderTargetData(pRenderTarget, pCopy.Get())) &&
         SUCCEEDED(pCopy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
     {
         image.uWidth = desc.Width;
@@ -160,7 +151,6 @@ CTestImage CTestDevice::ReadSurface(IDirect3DDevice9* pDevice, IDirect3DSurface9
                         desc.Width * sizeof(uint32_t));
         pCopy->UnlockRect();
     }
-    pCopy->Release();
     return image;
 }
 

@@ -11,6 +11,8 @@
 //   }
 #pragma once
 
+#include "Engine/Utils/ComRef.h"
+
 #include <windows.h>
 #include <d3d9.h>
 
@@ -50,8 +52,8 @@ public:
     // left pointing at no device.
     void Destroy();
 
-    IDirect3D9* GetDirect3D() const { return m_pDirect3D; }
-    IDirect3DDevice9* GetDevice() const { return m_pDevice; }
+    IDirect3D9* GetDirect3D() const { return m_pDirect3D.Get(); }
+    IDirect3DDevice9* GetDevice() const { return m_pDevice.Get(); }
     HWND GetWindow() const { return m_hWindow; }
     // The parameters the device was created with; a test may reset the device with them.
     D3DPRESENT_PARAMETERS GetPresentParameters() const { return m_Parameters; }
@@ -71,8 +73,8 @@ private:
     bool Fail(const char* reason);
 
     HWND m_hWindow = nullptr;
-    IDirect3D9* m_pDirect3D = nullptr;
-    IDirect3DDevice9* m_pDevice = nullptr;
+    ComRef<IDirect3D9> m_pDirect3D;
+    ComRef<IDirect3DDevice9> m_pDevice;
     D3DPRESENT_PARAMETERS m_Parameters{};
     const char* m_pError = "";
 };

@@ -1,16 +1,24 @@
 #include "Engine/Utils/AppTimer.h"
 
+#include "Engine/Utils/Singleton.h"
 #include "Engine/Utils/TimeSource.h"
 
 #include <cstdint>
 
 namespace
 {
-// Process-wide and never reset. Times are clock ticks: performance-counter counts, or the
-// milliseconds of timeGetTime when the system has no performance counter.
-struct AppTimerState
+// The stopwatch of the process (ResetSingletons starts a fresh one). Times are clock ticks:
+// performance-counter counts, or the milliseconds of timeGetTime when the system has no performance
+// counter, which the first use decides.
+struct AppTimerState : singleton<AppTimerState>
 {
-    bool initialised = false;
+    AppTimerState()
+    {
+        LARGE_INTEGER counterFrequency;
+        usePerformanceCounter = QueryCurrentPerformanceFrequency(&counterFrequency) && counterFrequency.QuadPart > 0;
+        frequency = usePerformanceCounter ? counterFrequency.QuadPart : 1000;
+    }
+
     bool usePerformanceCounter = false;
     int64_t frequency = 1000;
     int64_t baseTime = 0;
@@ -18,16 +26,6 @@ struct AppTimerState
     int64_t lastElapsedTime = 0;
     bool running = false;
 };
-
-AppTimerState g_AppTimer;
-
-void InitialiseClock(AppTimerState& state)
-{
-    LARGE_INTEGER frequency;
-    state.usePerformanceCounter = QueryCurrentPerformanceFrequency(&frequency) && frequency.QuadPart > 0;
-    state.frequency = state.usePerformanceCounter ? frequency.QuadPart : 1000;
-    state.initialised = true;
-}
 
 int64_t ReadClock(const AppTimerState& state)
 {
@@ -46,9 +44,10 @@ float ToSeconds(const AppTimerState& state, int64_t ticks)
 
 float AppTimer(int command)
 {
-    AppTimerState& state = g_AppTimer;
-    if (!state.initialised)
-        InitialiseClock(state);
+    AppTimerState* const instance = AppTimerState::GetInstance();
+    if (!instance)
+        return 0.0f;
+    AppTimerState& state = *instance;
 
     // A stopped stopwatch reads the moment it was stopped, except to start or to tell the clock.
     const bool useStopTime = state.stopTime != 0 && command != APPTIMER_START && command != APPTIMER_GETABSOLUTETIME;

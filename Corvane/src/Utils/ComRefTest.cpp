@@ -91,9 +91,42 @@ TEST(ComRef, AddressOfFillsAnOutParameterAfterDroppingTheOldObject)
     CCounted* const detached = ref.Detach();
     EXPECT_FALSE(ref);
     EXPECT_FALSE(newFreed) << "a detached reference belongs to the caller";
-    detached->Release();
+    ComRef<CCounted> caller;
+    caller.Attach(detached);
+    caller.Reset();
     EXPECT_TRUE(newFreed);
     delete detached;
     delete old;
+}
+
+// A derived interface, as a texture is a base texture.
+class CCountedChild : public CCounted
+{
+public:
+    using CCounted::CCounted;
+};
+
+TEST(ComRef, CountsReferencesAndHandsADerivedReferenceOn)
+{
+    bool freed = false;
+    ComRef<CCountedChild> child;
+    child.Attach(new CCountedChild(freed));
+    CCountedChild* const object = child.Get();
+    EXPECT_TRUE(child.IsOnlyReference());
+    ComRef<CCountedChild> copy = child;
+    EXPECT_EQ(2u, CountReferences(object));
+    EXPECT_FALSE(child.IsOnlyReference());
+
+    ComRef<CCounted> base = std::move(child);
+    EXPECT_FALSE(child);
+    EXPECT_EQ(object, base.Get());
+    EXPECT_EQ(2u, CountReferences(object)) << "the reference moves, none is added";
+    EXPECT_EQ(0u, CountReferences<CCounted>(nullptr));
+    base.Reset();
+    EXPECT_TRUE(copy.IsOnlyReference());
+    EXPECT_FALSE(freed);
+    copy.Reset();
+    EXPECT_TRUE(freed);
+    delete object;
 }
 }  // namespace

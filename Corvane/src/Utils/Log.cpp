@@ -175,11 +175,11 @@ void CExternLog::Print(uint32_t, uint32_t, uint32_t, const char* text)
     LogPrint(*m_pTarget, "%s", text);
 }
 
-void LogInternalError(const char* sourcePath, unsigned line)
+void LogInternalError(const char* unit, unsigned line)
 {
-    // Logged relative to the source tree, backslashed and without the extension, as
-    // "Corvane\src\Graphics\RenderToTexture".
-    std::string path(sourcePath ? sourcePath : "");
+    // A source path is logged relative to the source tree, backslashed and without the extension, as
+    // "Corvane\src\Graphics\RenderToTexture"; a unit named that way already stays as it is.
+    std::string path(unit ? unit : "");
     for (const char* root : {"/Corvane/", "/pond/", "/settings/"})
     {
         const size_t at = path.rfind(root);

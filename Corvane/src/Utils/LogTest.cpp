@@ -1,5 +1,7 @@
 #include "Engine/Utils/Log.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -153,10 +155,10 @@ public:
 TEST(LogPrint, ALogWrittenFromWithinAMessageGoesThrough)
 {
     CReportingLog reporting;
-    const size_t before = GlobalLog.GetText().size();
+    const CLogCapture capture;
     LogPrint(reporting, "first %s\n", "message");
     EXPECT_NE(std::string::npos, reporting.m_strWritten.find("first message\n"));
-    EXPECT_NE(std::string::npos, GlobalLog.GetText().find("report of the fault\n", before));
+    EXPECT_TRUE(capture.Contains("report of the fault\n"));
 }
 
 TEST(CLogFile, MessagesFromSeveralThreadsAllArriveWhole)
@@ -200,8 +202,7 @@ TEST(FormatTemp, RotatesTenBuffers)
 
 TEST(LogInternalError, NamesSourceRelativeToTreeWithoutExtension)
 {
-    const size_t before = GlobalLog.GetText().size();
+    const CLogCapture capture;
     LogInternalError("/work/x/Corvane/src/Graphics/RenderToTexture.cpp", 17);
-    EXPECT_NE(std::string::npos,
-              GlobalLog.GetText().find("Error in Corvane\\src\\Graphics\\RenderToTexture, line 17\n", before));
+    EXPECT_TRUE(capture.Contains("Error in Corvane\\src\\Graphics\\RenderToTexture, line 17\n"));
 }

@@ -2,6 +2,8 @@
 
 #include "Engine/Utils/Log.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
@@ -17,20 +19,11 @@ const int kTableResource = 111;
 class MissCounter
 {
 public:
-    MissCounter() : m_uStart(GlobalLog.GetText().size()) {}
-    std::string Lines() const { return GlobalLog.GetText().substr(m_uStart); }
-    size_t Count() const
-    {
-        const std::string lines = Lines();
-        size_t count = 0;
-        for (size_t at = lines.find("Can't translate string"); at != std::string::npos;
-             at = lines.find("Can't translate string", at + 1))
-            ++count;
-        return count;
-    }
+    std::string Lines() const { return m_Log.Text(); }
+    size_t Count() const { return m_Log.Count("Can't translate string"); }
 
 private:
-    size_t m_uStart;
+    const CLogCapture m_Log;
 };
 
 std::string Find(const CTranslator& translator, const std::string& text)

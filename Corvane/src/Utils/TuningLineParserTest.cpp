@@ -1,6 +1,8 @@
 #include "Engine/Utils/Log.h"
 #include "Utils/TuningInternal.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,11 +10,6 @@
 
 namespace
 {
-std::string LogSince(size_t start)
-{
-    return GlobalLog.GetText().substr(start);
-}
-
 struct ExpectedLeaf
 {
     const char* path;  // nullptr: no leaf is expected at "A.B"
@@ -86,9 +83,9 @@ TEST(ControlFileLine, ParsesEveryForm)
     {
         SCOPED_TRACE(c.line);
         TuningControl control;
-        const size_t logStart = GlobalLog.GetText().size();
+        const CLogCapture capture;
         EXPECT_EQ(c.result, control.GetLoader().ParseLine(c.line, c.mode));
-        const std::string log = LogSince(logStart);
+        const std::string log = capture.Text();
         if (*c.log)
         {
             EXPECT_NE(std::string::npos, log.find(c.log)) << log;
@@ -122,10 +119,10 @@ TEST(ControlFileLine, ParsesEveryForm)
 TEST(ControlFileLine, TrailingTextIsReportedWhereItBegins)
 {
     TuningControl control;
-    const size_t logStart = GlobalLog.GetText().size();
+    const CLogCapture capture;
     // A tab moves the column to the next stop of four.
     EXPECT_TRUE(control.GetLoader().ParseLine("A.B 1\tjunk", 2));
-    EXPECT_NE(std::string::npos, LogSince(logStart).find("[Line: 1; Column: 9]")) << LogSince(logStart);
+    EXPECT_TRUE(capture.Contains("[Line: 1; Column: 9]")) << capture.Text();
 }
 
 TEST(ControlFileLine, ReadsEnumerationsInFileOrder)
@@ -160,9 +157,9 @@ TEST(ControlFileLine, DuplicatePathReplacesAndIsLogged)
     TuningControl control;
     auto& loader = control.GetLoader();
     ASSERT_TRUE(loader.ParseLine("A.B 1", 2));
-    const size_t logStart = GlobalLog.GetText().size();
+    const CLogCapture capture;
     ASSERT_TRUE(loader.ParseLine("A.B 2 (int)", 2));
-    EXPECT_NE(std::string::npos, LogSince(logStart).find("неуникальное имя параметра ...A.B"));
+    EXPECT_TRUE(capture.Contains("неуникальное имя параметра ...A.B"));
     const TuningControl::CLeaf* leaf = control.GetRoot().FindLeaf({"A", "B"});
     EXPECT_EQ(std::vector<float>{2.0f}, leaf->GetValues());
     EXPECT_EQ(TuningControl::kTypeInt, leaf->GetInfo().m_iType);
@@ -176,9 +173,9 @@ TEST(ControlFileLoad, DiskFileTriesEveryLineAndRestoresTheCursor)
         file << "A.x 1\r\nbroken line\r\n%A\r\nA.y 2\r\n?\r\n(A.y) \r\n";
     }
     TuningControl control;
-    const size_t logStart = GlobalLog.GetText().size();
+    const CLogCapture capture;
     EXPECT_FALSE(control.LoadFile(path, 2));
-    const std::string log = LogSince(logStart);
+    const std::string log = capture.Text();
     EXPECT_NE(std::string::npos, log.find("ошибка описания параметра в строке 2 'broken line\r"));
     EXPECT_NE(std::string::npos, log.find("ошибка описания параметра в строке 5 '?\r"));
     EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "y"}));
@@ -191,9 +188,9 @@ TEST(ControlFileLoad, DiskFileTriesEveryLineAndRestoresTheCursor)
 TEST(ControlFileLoad, MissingDiskFileIsLoggedAndLeavesTheTree)
 {
     TuningControl control;
-    const size_t logStart = GlobalLog.GetText().size();
+    const CLogCapture capture;
     EXPECT_FALSE(control.LoadFile("NoSuchControlFile.txt", 2));
-    EXPECT_NE(std::string::npos, LogSince(logStart).find("ERROR: File 'NoSuchControlFile.txt' not found"));
+    EXPECT_TRUE(capture.Contains("ERROR: File 'NoSuchControlFile.txt' not found"));
     EXPECT_TRUE(control.GetRoot().GetBranches().empty());
     EXPECT_TRUE(control.GetRoot().m_bExpanded);
 }
@@ -206,11 +203,11 @@ TEST(ControlFileLoad, FirstBadLineStopsTheReadWithItsPositionLogged)
         file << "A.x 1\n  A.y\nA.z 3\n";
     }
     TuningControl control;
-    const size_t logStart = GlobalLog.GetText().size();
+    const CLogCapture capture;
     EXPECT_FALSE(control.Load(path, 106, 2));
-    EXPECT_NE(std::string::npos, LogSince(logStart).find("ControlFileStop.txt : Error: Unrecognised line, the rest of "
+    EXPECT_NE(std::string::npos, capture.Text().find("ControlFileStop.txt : Error: Unrecognised line, the rest of "
                                                           "the file is skipped [Line: 2; Column: 6]"))
-        << LogSince(logStart);
+        << capture.Text();
     EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "x"}));
     EXPECT_EQ(nullptr, control.GetRoot().FindLeaf({"A", "z"}));
     remove(path);

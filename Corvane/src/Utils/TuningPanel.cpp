@@ -268,89 +268,98 @@ void TuningControl::OnPlainKey(int key)
         }
         return;
     }
-    switch (key)
+    // The panel's keys: what each does to the tree, the cursor's leaf and value (null when the cursor
+    // is on no leaf) and the panel. The step keys come in pairs with their direction.
+    struct SKeyAction
     {
-    case kKeyBackspace:
-        m_pFilter->RemoveLastChar();
-        RestoreCursorFromPath();
-        break;
-    case kKeyDelete:
-        m_pFilter->Clear();
-        RestoreCursorFromPath();
-        break;
-    case kKeyTab:
-        if (m_pCursorNode && (!leaf || (leaf->GetInfo().m_bVector && m_iCursorElement < 0)))
+        int iKey;
+        void (*pAction)(TuningControl& panel, CLeaf* leaf, CValue* value, int direction);
+        int iDirection;
+    };
+    constexpr auto stepValue = [](TuningControl& panel, CLeaf*, CValue* value, int direction) {
+        if (!value)
+            return;
+        panel.StepValue(*value, direction);
+        panel.NotifyCursorLeaf();
+    };
+    constexpr auto stepExponent = [](TuningControl&, CLeaf* leaf, CValue*, int direction) {
+        if (!leaf)
+            return;
+        leaf->GetInfo().m_iStepExponent += direction;
+        leaf->GetInfo().Normalize();
+    };
+    constexpr auto moveCursor = [](TuningControl& panel, CLeaf*, CValue*, int direction) {
+        panel.MoveCursor(direction);
+    };
+    static const SKeyAction kKeyActions[] = {
+        {kKeyBackspace,
+         [](TuningControl& panel, CLeaf*, CValue*, int) {
+             panel.m_pFilter->RemoveLastChar();
+             panel.RestoreCursorFromPath();
+         },
+         0},
+        {kKeyDelete,
+         [](TuningControl& panel, CLeaf*, CValue*, int) {
+             panel.m_pFilter->Clear();
+             panel.RestoreCursorFromPath();
+         },
+         0},
+        {kKeyTab,
+         [](TuningControl& panel, CLeaf* leaf, CValue*, int) {
+             if (!panel.m_pCursorNode || (leaf && !(leaf->GetInfo().m_bVector && panel.m_iCursorElement < 0)))
+                 return;
+             panel.m_pCursorNode->SetExpanded(!panel.m_pCursorNode->IsExpanded());
+             panel.MoveCursor(0);
+         },
+         0},
+        {kKeyEnter,
+         [](TuningControl& panel, CLeaf* leaf, CValue* value, int) {
+             if (!value)
+                 return;
+             leaf->GetInfo().m_bHidden = false;
+             value->CommitText();
+             panel.NotifyCursorLeaf();
+         },
+         0},
+        {kKeyA, moveCursor, 1},
+        {kKeyQ, moveCursor, -1},
+        {kKeyW, stepValue, 1},
+        {kKeyS, stepValue, -1},
+        {kKeyE, stepExponent, 1},
+        {kKeyD, stepExponent, -1},
+        {kKeyN,
+         [](TuningControl& panel, CLeaf* leaf, CValue* value, int) {
+             if (!value)
+                 return;
+             if (value->m_bEnumView)
+                 value->m_bEnumView = false;
+             else
+                 leaf->SetEnumView(panel.m_iCursorElement, true);
+             panel.NotifyCursorLeaf();
+         },
+         0},
+        {kKeyI, [](TuningControl& panel, CLeaf*, CValue*, int) { panel.m_bDetails = !panel.m_bDetails; }, 0},
+        {kKeyX, [](TuningControl& panel, CLeaf*, CValue*, int) { panel.ToggleParameter(kEnableDrawPath, true); }, 0},
+        {kKeyZ, [](TuningControl& panel, CLeaf*, CValue*, int) { panel.ToggleParameter(kEnableBackgroundPath, false); },
+         0},
+        {kKeyPadPlus,
+         [](TuningControl& panel, CLeaf* leaf, CValue*, int) {
+             if (!leaf || !leaf->GetInfo().m_bVector || !leaf->m_bExpanded)
+                 return;
+             leaf->InsertElement(panel.m_iCursorElement);
+             panel.NotifyCursorLeaf();
+             panel.MoveCursor(1);
+         },
+         0},
+        {kKeyF5, [](TuningControl& panel, CLeaf*, CValue*, int) { panel.SetAllExpanded(true); }, 0},
+        {kKeyF6, [](TuningControl& panel, CLeaf*, CValue*, int) { panel.SetAllExpanded(false); }, 0},
+    };
+    for (const SKeyAction& entry : kKeyActions)
+        if (entry.iKey == key)
         {
-            m_pCursorNode->SetExpanded(!m_pCursorNode->IsExpanded());
-            MoveCursor(0);
+            entry.pAction(*this, leaf, value, entry.iDirection);
+            return;
         }
-        break;
-    case kKeyEnter:
-        if (value)
-        {
-            leaf->GetInfo().m_bHidden = false;
-            value->CommitText();
-            NotifyCursorLeaf();
-        }
-        break;
-    case kKeyA:
-        MoveCursor(1);
-        break;
-    case kKeyQ:
-        MoveCursor(-1);
-        break;
-    case kKeyW:
-    case kKeyS:
-        if (value)
-        {
-            StepValue(*value, key == kKeyW ? 1 : -1);
-            NotifyCursorLeaf();
-        }
-        break;
-    case kKeyE:
-    case kKeyD:
-        if (leaf)
-        {
-            leaf->GetInfo().m_iStepExponent += key == kKeyE ? 1 : -1;
-            leaf->GetInfo().Normalize();
-        }
-        break;
-    case kKeyN:
-        if (value)
-        {
-            if (value->m_bEnumView)
-                value->m_bEnumView = false;
-            else
-                leaf->SetEnumView(m_iCursorElement, true);
-            NotifyCursorLeaf();
-        }
-        break;
-    case kKeyI:
-        m_bDetails = !m_bDetails;
-        break;
-    case kKeyX:
-        ToggleParameter(kEnableDrawPath, true);
-        break;
-    case kKeyZ:
-        ToggleParameter(kEnableBackgroundPath, false);
-        break;
-    case kKeyPadPlus:
-        if (leaf && leaf->GetInfo().m_bVector && leaf->m_bExpanded)
-        {
-            leaf->InsertElement(m_iCursorElement);
-            NotifyCursorLeaf();
-            MoveCursor(1);
-        }
-        break;
-    case kKeyF5:
-        SetAllExpanded(true);
-        break;
-    case kKeyF6:
-        SetAllExpanded(false);
-        break;
-    default:
-        break;
-    }
 }
 
 TuningControl::CPanelSettings TuningControl::ReadPanelSettings(const std::string& prefix)

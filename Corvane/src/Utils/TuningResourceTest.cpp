@@ -1,22 +1,16 @@
 #include "Engine/Utils/Log.h"
 #include "Utils/TuningInternal.h"
 
-#include <gtest/gtest.h>
+#include "LogCapture.h"
 
-namespace
-{
-std::string LogSince(size_t start)
-{
-    return GlobalLog.GetText().substr(start);
-}
-}  // namespace
+#include <gtest/gtest.h>
 
 TEST(TuningResource, ShippedControlFileGivesThePanelItsLook)
 {
     TuningControl control;
-    const size_t logStart = GlobalLog.GetText().size();
+    const CLogCapture log;
     ASSERT_TRUE(control.LoadFromResource());
-    EXPECT_EQ("", LogSince(logStart));
+    EXPECT_EQ("", log.Text());
 
     const TuningControl::CPanelSettings settings = control.ReadPanelSettings("Tuning");
     const struct
@@ -54,11 +48,11 @@ TEST(TuningResource, ShippedControlFileGivesThePanelItsLook)
 TEST(TuningResource, BrokenResourceKeepsWhatWasReadAndSaysWhere)
 {
     TuningControl control;
-    const size_t logStart = GlobalLog.GetText().size();
+    const CLogCapture log;
     EXPECT_FALSE(control.Load("NoSuchValues.txt", 107, 2));
-    EXPECT_NE(std::string::npos, LogSince(logStart).find("CONTROLFILE 107 : Error: Unrecognised line, the rest of the "
+    EXPECT_NE(std::string::npos, log.Text().find("CONTROLFILE 107 : Error: Unrecognised line, the rest of the "
                                                           "file is skipped [Line: 3; Column: 11]"))
-        << LogSince(logStart);
+        << log.Text();
     EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "y"}));
     EXPECT_EQ(nullptr, control.GetRoot().FindLeaf({"A", "z"}));
     EXPECT_FALSE(control.Load("NoSuchValues.txt", 108, 2));

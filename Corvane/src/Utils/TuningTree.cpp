@@ -9,6 +9,18 @@
 
 namespace
 {
+// The internal-error lines of the tuning tree (logged as its control): fixed numbers, so that a log read
+// next to older logs keeps meaning the same check.
+enum ETuningControlErrorLine : unsigned
+{
+    kTuningLineUnknownValueType = 501,
+};
+
+void LogTuningError(ETuningControlErrorLine line)
+{
+    LogInternalError("Corvane\\src\\Utils\\TuningControl", line);
+}
+
 constexpr float kModifiedEpsilon = 1.1920929e-7f;
 constexpr float kTrueEpsilon = 1e-10f;
 }  // namespace
@@ -89,7 +101,7 @@ std::string TuningControl::CValue::ToString() const
     case kTypeBool:
         return IsTrue() ? "true" : "false";
     default:
-        CORVANE_ERROR_HERE();
+        LogTuningError(kTuningLineUnknownValueType);
         return std::string();
     }
 }

@@ -1,5 +1,7 @@
 #include "Utils/TuningInternal.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -115,6 +117,14 @@ TEST(TuningTree, ValueTextFollowsTypeEnumerationAndTypedText)
         value.m_strTyped = c.typed;
         EXPECT_EQ(c.text, value.ToString()) << c.value;
     }
+}
+
+TEST(TuningTree, AnUnknownValueTypeIsAnInternalErrorOfTheControl)
+{
+    const Info info = MakeInfo(7);
+    const CLogCapture log;
+    EXPECT_EQ("", TuningControl::CValue(1.0f, &info).ToString());
+    EXPECT_TRUE(log.Contains("Error in Corvane\\src\\Utils\\TuningControl, line 501\n")) << log.Text();
 }
 
 TEST(TuningTree, EnumerationViewStartsOnlyOnAMatchingValue)

@@ -52,7 +52,8 @@ public:
 private:
     std::pair<float, float> PassMean(int32_t pass) const;
     std::pair<float, float> SampleOffset(int32_t pass, int32_t sample, const std::pair<float, float>& mean) const;
-    void RememberTargets(unsigned renderTargetLine, unsigned depthLine);
+    // Failures are logged only when asked: the constructor's are, Render's are not.
+    void RememberTargets(bool logFailures);
     void SetDrawStates() const;
 
     RECT m_BlurRect = {};

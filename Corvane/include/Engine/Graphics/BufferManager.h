@@ -7,6 +7,7 @@
 
 #include "Engine/Graphics/DeviceObject.h"
 #include "Engine/Graphics/ManagedBuffer.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Singleton.h"
 
 #include <list>
@@ -32,12 +33,13 @@ public:
         DWORD usage = 0;
         D3DPOOL memoryPool = D3DPOOL_DEFAULT;
         TKey key{};
-        TBuffer buffer = nullptr;
+        // Released with the record, which only the pool's destruction ends: the memory counters
+        // are then left as they are.
+        ComRef<std::remove_pointer_t<TBuffer>> buffer;
         uint32_t stride = 0;
         uint32_t elementCount = 0;
         std::list<std::weak_ptr<Buffer>> entries;
 
-        ~TBufferInfo();
         // Brings the Direct3D buffer up to date with the local copies; see BufferManager.cpp.
         void UpdateManagedBuffers() override;
         // Gives the Direct3D buffer up (and its bytes back to the counters) and leaves every live

@@ -4,6 +4,8 @@
 // (Engine/Utils/Registry.h), its text and trace helpers in Engine/Utils/DXUtilText.h.
 #pragma once
 
+#include "Engine/Utils/ComRef.h"
+
 #include <windows.h>
 #include <d3d9.h>
 #include <d3dx9.h>
@@ -43,9 +45,9 @@ bool GetRenderTargetDesc(IDirect3DDevice9* device, D3DSURFACE_DESC* desc);
 
 // Textures created on the device manager's device from a file of the main storage; null (nothing
 // logged) when no storage has the file or creation fails. The bytes count as loaded textures.
-IDirect3DTexture9* LoadTextureFromStorage(const char* name);
-IDirect3DTexture9* LoadTextureFromStorageEx(const char* name, UINT width, UINT height, UINT mipLevels,
-                                            D3DFORMAT format, DWORD usage, D3DPOOL pool, DWORD filter,
-                                            DWORD mipFilter, D3DXIMAGE_INFO* info);
-IDirect3DCubeTexture9* LoadCubeTextureFromStorage(const char* name);
+ComRef<IDirect3DTexture9> LoadTextureFromStorage(const char* name);
+ComRef<IDirect3DTexture9> LoadTextureFromStorageEx(const char* name, UINT width, UINT height, UINT mipLevels,
+                                                   D3DFORMAT format, DWORD usage, D3DPOOL pool, DWORD filter,
+                                                   DWORD mipFilter, D3DXIMAGE_INFO* info);
+ComRef<IDirect3DCubeTexture9> LoadCubeTextureFromStorage(const char* name);
 } // namespace DXUtil

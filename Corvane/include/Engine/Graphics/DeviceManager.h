@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <list>
 
-class CDeviceObject;
+class IDeviceLossListener;
 class CSceneLights;
 
 class CDeviceManager : public singleton<CDeviceManager>
@@ -120,19 +120,18 @@ public:
     uint32_t GetLoadedTextureMemory() const { return m_uLoadedTextureMemory; }
     uint32_t GetCreatedTextureMemory() const { return m_uCreatedTextureMemory; }
 
-    // A process-wide record refreshed from the device on each call.
+    // The manager's record, refreshed from the device on each call (zeros before the first device).
     const D3DCAPS9* GetDeviceCaps() const;
 
     // Byte sizes; 0 for formats the engine does not count.
-    static uint32_t GetBytesPerPixel(D3DFORMAT format);
     static uint32_t GetImageSize(uint32_t width, uint32_t height, D3DFORMAT format);
     static uint32_t GetTextureMemorySize(IDirect3DTexture9* pTexture);
     static uint32_t GetCubeTextureMemorySize(IDirect3DCubeTexture9* pTexture);
     static uint32_t GetSurfaceMemorySize(IDirect3DSurface9* pSurface);
 
     // Device objects, in order of registration; not owned.
-    void RegisterDeviceObject(CDeviceObject* pObject);
-    void UnregisterDeviceObject(CDeviceObject* pObject);
+    void RegisterDeviceObject(IDeviceLossListener* pObject);
+    void UnregisterDeviceObject(IDeviceLossListener* pObject);
     void NotifyDeviceLost();
     // Every device object gives up its resources, then the device is reset and the state caches
     // return to the device defaults. False (logged) when the reset failed.
@@ -192,8 +191,9 @@ private:
     uint32_t m_uIndexBufferMemory = 0;
     uint32_t m_uLoadedTextureMemory = 0;
     uint32_t m_uCreatedTextureMemory = 0;
+    mutable D3DCAPS9 m_DeviceCaps{};
 
-    std::list<CDeviceObject*> m_DeviceObjects;
+    std::list<IDeviceLossListener*> m_DeviceObjects;
 };
 
 // 2 for D3DFMT_INDEX16, 4 for anything else.

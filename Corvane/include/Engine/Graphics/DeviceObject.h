@@ -3,7 +3,9 @@
 // it when destroyed; OnDeviceLost releases the resources, which the owner creates again on next use.
 #pragma once
 
-class CDeviceObject
+#include "Engine/Graphics/DeviceLossListener.h"
+
+class CDeviceObject : public IDeviceLossListener
 {
 public:
     CDeviceObject();
@@ -11,7 +13,4 @@ public:
     CDeviceObject(const CDeviceObject& source);
     CDeviceObject& operator=(const CDeviceObject&) = default;
     virtual ~CDeviceObject();
-
-    // Must not construct or destroy device objects: the manager is walking its list.
-    virtual void OnDeviceLost() = 0;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Engine/Graphics/DeviceObject.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/RefCounter.h"
 
 #include <d3d9.h>
@@ -16,13 +17,13 @@ public:
     CManagedTexture(uint32_t width, uint32_t height, D3DFORMAT format, DWORD usage, D3DPOOL pool);
     CManagedTexture(const CManagedTexture&) = delete;
     CManagedTexture& operator=(const CManagedTexture&) = delete;
-    ~CManagedTexture() override;
+    ~CManagedTexture() override = default;
 
     // Not add-referenced; null when creation failed (tried again on the next call).
     IDirect3DTexture9* GetTexture();
     HRESULT GetLastResult() const { return m_LastResult; }
     // Whether the texture exists now; false before the first request and after a device loss.
-    bool HasTexture() const { return m_pTexture != nullptr; }
+    bool HasTexture() const { return static_cast<bool>(m_pTexture); }
     void OnDeviceLost() override;
 
     uint32_t GetWidth() const { return m_uWidth; }
@@ -30,7 +31,7 @@ public:
     D3DFORMAT GetFormat() const { return m_Format; }
 
 private:
-    IDirect3DTexture9* m_pTexture = nullptr;
+    ComRef<IDirect3DTexture9> m_pTexture;
     uint32_t m_uWidth;
     uint32_t m_uHeight;
     uint32_t m_uLevels = 1;

@@ -5,19 +5,39 @@
 #pragma once
 
 #include "Engine/Graphics/DeviceObject.h"
+#include "Engine/Utils/ComRef.h"
 
 #include <d3d9.h>
 
 #include <cstdint>
 
+// A depth surface of the shared cache. Letting go of it also drops the cache's entry once the cache
+// is its only holder, so the cache never keeps a surface that no render target uses.
+class CSharedDepthSurface
+{
+public:
+    CSharedDepthSurface() = default;
+    CSharedDepthSurface(const CSharedDepthSurface& source) = default;
+    CSharedDepthSurface& operator=(const CSharedDepthSurface& source);
+    ~CSharedDepthSurface() { Reset(); }
+
+    void Reset();
+    IDirect3DSurface9* Get() const { return m_Surface.Get(); }
+    // For an out parameter: the slot takes the reference the callee gives.
+    IDirect3DSurface9** operator&()
+    {
+        Reset();
+        return &m_Surface;
+    }
+
+private:
+    ComRef<IDirect3DSurface9> m_Surface;
+};
+
 class CRenderToTexture : public CDeviceObject
 {
 public:
-    CRenderToTexture();
     // Copies hold their own references to every Direct3D object of the source.
-    CRenderToTexture(const CRenderToTexture& source);
-    CRenderToTexture& operator=(const CRenderToTexture& source);
-    ~CRenderToTexture() override;
 
     // Width or height 0: the size of render target 0.
     HRESULT Init(IDirect3DDevice9* device, bool wantDepth, uint32_t width, uint32_t height, bool allowNonPow2);
@@ -46,13 +66,12 @@ public:
     static size_t GetCachedDepthSurfaceCount();
 
 private:
+    struct SPow2Attempt;
+
     HRESULT CreateTextureNonPow2(uint32_t width, uint32_t height);
-    HRESULT CreateTexturePow2(uint32_t width, uint32_t height, const char* message, unsigned failureLine);
-    void ReleaseDepthSurface();
+    HRESULT CreateTexturePow2(uint32_t width, uint32_t height, const SPow2Attempt& attempt);
     void ReleaseSavedTargets();
     void RestoreSavedTargets();
-    void CopyFrom(const CRenderToTexture& source);
-    void ReleaseAll();
 
     bool m_bInitialised = false;
     bool m_bWantDepth = false;
@@ -65,11 +84,11 @@ private:
     uint32_t m_uHeight = 0;
     D3DFORMAT m_Format = D3DFMT_UNKNOWN;
     D3DSURFACE_DESC m_BackBufferDesc = {};
-    IDirect3DTexture9* m_pTexture = nullptr;
-    IDirect3DSurface9* m_pSavedRenderTarget = nullptr;
-    IDirect3DSurface9* m_pSavedDepthSurface = nullptr;
-    IDirect3DSurface9* m_pDepthSurface = nullptr;
-    IDirect3DDevice9* m_pDevice = nullptr;
+    ComRef<IDirect3DTexture9> m_pTexture;
+    ComRef<IDirect3DSurface9> m_pSavedRenderTarget;
+    ComRef<IDirect3DSurface9> m_pSavedDepthSurface;
+    CSharedDepthSurface m_pDepthSurface;
+    ComRef<IDirect3DDevice9> m_pDevice;
     bool m_bDepthParamsSet = false;
     uint32_t m_uDepthWidth = 0;
     uint32_t m_uDepthHeight = 0;

@@ -4,6 +4,8 @@
 // the scene goes.
 #pragma once
 
+#include "Engine/Utils/ComRef.h"
+
 #include <d3d9.h>
 
 #include <cstdint>
@@ -18,17 +20,17 @@ public:
     explicit CSceneTextureCache(IDirect3DDevice9* device) : m_pDevice(device) {}
     CSceneTextureCache(const CSceneTextureCache&) = delete;
     CSceneTextureCache& operator=(const CSceneTextureCache&) = delete;
-    ~CSceneTextureCache();
+    ~CSceneTextureCache() = default;
 
     // No reference is taken for the caller.
     IDirect3DBaseTexture9* FindTexture(const std::string& name, uint32_t kind) const;
-    // Takes over the caller's reference; a different texture stored before under the key is released.
-    void AddTexture(const std::string& name, uint32_t kind, IDirect3DBaseTexture9* texture);
+    // A texture stored before under the key is given up.
+    void AddTexture(const std::string& name, uint32_t kind, ComRef<IDirect3DBaseTexture9> texture);
     size_t GetTextureCount() const { return m_Textures.size(); }
 
     IDirect3DDevice9* GetDevice() const { return m_pDevice; }
 
 private:
     IDirect3DDevice9* m_pDevice;
-    std::map<std::pair<std::string, uint32_t>, IDirect3DBaseTexture9*> m_Textures;
+    std::map<std::pair<std::string, uint32_t>, ComRef<IDirect3DBaseTexture9>> m_Textures;
 };

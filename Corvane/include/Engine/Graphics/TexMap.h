@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Engine/Graphics/TextureLoading.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/LocalTimer.h"
 
 #include <d3d9.h>
@@ -72,15 +73,7 @@ struct TextureMapDesc
 class Map
 {
 public:
-    // Lets the application shrink the size requested for every texture (for lower quality).
-    class CTextureSizeModifier
-    {
-    public:
-        virtual void ModifyTextureSize(const std::string& name, uint32_t& width, uint32_t& height) = 0;
-
-    protected:
-        ~CTextureSizeModifier() = default;
-    };
+    using CTextureSizeModifier = ITextureSizeModifier;
 
     // Map kinds, as GetMapType reports them.
     enum : uint32_t
@@ -110,9 +103,9 @@ public:
 
     // Both arguments are unused; kept for the material's call.
     virtual void UpdateTransform(float, float);
-    // Creates the texture of one image; the result is owned by the caller (the scene's cache).
-    virtual IDirect3DBaseTexture9* Load(IDirect3DDevice9* device, const TextureData& data,
-                                        const TextureLoadDesc& desc) = 0;
+    // Creates the texture of one image for the caller (the scene's cache) to keep.
+    virtual ComRef<IDirect3DBaseTexture9> Load(IDirect3DDevice9* device, const TextureData& data,
+                                               const TextureLoadDesc& desc) = 0;
     virtual uint32_t GetMapType() const = 0;
     virtual int32_t GetFrameIndex();
     // Restarts the animation at frame 0.
@@ -170,12 +163,12 @@ public:
     void LoadWithSource(const TextureMapDesc& desc, const TextureImageLookup& images, CSceneTextureCache* scene,
                         Map* source);
 
-    // Not owned; null removes it.
-    static void SetTextureSizeModifier(CTextureSizeModifier* modifier);
-    static CTextureSizeModifier* GetTextureSizeModifier();
+    // The texture load settings (TextureLoading.h) under the map's names.
+    static void SetTextureSizeModifier(CTextureSizeModifier* modifier) { ::SetTextureSizeModifier(modifier); }
+    static CTextureSizeModifier* GetTextureSizeModifier() { return ::GetTextureSizeModifier(); }
     // Returns the previous filter.
-    static DWORD SetTextureFilter(DWORD filter);
-    static DWORD GetTextureFilter();
+    static DWORD SetTextureFilter(DWORD filter) { return SetTextureLoadFilter(filter); }
+    static DWORD GetTextureFilter() { return GetTextureLoadFilter(); }
 
 protected:
     // After the first name of an environment or specular map: takes a cube texture cached under
@@ -187,6 +180,8 @@ protected:
     std::string m_strName;
     uint16_t m_uTexCoordChannel = 0;
     std::vector<IDirect3DBaseTexture9*> m_Frames;
+    // The textures loaded without a scene's cache to keep them: the map holds those itself.
+    std::vector<ComRef<IDirect3DBaseTexture9>> m_OwnTextures;
     CLocalTimer m_FrameClock;
     float m_fFrameRate = 0;
     uint16_t m_uAddressWord = 0;
@@ -216,8 +211,8 @@ public:
     DiffuseMap(const DiffuseMap& other) = default;
     DiffuseMap& operator=(const DiffuseMap& other) = default;
 
-    IDirect3DBaseTexture9* Load(IDirect3DDevice9* device, const TextureData& data,
-                                const TextureLoadDesc& desc) override;
+    ComRef<IDirect3DBaseTexture9> Load(IDirect3DDevice9* device, const TextureData& data,
+                                       const TextureLoadDesc& desc) override;
     uint32_t GetMapType() const override { return kDiffuse; }
     virtual void SetMixValue(uint8_t value) { m_uMixValue = value; }
     virtual uint8_t GetMixValue() const { return m_uMixValue; }
@@ -232,8 +227,8 @@ private:
 class DiffuseAlphaMap : public DiffuseMap
 {
 public:
-    IDirect3DBaseTexture9* Load(IDirect3DDevice9* device, const TextureData& data,
-                                const TextureLoadDesc& desc) override;
+    ComRef<IDirect3DBaseTexture9> Load(IDirect3DDevice9* device, const TextureData& data,
+                                       const TextureLoadDesc& desc) override;
     uint32_t GetMapType() const override { return kDiffuseAlpha; }
 
     static uint32_t MipLevels;
@@ -252,8 +247,8 @@ public:
 class AlphaMap : public Map
 {
 public:
-    IDirect3DBaseTexture9* Load(IDirect3DDevice9* device, const TextureData& data,
-                                const TextureLoadDesc& desc) override;
+    ComRef<IDirect3DBaseTexture9> Load(IDirect3DDevice9* device, const TextureData& data,
+                                       const TextureLoadDesc& desc) override;
     uint32_t GetMapType() const override { return m_uMapType; }
 
     static uint32_t MipLevels;
@@ -265,8 +260,8 @@ private:
 class LightMap : public Map
 {
 public:
-    IDirect3DBaseTexture9* Load(IDirect3DDevice9* device, const TextureData& data,
-                                const TextureLoadDesc& desc) override;
+    ComRef<IDirect3DBaseTexture9> Load(IDirect3DDevice9* device, const TextureData& data,
+                                       const TextureLoadDesc& desc) override;
     uint32_t GetMapType() const override { return kLight; }
 
     static uint32_t MipLevels;
@@ -281,11 +276,10 @@ public:
     // Shares the other's cube texture with a reference of its own; the copy is not complete.
     EnvironmentMap(const EnvironmentMap& other);
     EnvironmentMap& operator=(const EnvironmentMap& other);
-    ~EnvironmentMap() override;
 
     void UpdateTransform(float, float) override;
-    IDirect3DBaseTexture9* Load(IDirect3DDevice9* device, const TextureData& data,
-                                const TextureLoadDesc& desc) override;
+    ComRef<IDirect3DBaseTexture9> Load(IDirect3DDevice9* device, const TextureData& data,
+                                       const TextureLoadDesc& desc) override;
     uint32_t GetMapType() const override { return kEnvironment; }
     DWORD GetTexCoordIndex() const override;
     DWORD GetTransformFlags() const override;
@@ -293,7 +287,7 @@ public:
 
     // Takes a reference to the new cube texture and gives up the one held before; complete.
     void SetCubeTexture(IDirect3DCubeTexture9* cube);
-    IDirect3DCubeTexture9* GetCubeTexture() const { return m_pCubeTexture; }
+    IDirect3DCubeTexture9* GetCubeTexture() const { return m_pCubeTexture.Get(); }
     bool IsComplete() const { return m_bComplete; }
 
     // The camera whose view turns reflections into world directions; not owned, null until set.
@@ -304,13 +298,13 @@ protected:
     bool TakeCachedCubeTexture() override;
 
 private:
-    IDirect3DBaseTexture9* LoadCubeFile(const TextureData& data);
-    IDirect3DBaseTexture9* LoadCubeFace(IDirect3DDevice9* device, const TextureData& data,
-                                        const TextureLoadDesc& desc);
+    ComRef<IDirect3DBaseTexture9> LoadCubeFile(const TextureData& data);
+    ComRef<IDirect3DBaseTexture9> LoadCubeFace(IDirect3DDevice9* device, const TextureData& data,
+                                               const TextureLoadDesc& desc);
     bool CreateFaceCube(const TextureLoadDesc& desc, D3DFORMAT format);
     void FillCubeFace(uint32_t face, const TextureData& data);
 
-    IDirect3DCubeTexture9* m_pCubeTexture = nullptr;
+    ComRef<IDirect3DCubeTexture9> m_pCubeTexture;
     bool m_bComplete = false;
 };
 

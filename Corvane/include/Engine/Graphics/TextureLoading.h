@@ -3,11 +3,32 @@
 // levels when the application asks for a smaller texture than the file holds.
 #pragma once
 
+#include "Engine/Utils/ComRef.h"
+
 #include <d3d9.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Lets the application shrink the size requested for every texture (for lower quality).
+class ITextureSizeModifier
+{
+public:
+    virtual void ModifyTextureSize(const std::string& name, uint32_t& width, uint32_t& height) = 0;
+
+protected:
+    ~ITextureSizeModifier() = default;
+};
+
+// The settings every texture load reads, kept for the process; ResetSingletons brings back the
+// defaults (no modifier, D3DX_FILTER_TRIANGLE).
+// Not owned; null removes it.
+void SetTextureSizeModifier(ITextureSizeModifier* modifier);
+ITextureSizeModifier* GetTextureSizeModifier();
+// The D3DX filter of the loads; returns the previous one.
+DWORD SetTextureLoadFilter(DWORD filter);
+DWORD GetTextureLoadFilter();
 
 // One texture of a texture map about to be created.
 struct TextureLoadDesc
@@ -49,5 +70,5 @@ SkippedDdsData SkipDdsMipLevels(const void* data, uint32_t size, int32_t count);
 // A managed texture from the data in the desc's size (or the file's), counted in the device
 // manager's loaded-texture memory and registered with the resource manager. Images of 2048 texels
 // or more on a side are tried once more at half size. Null, logged, on failure.
-IDirect3DTexture9* LoadTextureFromMemory(const TextureData& data, const TextureLoadDesc& desc, uint32_t mipLevels,
-                                         D3DFORMAT format);
+ComRef<IDirect3DTexture9> LoadTextureFromMemory(const TextureData& data, const TextureLoadDesc& desc,
+                                                uint32_t mipLevels, D3DFORMAT format);

@@ -3,6 +3,8 @@
 // Layout and drawing are CachedText's business; the font only holds data.
 #pragma once
 
+#include "Engine/Utils/ComRef.h"
+
 #include <windows.h>
 #include <d3d9.h>
 
@@ -56,12 +58,12 @@ public:
 
     const Glyph& GetGlyph(unsigned char code) const { return m_Glyphs[code]; }
     bool HasGlyphs() const { return m_Glyphs.size() == 256; }
-    IDirect3DTexture9* GetTexture() const { return m_pTexture; }
+    IDirect3DTexture9* GetTexture() const { return m_pTexture.Get(); }
     int32_t GetLineHeight() const { return m_iLineHeight; }
     const std::vector<KerningRecord>& GetKerningRecords() const { return m_KerningPairs; }
 
 private:
-    IDirect3DTexture9* m_pTexture = nullptr;
+    ComRef<IDirect3DTexture9> m_pTexture;
     std::vector<Glyph> m_Glyphs;
     std::vector<KerningRecord> m_KerningPairs;
     int32_t m_iLineHeight = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Engine/Graphics/BufferManager.h"
+#include "Engine/Utils/ComRef.h"
 
 #include <windows.h>
 #include <d3d9.h>
@@ -77,7 +78,7 @@ private:
     uint32_t m_uBase = 0;
     uint32_t m_uLineHeight = 0;
     IDirect3DDevice9* m_pDevice = nullptr;
-    IDirect3DTexture9* m_pTexture = nullptr;
+    ComRef<IDirect3DTexture9> m_pTexture;
     int m_iVertexCapacity = kCharCapacity * 4;
     int m_iIndexCapacity = kCharCapacity * 6;
     int m_iCharCapacity = kCharCapacity;

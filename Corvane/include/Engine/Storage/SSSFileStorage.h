@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Engine/Storage/MemoryFile.h"
+#include "Engine/Storage/OpenFile.h"
 
 #include <cstdint>
 #include <map>
@@ -36,7 +37,7 @@ public:
     CSSSFileStorage() = default;
     CSSSFileStorage(const CSSSFileStorage&) = delete;
     CSSSFileStorage& operator=(const CSSSFileStorage&) = delete;
-    ~CSSSFileStorage() override;
+    ~CSSSFileStorage() override = default;
 
     // The source storage must outlive this storage. False when the source has no such file.
     // Directory entries that run past the directory's size are dropped.
@@ -55,8 +56,7 @@ private:
     void ClosePack();
     void ReadDirectory();
 
-    IStorageFile* m_pSourceFile = nullptr;
-    IStorage* m_pSourceStorage = nullptr;
+    COpenFile m_SourceFile;
     std::map<std::string, TEntry> m_Directory;
 };
 }  // namespace Storage

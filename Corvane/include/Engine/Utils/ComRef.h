@@ -7,7 +7,19 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
+
+// The number of references the object has. COM tells it only through AddRef and Release, so this
+// makes one of each; for checks and tests, never to decide who releases.
+template <typename T>
+unsigned long CountReferences(T* object)
+{
+    if (!object)
+        return 0;
+    object->AddRef();
+    return object->Release();
+}
 
 template <typename T>
 class ComRef
@@ -23,6 +35,11 @@ public:
     }
     ComRef(const ComRef& other) : ComRef(other.m_pObject) {}
     ComRef(ComRef&& other) noexcept : m_pObject(std::exchange(other.m_pObject, nullptr)) {}
+    // Takes over the reference of a holder of a derived interface (a texture as a base texture).
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    ComRef(ComRef<U>&& other) noexcept : m_pObject(other.Detach())
+    {
+    }
     ComRef& operator=(ComRef other) noexcept
     {
         std::swap(m_pObject, other.m_pObject);
@@ -48,6 +65,9 @@ public:
     T* operator->() const { return m_pObject; }
     T& operator*() const { return *m_pObject; }
     explicit operator bool() const { return m_pObject != nullptr; }
+
+    // True when this holder keeps the object's only reference.
+    bool IsOnlyReference() const { return CountReferences(m_pObject) == 1; }
 
     // For an out parameter: drops what it holds and hands over the slot, which takes the callee's
     // reference as it is.

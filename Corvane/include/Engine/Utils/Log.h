@@ -83,6 +83,9 @@ bool StampLogText(bool atLineStart, const _SYSTEMTIME& time, const std::string& 
 using FatalErrorHookFunction = void (*)();
 extern FatalErrorHookFunction FatalErrorHook;
 
-// Writes "Error in <source path without extension>, line <n>" and goes on.
-void LogInternalError(const char* sourcePath, unsigned line);
-#define CORVANE_ERROR_HERE() LogInternalError(__FILE__, __LINE__)
+// Writes "Error in <unit>, line <n>\n" for a failed internal check; the program goes on. The unit is
+// a source path below the tree without its extension ("Corvane\\src\\Graphics\\RenderToTexture"); a
+// full source path is cut to that. Each unit that logs these names its checks by fixed numbers, an
+// enum of named lines beside a one-line logger (as Graphics/TexMapErrors.h does), so that a line
+// keeps meaning the same check in every log, whatever moves in the source.
+void LogInternalError(const char* unit, unsigned line);
