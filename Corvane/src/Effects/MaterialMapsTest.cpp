@@ -9,7 +9,6 @@
 #include "Engine/Utils/Singleton.h"
 #include "LogCapture.h"
 #include "TestDevice.h"
-#include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +156,7 @@ TEST_F(MaterialMaps, MapIdsNoPackCarriesAreLogged)
     EXPECT_EQ("ERROR: material Stone, unknown map id Specular\n"
               "ERROR: material Stone, unknown map id Projection\n"
               "ERROR: material Stone, unknown map id diffuse\n",
-              UnstampedLog(log));
+              log.UnstampedText());
 }
 
 TEST_F(MaterialMaps, AnEnvironmentMapWithACachedCubeIsPresent)

@@ -12,7 +12,6 @@
 #include "LogCapture.h"
 #include "MaterialStandardVariables.h"
 #include "MaterialTestSupport.h"
-#include "UnstampedLog.h"
 
 #include "Scene.pb.h"
 
@@ -203,14 +202,14 @@ TEST_F(MaterialPasses, OmniPassDrawsTheAmbientPassThenEachLightsPasses)
     const CLogCapture log;
     EXPECT_EQ(S_OK, stone->BeginPass(&m_Device, 1));
     EXPECT_EQ("FAILED to setup advanced lighting technique: can't find any light source for material Stone.\n",
-              UnstampedLog(log));
+              log.UnstampedText());
 
     const auto lonely = Diffuse("Lonely");
     lonely->SetAmbientEffectName("Missing.*");
     EXPECT_EQ(0u, lonely->GetPassCount());
     EXPECT_EQ("FAILED to setup advanced lighting technique: can't find any light source for material Stone.\n"
               "Lonely: FAILED to find suitable ambient effect \"Missing.*\" with maps: Diffuse\n",
-              UnstampedLog(log));
+              log.UnstampedText());
 }
 
 TEST(MaterialValues, EveryDenominatorIsGuarded)

@@ -7,7 +7,6 @@
 #include "Engine/Effects/EffectManager.h"
 #include "LogCapture.h"
 #include "MaterialTestSupport.h"
-#include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +82,7 @@ TEST_F(MaterialSelection, TheFirstEffectOfThePatternWithExactlyTheMapsAndTheLogW
     EXPECT_EQ(0u, empty->GetPassCount());
     EXPECT_EQ("Odd: FAILED to find suitable effect \"Basic.*\" with maps: Bump Environment\n"
               "Can't find valid technique in selected effect BasicEmpty\n",
-              UnstampedLog(log));
+              log.UnstampedText());
 
     // The DiffuseAlpha slot asks for the effects of a plain diffuse map; a pattern of its own.
     const auto leaf = MaterialWith("Leaf", {kSlotDiffuseAlpha});
@@ -159,7 +158,7 @@ TEST_F(MaterialSelection, TheDiffuseMixModeOfTheMetadata)
         EXPECT_EQ(S_OK, stone.BeginPass(&m_Device, 0));
         stone.MarkForUpdate();
         EXPECT_EQ(c.pTechnique, stone.GetTechnique()->GetName()) << c.pMetadata;
-        EXPECT_EQ(c.pLog, UnstampedLog(log)) << c.pMetadata;
+        EXPECT_EQ(c.pLog, log.UnstampedText()) << c.pMetadata;
     }
 
     MaterialDesc desc;
@@ -177,7 +176,7 @@ TEST_F(MaterialSelection, TheDiffuseMixModeOfTheMetadata)
     desc.strMetadata = "{not json";
     const Material broken(desc, NoImages(), nullptr);
     EXPECT_EQ(nullptr, broken.GetMetadata());
-    EXPECT_NE(std::string::npos, UnstampedLog(log).find("in metadata of material Stone.\n"));
+    EXPECT_NE(std::string::npos, log.UnstampedText().find("in metadata of material Stone.\n"));
 }
 
 TEST_F(MaterialSelection, OverridesTechniquesAndReloadedEffects)
@@ -257,7 +256,7 @@ TEST_F(MaterialSelection, TheDefaultMaterialAndTheDebugPrint)
     rock.SetMapPresent(kSlotDiffuse, true);
     const CLogCapture log;
     rock.PrintInfo();
-    EXPECT_EQ("Material: Rock\nMaps: Diffuse, Light\n", UnstampedLog(log));
+    EXPECT_EQ("Material: Rock\nMaps: Diffuse, Light\n", log.UnstampedText());
 }
 
 TEST_F(MaterialSelection, TheDumpOfAnExpandedMetaEffectStaysInItsFolder)

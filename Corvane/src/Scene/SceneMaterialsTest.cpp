@@ -11,7 +11,6 @@
 
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 
 namespace
@@ -21,11 +20,6 @@ std::unique_ptr<Material> Named(const std::string& name)
     auto material = std::make_unique<Material>();
     material->SetName(name);
     return material;
-}
-
-std::string Unstamped(const std::string& text)
-{
-    return std::regex_replace(text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{4} - "), "");
 }
 }  // namespace
 
@@ -59,7 +53,7 @@ TEST(SceneMaterials, MaterialsFromTheGardenPack)
         EXPECT_EQ("Stone: FAILED to find suitable effect \"Basic.*\" with maps:\n"
                   "Error: Unknown color mix mode: 1 in material Stone.\n"
                   "Stone: FAILED to find suitable effect \"Basic.*\" with maps:\n",
-                  Unstamped(log.Text()));
+                  log.UnstampedText());
         EXPECT_EQ(nullptr, stone.GetMetadata());
         EXPECT_EQ(0u, stone.GetPassCount());
     }
