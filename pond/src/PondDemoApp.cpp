@@ -1,5 +1,6 @@
 #include "PondDemoApp.h"
 
+#include "Engine/Effects/MaterialEffect.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Timer.h"
 
@@ -36,6 +37,7 @@ HRESULT CPondDemoApp::InitDeviceObjects()
 {
     const D3DPRESENT_PARAMETERS& params = Devices().PresentParams();
     m_Overlay.ChooseOverlayFont(GetLanguage(), params.BackBufferWidth, params.BackBufferHeight);
+    MaterialEffect::BindMultipassDepthBias(m_Overlay.m_TuningControl);
     return S_OK;
 }
 

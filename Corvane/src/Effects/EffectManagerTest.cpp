@@ -364,7 +364,8 @@ TEST(EffectLibraryDeathTest, AnObserverDestroyedAfterTheLibraryIsReleasedSkipsIt
             CloseSingletons();
             const bool gone = EffectManager::PeekInstance() == nullptr && EffectManager::GetInstance(nullptr) == nullptr;
             delete late;
-            const Material afterwards;
+            // A material keeps clocks, which need the process-wide timer; a plain observer does not.
+            const CCountingObserver afterwards;
             const bool stillGone = EffectManager::PeekInstance() == nullptr;
             std::exit(gone && stillGone ? 0 : 1);
         },

@@ -1,5 +1,6 @@
 #include "Engine/Scene/Scene.h"
 
+#include "Engine/Effects/Material.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/OccluderSet.h"
 #include "Engine/Scene/Octree.h"

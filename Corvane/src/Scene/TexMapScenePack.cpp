@@ -1,5 +1,5 @@
 // Texture maps filled from the scene pack's texture map messages and texture images.
-#include "Engine/Graphics/TexMap.h"
+#include "ScenePackTextures.h"
 
 #include "Scene.pb.h"
 
@@ -11,8 +11,9 @@ uint32_t NonNegative(int32_t value)
 {
     return static_cast<uint32_t>(std::max(value, 0));
 }
+}  // namespace
 
-TextureMapDesc DescribeMessage(const ScenePack::TextureMap& message)
+TextureMapDesc DescribeTextureMap(const ScenePack::TextureMap& message)
 {
     TextureMapDesc desc;
     desc.Names.assign(message.texture().begin(), message.texture().end());
@@ -23,7 +24,7 @@ TextureMapDesc DescribeMessage(const ScenePack::TextureMap& message)
     return desc;
 }
 
-TextureImageLookup LookUpIn(const TextureImageMap& images)
+TextureImageLookup LookUpTextureImages(const TextureImageMap& images)
 {
     return [&images](const std::string& name, TextureData& data) {
         const auto found = images.find(name);
@@ -35,16 +36,15 @@ TextureImageLookup LookUpIn(const TextureImageMap& images)
         return true;
     };
 }
-}  // namespace
 
 void Map::LoadTextures(const ScenePack::TextureMap& message, const TextureImageMap& images, CSceneTextureCache* scene,
                        const std::string& prefix)
 {
-    LoadTextures(DescribeMessage(message), LookUpIn(images), scene, prefix);
+    LoadTextures(DescribeTextureMap(message), LookUpTextureImages(images), scene, prefix);
 }
 
 void Map::LoadWithSource(const ScenePack::TextureMap& message, const TextureImageMap& images,
                          CSceneTextureCache* scene, Map* source)
 {
-    LoadWithSource(DescribeMessage(message), LookUpIn(images), scene, source);
+    LoadWithSource(DescribeTextureMap(message), LookUpTextureImages(images), scene, source);
 }

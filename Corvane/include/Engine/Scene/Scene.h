@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Camera;
 class COccluderSet;
@@ -18,6 +19,7 @@ class COctreeManager;
 class CSceneLights;
 class GeomObject;
 class Light;
+class Material;
 class Object;
 
 namespace ScenePack
@@ -60,12 +62,25 @@ public:
     const std::map<std::string, std::unique_ptr<Object>>& GetObjects() const { return m_Objects; }
     GeomObject* GetRoot() const { return m_pRoot.get(); }
     CSceneLights& GetLightList() const { return *m_pLights; }
+
+    // Materials by name. The scene owns every material it is given: one replaced under its name
+    // stays alive (meshes may still draw with it) until the scene goes.
+    Material* FindMaterial(const std::string& name) const;
+    void SetMaterial(const std::string& name, std::unique_ptr<Material> material);
+    // Keeps a material that has no entry of its own (a mesh's material for a name the scene lacks).
+    Material* AdoptMaterial(std::unique_ptr<Material> material);
+    uint32_t GetMaterialCount() const { return static_cast<uint32_t>(m_Materials.size()); }
+    // In name order; null past the end.
+    Material* GetMaterialAt(uint32_t index) const;
     COccluderSet& GetOccluderSet() const { return *m_pOccluders; }
     COctreeManager& GetOctreeManager() const { return *m_pOctree; }
 
 private:
     std::map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParsedPacks;
     int m_iStepCount = 0;
+    // Declared before the objects, so that the materials their meshes draw with go after them.
+    std::vector<std::unique_ptr<Material>> m_OwnedMaterials;
+    std::map<std::string, Material*> m_Materials;
     // Declared before the objects, so that they go after every object.
     std::unique_ptr<GeomObject> m_pRoot;
     std::unique_ptr<CSceneLights> m_pLights;
