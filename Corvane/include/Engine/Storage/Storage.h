@@ -9,6 +9,9 @@
 
 namespace Storage
 {
+// Positions and sizes are int: the largest file a storage serves. Larger files are refused.
+constexpr int64_t kLargestStorageFile = INT32_MAX;
+
 class IStorageFile
 {
 public:
