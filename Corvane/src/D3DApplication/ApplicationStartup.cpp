@@ -27,10 +27,19 @@ bool CanDrawBehindIcons()
     return SUCCEEDED(DwmIsCompositionEnabled(&enabled)) && enabled > 0;
 }
 
-// Logs the internal error and calls FatalErrorHook when it is set.
-void RaiseInternalError(const char* sourcePath, unsigned line)
+// The internal-error lines of the start-up: fixed numbers, so that a log read next to older logs
+// keeps meaning the same failure.
+enum EStartupErrorLine : unsigned
 {
-    LogInternalError(sourcePath, line);
+    kStartupLineEnumeration = 67,
+    kStartupLineInitApplication = 108,
+    kStartupLineDeviceCreation = 233,
+};
+
+// Logs the internal error and calls FatalErrorHook when it is set.
+void RaiseInternalError(EStartupErrorLine line)
+{
+    LogInternalError("Corvane\\src\\D3DApplication\\ApplicationStartup", line);
     if (FatalErrorHook)
         FatalErrorHook();
 }
@@ -64,7 +73,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
         return E_FAIL;
     }
     if (FAILED(enumeration))
-        RaiseInternalError(__FILE__, __LINE__);
+        RaiseInternalError(kStartupLineEnumeration);
 
     m_Windows.EnumerateMonitors(m_Devices.Adapters());
     m_Devices.SetDeviceCaps(m_Devices.Adapters().Get(0).devices[0].d3dCaps);
@@ -105,7 +114,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
     if (FAILED(InitApplication()))
     {
         m_Devices.ReleaseDirect3D();
-        RaiseInternalError(__FILE__, __LINE__);
+        RaiseInternalError(kStartupLineInitApplication);
         // Without a Direct3D object there is nothing to create a device on: stop here.
         return E_FAIL;
     }
@@ -230,6 +239,6 @@ void CD3DApplication::FailDeviceCreation(HRESULT result)
     if (result == D3DERR_OUTOFVIDEOMEMORY || result == E_OUTOFMEMORY)
         ShowFatalError(result);
     else if (result != D3DERR_DEVICELOST)
-        RaiseInternalError(__FILE__, __LINE__);
+        RaiseInternalError(kStartupLineDeviceCreation);
     EndProcess(1);
 }

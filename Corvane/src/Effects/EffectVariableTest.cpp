@@ -3,7 +3,6 @@
 #include "Engine/Effects/EffectVariable.h"
 
 #include "LogCapture.h"
-#include "UnstampedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +105,7 @@ TEST(EffectVariable, ArraysAreClampedToArraySizeWithALogLine)
     {
         const CLogCapture log;
         vectors.SetVectorArray(rows.data(), 10);
-        EXPECT_EQ("Error: constant float4 vector array too big (10 > 4) [Water: Lights]\n", UnstampedLog(log));
+        EXPECT_EQ("Error: constant float4 vector array too big (10 > 4) [Water: Lights]\n", log.UnstampedText());
     }
     EXPECT_EQ(TVVectorArray, vectors.GetType());
     EXPECT_EQ(4u, vectors.GetVectorArrayCount());
@@ -117,7 +116,7 @@ TEST(EffectVariable, ArraysAreClampedToArraySizeWithALogLine)
     {
         const CLogCapture log;
         bones.SetMatrixArray(matrices.data(), 3);
-        EXPECT_EQ("Error: constant float4x4 matrix array too big (3 > 2) [Fish: Bones]\n", UnstampedLog(log));
+        EXPECT_EQ("Error: constant float4x4 matrix array too big (3 > 2) [Fish: Bones]\n", log.UnstampedText());
     }
     EXPECT_EQ(2u, bones.GetMatrixArrayCount());
     {
@@ -221,7 +220,7 @@ TEST(EffectVariable, PrintWritesTheValueByType)
         LogPrint(GlobalLog, "\n");
         const CLogCapture log;
         variable.Print();
-        EXPECT_EQ(c.pExpected, UnstampedLog(log));
+        EXPECT_EQ(c.pExpected, log.UnstampedText());
     }
     LogPrint(GlobalLog, "\n");
 }

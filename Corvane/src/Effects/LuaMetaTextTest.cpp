@@ -11,7 +11,6 @@
 #include "LogCapture.h"
 #include "LuaGuard.h"
 #include "TestFolder.h"
-#include "UnstampedLog.h"
 
 extern "C" {
 #include <lua.h>
@@ -37,9 +36,7 @@ protected:
     void SetUp() override
     {
         ResetSingletons();
-        m_pEnvironment = std::make_unique<CLuaEnvironment>();
-        m_pEnvironment->SetVariableTableName("Variable");
-        RegisterMetaTextFunctions(*m_pEnvironment);
+        m_pEnvironment = CreateMetaTextEnvironment();
         CMetaTextState::GetInstance()->AddModulePattern("?.lua");
         CMetaTextState::GetInstance()->AddModulePattern("?");
         // Each expectation of the log starts on a line of its own.
@@ -165,7 +162,7 @@ TEST_F(LuaMetaText, FailingBlockIsLoggedWithItsCodeAndTheOthersRun)
     const std::string result = Expand("A<lua>print('one')</lua>B<lua>print('two') if then</lua>C"
                                       "<lua>print('three')</lua>D<lua>print('half') error('stop')</lua>E");
     EXPECT_EQ("AoneBCthreeDhalfE", result) << "a syntax error prints nothing, a run-time error keeps what came before";
-    const std::string text = UnstampedLog(log);
+    const std::string text = log.UnstampedText();
     EXPECT_NE(std::string::npos, text.find("Error CLuaMetaText::Update in block:\n"
                                            "print('two') if then\n"
                                            "Error message: [string \"print('two') if then\"]:1: unexpected symbol"))
@@ -190,7 +187,7 @@ TEST_F(LuaMetaText, PrintToLogNamesTheFileAndTheBlock)
     CMetaTextState::GetInstance()->SetName("WATER.XML");
     const CLogCapture log;
     Expand("<lua></lua><lua></lua><lua>PrintToLog('x', 7)</lua>");
-    EXPECT_EQ("WATER.XML(2) - x \nWATER.XML(2) - 7 \n", UnstampedLog(log));
+    EXPECT_EQ("WATER.XML(2) - x \nWATER.XML(2) - 7 \n", log.UnstampedText());
 }
 
 TEST_F(LuaMetaText, DataGetsOnlyTheClockAndCalendarOfTheOsLibrary)
@@ -262,7 +259,7 @@ TEST_F(LuaMetaTextModules, BadModulesAreReportedAndTheBlockGoesOn)
     m_Folder.WriteFile("Failing.lua", "error('module failed')");
     const CLogCapture log;
     EXPECT_EQ("on", Expand("<lua>require('Broken', 'Failing') print('on')</lua>"));
-    const std::string text = UnstampedLog(log);
+    const std::string text = log.UnstampedText();
     EXPECT_NE(std::string::npos, text.find("Error LoadLuaLibraries in file 'Broken.lua' = 1 \n")) << text;
     EXPECT_NE(std::string::npos, text.find("Error LoadLuaLibraries in file 'Failing.lua' = 1 \n")) << text;
 

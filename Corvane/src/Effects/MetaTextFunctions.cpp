@@ -5,12 +5,12 @@
 #include "Engine/Storage/Storage.h"
 #include "Engine/Utils/Log.h"
 #include "LuaGuard.h"
+#include "StorageText.h"
 
 extern "C" {
 #include <lauxlib.h>
 }
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,23 +56,10 @@ std::string ReplaceQuestionMarks(const std::string& pattern, const std::string& 
     return result;
 }
 
-// The whole file, or false when the storage cannot open it.
-bool ReadModuleText(Storage::IStorage& storage, const std::string& name, std::string& text)
-{
-    Storage::IStorageFile* const file = storage.Open(name.c_str());
-    if (!file)
-        return false;
-    text.assign(static_cast<size_t>(std::max(0, file->GetSize())), '\0');
-    if (!text.empty())
-        file->Read(text.data(), static_cast<int>(text.size()));
-    storage.Close(file);
-    return true;
-}
-
 void RunModule(lua_State* state, Storage::IStorage& storage, const std::string& name)
 {
     std::string text;
-    if (!ReadModuleText(storage, name, text))
+    if (!ReadStorageText(storage, name, text))
         return;
     // What a module returns is dropped.
     const int top = lua_gettop(state);
@@ -170,4 +157,12 @@ void RegisterMetaTextFunctions(CLuaEnvironment& environment)
     environment.RegisterFunction(&PrintToLog, "PrintToLog");
     environment.RegisterFunction(&LoadLuaLibraries, "require");
     environment.RegisterFunction(&MetaTextPrint, "print");
+}
+
+std::unique_ptr<CLuaEnvironment> CreateMetaTextEnvironment()
+{
+    auto environment = std::make_unique<CLuaEnvironment>();
+    environment->SetVariableTableName("Variable");
+    RegisterMetaTextFunctions(*environment);
+    return environment;
 }

@@ -7,9 +7,7 @@
 #include "Engine/Utils/Singleton.h"
 #include "FakeShaderObjects.h"
 #include "LogCapture.h"
-#include "RecordingDevice.h"
-#include "ScopedManagerDevice.h"
-#include "UnstampedLog.h"
+#include "RecordingDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +19,9 @@
 
 namespace
 {
-class PassApply : public ::testing::Test
+class PassApply : public CRecordingDeviceFixture
 {
 protected:
-    void SetUp() override
-    {
-        ResetSingletons();
-        m_pScope = std::make_unique<CScopedManagerDevice>(&m_Device);
-    }
-
-    void TearDown() override
-    {
-        m_pScope.reset();
-        ResetSingletons();
-    }
-
     // The calls of the methods that matter here, as "Method(arg,arg)" texts in order; pointers
     // that the test named read as their names.
     std::vector<std::string> Calls() const
@@ -92,8 +78,6 @@ protected:
         return all;
     }
 
-    CRecordingDevice m_Device;
-    std::unique_ptr<CScopedManagerDevice> m_pScope;
     std::vector<std::pair<uint64_t, std::string>> m_Names;
 };
 
@@ -164,7 +148,7 @@ TEST_F(PassApply, StagesOfEightAndAboveAreRefused)
     EXPECT_EQ("Error: texture stage 8 is out of range (0 to 7); the entry is skipped.\n"
               "Error: sampler 9 is out of range (0 to 7); the entry is skipped.\n"
               "Error: texture stage 12 is out of range (0 to 7); the entry is skipped.\n",
-              UnstampedLog(log));
+              log.UnstampedText());
 
     pass.Apply();
     EXPECT_EQ(Join({{"SetTexture(7,0)", "SetPixelShader(0)"}}), Calls());
@@ -371,7 +355,7 @@ TEST(Technique, SettersByNameReachOnlyExistingVariables)
     LogPrint(GlobalLog, "\n");
     const CLogCapture log;
     technique.SetVector("Missing", D3DXVECTOR4(1, 1, 1, 1));
-    EXPECT_EQ("Error: Can't find variable \"Missing\" in effect \"Water\"\n", UnstampedLog(log));
+    EXPECT_EQ("Error: Can't find variable \"Missing\" in effect \"Water\"\n", log.UnstampedText());
     EXPECT_EQ(0u, technique.GetVariableTable().count("Missing")) << "nothing is created";
 }
 
@@ -464,7 +448,7 @@ TEST(Technique, PrintVariablesListsTheTable)
     const CLogCapture log;
     technique.PrintVariables();
     EXPECT_EQ("Variables========================= \n>>> Count >>>TVDWORD:3\n================================== \n",
-              UnstampedLog(log));
+              log.UnstampedText());
 }
 
 TEST(Effect, TechniquesAreNamedAfterTheEffectAndConditionsMatchExactly)

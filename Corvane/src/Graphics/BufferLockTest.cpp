@@ -63,11 +63,11 @@ private:
 class LockDevice : public CRecordingDevice
 {
 public:
-    HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* caps) override
+    LockDevice()
     {
-        CRecordingDevice::GetDeviceCaps(caps);
-        caps->DevCaps2 |= D3DDEVCAPS2_STREAMOFFSET;
-        return S_OK;
+        D3DCAPS9 caps{};
+        caps.DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
+        SetCaps(caps);
     }
     HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                                  IDirect3DVertexBuffer9** buffer, HANDLE* shared) override

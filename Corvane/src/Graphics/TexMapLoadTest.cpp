@@ -174,10 +174,14 @@ TEST_F(TexMapLoad, EveryFormatFromTheStorage)
         EXPECT_EQ(c.uWidth, desc.Width) << c.pName;
         EXPECT_EQ(c.uHeight, desc.Height) << c.pName;
         if (c.uFirstTexel > 0xFFFF)
+        {
             EXPECT_TRUE(IsNear(c.uFirstTexel, FirstTexel(map->GetTexture()) | (desc.Format == D3DFMT_X8R8G8B8 ? 0xFF000000 : 0)))
                 << c.pName << std::hex << " " << FirstTexel(map->GetTexture());
+        }
         else if (c.uFirstTexel)
+        {
             EXPECT_EQ(c.uFirstTexel, FirstTexel(map->GetTexture())) << c.pName;
+        }
         EXPECT_EQ(c.pName, map->GetName());
         EXPECT_EQ("", log.Text()) << c.pName;
     }

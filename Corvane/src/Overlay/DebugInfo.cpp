@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -18,13 +17,10 @@ const char kFontResource[] = "NEWFONT.FNT";
 constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float kNoAlignment[2] = {0.0f, 0.0f};
 
-// The two message buffers are process-wide: AddInfoLine and AddTimedLine are not reentrant.
-char g_InfoMessage[CDebugInfo::kMessageMax + 2];
-char g_TimedMessage[CDebugInfo::kMessageMax + 2];
-
-const char* FormatDebugMessage(char (&buffer)[CDebugInfo::kMessageMax + 2], const char* format, va_list arguments)
+// The message cut at kMessageMax characters.
+std::string FormatDebugMessage(const char* format, va_list arguments)
 {
-    memset(buffer, 0, sizeof(buffer));
+    char buffer[CDebugInfo::kMessageMax + 2] = {};
     vsnprintf(buffer, CDebugInfo::kMessageMax + 1, format, arguments);
     return buffer;
 }
@@ -105,7 +101,7 @@ void CDebugInfo::AddInfoLine(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    m_InfoLines.push_back(FormatDebugMessage(g_InfoMessage, format, arguments));
+    m_InfoLines.push_back(FormatDebugMessage(format, arguments));
     va_end(arguments);
 }
 
@@ -113,7 +109,7 @@ void CDebugInfo::AddTimedLine(float seconds, const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    m_TimedLines.push_back({seconds, FormatDebugMessage(g_TimedMessage, format, arguments)});
+    m_TimedLines.push_back({seconds, FormatDebugMessage(format, arguments)});
     va_end(arguments);
 }
 

@@ -3,9 +3,11 @@
 // queues are looked at, not drawn (DebugInfoDrawTest draws them).
 #include "Engine/Overlay/DebugInfo.h"
 
+#include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/GlobalTimer.h"
 #include "Engine/Utils/Singleton.h"
 #include "Engine/Utils/TuningControl.h"
+#include "RecordingDevice.h"
 
 #include <d3dx9math.h>
 
@@ -285,9 +287,17 @@ TEST_F(DebugInfoQueues, TheControlFilePlacesTheConsole)
 
 namespace
 {
+// A recording device with stream offsets, so that buffers may share the pools' Direct3D buffers.
 class SimpleMeshBuffers : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        D3DCAPS9 caps{};
+        caps.DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
+        m_Device.SetCaps(caps);
+        CDeviceManager::GetInstance()->SetDevice(&m_Device);
+    }
     void TearDown() override { ResetSingletons(); }
 
     template <class Mesh>
@@ -297,6 +307,8 @@ protected:
         for (uint32_t i = 0; i < count; ++i)
             mesh.AddIndex(mesh.AddVertex({}));
     }
+
+    CRecordingDevice m_Device;
 };
 }  // namespace
 

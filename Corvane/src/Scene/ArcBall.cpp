@@ -1,12 +1,17 @@
 #include "Engine/Scene/ArcBall.h"
 
 #include "Engine/Utils/FloatMath.h"
+#include "Engine/Utils/Singleton.h"
 
 namespace
 {
-// Shared by every arc ball, as only one is dragged at a time.
-D3DXVECTOR3 g_DragStart(0, 0, 0);
-POINT g_SavedMouse{0, 0};
+// Shared by every arc ball, as only one is dragged at a time: the point on the sphere where the
+// current drag step began and the last saved mouse position.
+struct SArcBallDrag : singleton<SArcBallDrag>
+{
+    D3DXVECTOR3 DragStart{0, 0, 0};
+    POINT SavedMouse{0, 0};
+};
 
 D3DXMATRIX Identity()
 {
@@ -50,11 +55,16 @@ LRESULT CArcBall::HandleMouse(HWND, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const int x = static_cast<int>(LOWORD(lParam));
     const int y = static_cast<int>(HIWORD(lParam));
+    SArcBallDrag* const drag = SArcBallDrag::GetInstance();
+    // Gone only while the process ends.
+    if (!drag)
+        return 0;
+    SArcBallDrag& shared = *drag;
     switch (message)
     {
     case WM_LBUTTONDOWN:
         m_bDrag = true;
-        g_DragStart = MapToSphere(x, y);
+        shared.DragStart = MapToSphere(x, y);
         return 1;
     case WM_LBUTTONUP:
         m_bDrag = false;
@@ -62,7 +72,7 @@ LRESULT CArcBall::HandleMouse(HWND, UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-        g_SavedMouse = POINT{x, y};
+        shared.SavedMouse = POINT{x, y};
         return 1;
     case WM_MOUSEMOVE:
         break;
@@ -76,8 +86,8 @@ LRESULT CArcBall::HandleMouse(HWND, UINT message, WPARAM wParam, LPARAM lParam)
         {
             const D3DXVECTOR3 point = MapToSphere(x, y);
             D3DXVECTOR3 axis;
-            D3DXVec3Cross(&axis, &g_DragStart, &point);
-            const D3DXQUATERNION step(axis.x, axis.y, axis.z, D3DXVec3Dot(&g_DragStart, &point));
+            D3DXVec3Cross(&axis, &shared.DragStart, &point);
+            const D3DXQUATERNION step(axis.x, axis.y, axis.z, D3DXVec3Dot(&shared.DragStart, &point));
             D3DXQuaternionMultiply(&m_Now, &m_Down, &step);
         }
         D3DXQUATERNION inverse;
@@ -88,19 +98,19 @@ LRESULT CArcBall::HandleMouse(HWND, UINT message, WPARAM wParam, LPARAM lParam)
         m_Rotation = m_Rotation * m_RotationDelta;
         m_Down = D3DXQUATERNION(0, 0, 0, 1);
         m_Now = D3DXQUATERNION(0, 0, 0, 1);
-        g_DragStart = MapToSphere(x, y);
+        shared.DragStart = MapToSphere(x, y);
         m_bDrag = true;
     }
     else if (wParam & (MK_RBUTTON | MK_MBUTTON))
     {
-        const float dy = (g_SavedMouse.y - y) * m_fTranslationRadius / m_iHeight;
+        const float dy = (shared.SavedMouse.y - y) * m_fTranslationRadius / m_iHeight;
         if (wParam & MK_RBUTTON)
-            D3DXMatrixTranslation(&m_TranslationDelta, (g_SavedMouse.x - x) * m_fTranslationRadius / m_iWidth * -2.0f,
+            D3DXMatrixTranslation(&m_TranslationDelta, (shared.SavedMouse.x - x) * m_fTranslationRadius / m_iWidth * -2.0f,
                                   2.0f * dy, 0.0f);
         else
             D3DXMatrixTranslation(&m_TranslationDelta, 0.0f, 0.0f, 5.0f * dy);
         m_Translation = m_Translation * m_TranslationDelta;
-        g_SavedMouse = POINT{x, y};
+        shared.SavedMouse = POINT{x, y};
     }
     return 1;
 }

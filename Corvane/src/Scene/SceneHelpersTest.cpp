@@ -24,7 +24,7 @@ struct SNode
 
 TEST(SceneHelpers, ObjectTreeIsListedBreadthFirst)
 {
-    SNode c{"c"}, d{"d"}, e{"e"}, f{"f"};
+    SNode c{"c", {}}, d{"d", {}}, e{"e", {}}, f{"f", {}};
     SNode a{"a", {&c, &d}};
     SNode b{"b", {&e}};
     e.Children = {&f};

@@ -39,9 +39,9 @@ COpenFile OpenFromMainStorage(const char* name)
     return COpenFile(GetMainStorage(), name);
 }
 
-std::optional<std::vector<char>> ReadWholeFile(const char* name)
+std::optional<std::vector<char>> ReadWholeFile(IStorage& storage, const char* name)
 {
-    const COpenFile file = OpenFromMainStorage(name);
+    const COpenFile file(&storage, name);
     if (!file)
         return std::nullopt;
     const int size = file->GetSize();
@@ -49,5 +49,11 @@ std::optional<std::vector<char>> ReadWholeFile(const char* name)
     if (!bytes.empty() && !file->Read(bytes.data(), size))
         return std::nullopt;
     return bytes;
+}
+
+std::optional<std::vector<char>> ReadWholeFile(const char* name)
+{
+    IStorage* const storage = GetMainStorage();
+    return storage ? ReadWholeFile(*storage, name) : std::nullopt;
 }
 }  // namespace Storage

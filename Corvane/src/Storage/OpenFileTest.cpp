@@ -96,7 +96,9 @@ TEST(OpenFile, ReadWholeFileFromTheMainStorage)
         const std::optional<std::vector<char>> bytes = Storage::ReadWholeFile(c.pName);
         ASSERT_EQ(c.bFound, bytes.has_value()) << c.pName;
         if (bytes)
+        {
             EXPECT_EQ(c.strBytes, std::string(bytes->begin(), bytes->end())) << c.pName;
+        }
         EXPECT_EQ(0, storage.m_iOpen) << c.pName << ": closed again";
     }
     Storage::GetMainStorage()->RemoveStorage(&storage);

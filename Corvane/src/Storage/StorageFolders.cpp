@@ -1,6 +1,7 @@
 #include "Engine/Storage/StorageFolders.h"
 
 #include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/Singleton.h"
 #include "Storage/NamePattern.h"
 
 #include <windows.h>
@@ -102,15 +103,33 @@ int64_t CTangentCacheStorage::GetModificationTime(const char* name)
     return IsTangentCacheName(name) ? CDiskStorage::GetModificationTime(name) : 0;
 }
 
+namespace
+{
+// The tangent cache folder as the first member of the main storage while this instance lives. The
+// main storage is made first, so it outlives the mount in the singleton list; should it go first
+// all the same, there is nothing left to leave.
+class CTangentCacheMount : public singleton<CTangentCacheMount>
+{
+public:
+    CTangentCacheMount()
+    {
+        m_Storage.SetRoot(GetTangentCacheFolder().c_str());
+        if (CMainStorage* const main = GetMainStorage())
+            main->AddStorage(&m_Storage, true);
+    }
+    ~CTangentCacheMount()
+    {
+        if (CMainStorage* const main = CMainStorage::PeekInstance())
+            main->RemoveStorage(&m_Storage);
+    }
+
+    CTangentCacheStorage m_Storage;
+};
+}  // namespace
+
 CTangentCacheStorage* MountTangentCacheStorage()
 {
-    static CTangentCacheStorage storage;
-    static const bool mounted = [] {
-        storage.SetRoot(GetTangentCacheFolder().c_str());
-        GetMainStorage()->AddStorage(&storage, true);
-        return true;
-    }();
-    (void)mounted;
-    return &storage;
+    CTangentCacheMount* const mount = CTangentCacheMount::GetInstance();
+    return mount ? &mount->m_Storage : nullptr;
 }
 }  // namespace Storage

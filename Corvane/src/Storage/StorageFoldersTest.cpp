@@ -1,6 +1,7 @@
 #include "Engine/Storage/StorageFolders.h"
 
 #include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/Singleton.h"
 
 #include "TestFolder.h"
 
@@ -141,6 +142,14 @@ TEST(StorageFolders, MountedTangentCacheStandsBeforeResourcesForCacheNamesOnly)
     ASSERT_NE(nullptr, cache);
     EXPECT_EQ("cache", ReadWholeStorageFile(*cache));
     main->Close(cache);
+
+    // A fresh process state mounts the folder again into the fresh main storage.
+    ResetSingletons();
+    ASSERT_NE(nullptr, Storage::MountTangentCacheStorage());
+    IStorageFile* const again = Storage::GetMainStorage()->Open("StorageTestBox7.mend");
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ("cache", ReadWholeStorageFile(*again));
+    Storage::GetMainStorage()->Close(again);
 
     remove(planted.c_str());
     remove(cacheFile.c_str());

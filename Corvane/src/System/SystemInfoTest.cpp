@@ -13,11 +13,10 @@ namespace
 // The lines the global log received since the capture began, without their time stamps.
 std::vector<std::string> Lines(const CLogCapture& capture)
 {
-    const std::regex stamp("^[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{4} - ");
-    std::istringstream text(capture.Text());
+    std::istringstream text(capture.UnstampedText());
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);)
-        lines.push_back(std::regex_replace(line, stamp, ""));
+        lines.push_back(line);
     return lines;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Engine/Utils/Log.h"
 
+#include <regex>
 #include <string>
 
 class CLogCapture
@@ -16,6 +17,12 @@ public:
 
     // The text written since construction, time stamps included.
     std::string Text() const { return GlobalLog.GetText().substr(m_uStart); }
+    // The text written since construction without the time stamps that begin its lines.
+    std::string UnstampedText() const
+    {
+        static const std::regex stamp("[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{4} - ");
+        return std::regex_replace(Text(), stamp, "");
+    }
     bool Contains(const std::string& text) const { return Text().find(text) != std::string::npos; }
     size_t Count(const std::string& text) const
     {
@@ -29,6 +36,3 @@ public:
 private:
     size_t m_uStart;
 };
-
-// The name the application tests knew it by.
-using CLogSince = CLogCapture;

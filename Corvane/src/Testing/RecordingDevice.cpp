@@ -124,7 +124,7 @@ HRESULT CRecordingDevice::GetDirect3D(IDirect3D9** ppD3D9)
 HRESULT CRecordingDevice::GetDeviceCaps(D3DCAPS9* pCaps)
 {
     if (pCaps)
-        *pCaps = D3DCAPS9{};
+        *pCaps = m_Caps;
     return Record("GetDeviceCaps", {Pointer(pCaps)});
 }
 
@@ -583,6 +583,14 @@ HRESULT CRecordingDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9 * elem
 {
     if (declaration)
         *declaration = nullptr;
+    std::vector<D3DVERTEXELEMENT9> copy;
+    for (size_t i = 0; elements && i <= MAXD3DDECLLENGTH; ++i)
+    {
+        copy.push_back(elements[i]);
+        if (elements[i].Stream == 0xFF)
+            break;
+    }
+    m_Declarations.push_back(std::move(copy));
     return Record("CreateVertexDeclaration", {Pointer(elements), Pointer(declaration)});
 }
 

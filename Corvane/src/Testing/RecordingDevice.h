@@ -42,6 +42,8 @@ public:
     CRecordingDevice(const CRecordingDevice&) = delete;
     CRecordingDevice& operator=(const CRecordingDevice&) = delete;
 
+    // What GetDeviceCaps reports from now on (zeros until set).
+    void SetCaps(const D3DCAPS9& caps) { m_Caps = caps; }
     // Every later call of the method returns hr (until ClearResults).
     void SetResult(const std::string& method, HRESULT hr) { m_Results[method] = hr; }
     // The next call of the method returns hr; queued results come before the SetResult one.
@@ -59,6 +61,9 @@ public:
     size_t CountSetCalls() const;
     void ClearCalls() { m_Calls.clear(); }
     ULONG GetReferenceCount() const { return m_uReferences; }
+    // The elements of every CreateVertexDeclaration call up to its end marker, in call order (at
+    // most MAXD3DDECLLENGTH + 1 elements are read).
+    const std::vector<std::vector<D3DVERTEXELEMENT9>>& GetDeclarations() const { return m_Declarations; }
     // Every swap chain handed out, in order; the device keeps them alive.
     const std::vector<std::unique_ptr<CFakeSwapChain>>& GetSwapChains() const { return m_SwapChains; }
 
@@ -196,9 +201,11 @@ private:
     template <typename T> static uint64_t Pointer(const T& p) { return reinterpret_cast<uintptr_t>(&p); }
 
     std::vector<SDeviceCall> m_Calls;
+    D3DCAPS9 m_Caps{};
     std::map<std::string, HRESULT> m_Results;
     std::map<std::string, std::deque<HRESULT>> m_QueuedResults;
     std::vector<std::unique_ptr<CFakeSwapChain>> m_SwapChains;
+    std::vector<std::vector<D3DVERTEXELEMENT9>> m_Declarations;
     ULONG m_uReferences = 1;
     std::map<DWORD, DWORD> m_RenderStates;
     std::map<std::pair<DWORD, DWORD>, DWORD> m_TextureStageStates;

@@ -47,7 +47,27 @@ public:
     bool IsCompiled() const { return m_bCompiled; }
     void ClearCompiled() { m_bCompiled = false; }
 
+    // Keeps the text in the meta text. A plain text answers false and changes nothing else (the
+    // caller reads it with the effect loader). A text with Lua blocks answers true and becomes a
+    // meta effect without techniques, its name and condition read from one-line <Name> and
+    // <Condition> blocks of the raw text.
+    bool LoadMeta(const char* text, int length);
+    // Reads the first one-line block of that name ("Name" or "Condition") from the raw text.
+    void ReadMetaBlock(const std::string& blockName);
+    // Reads the expanded meta text (CLuaMetaText::Update ran before) into name, condition and
+    // techniques, logging the loader's messages. Compiled only when the text held an Effect
+    // element; answers that.
+    bool CompileExpanded();
+    // The first technique every pass of which the device validates; when none does, an empty
+    // technique shared by the whole program (logged).
+    Technique* FindValidTechnique();
+    // Reads an effect description from a disk file (not through the storage); the loader's messages
+    // are not logged.
+    bool LoadFromFile(const char* path);
+
 private:
+    void ClearContent();
+
     std::vector<Technique> m_Techniques;
     std::string m_strName;
     std::vector<Condition> m_Conditions;
@@ -56,3 +76,8 @@ private:
     bool m_bCompiled = false;
     std::string m_strFileName;
 };
+
+// Expands and compiles a meta effect for the values, or for none (null): a variable the Lua code
+// reads that it is not given reads 0 and is logged. A plain effect, or one already expanded and
+// compiled, is left as it is.
+void MakeMetaEffectWithoutStaticVariables(Effect* effect, const MetaVariableMap* variables);

@@ -1,19 +1,26 @@
 // A material: how a surface is drawn. This is the engine-made material that mesh code and the
 // helpers create: its Direct3D material colours and power, a name, the two-sided flag and the alpha
 // reference. The effect, the texture map slots and the overrides join it as the effect system grows.
+// Every material (a copy too) observes the effect library, which tells it when an effect is loaded
+// again.
 #pragma once
+
+#include "Engine/Effects/EffectUpdateObserver.h"
 
 #include <d3d9.h>
 
 #include <cstdint>
 #include <string>
 
-class Material
+class Material : public EffectUpdateObserver
 {
 public:
     // Diffuse and ambient white, everything else 0; two-sided; no name.
     Material();
-    virtual ~Material() = default;
+    ~Material() override = default;
+
+    // A material without an effect copy of its own has nothing to rebuild.
+    void OnEffectUpdated(const std::weak_ptr<Effect>& effect) override {}
 
     D3DMATERIAL9& GetDeviceMaterial() { return m_DeviceMaterial; }
     const D3DMATERIAL9& GetDeviceMaterial() const { return m_DeviceMaterial; }

@@ -3,6 +3,8 @@
 // raises them as Lua errors; a bad argument raises "incorrect argument".
 #pragma once
 
+#include <memory>
+
 struct lua_State;
 class CLuaEnvironment;
 
@@ -21,3 +23,5 @@ int VariableIndex(lua_State* state);
 
 // Registers "PrintToLog", "require" and "print", in this order.
 void RegisterMetaTextFunctions(CLuaEnvironment& environment);
+// The environment effect texts run in: the variable table "Variable" and the functions above.
+std::unique_ptr<CLuaEnvironment> CreateMetaTextEnvironment();

@@ -1,6 +1,6 @@
 // A file open from a storage for as long as its holder lives: COpenFile closes it through the
-// storage that opened it on every way out. ReadWholeFile is the one "open from the main storage,
-// read, close" of the loaders that want the bytes as a copy.
+// storage that opened it on every way out. ReadWholeFile is the one "open from a storage (the main
+// one unless named), read, close" of the loaders that want the bytes as a copy.
 //   Storage::COpenFile file = Storage::OpenFromMainStorage("Pondwick.SSS");
 //   if (file) Parse(file.Get());
 #pragma once
@@ -39,7 +39,8 @@ private:
 // Opens the name through the main storage; empty when no member has it.
 COpenFile OpenFromMainStorage(const char* name);
 
-// Every byte of the main storage's file of that name (none for an empty file); nothing when no
-// member has the name or the file cannot be read to its end.
+// Every byte of the storage's file of that name (none for an empty file); nothing when the storage
+// does not have the name or the file cannot be read to its end. Without a storage: the main one.
+std::optional<std::vector<char>> ReadWholeFile(IStorage& storage, const char* name);
 std::optional<std::vector<char>> ReadWholeFile(const char* name);
 }  // namespace Storage

@@ -52,6 +52,7 @@ public:
 };
 
 // Mounts the tangent cache folder in front of the main storage on the first call and returns it;
-// later calls return the same storage. It stays a member until process exit.
+// later calls return the same storage. It stays a member until ResetSingletons or process exit
+// (then null).
 CTangentCacheStorage* MountTangentCacheStorage();
 }  // namespace Storage

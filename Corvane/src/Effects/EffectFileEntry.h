@@ -1,0 +1,49 @@
+// One effect file of the library: its name and condition, read from the file's header (pugixml) when
+// the storage is scanned, and its effect, loaded on first use (plain or meta) and kept until the
+// file is read again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CLuaEnvironment;
+class Effect;
+
+namespace Storage
+{
+class IStorage;
+}
+
+class EffectFileEntry
+{
+public:
+    // Reads the header at once. Neither the storage nor the environment is owned.
+    EffectFileEntry(const std::string& path, Storage::IStorage* storage, CLuaEnvironment* environment);
+
+    // Reads name and condition from the file again and drops the effect, so the next GetEffect
+    // loads the file anew. A file that does not open or parse is logged; what the parser read stands.
+    void ReadHeader();
+    // The entry's effect, loaded when it has none; a file that no longer opens gives an empty effect.
+    std::weak_ptr<Effect> GetEffect();
+
+    const std::string& GetPath() const { return m_strPath; }
+    const std::string& GetName() const { return m_strName; }
+    // The maps are exactly the condition's textures: as many, and each of either among the other
+    // (case-sensitive).
+    bool MatchesMaps(const std::vector<std::string>& mapNames) const;
+    // Only a file the storage knows a modification time of is watched.
+    bool IsOnDisk() const { return m_iModificationTime != 0; }
+    // Reads the time again; true when it changed.
+    bool IsModified();
+
+private:
+    std::string m_strPath;
+    Storage::IStorage* m_pStorage;
+    CLuaEnvironment* m_pEnvironment;
+    std::shared_ptr<Effect> m_pEffect;
+    std::string m_strName;
+    std::vector<std::string> m_ConditionTextures;
+    int64_t m_iModificationTime = 0;
+};

@@ -1,0 +1,197 @@
+#include "EffectLoader.h"
+
+#include "EffectXml.h"
+#include "ShaderLoadingErrors.h"
+
+#include <tinyxml.h>
+
+namespace
+{
+// The parser's own words for a document it could not read whole. An empty text is not broken: it
+// just holds no effect.
+void RecordParseError(const TiXmlDocument& document, CLoaderMessages& messages)
+{
+    if (!document.Error() || document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
+        return;
+    // The parser knows no place for an error at the end of the text.
+    if (document.ErrorRow() > 0)
+        messages.Add("XML error: %s (line %d, column %d)", document.ErrorDesc(), document.ErrorRow(), document.ErrorCol());
+    else
+        messages.Add("XML error: %s", document.ErrorDesc());
+}
+
+// Parses a text that holds one block and reads its root element, when it has one.
+template <typename Read>
+void ReadBlock(const char* text, Read read)
+{
+    TiXmlDocument document;
+    document.Parse(text ? text : "", nullptr, TIXML_DEFAULT_ENCODING);
+    if (const TiXmlElement* const root = document.RootElement())
+        read(*root);
+}
+}  // namespace
+
+bool EffectLoader::Load(const char* text, int length, Effect& effect)
+{
+    const std::string copy(text ? text : "", text && length > 0 ? static_cast<size_t>(length) : 0);
+    TiXmlDocument document;
+    document.Parse(copy.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    const bool read = ReadDocument(document, effect);
+    RecordParseError(document, m_Messages);
+    return read;
+}
+
+bool EffectLoader::LoadFile(const char* path, Effect& effect)
+{
+    TiXmlDocument document;
+    if (!document.LoadFile(path, TIXML_DEFAULT_ENCODING))
+    {
+        m_Messages.Clear();
+        RecordParseError(document, m_Messages);
+        return false;
+    }
+    return ReadDocument(document, effect);
+}
+
+bool EffectLoader::ReadDocument(const TiXmlDocument& document, Effect& effect)
+{
+    m_Messages.Clear();
+    m_pEffect = &effect;
+    bool read = false;
+    for (const TiXmlElement* element = document.FirstChildElement(); element; element = element->NextSiblingElement())
+    {
+        if (!IsElementNamed(*element, "Effect"))
+            continue;
+        ReadEffect(*element);
+        read = true;
+    }
+    return read;
+}
+
+std::string EffectLoader::ReadElementText(const TiXmlElement& element)
+{
+    const TiXmlNode* const child = element.FirstChild();
+    const TiXmlText* const text = child ? child->ToText() : nullptr;
+    return text ? text->ValueStr() : std::string();
+}
+
+void EffectLoader::ReadEffect(const TiXmlElement& effect)
+{
+    ForEachChildElement(effect, [this](const TiXmlElement& child) {
+        if (IsElementNamed(child, "Name"))
+            m_pEffect->SetName(ReadElementText(child));
+        else if (IsElementNamed(child, "Condition"))
+            ReadCondition(child);
+        else if (IsElementNamed(child, "Technique"))
+            ReadTechnique(child);
+        return true;
+    });
+}
+
+void EffectLoader::ReadCondition(const TiXmlElement& condition)
+{
+    ForEachChildElement(condition, [this](const TiXmlElement& child) {
+        if (IsElementNamed(child, "Texture"))
+            ReadConditionTexture(child);
+        return true;
+    });
+}
+
+void EffectLoader::ReadConditionTexture(const TiXmlElement& texture)
+{
+    const TiXmlNode* const child = texture.FirstChild();
+    if (!child || !child->ToText())
+        return;
+    m_pEffect->AddCondition(child->Value(), texture.Attribute("Type"));
+}
+
+bool EffectLoader::LoadNameBlock(const char* text, Effect& effect)
+{
+    m_Messages.Clear();
+    ReadBlock(text, [&effect](const TiXmlElement& name) { effect.SetName(ReadElementText(name)); });
+    return true;
+}
+
+bool EffectLoader::LoadConditionBlock(const char* text, Effect& effect)
+{
+    m_Messages.Clear();
+    m_pEffect = &effect;
+    ReadBlock(text, [this](const TiXmlElement& condition) { ReadCondition(condition); });
+    return true;
+}
+
+void EffectLoader::ReadTechnique(const TiXmlElement& technique)
+{
+    m_Technique.Reset();
+    m_Technique.SetEffectName(m_pEffect->GetName().c_str());
+    m_iPassNumber = 0;
+    try
+    {
+        if (ReadTechniqueChildren(technique))
+            m_pEffect->AddTechnique(m_Technique);
+    }
+    catch (const ErrorShaderLoading&)
+    {
+        // The refusal is among the messages; the next technique takes this one's place.
+    }
+}
+
+bool EffectLoader::ReadTechniqueChildren(const TiXmlElement& technique)
+{
+    bool enabled = true;
+    ForEachChildElement(technique, [&](const TiXmlElement& child) {
+        if (IsElementNamed(child, "Name"))
+            m_Technique.SetName(ReadElementText(child));
+        else if (IsElementNamed(child, "Pass"))
+            ReadPass(child);
+        else if (IsElementNamed(child, "Disabled"))
+            enabled = false;
+        return enabled;
+    });
+    return enabled;
+}
+
+void EffectLoader::ReadPass(const TiXmlElement& pass)
+{
+    m_Pass.Reset();
+    m_Samplers.clear();
+    m_VertexConstants = SConstantBank();
+    m_PixelConstants = SConstantBank();
+    struct SPassElement
+    {
+        const char* pName;
+        void (EffectLoader::*pRead)(const TiXmlElement&);
+    };
+    static constexpr SPassElement kElements[] = {
+        {"RenderState", &EffectLoader::ReadRenderState},
+        {"Transform", &EffectLoader::ReadTransform},
+        {"VertexShaderConstant", &EffectLoader::ReadVertexShaderConstant},
+        {"PixelShaderConstant", &EffectLoader::ReadPixelShaderConstant},
+        {"VertexShader", &EffectLoader::ReadVertexShader},
+        {"PixelShader", &EffectLoader::ReadPixelShader},
+    };
+    // Stages are numbered in document order: the number is the texture stage and the sampler.
+    DWORD stageNumber = 0;
+    bool enabled = true;
+    ForEachChildElement(pass, [&](const TiXmlElement& child) {
+        if (IsElementNamed(child, "Stage"))
+            ReadStage(child, stageNumber++);
+        else if (IsElementNamed(child, "Disabled"))
+            enabled = false;
+        for (const SPassElement& element : kElements)
+            if (IsElementNamed(child, element.pName))
+                (this->*element.pRead)(child);
+        return enabled;
+    });
+    if (!enabled)
+        return;
+    m_Technique.AddPass(m_Pass);
+    ++m_iPassNumber;
+}
+
+EffectVariablePtr EffectLoader::LinkVariable(const std::string& name, const std::string& paramX, const std::string& paramY,
+                                             const std::string& paramZ, const std::string& paramW)
+{
+    m_Technique.RegisterVariable(name, m_iPassNumber, paramX, paramY, paramZ, paramW);
+    return m_Technique.GetVariable(name);
+}
