@@ -1,21 +1,15 @@
-#include "Engine/Graphics/CameraView.h"
 #include "Engine/Graphics/TexMap.h"
 #include "Engine/Utils/Singleton.h"
 
 namespace
 {
-// The camera of every environment map, kept for the process.
-class CEnvironmentCamera : public singleton<CEnvironmentCamera>
+// The cameras of every environment and projection map, kept for the process.
+class CMapCameras : public singleton<CMapCameras>
 {
 public:
-    const ICameraView* m_pCamera = nullptr;
+    const Camera* m_pEnvironmentCamera = nullptr;
+    const Camera* m_pProjectionCamera = nullptr;
 };
-
-const ICameraView* EnvironmentCamera()
-{
-    const CEnvironmentCamera* const holder = CEnvironmentCamera::GetInstance();
-    return holder ? holder->m_pCamera : nullptr;
-}
 
 // Turns camera-space reflection vectors into the world's cube-map directions, whose up axis is z.
 const D3DXMATRIX& CubeMapOrientation()
@@ -46,10 +40,29 @@ EnvironmentMap& EnvironmentMap::operator=(const EnvironmentMap& other)
     return *this;
 }
 
-void EnvironmentMap::SetCamera(const ICameraView* camera)
+// A null holder (while the process ends) keeps no camera.
+void EnvironmentMap::SetCamera(const Camera* camera)
 {
-    if (CEnvironmentCamera* const holder = CEnvironmentCamera::GetInstance())
-        holder->m_pCamera = camera;
+    if (CMapCameras* const cameras = CMapCameras::GetInstance())
+        cameras->m_pEnvironmentCamera = camera;
+}
+
+const Camera* EnvironmentMap::GetCamera()
+{
+    const CMapCameras* const cameras = CMapCameras::GetInstance();
+    return cameras ? cameras->m_pEnvironmentCamera : nullptr;
+}
+
+void ProjectionMap::SetCamera(const Camera* camera)
+{
+    if (CMapCameras* const cameras = CMapCameras::GetInstance())
+        cameras->m_pProjectionCamera = camera;
+}
+
+const Camera* ProjectionMap::GetCamera()
+{
+    const CMapCameras* const cameras = CMapCameras::GetInstance();
+    return cameras ? cameras->m_pProjectionCamera : nullptr;
 }
 
 void EnvironmentMap::UpdateTransform(float a, float b)
@@ -61,11 +74,11 @@ void EnvironmentMap::UpdateTransform(float a, float b)
         m_bChanged = true;
         return;
     }
-    const ICameraView* const camera = EnvironmentCamera();
+    const Camera* const camera = GetCamera();
     if (!camera)
         return;
     D3DXMATRIX inverseView;
-    D3DXMatrixInverse(&inverseView, nullptr, &camera->GetViewMatrix());
+    D3DXMatrixInverse(&inverseView, nullptr, &GetCameraViewMatrix(*camera));
     inverseView._41 = 0;
     inverseView._42 = 0;
     inverseView._43 = 0;

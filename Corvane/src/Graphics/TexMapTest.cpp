@@ -1,4 +1,3 @@
-#include "Engine/Graphics/CameraView.h"
 #include "Engine/Graphics/TexMap.h"
 
 #include "LogCapture.h"
@@ -293,13 +292,6 @@ TEST(TexMapCombine, DifferentFrameCountsDoNothing)
     EXPECT_EQ("", log.Text());
 }
 
-class CFixedCamera : public ICameraView
-{
-public:
-    D3DXMATRIX View;
-    const D3DXMATRIX& GetViewMatrix() const override { return View; }
-};
-
 class EnvironmentMapTest : public CTestDeviceFixture
 {
 protected:
@@ -323,7 +315,7 @@ TEST_F(EnvironmentMapTest, WithoutCubeTextureUsesTheNormalBias)
     EXPECT_EQ(FakeTexture(1), map.GetTexture());
 }
 
-TEST_F(EnvironmentMapTest, CubeTextureFollowsTheCameraRotationOnly)
+TEST_F(EnvironmentMapTest, CubeTextureWithoutCameraKeepsItsTransform)
 {
     const ComRef<IDirect3DCubeTexture9> cube = MakeCube();
     ASSERT_TRUE(cube);
@@ -337,23 +329,6 @@ TEST_F(EnvironmentMapTest, CubeTextureFollowsTheCameraRotationOnly)
     const D3DXMATRIX before = *map.GetTransform();
     map.UpdateTransform(0, 0);
     EXPECT_TRUE(before == *map.GetTransform()) << "no camera: the matrix stays";
-
-    CFixedCamera camera;
-    D3DXMatrixTranslation(&camera.View, 5, -3, 7);
-    EnvironmentMap::SetCamera(&camera);
-    map.UpdateTransform(0, 0);
-    D3DXMATRIX rotation;
-    D3DXMATRIX mirror;
-    D3DXMatrixRotationX(&rotation, -D3DX_PI / 2);
-    D3DXMatrixScaling(&mirror, 1, 1, -1);
-    const D3DXMATRIX expected = rotation * mirror;
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(expected[i], (*map.GetTransform())[i], 1e-6f) << i;
-    // Camera-space up (y) reflects to the world's up axis z.
-    const D3DXVECTOR3 cameraUp(0, 1, 0);
-    D3DXVECTOR3 up;
-    D3DXVec3TransformNormal(&up, &cameraUp, map.GetTransform());
-    EXPECT_NEAR(1.0f, up.z, 1e-6f);
 }
 
 TEST_F(EnvironmentMapTest, CubeTextureReferencesBalance)

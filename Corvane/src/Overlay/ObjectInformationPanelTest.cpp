@@ -24,7 +24,7 @@ public:
     const std::string& GetName() const override { return m_strName; }
     uint32_t GetVertexCount() const override { return 0; }
     uint32_t GetFaceCount() const override { return 0; }
-    const float* GetWorldPosition() override { return m_Position; }
+    const float* GetWorldPosition() const override { return m_Position; }
     bool HitTest(int32_t x, int32_t y, float& distance) override
     {
         distance = m_fHit;
@@ -62,7 +62,7 @@ private:
 class CTestCamera : public CObjectInformationPanel::CCamera
 {
 public:
-    const float* GetWorldPosition() override { return m_Position; }
+    const float* GetWorldPosition() const override { return m_Position; }
     float m_Position[3] = {1.0f, 2.0f, 13.0f};
 };
 

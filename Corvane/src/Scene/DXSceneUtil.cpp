@@ -1,6 +1,8 @@
 #include "Engine/Scene/DXSceneUtil.h"
 
 #include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Scene/Camera.h"
+#include "Engine/Scene/FrustumPlanes.h"
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/FloatMath.h"
 
@@ -147,5 +149,19 @@ D3DXQUATERNION GetRotationFromCursor(HWND window, float radius)
     D3DXQUATERNION rotation;
     D3DXQuaternionRotationAxis(&rotation, &axis, 2.0f * std::asin(t));
     return rotation;
+}
+}  // namespace DXUtil
+
+namespace DXUtil
+{
+bool IsCubeCornerInFrustum(Camera& camera, const D3DXVECTOR3& centre, float half)
+{
+    const FrustumPlanes& planes = camera.UpdateFrustumPlanes();
+    for (const float sx : {-1.0f, 1.0f})
+        for (const float sy : {-1.0f, 1.0f})
+            for (const float sz : {-1.0f, 1.0f})
+                if (IsPointInFrustum(planes, centre + D3DXVECTOR3(sx * half, sy * half, sz * half)))
+                    return true;
+    return false;
 }
 }  // namespace DXUtil

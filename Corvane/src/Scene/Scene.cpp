@@ -1,5 +1,9 @@
 #include "Engine/Scene/Scene.h"
 
+#include "Engine/Scene/GeomObject.h"
+#include "Engine/Scene/OccluderSet.h"
+#include "Engine/Scene/Octree.h"
+#include "Engine/Scene/SceneLights.h"
 #include "Engine/Scene/StorageFileInputStream.h"
 #include "Engine/Storage/OpenFile.h"
 #include "Engine/Utils/Log.h"
@@ -63,7 +67,14 @@ int CountLoadingSteps(const ScenePack::Scene& message)
 }
 }  // namespace
 
-Scene::Scene(IDirect3DDevice9* device) : CSceneTextureCache(device) {}
+Scene::Scene(IDirect3DDevice9* device)
+    : CSceneTextureCache(device),
+      m_pRoot(std::make_unique<GeomObject>("SceneRoot")),
+      m_pLights(std::make_unique<CSceneLights>()),
+      m_pOccluders(std::make_unique<COccluderSet>()),
+      m_pOctree(std::make_unique<COctreeManager>(this))
+{
+}
 
 Scene::~Scene() = default;
 

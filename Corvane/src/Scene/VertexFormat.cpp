@@ -54,11 +54,12 @@ bool AddPosition(uint32_t fvf, std::vector<TElement>& elements)
     return true;
 }
 
-uint32_t ElementSize(const TElement& element)
+}  // namespace
+
+uint32_t GetElementSize(const TElement& element)
 {
     return element.kind == EElementKind::Float ? 4 * element.count : 4;
 }
-}  // namespace
 
 bool GetLayout(uint32_t fvf, std::vector<TElement>& elements)
 {
@@ -91,7 +92,31 @@ uint32_t GetVertexSize(uint32_t fvf)
     GetLayout(fvf, elements);
     uint32_t size = 0;
     for (const TElement& element : elements)
-        size += ElementSize(element);
+        size += GetElementSize(element);
     return size;
 }
 }  // namespace VertexFormat
+
+void GetVertexLayout(VertexLayout& layout, uint32_t fvf)
+{
+    using namespace VertexFormat;
+    constexpr uint32_t kPositionBits = kPositionMask | kLastBetaUByte4 | kLastBetaColor;
+    const uint32_t positionSize = GetVertexSize(fvf & kPositionBits);
+    layout.hasNormal = (fvf & kNormal) ? 1 : 0;
+    layout.normalOffset = static_cast<uint8_t>(positionSize == 0 ? 12 : positionSize);
+    const uint32_t afterNormal =
+        layout.normalOffset + (layout.hasNormal ? 12u : 0u) + ((fvf & kPointSize) ? 4u : 0u);
+    layout.diffuseOffset = static_cast<uint8_t>(afterNormal);
+    layout.texCoordOffset = static_cast<uint8_t>(afterNormal);
+    layout.texCoordSetCount = static_cast<uint8_t>((fvf & kTexCountMask) >> kTexCountShift);
+    layout.hasDiffuse = 0;
+    if (layout.texCoordSetCount == 0)
+        return;
+    if (fvf & kDiffuse)
+    {
+        layout.hasDiffuse = 1;
+        layout.texCoordOffset += 4;
+    }
+    if (fvf & kSpecular)
+        layout.texCoordOffset += 4;
+}

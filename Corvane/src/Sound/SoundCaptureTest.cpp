@@ -60,7 +60,7 @@ protected:
 class CFixedPosition : public ISoundPositionSource
 {
 public:
-    const D3DXVECTOR3* GetWorldPosition() override { return &Position; }
+    const float* GetWorldPosition() const override { return Position; }
     D3DXVECTOR3 Position = {0.0f, 0.0f, 0.0f};
 };
 }  // namespace

@@ -63,8 +63,8 @@ void SoundObject::UpdatePosition()
 {
     if (m_pAttachedObject)
     {
-        if (const D3DXVECTOR3* position = m_pAttachedObject->GetWorldPosition())
-            m_Position = *position;
+        if (const float* position = m_pAttachedObject->GetWorldPosition())
+            m_Position = D3DXVECTOR3(position[0], position[1], position[2]);
     }
     ApplyPosition();
 }

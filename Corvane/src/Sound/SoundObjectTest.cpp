@@ -83,7 +83,7 @@ std::vector<uint8_t> Pattern(size_t bytes)
 class CFixedPosition : public ISoundPositionSource
 {
 public:
-    const D3DXVECTOR3* GetWorldPosition() override { return &Position; }
+    const float* GetWorldPosition() const override { return Position; }
     D3DXVECTOR3 Position = {0.0f, 0.0f, 0.0f};
 };
 

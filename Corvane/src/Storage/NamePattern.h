@@ -22,7 +22,10 @@ public:
 
     bool Matches(const std::string& name) const;
 
+    // The kinds of step of the automaton.
     enum class EStep : unsigned char;
+
+private:
     struct TStep
     {
         EStep kind;
@@ -30,8 +33,6 @@ public:
         int next;
         int other;  // the second way of a fork
     };
-
-private:
     struct TFragment;
 
     int AddStep(EStep kind, int bytes, int next, int other);

@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+class Camera;
 class CSceneTextureCache;
-class ICameraView;
 
 namespace ScenePack
 {
@@ -238,6 +238,10 @@ class ProjectionMap : public DiffuseMap
 {
 public:
     uint32_t GetMapType() const override { return kProjection; }
+
+    // The camera of projection texture transforms; not owned, null until set.
+    static void SetCamera(const Camera* camera);
+    static const Camera* GetCamera();
 };
 
 class AlphaMap : public Map
@@ -288,7 +292,8 @@ public:
 
     // The camera whose view turns reflections into world directions, for every environment map of
     // the process; not owned, null until set (and after ResetSingletons).
-    static void SetCamera(const ICameraView* camera);
+    static void SetCamera(const Camera* camera);
+    static const Camera* GetCamera();
 
 protected:
     bool TakeCachedCubeTexture() override;
@@ -303,6 +308,10 @@ private:
     ComRef<IDirect3DCubeTexture9> m_pCubeTexture;
     bool m_bComplete = false;
 };
+
+// The view matrix of the camera's last view update. Defined with the scene graph's cameras, which
+// this unit knows only by name.
+const D3DXMATRIX& GetCameraViewMatrix(const Camera& camera);
 
 // The cube textures of environment maps by map name. The cache (a singleton) holds a reference to
 // each, so an entry stays valid after its map is gone; ClearCubeTextureCache (or ResetSingletons)

@@ -67,7 +67,7 @@ public:
     virtual uint32_t GetVertexCount() const = 0;
     virtual uint32_t GetFaceCount() const = 0;
     // Three floats x, y, z in world units.
-    virtual const float* GetWorldPosition() = 0;
+    virtual const float* GetWorldPosition() const = 0;
     // True when a ray from the current camera through the pixel hits the object, with the distance.
     virtual bool HitTest(int32_t x, int32_t y, float& distance) = 0;
     virtual bool IsVisible() const = 0;

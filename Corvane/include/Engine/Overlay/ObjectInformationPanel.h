@@ -25,7 +25,7 @@ public:
     {
     public:
         // Three floats x, y, z in world units.
-        virtual const float* GetWorldPosition() = 0;
+        virtual const float* GetWorldPosition() const = 0;
 
     protected:
         ~CCamera() = default;

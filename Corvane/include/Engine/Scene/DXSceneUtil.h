@@ -8,6 +8,8 @@
 #include <d3d9.h>
 #include <d3dx9.h>
 
+class Camera;
+
 namespace DXUtil
 {
 // Everything 0, then diffuse = ambient = the colour.
@@ -27,4 +29,7 @@ HRESULT CreateVertexShaderFromFile(IDirect3DDevice9* device, const char* fileNam
 D3DXMATRIX* GetCubeMapViewMatrix(D3DXMATRIX* matrix, DWORD face);
 // The rotation that dragging from the window centre to the cursor gives on a trackball of the radius.
 D3DXQUATERNION GetRotationFromCursor(HWND window, float radius);
+// Whether any corner of the cube (centre, half edge) lies in the camera's frustum, with the
+// camera's own planes brought up to date from its view and projection.
+bool IsCubeCornerInFrustum(Camera& camera, const D3DXVECTOR3& centre, float half);
 }  // namespace DXUtil

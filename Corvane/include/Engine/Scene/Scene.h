@@ -1,13 +1,24 @@
 // The container of loaded scene packs. ParseScenePack reads a pack through the main storage into
 // its ScenePack messages and keeps the message under the pack's name until the scene loads it;
 // its answer, the number of loading steps, sizes the loading screen before anything is created.
+// The scene owns its objects, kept by unique name under the root "SceneRoot", with its light
+// list, occluder set and static-object octree.
 #pragma once
 
 #include "Engine/Graphics/SceneTextureCache.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+
+class Camera;
+class COccluderSet;
+class COctreeManager;
+class CSceneLights;
+class GeomObject;
+class Light;
+class Object;
 
 namespace ScenePack
 {
@@ -34,7 +45,31 @@ public:
     // Loading steps counted by the last ParseScenePack.
     int GetStepCount() const { return m_iStepCount; }
 
+    // Takes the object and registers it by name: "bb_" and "bb2_" names become billboards, an
+    // object without a parent joins the root, the meshes of a geometry object learn the occluder
+    // set (a name containing "Occluder" makes it an invisible occluder), and a light is enabled and
+    // joins the light list. A name already registered is refused with a log line (the object is
+    // deleted) and null returned.
+    Object* AddObject(std::unique_ptr<Object> object);
+    // The object of the name when its type is the given one, any type for Object::kObject.
+    Object* FindObject(const std::string& name, int32_t type) const;
+    GeomObject* FindGeomObject(const std::string& name) const;
+    Light* FindLight(const std::string& name) const;
+    Camera* FindCamera(const std::string& name) const;
+    // In name order.
+    const std::map<std::string, std::unique_ptr<Object>>& GetObjects() const { return m_Objects; }
+    GeomObject* GetRoot() const { return m_pRoot.get(); }
+    CSceneLights& GetLightList() const { return *m_pLights; }
+    COccluderSet& GetOccluderSet() const { return *m_pOccluders; }
+    COctreeManager& GetOctreeManager() const { return *m_pOctree; }
+
 private:
     std::map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParsedPacks;
     int m_iStepCount = 0;
+    // Declared before the objects, so that they go after every object.
+    std::unique_ptr<GeomObject> m_pRoot;
+    std::unique_ptr<CSceneLights> m_pLights;
+    std::unique_ptr<COccluderSet> m_pOccluders;
+    std::unique_ptr<COctreeManager> m_pOctree;
+    std::map<std::string, std::unique_ptr<Object>> m_Objects;
 };

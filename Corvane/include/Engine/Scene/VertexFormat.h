@@ -26,4 +26,21 @@ bool GetLayout(uint32_t fvf, std::vector<TElement>& elements);
 
 // Bytes of one vertex; 0 for a code that is no valid format or one without any element.
 uint32_t GetVertexSize(uint32_t fvf);
+uint32_t GetElementSize(const TElement& element);
 }  // namespace VertexFormat
+
+// Where the parts of a vertex lie, in bytes from its start, for code that copies parts between two
+// formats. The normal offset is the one after the position even without a normal. Without any
+// texture-coordinate set the diffuse flag stays 0 and the texture offset follows the position and
+// normal.
+struct VertexLayout
+{
+    uint8_t hasNormal = 0;
+    uint8_t normalOffset = 0;
+    uint8_t hasDiffuse = 0;
+    uint8_t diffuseOffset = 0;
+    uint8_t texCoordSetCount = 0;
+    uint8_t texCoordOffset = 0;
+};
+
+void GetVertexLayout(VertexLayout& layout, uint32_t fvf);

@@ -1,13 +1,13 @@
 // Something a sound can follow: whatever reports a world position (engine axes, Z up) each time it
-// is asked. A sound attached to one takes its position every frame (SoundObject::AttachObject).
+// is asked; every scene object is one. A sound attached to one takes its position every frame
+// (SoundObject::AttachObject).
 #pragma once
-
-#include <d3dx9math.h>
 
 class ISoundPositionSource
 {
 public:
-    virtual const D3DXVECTOR3* GetWorldPosition() = 0;
+    // Three floats x, y, z; null when there is no position to take.
+    virtual const float* GetWorldPosition() const = 0;
 
 protected:
     ~ISoundPositionSource() = default;
