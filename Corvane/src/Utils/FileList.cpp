@@ -1,5 +1,6 @@
 #include "Engine/Utils/FileList.h"
 
+#include "Engine/Utils/DeviceName.h"
 #include "Engine/Utils/Log.h"
 
 #include <windows.h>
@@ -8,7 +9,6 @@
 #include <boost/algorithm/string/split.hpp>
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 
 namespace
@@ -19,27 +19,6 @@ constexpr size_t kLongestListLine = 2022;
 constexpr int64_t kLargestListFile = 16 * 1024 * 1024;
 // What a log line shows of a line: paths are far shorter.
 constexpr size_t kShownLineLength = 260;
-
-// The reserved device names, which Windows opens as devices in any folder and with any extension
-// ("AUX.ogg"); "¹", "²" and "³" count as digits after COM and LPT.
-bool IsDeviceName(const std::string& path)
-{
-    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    static const char kDeviceDigits[] = "123456789\xB9\xB2\xB3";
-    const size_t folderEnd = path.find_last_of("\\/:");
-    std::string stem = path.substr(folderEnd == std::string::npos ? 0 : folderEnd + 1);
-    stem = stem.substr(0, stem.find('.'));
-    stem.erase(stem.find_last_not_of(' ') + 1);
-    for (char& c : stem)
-        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    for (const char* const device : kDevices)
-    {
-        if (stem == device)
-            return true;
-    }
-    const bool numbered = stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0);
-    return numbered && strchr(kDeviceDigits, stem[3]) != nullptr;
-}
 
 // The line as a log line shows it: cut, with control bytes as "?".
 std::string ShownLine(const std::string& line)
