@@ -25,6 +25,11 @@ std::string ReadAutorunValue()
     return value;
 }
 
+bool WriteAutorunValue(const std::string& command)
+{
+    return SUCCEEDED(RegistryWriteString(HKEY_CURRENT_USER, kRunKey, kAutorunValue, command, true));
+}
+
 bool IsAutorunOn(const std::string& value, const std::string& command)
 {
     return !command.empty() && value == command;

@@ -35,6 +35,13 @@ INT_PTR CDialogImpl::DoModal(int resourceId, HWND owner, LPARAM initParam)
                            reinterpret_cast<LPARAM>(this));
 }
 
+HWND CDialogImpl::Create(int resourceId, HWND owner, LPARAM initParam)
+{
+    m_InitParam = initParam;
+    return CreateDialogParamA(GlobalModule.GetResourceInstance(), MAKEINTRESOURCEA(resourceId), owner, DialogProc,
+                              reinterpret_cast<LPARAM>(this));
+}
+
 bool CDialogImpl::EndDialog(INT_PTR result) const
 {
     return ::EndDialog(m_hWnd, result) != FALSE;

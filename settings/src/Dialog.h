@@ -16,6 +16,9 @@ public:
     // Shows the dialog of that resource number until EndDialog; WM_INITDIALOG carries initParam.
     // The result is EndDialog's, or -1 when the dialog could not be created.
     INT_PTR DoModal(int resourceId, HWND owner = nullptr, LPARAM initParam = 0);
+    // The same dialog without a loop of its own: the caller's message loop runs it and the caller
+    // destroys it (EndDialog only hides it). Null when it could not be created.
+    HWND Create(int resourceId, HWND owner = nullptr, LPARAM initParam = 0);
     bool EndDialog(INT_PTR result) const;
 
     // The message map: true when the message was handled, with its result in result. Only map 0

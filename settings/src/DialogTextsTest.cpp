@@ -110,6 +110,9 @@ TEST(DialogTexts, MessagesAndNamesAreTranslatedInEveryLanguage)
         "Error writing to the system registry. Please NOTE: You need to have sufficient administrative rights to "
         "run this program successfully.",
         "Minimal", "Low", "Middle", "High", "Maximal",
+        "5:4 (most LCDs 17-19\")", "4:3 (CRT, most LCDs 15, 20-21\")", "16:9 (widescreen LCDs)",
+        "16:10 (most widescreen LCDs)", "Autodetect",
+        "All supported files", "Playlist Files", "(missing)",
     };
     for (const char* language : kLanguages)
     {

@@ -10,27 +10,26 @@ namespace
 {
 // Asks one question of a Direct3D object that lives only for it; false without Direct3D.
 template <typename Question>
-bool AskDirect3D(Question&& question)
+bool AskDirect3D(const Direct3DFactory& createDirect3D, Question&& question)
 {
     ComRef<IDirect3D9> direct3D;
-    direct3D.Attach(Direct3DCreate9(D3D_SDK_VERSION));
+    direct3D.Attach(createDirect3D());
     return direct3D && question(*direct3D);
 }
 }  // namespace
 
-bool ReadFirstAdapter(D3DCAPS9& caps, D3DADAPTER_IDENTIFIER9& identifier)
+IDirect3D9* CreateSystemDirect3D()
 {
-    return AskDirect3D([&](IDirect3D9& direct3D) {
+    return Direct3DCreate9(D3D_SDK_VERSION);
+}
+
+bool ReadFirstAdapter(const Direct3DFactory& createDirect3D, D3DCAPS9& caps, D3DADAPTER_IDENTIFIER9& identifier)
+{
+    return AskDirect3D(createDirect3D, [&](IDirect3D9& direct3D) {
         direct3D.GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
         direct3D.GetAdapterIdentifier(0, 0, &identifier);
         return true;
     });
-}
-
-bool ReadAdapterDesktopMode(UINT adapter, D3DDISPLAYMODE& mode)
-{
-    return AskDirect3D(
-        [&](IDirect3D9& direct3D) { return SUCCEEDED(direct3D.GetAdapterDisplayMode(adapter, &mode)); });
 }
 
 UINT ChooseMemoryAdapter(bool stored, const std::string& curMonitorText, UINT adapterCount)
@@ -42,10 +41,10 @@ UINT ChooseMemoryAdapter(bool stored, const std::string& curMonitorText, UINT ad
     return index >= 0 && index < static_cast<long long>(adapterCount) ? static_cast<UINT>(index) : 0;
 }
 
-uint32_t QueryVideoMemory()
+uint32_t QueryVideoMemory(const Direct3DFactory& createDirect3D)
 {
     uint32_t memory = 0;
-    AskDirect3D([&](IDirect3D9& direct3D) {
+    AskDirect3D(createDirect3D, [&](IDirect3D9& direct3D) {
         std::string curMonitor;
         const bool stored =
             SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kProductSettingsKey, "CurMonitor", curMonitor, true));

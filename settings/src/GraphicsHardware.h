@@ -1,6 +1,6 @@
 // What the settings program asks of the graphics hardware: the first adapter's capabilities and
-// identity, an adapter's desktop mode and the video memory, each through a Direct3D object made
-// and released for the question. Nothing here fails visibly: what cannot be asked stays zero.
+// identity and the video memory, each through a Direct3D object made and released for the
+// question. Nothing here fails visibly: what cannot be asked stays zero.
 #pragma once
 
 #include <windows.h>
@@ -9,13 +9,17 @@
 #include "Engine/Shell/ProductSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
-// Adapter 0's HAL capabilities and identifier; false (both left as they were) without Direct3D.
-bool ReadFirstAdapter(D3DCAPS9& caps, D3DADAPTER_IDENTIFIER9& identifier);
+// Makes a Direct3D object whose reference goes to the caller; null when there is none. Tests give
+// the settings program a fake in place of the system's.
+using Direct3DFactory = std::function<IDirect3D9*()>;
 
-// The desktop mode of that adapter; false (mode left alone) when it cannot be asked.
-bool ReadAdapterDesktopMode(UINT adapter, D3DDISPLAYMODE& mode);
+IDirect3D9* CreateSystemDirect3D();
+
+// Adapter 0's HAL capabilities and identifier; false (both left as they were) without Direct3D.
+bool ReadFirstAdapter(const Direct3DFactory& createDirect3D, D3DCAPS9& caps, D3DADAPTER_IDENTIFIER9& identifier);
 
 // The adapter whose memory counts: the one of the stored "CurMonitor" text ("2: 1"), read from
 // its third character on, when it names an existing adapter; else adapter 0.
@@ -23,7 +27,7 @@ UINT ChooseMemoryAdapter(bool stored, const std::string& curMonitorText, UINT ad
 
 // Total video memory in bytes of the chosen adapter's controller (WMI), else of the default
 // DirectDraw driver; 0 when neither answers.
-uint32_t QueryVideoMemory();
+uint32_t QueryVideoMemory(const Direct3DFactory& createDirect3D);
 
 // The facts that the default settings are chosen by.
 GraphicsHardwareFacts MakeHardwareFacts(const D3DCAPS9& caps, const D3DADAPTER_IDENTIFIER9& identifier,

@@ -279,12 +279,13 @@ TEST_F(LauncherProgramTest, RendererThatCannotStartIsReportedWithTheSystemError)
     EXPECT_GT(strtoul(code.c_str(), nullptr, 10), 0ul) << code;
 }
 
-TEST(SettingsProgramResources, DialogsIconAndProductName)
+TEST(SettingsProgramResources, DialogsIconPreviewPictureAndProductName)
 {
     const HMODULE program = LoadLibraryExA(GetSettingsProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(nullptr, program);
     EXPECT_NE(nullptr, FindResourceA(program, MAKEINTRESOURCEA(2003), MAKEINTRESOURCEA(5)));
     EXPECT_NE(nullptr, FindResourceA(program, MAKEINTRESOURCEA(162), MAKEINTRESOURCEA(5)));
+    EXPECT_NE(nullptr, FindResourceA(program, MAKEINTRESOURCEA(150), "JPEGFILE")) << "the preview picture";
     char name[64] = {};
     EXPECT_GT(LoadStringA(program, 1, name, sizeof(name)), 0);
     EXPECT_STREQ("Pondwick 3D Screensaver", name);

@@ -15,13 +15,17 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Windows of the renderer's and the desktop's classes, made by the test and destroyed with it.
+const char* const kFixtureClasses[] = {"Direct3D Window", "SHELLDLL_DefView", "SysListView32", "Pondwick Test Host"};
+
+// Windows of the renderer's and the desktop's classes, made by the test and destroyed with it. The
+// classes go with it too: the test's "SysListView32" would hide the system's list view from the
+// dialogs of later tests.
 class CFixtureWindows
 {
 public:
     CFixtureWindows()
     {
-        for (const char* name : {"Direct3D Window", "SHELLDLL_DefView", "SysListView32", "Pondwick Test Host"})
+        for (const char* name : kFixtureClasses)
         {
             WNDCLASSA windowClass = {};
             windowClass.lpfnWndProc = RecordingProc;
@@ -34,6 +38,8 @@ public:
     {
         for (auto it = m_Windows.rbegin(); it != m_Windows.rend(); ++it)
             DestroyWindow(*it);
+        for (const char* name : kFixtureClasses)
+            UnregisterClassA(name, GetModuleHandleA(nullptr));
     }
 
     HWND Make(const char* className, HWND parent = nullptr)

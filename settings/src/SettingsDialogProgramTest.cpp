@@ -1,17 +1,16 @@
 // The real settings program's dialog: it shows the stored settings or the defaults, translated into
 // the chosen language; OK writes every setting in its typed form and tells the renderer (a test
 // window of its class) to read them again; Cancel writes nothing; garbage in the key is logged and
-// the defaults shown instead.
+// the defaults shown instead. Its controls, driven with their messages, change the settings; the
+// values it writes at once (autorun, playlist) report a registry that refuses them.
+#include "ControlState.h"
 #include "ProgramSupport.h"
 #include "SettingsResources.h"
 #include "TestFolder.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <sddl.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -47,36 +46,6 @@ private:
     HWND m_hWnd;
 };
 
-std::string ReadLog()
-{
-    char folder[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof(folder), folder);
-    std::ifstream file(std::string(folder) + "\\Pondwick 3D Screensaver Settings.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string Text(HWND dialog, int id)
-{
-    return GetWindowTextAnsi(GetDlgItem(dialog, id));
-}
-
-bool IsChecked(HWND dialog, int id)
-{
-    return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-bool IsEnabled(HWND dialog, int id)
-{
-    return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
-}
-
-int Position(HWND dialog, int id)
-{
-    return static_cast<int>(SendMessageA(GetDlgItem(dialog, id), TBM_GETPOS, 0, 0));
-}
-
 std::string Stored(const char* name)
 {
     return ReadRegistryText(HKEY_LOCAL_MACHINE, kProductKey, name);
@@ -105,30 +74,6 @@ protected:
     CCleanProductRegistry m_Registry;
     CTestFolder m_Folder{"DialogRuns"};
     std::string m_strSaver;
-};
-
-// The product's key, readable but closed to writing (values and sub-keys) while the object lives.
-class CWriteProtectedProductKey
-{
-public:
-    CWriteProtectedProductKey() { SetAccess("D:P(D;;0x6;;;WD)(A;;GA;;;WD)"); }
-    ~CWriteProtectedProductKey() { SetAccess("D:P(A;;GA;;;WD)"); }
-
-private:
-    static void SetAccess(const char* descriptor)
-    {
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, 0, READ_CONTROL | WRITE_DAC, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        PSECURITY_DESCRIPTOR security = nullptr;
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorA(descriptor, SDDL_REVISION_1, &security, nullptr))
-        {
-            RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, security);
-            LocalFree(security);
-        }
-        RegCloseKey(key);
-    }
 };
 
 const char* const kQualityNames[] = {"Minimal", "Low", "Middle", "High", "Maximal"};
@@ -187,7 +132,7 @@ TEST_F(SettingsDialogProgramTest, DefaultsShownAndOkWritesEveryKeyAndTellsTheRen
         EXPECT_EQ(e.text, Stored(e.name)) << e.name;
     for (const char* name : {"UseDesktopRes", "ModeWidth", "ModeHeight", "ModeFormat"})
         EXPECT_EQ("2: ", Stored(name).substr(0, 3)) << name;
-    const std::string log = ReadLog();
+    const std::string log = ReadSettingsLog();
     EXPECT_NE(std::string::npos, log.find("Settings saved\n"));
     EXPECT_EQ(std::string::npos, log.find("icon could not be loaded")) << "the pond icon in the caption";
 }
@@ -284,7 +229,7 @@ TEST_F(SettingsDialogProgramTest, GarbageInTheKeyLeavesTheDefaultsAndIsLogged)
     ClickButton(dialog, IDCANCEL);
     EXPECT_EQ(0, run.Wait());
 
-    const std::string log = ReadLog();
+    const std::string log = ReadSettingsLog();
     for (const char* line : {
              "Settings value \"GammaControl\" skipped: not a readable setting\n",
              "Settings value \"SoundsVolumePercentage\" skipped: not a text\n",
@@ -337,7 +282,7 @@ TEST_F(SettingsDialogProgramTest, RunAtStartupShownOnlyForTheInstalledCommand)
 TEST_F(SettingsDialogProgramTest, FailedSaveIsReportedAndTheDialogStaysOpen)
 {
     WriteRegistryText(HKEY_LOCAL_MACHINE, kProductKey, "GammaControl", "2: 30");
-    const CWriteProtectedProductKey protectedKey;
+    const CWriteProtectedKey protectedKey(HKEY_LOCAL_MACHINE, kProductKey);
     const CRendererWindow renderer;
     CProgramRun run(Saver(), " /c", Folder());
     const HWND dialog = Open(run);
@@ -360,5 +305,112 @@ TEST_F(SettingsDialogProgramTest, FailedSaveIsReportedAndTheDialogStaysOpen)
     ClickButton(dialog, IDCANCEL);
     EXPECT_EQ(0, run.Wait());
     EXPECT_EQ("2: 30", Stored("GammaControl"));
-    EXPECT_NE(std::string::npos, ReadLog().find("ERROR: the settings could not be written to the registry\n"));
+    EXPECT_NE(std::string::npos, ReadSettingsLog().find("ERROR: the settings could not be written to the registry\n"));
+}
+
+TEST_F(SettingsDialogProgramTest, TheMachinesMonitorAndItsModesAndTheControlsDriven)
+{
+    WriteRegistryText(HKEY_LOCAL_MACHINE, kProductKey, "UseDesktopRes", "2: 1");
+    CProgramRun run(Saver(), " /c", Folder());
+    const HWND dialog = Open(run);
+    ASSERT_NE(nullptr, dialog);
+
+    // One screen: one monitor, nothing to choose or blank.
+    const HWND monitors = GetDlgItem(dialog, IDC_MONITOR);
+    EXPECT_EQ(1u, Entries(monitors).size());
+    EXPECT_EQ(0, SendMessageA(monitors, CB_GETCURSEL, 0, 0));
+    EXPECT_FALSE(IsEnabled(dialog, IDC_MONITOR));
+    EXPECT_FALSE(IsEnabled(dialog, IDC_BLANK_SCREENS));
+    const HWND modes = GetDlgItem(dialog, IDC_VIDEO_MODE);
+    const std::string desktop =
+        std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " x " + std::to_string(GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(desktop, SelectedEntry(modes));
+    EXPECT_TRUE(IsChecked(dialog, IDC_USE_DESKTOP));
+    EXPECT_FALSE(IsEnabled(dialog, IDC_VIDEO_MODE));
+
+    SendMessageA(GetDlgItem(dialog, IDC_USE_DESKTOP), BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsEnabled(dialog, IDC_VIDEO_MODE));
+    SendMessageA(modes, CB_SETCURSEL, 0, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_VIDEO_MODE, CBN_SELENDOK), reinterpret_cast<LPARAM>(modes));
+    const std::string chosen = SelectedEntry(modes);
+    for (const auto& slide : {std::make_pair(IDC_GAMMA, 75), std::make_pair(IDC_QUALITY, 1)})
+    {
+        const HWND trackbar = GetDlgItem(dialog, slide.first);
+        SendMessageA(trackbar, TBM_SETPOS, TRUE, slide.second);
+        SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(trackbar));
+    }
+    EXPECT_EQ("Gamma control: 1.25", Text(dialog, IDC_GAMMA_LABEL));
+    EXPECT_EQ("Graphics quality: Low", Text(dialog, IDC_QUALITY_LABEL));
+    SendMessageA(GetDlgItem(dialog, IDC_ENABLE_SOUNDS), BM_CLICK, 0, 0);
+    EXPECT_FALSE(IsEnabled(dialog, IDC_SOUNDS_VOLUME));
+
+    ClickButton(dialog, IDOK);
+    EXPECT_EQ(0, run.Wait());
+    EXPECT_EQ("2: 0", Stored("UseDesktopRes"));
+    EXPECT_EQ("2: " + chosen.substr(0, chosen.find(' ')), Stored("ModeWidth"));
+    EXPECT_EQ("2: " + chosen.substr(chosen.rfind(' ') + 1), Stored("ModeHeight"));
+    EXPECT_EQ("2: 22", Stored("ModeFormat"));
+    EXPECT_EQ("2: 75", Stored("GammaControl"));
+    EXPECT_EQ("2: 1", Stored("GraphicsQuality"));
+    EXPECT_EQ("2: 1", Stored("DisableSound"));
+    EXPECT_NE(std::string::npos, ReadSettingsLog().find("Monitor 0: \"")) << "the monitor is named in the log";
+}
+
+TEST_F(SettingsDialogProgramTest, RunAtStartupThatCannotBeWrittenIsReported)
+{
+    WriteRegistryText(HKEY_LOCAL_MACHINE, kProductKey, "AppPath", "C:\\Pond");
+    const CWriteProtectedKey protectedKey(HKEY_CURRENT_USER, kRunKey);
+    CProgramRun run(Saver(), " /c", Folder());
+    const HWND dialog = Open(run);
+    ASSERT_NE(nullptr, dialog);
+
+    // Posted: the click waits for the error box.
+    PostMessageA(GetDlgItem(dialog, IDC_RUN_AT_STARTUP), BM_CLICK, 0, 0);
+    const HWND box = run.FindWindow("Error!");
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(dialog, GetWindow(box, GW_OWNER));
+    EXPECT_EQ(0u, GetMessageBoxText(box).find("Error writing to the system registry."));
+    ClickButton(box, IDOK);
+    PumpUntil([&] { return !IsWindow(box); }, 5000);
+    PumpUntil([] { return false; }, 200);
+    EXPECT_FALSE(IsChecked(dialog, IDC_RUN_AT_STARTUP)) << "the box shows that Windows will not start it";
+    EXPECT_EQ("<missing>", ReadRegistryText(HKEY_CURRENT_USER, kRunKey, "BrightmoorAnimatedWallpaper"));
+    ClickButton(dialog, IDCANCEL);
+    EXPECT_EQ(0, run.Wait());
+}
+
+TEST_F(SettingsDialogProgramTest, PlaylistEditorSavesItsListOrReportsWhyNot)
+{
+    const std::string music = m_Folder.WriteFile("song.ogg", "OggS");
+    const std::string stored = FullPath(music) + "\nZ:\\Unplugged\\gone.mp3\n";
+    WriteRegistryText(HKEY_LOCAL_MACHINE, kProductKey, "UsePlaylist", "2: 1");
+    WriteRegistryText(HKEY_LOCAL_MACHINE, kProductKey, "PlayList", stored);
+    CProgramRun run(Saver(), " /c", Folder());
+    const HWND dialog = Open(run);
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_TRUE(IsEnabled(dialog, IDC_EDIT_PLAYLIST));
+
+    // Posted: the click runs the editor's own loop.
+    PostMessageA(GetDlgItem(dialog, IDC_EDIT_PLAYLIST), BM_CLICK, 0, 0);
+    const HWND editor = run.FindWindow("Playlist");
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(dialog, GetWindow(editor, GW_OWNER));
+    EXPECT_EQ(2, SendMessageA(GetDlgItem(editor, IDC_PLAYLIST), LVM_GETITEMCOUNT, 0, 0));
+    {
+        const CWriteProtectedKey protectedKey(HKEY_LOCAL_MACHINE, kProductKey);
+        ClickButton(editor, IDOK);
+        const HWND box = run.FindWindow("Error!");
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(editor, GetWindow(box, GW_OWNER));
+        ClickButton(box, IDOK);
+        PumpUntil([&] { return !IsWindow(box); }, 5000);
+        EXPECT_TRUE(IsWindow(editor)) << "the list is still there to be saved or dropped";
+    }
+    ClickButton(editor, IDOK);
+    PumpUntil([&] { return !IsWindow(editor); }, 5000);
+    EXPECT_FALSE(IsWindow(editor));
+    EXPECT_EQ(stored, Stored("PlayList")) << "the file that is not there now is kept";
+    ClickButton(dialog, IDCANCEL);
+    EXPECT_EQ(0, run.Wait());
+    EXPECT_NE(std::string::npos, ReadSettingsLog().find("Playlist saved: 2 files\n"));
 }

@@ -4,20 +4,33 @@
 #include "DialogRules.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Translator.h"
-#include "GraphicsHardware.h"
 #include "InterfaceLanguage.h"
 #include "Module.h"
+#include "RegistryWriteError.h"
 #include "RendererLocation.h"
 #include "RendererNotification.h"
 #include "SettingsResources.h"
 #include "SettingsTexts.h"
 
+const CSettingsDlg::Trackbar CSettingsDlg::kTrackbars[4] = {
+    {&Controls::soundsVolume, "SoundsVolumePercentage", &Controls::soundsLabel, FormatSoundsVolumeLabel, 100},
+    {&Controls::musicVolume, "MusicVolumePercentage", &Controls::musicLabel, FormatMusicVolumeLabel, 100},
+    {&Controls::gamma, "GammaControl", &Controls::gammaLabel, FormatGammaLabel, 100},
+    {&Controls::quality, "GraphicsQuality", &Controls::qualityLabel, FormatQualityLabel, 4},
+};
+
 namespace
 {
-const char kRegistryWriteError[] =
-    "Error writing to the system registry. Please NOTE: You need to have sufficient administrative rights to run "
-    "this program successfully.";
+enum TrackbarIndex
+{
+    SoundsTrackbar,
+    MusicTrackbar,
+    GammaTrackbar,
+    QualityTrackbar,
+};
 }  // namespace
+
+CSettingsDlg::CSettingsDlg(DisplayHardware hardware) : m_Hardware(std::move(hardware)) {}
 
 bool CSettingsDlg::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
                                         DWORD mapId)
@@ -26,6 +39,21 @@ bool CSettingsDlg::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam
         MessageEntry(WM_INITDIALOG, &CSettingsDlg::OnInitDialog),
         CommandEntry(IDCANCEL, BN_CLICKED, &CSettingsDlg::OnCancel),
         CommandEntry(IDOK, BN_CLICKED, &CSettingsDlg::OnOK),
+        CommandEntry(IDC_USE_DESKTOP, BN_CLICKED, &CSettingsDlg::OnUseDesktopSettings),
+        CommandEntry(IDC_ENABLE_SOUNDS, BN_CLICKED, &CSettingsDlg::OnEnableSounds),
+        CommandEntry(IDC_ENABLE_MUSIC, BN_CLICKED, &CSettingsDlg::OnEnableMusic),
+        CommandEntry(IDC_EXIT_ON_MOUSE, BN_CLICKED, &CSettingsDlg::OnExitOnMouseMove),
+        CommandEntry(IDC_VISIT, BN_CLICKED, &CSettingsDlg::OnVisitWebsite),
+        CommandEntry(IDC_BLANK_SCREENS, BN_CLICKED, &CSettingsDlg::OnBlankScreens),
+        CommandEntry(IDC_WIDESCREEN, BN_CLICKED, &CSettingsDlg::OnWidescreenEmulation),
+        CommandEntry(IDC_PLAY_MY_MUSIC, BN_CLICKED, &CSettingsDlg::OnPlayMyMusic),
+        CommandEntry(IDC_EDIT_PLAYLIST, BN_CLICKED, &CSettingsDlg::OnEditPlaylist),
+        CommandEntry(IDC_RUN_AT_STARTUP, BN_CLICKED, &CSettingsDlg::OnRunAtStartup),
+        CommandEntry(IDC_VIDEO_MODE, CBN_SELENDOK, &CSettingsDlg::OnVideoModeSelected),
+        CommandEntry(IDC_MONITOR, CBN_SELENDOK, &CSettingsDlg::OnMonitorSelected),
+        CommandEntry(IDC_ASPECT_RATIO, CBN_SELENDOK, &CSettingsDlg::OnAspectRatioSelected),
+        CommandEntry(IDC_ASPECT_RATIO, CBN_SELCHANGE, &CSettingsDlg::OnAspectRatioChanged),
+        MessageEntry(WM_HSCROLL, &CSettingsDlg::OnHScroll),
         MessageEntry(WM_CLOSE, &CSettingsDlg::OnCancel),
         MessageEntry(WM_DESTROY, &CSettingsDlg::OnDestroy),
     };
@@ -40,13 +68,17 @@ LRESULT CSettingsDlg::OnInitDialog(const WindowMessage&)
     GlobalTranslator.TranslateWindow(m_hWnd);
     FetchControls();
     LoadSettings();
+    EnumerateAdapters();
     ShowExitOnMouse();
     ShowGamma();
     ShowWidescreen();
+    FillAspectRatioList(m_Controls.aspectRatio);
     ShowSounds();
     ShowAutorun();
     ShowMusic();
     ShowQuality();
+    FillMonitorList();
+    FillModeList();
     ShowTitleAndIcon();
     // The system gives the focus to the first tab stop.
     return TRUE;
@@ -79,16 +111,17 @@ LRESULT CSettingsDlg::OnDestroy(const WindowMessage&)
 
 void CSettingsDlg::LoadSettings()
 {
-    if (!ReadFirstAdapter(m_FirstAdapterCaps, m_FirstAdapterIdentifier))
+    if (!ReadFirstAdapter(m_Hardware.createDirect3D, m_FirstAdapterCaps, m_FirstAdapterIdentifier))
         LogPrint(GlobalLog, "Direct3D is not available: the graphics hardware is not known\n");
-    m_Store.Load(MakeHardwareFacts(m_FirstAdapterCaps, m_FirstAdapterIdentifier, QueryVideoMemory()));
+    m_Store.Load(MakeHardwareFacts(m_FirstAdapterCaps, m_FirstAdapterIdentifier,
+                                   m_Hardware.queryVideoMemory(m_Hardware.createDirect3D)));
 }
 
 bool CSettingsDlg::SaveSettings()
 {
     if (m_Store.Save())
         return true;
-    MessageBoxA(m_hWnd, Translate(kRegistryWriteError).c_str(), Translate("Error!").c_str(), MB_ICONERROR | MB_OK);
+    ShowRegistryWriteError(m_hWnd);
     return false;
 }
 
@@ -125,29 +158,20 @@ void CSettingsDlg::ShowGamma()
     const bool gammaWorks = (m_FirstAdapterCaps.Caps2 & D3DCAPS2_FULLSCREENGAMMA) != 0;
     m_Controls.gamma.Enable(gammaWorks);
     m_Controls.gammaLabel.Enable(gammaWorks);
-    m_Controls.gamma.SetTrackRange(0, 100);
-    m_Controls.gamma.SetTrackPos(m_Store.GetInt("GammaControl"));
-    m_Controls.gammaLabel.SetText(FormatGammaLabel(m_Store.GetInt("GammaControl")));
+    ShowTrackbar(kTrackbars[GammaTrackbar]);
 }
 
 void CSettingsDlg::ShowWidescreen()
 {
     m_Controls.widescreen.SetCheck(m_Store.GetInt("WidescreenMode") != 0);
-    D3DDISPLAYMODE desktop = {};
-    ReadAdapterDesktopMode(static_cast<UINT>(m_Store.GetInt("CurMonitor")), desktop);
-    m_Controls.widescreen.Enable(
-        IsWidescreenEmulationAvailable(m_Store.GetInt("MonitorAspectRatio"), desktop.Width, desktop.Height));
+    EnableWidescreen(m_Store.GetInt("MonitorAspectRatio"));
 }
 
 void CSettingsDlg::ShowSounds()
 {
-    const bool enabled = m_Store.GetInt("DisableSound") == 0;
-    m_Controls.enableSounds.SetCheck(enabled);
-    m_Controls.soundsVolume.SetTrackRange(0, 100);
-    m_Controls.soundsVolume.SetTrackPos(m_Store.GetInt("SoundsVolumePercentage"));
-    m_Controls.soundsLabel.SetText(FormatSoundsVolumeLabel(m_Store.GetInt("SoundsVolumePercentage")));
-    m_Controls.soundsVolume.Enable(enabled);
-    m_Controls.soundsLabel.Enable(enabled);
+    m_Controls.enableSounds.SetCheck(m_Store.GetInt("DisableSound") == 0);
+    ShowTrackbar(kTrackbars[SoundsTrackbar]);
+    EnableSoundControls();
 }
 
 void CSettingsDlg::ShowAutorun()
@@ -157,24 +181,50 @@ void CSettingsDlg::ShowAutorun()
 
 void CSettingsDlg::ShowMusic()
 {
-    const int disableMusic = m_Store.GetInt("DisableMusic");
-    const int usePlaylist = m_Store.GetInt("UsePlaylist");
-    m_Controls.enableMusic.SetCheck(disableMusic == 0);
-    m_Controls.playMyMusic.SetCheck(usePlaylist != 0);
-    m_Controls.musicVolume.SetTrackRange(0, 100);
-    m_Controls.musicVolume.SetTrackPos(m_Store.GetInt("MusicVolumePercentage"));
-    m_Controls.musicLabel.SetText(FormatMusicVolumeLabel(m_Store.GetInt("MusicVolumePercentage")));
-    m_Controls.musicVolume.Enable(disableMusic == 0);
-    m_Controls.musicLabel.Enable(disableMusic == 0);
-    m_Controls.playMyMusic.Enable(disableMusic == 0);
-    m_Controls.editPlaylist.Enable(IsEditPlaylistEnabled(disableMusic, usePlaylist));
+    m_Controls.enableMusic.SetCheck(m_Store.GetInt("DisableMusic") == 0);
+    m_Controls.playMyMusic.SetCheck(m_Store.GetInt("UsePlaylist") != 0);
+    ShowTrackbar(kTrackbars[MusicTrackbar]);
+    EnableMusicControls();
 }
 
 void CSettingsDlg::ShowQuality()
 {
-    m_Controls.quality.SetTrackRange(0, 4);
-    m_Controls.quality.SetTrackPos(m_Store.GetInt("GraphicsQuality"));
-    m_Controls.qualityLabel.SetText(FormatQualityLabel(m_Store.GetInt("GraphicsQuality")));
+    ShowTrackbar(kTrackbars[QualityTrackbar]);
+}
+
+void CSettingsDlg::ShowTrackbar(const Trackbar& trackbar)
+{
+    const CWindow& control = m_Controls.*trackbar.trackbar;
+    control.SetTrackRange(0, trackbar.maximum);
+    control.SetTrackPos(m_Store.GetInt(trackbar.setting));
+    ShowTrackbarLabel(trackbar);
+}
+
+void CSettingsDlg::ShowTrackbarLabel(const Trackbar& trackbar)
+{
+    (m_Controls.*trackbar.label).SetText(trackbar.formatLabel(m_Store.GetInt(trackbar.setting)));
+}
+
+void CSettingsDlg::EnableSoundControls()
+{
+    const bool enabled = m_Store.GetInt("DisableSound") == 0;
+    m_Controls.soundsVolume.Enable(enabled);
+    m_Controls.soundsLabel.Enable(enabled);
+}
+
+void CSettingsDlg::EnableMusicControls()
+{
+    const int disableMusic = m_Store.GetInt("DisableMusic");
+    m_Controls.musicVolume.Enable(disableMusic == 0);
+    m_Controls.musicLabel.Enable(disableMusic == 0);
+    m_Controls.playMyMusic.Enable(disableMusic == 0);
+    m_Controls.editPlaylist.Enable(IsEditPlaylistEnabled(disableMusic, m_Store.GetInt("UsePlaylist")));
+}
+
+void CSettingsDlg::EnableWidescreen(int aspectCode)
+{
+    const D3DDISPLAYMODE desktop = GetCurrentDesktopMode();
+    m_Controls.widescreen.Enable(IsWidescreenEmulationAvailable(aspectCode, desktop.Width, desktop.Height));
 }
 
 void CSettingsDlg::ShowTitleAndIcon()

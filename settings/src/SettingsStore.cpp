@@ -35,6 +35,11 @@ int CSettingsStore::GetInt(const std::string& key)
     return m_Settings.Get(key).GetInt();
 }
 
+int CSettingsStore::GetIntWithFallback(const std::string& key, const std::string& fallbackKey)
+{
+    return m_Settings.GetWithFallback(key, fallbackKey).GetInt();
+}
+
 void CSettingsStore::SetInt(const std::string& key, int value)
 {
     m_Settings.Get(key) = NodeValue(value);

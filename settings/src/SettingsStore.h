@@ -26,6 +26,8 @@ public:
 
     // An entry that is missing or not an integer reads as 0.
     int GetInt(const std::string& key);
+    // The entry of key, or the one of fallbackKey when key has no value.
+    int GetIntWithFallback(const std::string& key, const std::string& fallbackKey);
     void SetInt(const std::string& key, int value);
 
 private:

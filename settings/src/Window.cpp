@@ -34,6 +34,11 @@ void CWindow::Show(int command) const
     ::ShowWindow(m_hWnd, command);
 }
 
+void CWindow::Destroy() const
+{
+    ::DestroyWindow(m_hWnd);
+}
+
 void CWindow::SetCheck(bool checked) const
 {
     Send(BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED);
@@ -58,4 +63,34 @@ void CWindow::SetTrackPos(int position) const
 int CWindow::GetTrackPos() const
 {
     return static_cast<int>(Send(TBM_GETPOS));
+}
+
+int CWindow::AddString(const std::string& text) const
+{
+    return static_cast<int>(Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+void CWindow::SetItemData(int index, LPARAM data) const
+{
+    Send(CB_SETITEMDATA, index, data);
+}
+
+LPARAM CWindow::GetItemData(int index) const
+{
+    return Send(CB_GETITEMDATA, index);
+}
+
+int CWindow::GetCurSel() const
+{
+    return static_cast<int>(Send(CB_GETCURSEL));
+}
+
+void CWindow::SetCurSel(int index) const
+{
+    Send(CB_SETCURSEL, index);
+}
+
+void CWindow::ResetContent() const
+{
+    Send(CB_RESETCONTENT);
 }

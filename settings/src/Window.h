@@ -23,6 +23,7 @@ public:
     void Enable(bool enable) const;
     bool IsEnabled() const;
     void Show(int command) const;
+    void Destroy() const;
 
     // Check boxes.
     void SetCheck(bool checked) const;
@@ -32,6 +33,14 @@ public:
     void SetTrackRange(int minimum, int maximum) const;
     void SetTrackPos(int position) const;
     int GetTrackPos() const;
+
+    // Drop-down lists: each entry has its text and a number (item data); -1 is no entry.
+    int AddString(const std::string& text) const;
+    void SetItemData(int index, LPARAM data) const;
+    LPARAM GetItemData(int index) const;
+    int GetCurSel() const;
+    void SetCurSel(int index) const;
+    void ResetContent() const;
 
 protected:
     HWND m_hWnd;

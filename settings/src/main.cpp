@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "Engine/Utils/Log.h"
 #include "InterfaceLanguage.h"
+#include "PreviewWnd.h"
 #include "ProductInfo.h"
 #include "ScreensaverModes.h"
 #include "SettingsDlg.h"
@@ -27,10 +28,10 @@ void RunSettingsDialog(HINSTANCE instance, HWND owner)
         LogPrint(GlobalLog, "ERROR: the settings dialog could not be opened: %lu\n", GetLastError());
 }
 
-void RunPreview(HINSTANCE instance)
+void RunPreview(HINSTANCE instance, HWND parent)
 {
-    // Nothing is painted into the preview window yet; the mode ends at once.
     const CWindowModeSetup setup(instance);
+    RunPreviewWindow(parent);
 }
 }  // namespace
 
@@ -44,7 +45,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     switch (command.mode)
     {
     case ModeSettings: RunSettingsDialog(instance, WindowOfNumber(command.window)); break;
-    case ModePreview: RunPreview(instance); break;
+    case ModePreview: RunPreview(instance, WindowOfNumber(command.window)); break;
     case ModeRun: RunScreensaver(); break;
     case ModeChangePassword: ChangeScreensaverPassword(); break;
     case ModeNone: break;

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """preview: draws a scene description (as scenegen writes it) through its cameras into PNG
-pictures, to look at the pond before the renderer can. A developer's tool; nothing ships it.
+pictures, to look at the pond before the renderer can. A developer's tool; the settings program's
+preview picture is drawn with it too (tools/previewgen).
 
     preview.py <description> <output folder> [<width> <height>]
 

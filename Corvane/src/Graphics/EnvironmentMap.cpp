@@ -3,12 +3,12 @@
 
 namespace
 {
-// The cameras of every environment and projection map, kept for the process.
+// The cameras of the environment and projection maps, kept for the process; not owned.
 class CMapCameras : public singleton<CMapCameras>
 {
 public:
-    const Camera* m_pEnvironmentCamera = nullptr;
-    const Camera* m_pProjectionCamera = nullptr;
+    const Camera* m_pEnvironment = nullptr;
+    const Camera* m_pProjection = nullptr;
 };
 
 // Turns camera-space reflection vectors into the world's cube-map directions, whose up axis is z.
@@ -40,29 +40,28 @@ EnvironmentMap& EnvironmentMap::operator=(const EnvironmentMap& other)
     return *this;
 }
 
-// A null holder (while the process ends) keeps no camera.
 void EnvironmentMap::SetCamera(const Camera* camera)
 {
     if (CMapCameras* const cameras = CMapCameras::GetInstance())
-        cameras->m_pEnvironmentCamera = camera;
+        cameras->m_pEnvironment = camera;
 }
 
 const Camera* EnvironmentMap::GetCamera()
 {
     const CMapCameras* const cameras = CMapCameras::GetInstance();
-    return cameras ? cameras->m_pEnvironmentCamera : nullptr;
+    return cameras ? cameras->m_pEnvironment : nullptr;
 }
 
 void ProjectionMap::SetCamera(const Camera* camera)
 {
     if (CMapCameras* const cameras = CMapCameras::GetInstance())
-        cameras->m_pProjectionCamera = camera;
+        cameras->m_pProjection = camera;
 }
 
 const Camera* ProjectionMap::GetCamera()
 {
     const CMapCameras* const cameras = CMapCameras::GetInstance();
-    return cameras ? cameras->m_pProjectionCamera : nullptr;
+    return cameras ? cameras->m_pProjection : nullptr;
 }
 
 void EnvironmentMap::UpdateTransform(float a, float b)

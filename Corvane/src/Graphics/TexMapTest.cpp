@@ -329,6 +329,7 @@ TEST_F(EnvironmentMapTest, CubeTextureWithoutCameraKeepsItsTransform)
     const D3DXMATRIX before = *map.GetTransform();
     map.UpdateTransform(0, 0);
     EXPECT_TRUE(before == *map.GetTransform()) << "no camera: the matrix stays";
+
 }
 
 TEST_F(EnvironmentMapTest, CubeTextureReferencesBalance)

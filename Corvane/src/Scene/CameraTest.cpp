@@ -1,5 +1,6 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/TexMap.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/DXSceneUtil.h"
 #include "Engine/Scene/GeometryHelpers.h"
@@ -337,10 +338,10 @@ protected:
 
 TEST_F(CameraEnvironmentMap, CubeTextureFollowsTheCameraRotationOnly)
 {
-    IDirect3DCubeTexture9* cube = nullptr;
+    ComRef<IDirect3DCubeTexture9> cube;
     ASSERT_EQ(D3D_OK, Device()->CreateCubeTexture(4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr));
     EnvironmentMap map;
-    map.SetCubeTexture(cube);
+    map.SetCubeTexture(cube.Get());
     Object root("root");
     Camera camera("cam");
     root.AddChild(&camera);
@@ -364,6 +365,5 @@ TEST_F(CameraEnvironmentMap, CubeTextureFollowsTheCameraRotationOnly)
     D3DXMatrixScaling(&mirror, 1, 1, -1);
     ExpectMatrixNear(inverseView * rotation * mirror, *map.GetTransform(), 1e-5f);
     EXPECT_EQ(0.0f, (*map.GetTransform())._41) << "no translation";
-    cube->Release();
 }
 }  // namespace

@@ -1,6 +1,8 @@
 // Run by SoundTestsWithoutDevice on an ALSA set-up without any playback device (and skipped
-// elsewhere): the start-up fails with its message, and every sound stays silent without a crash.
+// elsewhere): the start-up fails with its message, and every sound and the music stay silent
+// without a crash.
 #include "Engine/Sound/DirectSound.h"
+#include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Singleton.h"
 
@@ -64,4 +66,21 @@ TEST_F(NoSoundDevice, StartUpFailsWithItsMessageAndSoundsStaySilent)
     ToggleMasterMute();
     EXPECT_EQ(S_OK, ReleaseDirectSound());
     EXPECT_EQ(1u, log.Count(" Release g_pDS\n"));
+}
+
+TEST_F(NoSoundDevice, TheMusicPlayerGoesOnWithoutTracks)
+{
+    CLogCapture log;
+    EXPECT_TRUE(FAILED(InitDirectSound(m_Window)));
+    CMusicPlayer player;
+    EXPECT_EQ(1u, log.Count("Loading bass library FAILED!\n"));
+    EXPECT_FALSE(player.AddTrack({"music01.ogg", 203, MusicTrackDesc::kOggStream, 0, 100}));
+    EXPECT_FALSE(player.AddTrack({"", 220, MusicTrackDesc::kStaticSound, 0, 100}));
+    EXPECT_EQ(0u, player.GetTrackCount());
+    player.Play(true, false);
+    player.SetVolume(60);
+    player.ToggleMute();
+    player.Update();
+    EXPECT_EQ(nullptr, player.GetFirstTrack());
+    EXPECT_EQ(-1, player.GetPlayingIndex());
 }

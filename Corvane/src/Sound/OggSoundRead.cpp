@@ -92,7 +92,21 @@ HRESULT COggSoundRead::Open(uint16_t resourceId, const std::string& name)
         break;
     }
     }
+    ReadStreamInfo();
+    return S_OK;
+}
 
+HRESULT COggSoundRead::OpenMemory(const uint8_t* bytes, uint32_t size)
+{
+    Close();
+    const HRESULT opened = OpenResource(bytes, size);
+    if (SUCCEEDED(opened))
+        ReadStreamInfo();
+    return opened;
+}
+
+void COggSoundRead::ReadStreamInfo()
+{
     const vorbis_info* info = ov_info(m_pDecoder.get(), kWholeStream);
     const WORD channels = static_cast<WORD>(info->channels);
     const DWORD rate = static_cast<DWORD>(info->rate);
@@ -105,7 +119,6 @@ HRESULT COggSoundRead::Open(uint16_t resourceId, const std::string& name)
     m_Format.nAvgBytesPerSec = m_Format.nBlockAlign * rate;
     const ogg_int64_t samples = ov_pcm_total(m_pDecoder.get(), kWholeStream);
     m_uTotalBytes = samples > 0 ? static_cast<uint32_t>(samples * m_Format.nBlockAlign) : 0;
-    return S_OK;
 }
 
 HRESULT COggSoundRead::OpenResource(const uint8_t* bytes, uint32_t size)

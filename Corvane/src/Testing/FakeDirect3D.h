@@ -27,6 +27,8 @@ struct CFakeAdapter
     D3DDISPLAYMODE Desktop = {1024, 768, 60, D3DFMT_X8R8G8B8};
     std::vector<D3DDISPLAYMODE> Modes;
     D3DCAPS9 Caps = {};
+    // What GetAdapterMonitor answers; tests give each adapter a number of their own.
+    HMONITOR Monitor = nullptr;
     // Depth/stencil formats that pass both checks; empty means every format passes.
     std::set<D3DFORMAT> DepthFormats;
     // Adapter formats that CheckDeviceType refuses.
@@ -88,7 +90,10 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS9* pCaps) override;
-    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override { return nullptr; }
+    HMONITOR STDMETHODCALLTYPE GetAdapterMonitor(UINT Adapter) override
+    {
+        return IsAdapter(Adapter) ? m_Adapters[Adapter].Monitor : nullptr;
+    }
     HRESULT STDMETHODCALLTYPE CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow,
                                            DWORD BehaviorFlags, D3DPRESENT_PARAMETERS* pPresentationParameters,
                                            IDirect3DDevice9** ppReturnedDeviceInterface) override;

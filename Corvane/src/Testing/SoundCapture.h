@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class CSoundCapture
 {
@@ -24,9 +26,19 @@ public:
 
     void Mark();
     SLevels Measure() const;
+    // Root mean square of both channels together in each stretch of the given length since the
+    // mark, in order: how the level went over time.
+    std::vector<double> LevelsOverTime(double windowSeconds) const;
+    // The same with every run of 10 ms or more of digital silence left out: what the host's mixer
+    // drops when the machine is loaded (and a silent start), so that the shape of what was played
+    // is measured, not its continuity.
+    std::vector<double> LevelsOverTimeWithoutDropouts(double windowSeconds) const;
 
 private:
+    static std::vector<double> WindowLevels(const std::vector<int16_t>& samples, double windowSeconds);
     size_t FileSize() const;
+    // The 16-bit stereo samples since the mark.
+    std::vector<int16_t> ReadSinceMark() const;
 
     std::string m_strPath;
     size_t m_uMark = 0;

@@ -40,6 +40,28 @@ void GetModuleDirectory(char* buffer, size_t size)
     KeepDirectoryPart(buffer);
 }
 
+std::string GetModuleDirectory()
+{
+    // A path cut short would name another folder: the buffer grows until the whole path fits.
+    std::string path(MAX_PATH, '\0');
+    for (;;)
+    {
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return std::string();
+        if (length < path.size())
+        {
+            path.resize(length);
+            break;
+        }
+        if (path.size() >= 32768)
+            return std::string();
+        path.resize(path.size() * 2);
+    }
+    const size_t lastBackslash = path.rfind('\\');
+    return lastBackslash == std::string::npos ? std::string() : path.substr(0, lastBackslash + 1);
+}
+
 bool Is24HourClock()
 {
     char format[2] = {};

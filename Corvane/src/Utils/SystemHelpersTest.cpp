@@ -52,6 +52,7 @@ TEST(ModuleDirectory, KeepsTheTrailingBackslash)
     ASSERT_FALSE(folderText.empty());
     EXPECT_EQ('\\', folderText.back());
     EXPECT_EQ(0u, std::string(program).find(folderText));
+    EXPECT_EQ(folderText, GetModuleDirectory());
 
     char tiny[4];
     GetModuleDirectory(tiny, sizeof(tiny));

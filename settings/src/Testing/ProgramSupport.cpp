@@ -1,26 +1,11 @@
 #include "ProgramSupport.h"
 
+#include <fstream>
+#include <sstream>
 #include <vector>
-
-const char kProductKey[] = "Software\\Brightmoor\\Pondwick 3D Screensaver";
-const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 namespace
 {
-void ClearProductRegistry()
-{
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey);
-    for (const char* entry : {"\\Pondwick 3D Screensaver_is1", "\\Pondwick 3D Screensaver and Animated Wallpaper_is1"})
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKey) + entry).c_str());
-    HKEY run = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &run) == ERROR_SUCCESS)
-    {
-        RegDeleteValueA(run, "BrightmoorAnimatedWallpaper");
-        RegCloseKey(run);
-    }
-}
-
 struct WindowSearch
 {
     DWORD processId;
@@ -39,43 +24,6 @@ BOOL CALLBACK FindProcessWindow(HWND window, LPARAM context)
     return FALSE;
 }
 }  // namespace
-
-CCleanProductRegistry::CCleanProductRegistry()
-{
-    ClearProductRegistry();
-}
-
-CCleanProductRegistry::~CCleanProductRegistry()
-{
-    ClearProductRegistry();
-}
-
-void WriteRegistryText(HKEY root, const std::string& key, const char* name, const std::string& text)
-{
-    HKEY handle = nullptr;
-    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
-    RegCloseKey(handle);
-}
-
-void WriteRegistryDword(HKEY root, const std::string& key, const char* name, DWORD value)
-{
-    HKEY handle = nullptr;
-    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(handle, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
-    RegCloseKey(handle);
-}
-
-std::string ReadRegistryText(HKEY root, const std::string& key, const char* name)
-{
-    std::vector<char> data(16384);
-    DWORD size = static_cast<DWORD>(data.size() - 1);
-    if (RegGetValueA(root, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, nullptr, data.data(), &size) != ERROR_SUCCESS)
-        return "<missing>";
-    return std::string(data.data(), strnlen(data.data(), size));
-}
 
 bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds)
 {
@@ -140,6 +88,16 @@ HWND CProgramRun::FindWindow(const std::string& title, DWORD milliseconds) const
         },
         milliseconds);
     return search.found;
+}
+
+std::string ReadSettingsLog()
+{
+    char folder[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof(folder), folder);
+    std::ifstream file(std::string(folder) + "\\Pondwick 3D Screensaver Settings.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 std::string FullPath(const std::string& path)

@@ -1,32 +1,13 @@
 // Test support for driving the real settings program under Wine: a copy of the program in a test
-// folder, started with a command line and watched until it ends; its windows found by title; the
-// registry values it reads and writes prepared and read back.
+// folder, started with a command line and watched until it ends; its windows found by title.
 #pragma once
+
+#include "TestRegistry.h"
 
 #include <windows.h>
 
 #include <functional>
 #include <string>
-
-// The product's key, the installer's entries and the autorun value, removed when the object is
-// made and again when it goes.
-class CCleanProductRegistry
-{
-public:
-    CCleanProductRegistry();
-    CCleanProductRegistry(const CCleanProductRegistry&) = delete;
-    CCleanProductRegistry& operator=(const CCleanProductRegistry&) = delete;
-    ~CCleanProductRegistry();
-};
-
-extern const char kProductKey[];
-extern const char kRunKey[];
-extern const char kUninstallKey[];
-
-void WriteRegistryText(HKEY root, const std::string& key, const char* name, const std::string& text);
-void WriteRegistryDword(HKEY root, const std::string& key, const char* name, DWORD value);
-// The stored text up to its first zero; "<missing>" when the value is not there.
-std::string ReadRegistryText(HKEY root, const std::string& key, const char* name);
 
 // Runs the pending messages of this thread's windows for a while, until the condition holds or the
 // time is up; the result is the condition's last answer.
@@ -53,6 +34,9 @@ public:
 private:
     PROCESS_INFORMATION m_Process = {};
 };
+
+// What the settings program's last run wrote to its log.
+std::string ReadSettingsLog();
 
 // The path of the built settings program and of the renderer's stand-in.
 std::string GetSettingsProgramPath();

@@ -290,8 +290,7 @@ public:
     IDirect3DCubeTexture9* GetCubeTexture() const { return m_pCubeTexture.Get(); }
     bool IsComplete() const { return m_bComplete; }
 
-    // The camera whose view turns reflections into world directions, for every environment map of
-    // the process; not owned, null until set (and after ResetSingletons).
+    // The camera whose view turns reflections into world directions; not owned, null until set.
     static void SetCamera(const Camera* camera);
     static const Camera* GetCamera();
 

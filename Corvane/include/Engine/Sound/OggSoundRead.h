@@ -27,6 +27,8 @@ public:
     ~COggSoundRead() override;
 
     HRESULT Open(uint16_t resourceId, const std::string& name) override;
+    // Opens Ogg Vorbis data held in memory; the bytes must outlive the reader's use of them.
+    HRESULT OpenMemory(const uint8_t* bytes, uint32_t size);
     HRESULT Reset() override;
     HRESULT Read(uint32_t size, uint8_t* destination, uint32_t& count) override;
     HRESULT Close() override;
@@ -41,6 +43,7 @@ public:
 private:
     HRESULT OpenResource(const uint8_t* bytes, uint32_t size);
     HRESULT OpenFile(const std::string& name);
+    void ReadStreamInfo();
 
     std::unique_ptr<OggVorbis_File> m_pDecoder;
     bool m_bDecoderOpen = false;

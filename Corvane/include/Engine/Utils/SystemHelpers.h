@@ -7,12 +7,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Size in bytes of the named file, 0 when it cannot be opened; pExists (when given) tells which.
 int32_t GetFileSizeByName(const char* fileName, bool* pExists = nullptr);
 
 // The folder of the program file with its trailing backslash; empty when the path has no backslash.
 void GetModuleDirectory(char* buffer, size_t size);
+// The same of any length; empty when the program's path cannot be read whole.
+std::string GetModuleDirectory();
 // Cuts a path after its last backslash (empty when it has none).
 void KeepDirectoryPart(char* path);
 

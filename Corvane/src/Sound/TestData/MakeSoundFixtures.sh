@@ -24,3 +24,12 @@ head -c 100 "$out/tone22050.ogg" > "$out/cut-header.ogg"
 ogg_size=$(stat -c %s "$out/noise.ogg")
 head -c $((ogg_size * 3 / 4)) "$out/noise.ogg" > "$out/cut-middle.ogg"
 : > "$out/empty.bin"
+
+# Music to stream: 5 s of steady stereo tones (longer than the 3 s ring, so it is refilled while it
+# plays), as RIFF/WAVE for DirectShow and as Ogg Vorbis; and a slow stream (11025 Hz mono) whose
+# ring is smaller than two decoding pieces.
+sox -n -r 44100 -b 16 -c 2 "$out/stream44100.wav" synth 5 sine 440 sine 660 vol 0.5
+oggenc -Q -s 1 -q 4 -o "$out/stream44100.ogg" "$out/stream44100.wav"
+sox -n -r 11025 -b 16 -c 1 "$out/slow11025.wav" synth 4 sine 330 vol 0.5
+oggenc -Q -s 1 -q 4 -o "$out/slow11025.ogg" "$out/slow11025.wav"
+rm "$out/slow11025.wav"

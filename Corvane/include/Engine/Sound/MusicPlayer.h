@@ -1,0 +1,132 @@
+// The background music: a playlist of tracks played one after the other (or one track looped),
+// with optional fade-in and fade-out, a volume in percent and a mute switch. Every request becomes
+// a sequence of commands in a queue that Update, called once a frame, works off: it waits where a
+// command has to wait (a fade, the end of a track, the point where the fade-out must begin) and
+// moves the fades on the global game clock.
+//   CMusicPlayer player;
+//   player.AddTrack({"music01.ogg", 203, MusicTrackDesc::kOggStream, 0, 100});
+//   player.GetFirstTrack()->SetVolumeRange(0, 20);
+//   player.Play(true, false);
+//   player.Update();   // once a frame
+// A track plays through the outside audio library when the library is present in the program's
+// folder and opens it, else through the back-end of its kind. Main thread only.
+#pragma once
+
+#include "Engine/Sound/MusicCommandQueue.h"
+#include "Engine/Sound/MusicTrack.h"
+#include "Engine/Utils/LocalTimer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBassLibrary;
+
+struct MusicTrackDesc
+{
+    // Kinds of track.
+    static constexpr int32_t kStaticSound = 0;  // RIFF/WAVE data in a sound object
+    static constexpr int32_t kOggStream = 1;
+    static constexpr int32_t kDirectShow = 2;   // any file the system's DirectShow filters render
+
+    // A file path, or the resource name when the resource id is 0.
+    std::string name;
+    // RCDATA resource; 0 looks the resource up by name.
+    uint16_t resourceId = 0;
+    int32_t kind = kOggStream;
+    uint32_t minVolume = 0;
+    uint32_t maxVolume = 100;
+};
+
+// The kind a playlist file plays as: an Ogg stream when its path ends in exactly "ogg", else
+// DirectShow.
+int32_t MusicKindOfPath(const std::string& path);
+
+class CMusicPlayer
+{
+public:
+    // Command codes of the queue (3 is not used).
+    enum ECommand : int32_t
+    {
+        kStop = 0,
+        kPlayOnce = 1,
+        kPlayLooped = 2,
+        kSilentVolume = 4,
+        kFullVolume = 5,
+        kFadeOut = 6,
+        kFadeIn = 7,
+        kNext = 8,
+        kWaitForEnd = 9,
+        kWaitForFadeOutPoint = 10,
+        kIdle = 11,
+    };
+
+    // Loads the outside audio library when it is present.
+    CMusicPlayer();
+    CMusicPlayer(const CMusicPlayer&) = delete;
+    CMusicPlayer& operator=(const CMusicPlayer&) = delete;
+    // Stops the music without fading and releases every track.
+    ~CMusicPlayer();
+
+    // False (the playlist unchanged) when no back-end can open the track.
+    bool AddTrack(MusicTrackDesc desc);
+    // Appends a track the caller made (with its back-end); it starts silent.
+    bool AddTrack(std::unique_ptr<CMusicTrack> track, uint32_t minVolume, uint32_t maxVolume);
+    // Adds every existing file the list names; false when it named none.
+    bool AddPlaylistFile(const std::string& listPath, uint32_t minVolume, uint32_t maxVolume);
+
+    void Play(bool looped, bool fade);
+    // Stops the playing track, fading it out first when asked.
+    void Stop(bool fade);
+    // Moves on to the next track of the playlist (the first after the last).
+    void Next(bool looped, bool fade);
+    void StopNow();
+    // Works the queue; once a frame.
+    void Update();
+
+    // The full volume, applied to the playing track at once.
+    void SetVolume(uint32_t percent);
+    void SetFadeInTime(float seconds) { m_fFadeInTime = seconds; }
+    void SetFadeOutTime(float seconds) { m_fFadeOutTime = seconds; }
+    void ToggleMute();
+
+    size_t GetTrackCount() const { return m_Tracks.size(); }
+    CMusicTrack* GetFirstTrack() const { return m_Tracks.empty() ? nullptr : m_Tracks.front().get(); }
+    CMusicTrack* GetTrack(size_t index) const { return m_Tracks.at(index).get(); }
+    bool IsLibraryUsable() const;
+
+    // What the player works or waits in: a command code, 11 when idle, 0 before the first request.
+    int32_t GetState() const { return m_iState; }
+    int32_t GetCurrentIndex() const { return m_iCurrentIndex; }
+    int32_t GetPlayingIndex() const { return m_iPlayingIndex; }
+    const CMusicCommandQueue& GetQueue() const { return m_Queue; }
+
+private:
+    bool AddLibraryStream(const MusicTrackDesc& desc, CMusicTrack& track, bool& failed);
+    bool AddKindBackEnd(const MusicTrackDesc& desc, CMusicTrack& track);
+    void PostPlay();
+    void Work(int32_t code);
+    void UpdateWait();
+    void StartPlayingTrack(bool looped);
+    CMusicTrack* GetPlayingTrack() const;
+    bool PlayingTrackPlays() const;
+    // A stop has something to stop: the player waits on a playing track, or one plays.
+    bool CanStop() const;
+    void SetPlayingVolume(uint32_t percent);
+
+    std::unique_ptr<CBassLibrary> m_pLibrary;
+    CMusicCommandQueue m_Queue;
+    int32_t m_iState = 0;
+    std::vector<std::unique_ptr<CMusicTrack>> m_Tracks;
+    int32_t m_iCurrentIndex = -1;
+    int32_t m_iPlayingIndex = -1;
+    bool m_bLooped = false;
+    bool m_bFade = false;
+    CAdjustableLocalTimer m_FadeInClock;
+    CAdjustableLocalTimer m_FadeOutClock;
+    float m_fFadeInTime = 1.0f;
+    float m_fFadeOutTime = 2.0f;
+    uint32_t m_uFullVolume = 100;
+    uint32_t m_uSilentVolume = 0;
+};

@@ -1,0 +1,5 @@
+#include "SettingsUsage.h"
+
+void SendSettingsUsageEvent() {}
+
+void SendSettingsEvent(const char*) {}
