@@ -2,6 +2,8 @@
 
 #include "Storage/NamePatternParser.h"
 
+#include <algorithm>
+
 namespace Storage
 {
 enum class CNamePattern::EStep : unsigned char
@@ -119,18 +121,19 @@ void CNamePattern::Tie(int firstEnd, int target)
     }
 }
 
-void CNamePattern::AddReachable(std::vector<int>& seeds, int prior, int next, unsigned generation, std::vector<unsigned>& marks,
-                                std::vector<int>& reached) const
+void CNamePattern::AddReachable(int prior, int next, std::vector<int>& reached) const
 {
+    std::vector<int>& seeds = m_Scratch.seeds;
+    const bool atWordEdge = IsWordByte(prior) != IsWordByte(next);
     while (!seeds.empty())
     {
         const int index = seeds.back();
         seeds.pop_back();
-        if (marks[static_cast<size_t>(index)] == generation)
+        unsigned& mark = m_Scratch.marks[static_cast<size_t>(index)];
+        if (mark == m_Scratch.generation)
             continue;
-        marks[static_cast<size_t>(index)] = generation;
+        mark = m_Scratch.generation;
         const TStep& step = m_Steps[static_cast<size_t>(index)];
-        const bool atWordEdge = IsWordByte(prior) != IsWordByte(next);
         switch (step.kind)
         {
         case EStep::Read:
@@ -160,15 +163,25 @@ void CNamePattern::AddReachable(std::vector<int>& seeds, int prior, int next, un
     }
 }
 
+void CNamePattern::NextGeneration() const
+{
+    if (++m_Scratch.generation != 0)
+        return;
+    // After 2^32 places the marks start again from nothing.
+    std::fill(m_Scratch.marks.begin(), m_Scratch.marks.end(), 0u);
+    m_Scratch.generation = 1;
+}
+
 bool CNamePattern::Matches(const std::string& name) const
 {
     const auto byteAt = [&name](size_t i) { return i < name.size() ? static_cast<int>(static_cast<unsigned char>(name[i])) : -1; };
-    std::vector<unsigned> marks(m_Steps.size(), 0);
-    std::vector<int> seeds = {m_iStart};
-    std::vector<int> current;
-    std::vector<int> next;
-    unsigned generation = 1;
-    AddReachable(seeds, -1, byteAt(0), generation, marks, current);
+    m_Scratch.marks.resize(m_Steps.size(), 0);
+    std::vector<int>& current = m_Scratch.current;
+    std::vector<int>& next = m_Scratch.next;
+    current.clear();
+    m_Scratch.seeds.assign(1, m_iStart);
+    NextGeneration();
+    AddReachable(-1, byteAt(0), current);
     for (size_t i = 0; i < name.size() && !current.empty(); ++i)
     {
         const int byte = byteAt(i);
@@ -176,10 +189,11 @@ bool CNamePattern::Matches(const std::string& name) const
         {
             const TStep& step = m_Steps[static_cast<size_t>(index)];
             if (step.kind == EStep::Read && m_ByteSets[static_cast<size_t>(step.bytes)][static_cast<size_t>(byte)])
-                seeds.push_back(step.next);
+                m_Scratch.seeds.push_back(step.next);
         }
         next.clear();
-        AddReachable(seeds, byte, byteAt(i + 1), ++generation, marks, next);
+        NextGeneration();
+        AddReachable(byte, byteAt(i + 1), next);
         current.swap(next);
     }
     for (const int index : current)

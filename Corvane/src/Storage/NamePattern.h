@@ -42,12 +42,24 @@ private:
     void Tie(int firstEnd, int target);
     // Follows the steps that read nothing from the seeds, at the place between prior and next
     // (-1 at either end of the name), and adds the reading steps and the end reached to the list.
-    void AddReachable(std::vector<int>& seeds, int prior, int next, unsigned generation, std::vector<unsigned>& marks,
-                      std::vector<int>& reached) const;
+    void AddReachable(int prior, int next, std::vector<int>& reached) const;
+    void NextGeneration() const;
+
+    // Reused from one name to the next, so that testing the names of a storage allocates nothing
+    // after the first; like all storage work, a pattern is used on one thread.
+    struct TScratch
+    {
+        std::vector<unsigned> marks;  // the place at which each step was last reached
+        unsigned generation = 0;
+        std::vector<int> seeds;
+        std::vector<int> current;
+        std::vector<int> next;
+    };
 
     std::vector<TStep> m_Steps;
     std::vector<std::bitset<256>> m_ByteSets;
     int m_iStart = 0;
+    mutable TScratch m_Scratch;
 };
 
 // Tests the names of a storage in their order: with a null vector answers true at the first match,
