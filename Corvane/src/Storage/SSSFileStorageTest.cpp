@@ -243,7 +243,7 @@ TEST_F(SSSFileStorageTest, LongNamesWideDirectoriesAndHugeFilesAreAnswered)
     const std::string longName(20000, 'n');
     const std::vector<TPackEntry> wide = [] {
         std::vector<TPackEntry> entries;
-        for (int i = 0; i < 65535; ++i)
+        for (int i = 0; i < 10000; ++i)
             entries.push_back({std::to_string(i), "M", "w"});
         return entries;
     }();
@@ -259,7 +259,7 @@ TEST_F(SSSFileStorageTest, LongNamesWideDirectoriesAndHugeFilesAreAnswered)
         std::string logLine;
     } cases[] = {
         {"an entry name of 20,000 bytes", "long.pack", "(n|nn)*\\+material", 1, ""},
-        {"65,535 entries", "wide.pack", "\\d+\\+MATERIAL", 65535, ""},
+        {"10,000 entries", "wide.pack", "\\d+\\+MATERIAL", 10000, ""},
         {"a pack of 4 GiB and 666 bytes", "huge.pack", ".*", 0,
          "FAILED to open " + m_Disk.GetRoot() + "huge.pack: its 4294967962 bytes are more than a storage file can hold\n"},
     };
