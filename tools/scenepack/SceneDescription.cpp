@@ -12,6 +12,9 @@
 
 namespace
 {
+// The blanks between values, as isspace takes them in the C locale: form feed and vertical tab too.
+const char kBlanks[] = " \t\n\v\f\r";
+
 struct TLine
 {
     std::vector<std::string> tokens;  // the keyword first
@@ -55,8 +58,8 @@ TLine ParseLine(const std::string& text)
 {
     TLine line;
     line.tokens = SplitTokens(text);
-    const size_t start = text.find_first_not_of(" \t");
-    const size_t afterKeyword = text.find_first_of(" \t", start);
+    const size_t start = text.find_first_not_of(kBlanks);
+    const size_t afterKeyword = text.find_first_of(kBlanks, start);
     if (afterKeyword != std::string::npos)
         line.rest = text.substr(afterKeyword + 1);
     return line;
@@ -178,10 +181,12 @@ public:
 private:
     void ReadLine(const std::string& text)
     {
-        const size_t start = text.find_first_not_of(" \t\r");
+        const size_t start = text.find_first_not_of(kBlanks);
         if (start == std::string::npos || text[start] == '#')
             return;
         const TLine line = ParseLine(text.substr(0, text.find_last_not_of("\r") + 1));
+        if (line.tokens.empty())
+            return;
         if (StartTopLevelBlock(line) || StartInnerBlock(line))
             return;
         for (auto block = m_Blocks.rbegin(); block != m_Blocks.rend(); ++block)

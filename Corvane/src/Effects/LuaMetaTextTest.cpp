@@ -248,6 +248,9 @@ TEST_F(LuaMetaTextModules, ModuleNamesAreNamesNotPatterns)
 
     m_Folder.WriteFile("Odd(Name)[1].v2.lua", "odd = 'found'");
     EXPECT_EQ("found", Expand("<lua>require('odd(name)[1].V2') print(odd)</lua>"));
+
+    // Every character of a long name is one more step of the name pattern, never one more call.
+    EXPECT_EQ("nil", Expand("<lua>require(string.rep('(B', 20000)) print(tostring(loaded))</lua>"));
 }
 
 TEST_F(LuaMetaTextModules, BadModulesAreReportedAndTheBlockGoesOn)

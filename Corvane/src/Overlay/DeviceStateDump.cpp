@@ -3,6 +3,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Overlay/DeviceStateNames.h"
 #include "Engine/Utils/ComRef.h"
+#include "Engine/Utils/DeviceName.h"
 #include "Engine/Utils/Log.h"
 
 #include <d3dx9.h>
@@ -15,10 +16,6 @@ namespace
 {
 constexpr DWORD kDumpedStageCount = 8;
 const char* const kCubeFaceWords[6] = {"PosX", "NegX", "PosY", "NegY", "PosZ", "NegZ"};
-// Names Windows keeps for devices, whatever extension follows them.
-const char* const kDeviceNames[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
-                                    "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3",
-                                    "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
 struct SFileCloser
 {
@@ -51,15 +48,6 @@ void WriteDeviceFile(const std::string& path, const Write& write)
 bool IsSafeCharacter(char c)
 {
     return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
-}
-
-bool IsDeviceName(const std::string& name)
-{
-    const std::string base = name.substr(0, name.find('.'));
-    for (const char* device : kDeviceNames)
-        if (_stricmp(base.c_str(), device) == 0)
-            return true;
-    return false;
 }
 
 std::string SafeFolderName(const std::string& name)

@@ -35,17 +35,30 @@ void RouteRuntimeMessagesToLog()
 
 // Parses in the runtime's checking mode: a stream that breaks off, a malformed field or a missing
 // required field fails. So does a pack the parser did not read to its end: the byte limit falling
-// between two fields ends the parse as if the pack ended there.
-bool ParseFromStorageFile(Storage::IStorageFile* file, ScenePack::Scene& message)
+// between two fields ends the parse as if the pack ended there. What can be named goes to problem:
+// a file too large or empty, and a zero byte where a field should begin, which the runtime takes
+// for the end of the message (so that a lone zero byte would read as an empty scene).
+bool ParseFromStorageFile(Storage::IStorageFile* file, ScenePack::Scene& message, std::string& problem)
 {
+    const int size = file->GetSize();
+    if (size == 0)
+        problem = "the file is empty";
+    else if (size > kScenePackByteLimit)
+        problem = FormatTemp("its %d bytes are more than the %d a scene pack may hold", size, kScenePackByteLimit);
+    if (!problem.empty())
+        return false;
     StorageFileInputStream stream(file);
     bool parsed = false;
+    bool wholeMessage = false;
     {
         google::protobuf::io::CodedInputStream coded(&stream);
         coded.SetTotalBytesLimit(kScenePackByteLimit);
         parsed = message.ParseFromCodedStream(&coded);
+        wholeMessage = coded.ConsumedEntireMessage();
     }
-    return parsed && stream.ByteCount() == file->GetSize();
+    if (parsed && !wholeMessage)
+        problem = "a zero byte stands where a field should begin";
+    return parsed && wholeMessage && stream.ByteCount() == size;
 }
 
 int CountLoadingSteps(const ScenePack::Scene& message)
@@ -76,10 +89,12 @@ int Scene::ParseScenePack(const std::string& name)
         return 0;
     }
     auto message = std::make_unique<ScenePack::Scene>();
-    const bool parsed = ParseFromStorageFile(file.Get(), *message);
+    std::string problem;
+    const bool parsed = ParseFromStorageFile(file.Get(), *message, problem);
     file.Close();
 
-    const std::string problem = parsed ? FindScenePackProblem(*message) : std::string();
+    if (parsed)
+        problem = FindScenePackProblem(*message);
     if (!problem.empty())
         LogPrint(GlobalLog, "Scene file %s: %s\n", name.c_str(), problem.c_str());
     // A stored message of the same name is out of date either way.

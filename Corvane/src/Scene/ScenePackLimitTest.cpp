@@ -97,7 +97,7 @@ TEST(ScenePackLimit, PacksParseUpTo640MiB)
     } cases[] = {
         {"100MiB.sss", true},   // beyond the runtime's own default of 64 MiB
         {"640MiB.sss", true},
-        {"641MiB.sss", false},  // cut by the limit between two fields
+        {"641MiB.sss", false},  // refused before it is read
     };
     for (const auto& c : cases)
     {
@@ -106,6 +106,7 @@ TEST(ScenePackLimit, PacksParseUpTo640MiB)
         EXPECT_EQ(c.parsed, scene.FindParsedPack(c.name) != nullptr) << c.name;
         const bool failed = log.Text().find(std::string("FAILED to parse scene file: ") + c.name) != std::string::npos;
         EXPECT_EQ(!c.parsed, failed) << c.name;
+        EXPECT_EQ(!c.parsed, log.Contains("bytes are more than the 671088640 a scene pack may hold\n")) << c.name;
         if (c.parsed)
         {
             EXPECT_EQ(static_cast<size_t>(kTextSize), scene.FindParsedPack(c.name)->metadata().size());

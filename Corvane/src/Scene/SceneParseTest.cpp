@@ -6,6 +6,7 @@
 #include "Scene.pb.h"
 
 #include "LogCapture.h"
+#include "SecondsTaken.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -250,4 +252,47 @@ TEST_F(SceneParseTest, UndefinedFieldsAreKeptAsideButALightTypeOutsideTheEnumFai
     light.set_type(ScenePack::Light::DIRECTIONAL);
     m_Damaged.WriteFile("LightTypeTwo.sss", LengthDelimited(4, light.SerializeAsString()));
     EXPECT_EQ(1, m_Scene.ParseScenePack("LightTypeTwo.sss"));
+}
+
+TEST_F(SceneParseTest, EmptyZeroHugeDeepAndWideFilesAreAnsweredWithTheirReason)
+{
+    const std::string good = ReadFile("ScenePacks/Garden.sss");
+    std::string deep;
+    std::string wide = good;
+    for (int i = 0; i < 100000; ++i)
+    {
+        deep += Varint(1000 << 3 | 3);  // a group of an undefined field opened inside the last one
+        wide += Varint(1000 << 3) + '\x01';
+    }
+    m_Damaged.WriteSparseFile("Huge.sss", good, 4294967296LL + 666);
+    const std::string zeroLine = "a zero byte stands where a field should begin\n";
+    const struct
+    {
+        const char* name;
+        std::optional<std::string> bytes;
+        bool kept;
+        std::string logLine;
+    } cases[] = {
+        {"Empty.sss", "", false, "Scene file Empty.sss: the file is empty\n"},
+        {"Zero.sss", std::string(1, '\0'), false, "Scene file Zero.sss: " + zeroLine},
+        {"ZeroAfter.sss", good + '\0', false, "Scene file ZeroAfter.sss: " + zeroLine},
+        {"ZeroBetween.sss", good + '\0' + good, false, "Scene file ZeroBetween.sss: " + zeroLine},
+        {"Deep.sss", deep, false, FailureLine("Deep.sss")},
+        {"Wide.sss", wide, true, ""},
+        {"Huge.sss", std::nullopt, false,
+         "FAILED to open DamagedScenePacks\\Huge.sss: its 4294967962 bytes are more than a storage file can hold\n"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.bytes)
+            m_Damaged.WriteFile(c.name, *c.bytes);
+        const CLogCapture log;
+        EXPECT_LT(SecondsTaken([&] { m_Scene.ParseScenePack(c.name); }), 1.0) << c.name;
+        EXPECT_EQ(c.kept, m_Scene.FindParsedPack(c.name) != nullptr) << c.name;
+        EXPECT_EQ(c.kept ? 10 : 0, m_Scene.GetStepCount()) << c.name;
+        if (c.kept)
+            EXPECT_EQ(std::string::npos, log.Text().find("FAILED")) << c.name << "\n" << log.Text();
+        else
+            EXPECT_TRUE(log.Contains(c.logLine)) << c.name << "\n" << log.Text();
+    }
 }

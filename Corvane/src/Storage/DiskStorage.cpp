@@ -1,16 +1,34 @@
 #include "Engine/Storage/DiskStorage.h"
 
+#include "Engine/Storage/FileSize.h"
+#include "Engine/Utils/Log.h"
 #include "Storage/NamePattern.h"
 
 #include <windows.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace Storage
 {
+namespace
+{
+// A disk file is served only when its whole size can be told through the int of the interface.
+bool HasServableSize(FILE* stream, const std::string& path)
+{
+    const int64_t size = GetStreamSize(stream);
+    if (size < 0)
+        LogPrint(GlobalLog, "FAILED to open %s: its size cannot be read\n", path.c_str());
+    else if (size > kLargestStorageFile)
+        LogPrint(GlobalLog, "FAILED to open %s: its %lld bytes are more than a storage file can hold\n", path.c_str(),
+                 static_cast<long long>(size));
+    return size >= 0 && size <= kLargestStorageFile;
+}
+}  // namespace
+
 CDiskFile::~CDiskFile()
 {
     fclose(m_pStream);
@@ -19,11 +37,9 @@ CDiskFile::~CDiskFile()
 
 int CDiskFile::GetSize()
 {
-    const long position = ftell(m_pStream);
-    fseek(m_pStream, 0, SEEK_END);
-    const long size = ftell(m_pStream);
-    fseek(m_pStream, position, SEEK_SET);
-    return static_cast<int>(size);
+    // The storage opened no file larger than an int holds; one grown since is cut to that.
+    const int64_t size = GetStreamSize(m_pStream);
+    return static_cast<int>(size < 0 ? 0 : std::min(size, kLargestStorageFile));
 }
 
 int CDiskFile::Read(void* buffer, int count)
@@ -74,9 +90,15 @@ void CDiskStorage::SetRoot(const char* folder)
 
 IStorageFile* CDiskStorage::Open(const char* name)
 {
-    FILE* const stream = fopen((m_strRoot + name).c_str(), "rb");
+    const std::string path = m_strRoot + name;
+    FILE* const stream = fopen(path.c_str(), "rb");
     if (!stream)
         return nullptr;
+    if (!HasServableSize(stream, path))
+    {
+        fclose(stream);
+        return nullptr;
+    }
     return new CDiskFile(stream);
 }
 

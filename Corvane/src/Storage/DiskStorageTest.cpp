@@ -2,6 +2,8 @@
 
 #include "TestFolder.h"
 
+#include "LogCapture.h"
+#include "SecondsTaken.h"
 #include "StorageFileText.h"
 
 #include <gtest/gtest.h>
@@ -168,4 +170,35 @@ TEST_F(DiskStorageTest, ModificationTimeIsTheFilesLastChange)
 
     EXPECT_EQ(when, m_Storage.GetModificationTime("Box01.mend"));
     EXPECT_EQ(0, m_Storage.GetModificationTime("missing.bin"));
+}
+
+TEST_F(DiskStorageTest, FilesLargerThanAStorageFileHoldsAreRefusedWithALogLine)
+{
+    const struct
+    {
+        const char* what;
+        int64_t size;
+        bool served;
+    } cases[] = {
+        {"an empty file", 0, true},
+        {"the largest file", Storage::kLargestStorageFile, true},
+        {"one byte more", Storage::kLargestStorageFile + 1, false},
+        {"4 GiB and 666 bytes", 4294967296LL + 666, false},
+    };
+    for (const auto& c : cases)
+    {
+        m_Folder.WriteSparseFile("Sparse.bin", "", c.size);
+        const CLogCapture log;
+        IStorageFile* file = nullptr;
+        EXPECT_LT(SecondsTaken([&] { file = m_Storage.Open("Sparse.bin"); }), 1.0) << c.what;
+        EXPECT_EQ(c.served, file != nullptr) << c.what;
+        if (file)
+        {
+            EXPECT_EQ(c.size, file->GetSize()) << c.what;
+        }
+        m_Storage.Close(file);
+        const std::string refusal = "FAILED to open " + m_Storage.GetRoot() + "Sparse.bin: its " + std::to_string(c.size) +
+                                    " bytes are more than a storage file can hold\n";
+        EXPECT_EQ(!c.served, log.Contains(refusal)) << c.what << "\n" << log.Text();
+    }
 }

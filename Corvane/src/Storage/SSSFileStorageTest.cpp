@@ -4,9 +4,13 @@
 
 #include "TestFolder.h"
 
+#include "LogCapture.h"
+#include "SecondsTaken.h"
 #include "StorageFileText.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -34,8 +38,9 @@ void AppendText(std::string& out, const std::string& text)
     out += text;
 }
 
-// Lays out a pack file: the directory first, then each entry's data in directory order.
-std::string MakePack(const std::vector<TPackEntry>& entries)
+// Lays out a pack file: the directory first, then each entry's data in directory order. The
+// directory gives the offsets listed for an entry's index instead of where its data are.
+std::string MakePack(const std::vector<TPackEntry>& entries, const std::map<size_t, uint32_t>& offsets = {})
 {
     size_t directorySize = 2;
     for (const TPackEntry& entry : entries)
@@ -43,11 +48,13 @@ std::string MakePack(const std::vector<TPackEntry>& entries)
     std::string directory;
     std::string data;
     AppendNumber(directory, static_cast<uint32_t>(entries.size()), 2);
-    for (const TPackEntry& entry : entries)
+    for (size_t i = 0; i < entries.size(); ++i)
     {
+        const TPackEntry& entry = entries[i];
+        const auto offset = offsets.find(i);
         AppendText(directory, entry.name);
         AppendText(directory, entry.type);
-        AppendNumber(directory, static_cast<uint32_t>(4 + directorySize + data.size()), 4);
+        AppendNumber(directory, offset != offsets.end() ? offset->second : static_cast<uint32_t>(4 + directorySize + data.size()), 4);
         AppendNumber(directory, static_cast<uint32_t>(entry.data.size()), 4);
         AppendNumber(data, static_cast<uint32_t>(entry.data.size()), 4);
         data += entry.data;
@@ -155,36 +162,122 @@ TEST_F(SSSFileStorageTest, EntryFilesHoldIndependentCopies)
     m_Pack.Close(second);
 }
 
-TEST_F(SSSFileStorageTest, MissingOrDamagedPacksServeNothing)
+TEST_F(SSSFileStorageTest, MissingPacksServeNothingWithoutALogLine)
 {
+    const CLogCapture log;
     CSSSFileStorage missing;
     EXPECT_FALSE(missing.OpenPack(&m_Disk, "no.pack"));
     EXPECT_EQ(nullptr, missing.Open("A+material"));
     EXPECT_FALSE(missing.FindFiles(".*", nullptr));
+    EXPECT_EQ("", log.Text());
+}
 
-    const std::string good = MakePack({{"A", "M", "alpha"}, {"B", "M", "beta"}});
+TEST_F(SSSFileStorageTest, FilesThatHoldNoPackAreRefusedWithALogLine)
+{
+    const std::string good = MakePack({{"A", "M", "alpha"}, {"B", "M", "beta"}});  // a directory of 30 bytes
+    const std::string longer = std::string("\x1f", 1) + good.substr(1, 33) + '\0' + good.substr(34);
     const struct
     {
         const char* what;
         std::string bytes;
-        const char* a;
-        const char* b;
+        const char* logLine;
     } cases[] = {
-        {"empty file", "", "(none)", "(none)"},
-        {"directory size past the end", std::string("\xff\xff\x00\x00", 4) + good.substr(4), "(none)", "(none)"},
-        {"last entry's data cut", good.substr(0, good.size() - 1), "alpha", "(none)"},
-        {"count beyond the entries", good.substr(0, 4) + "\x03" + good.substr(5), "alpha", "beta"},
+        {"an empty file", "", "the file is empty"},
+        {"a lone zero byte", std::string(1, '\0'), "the file is too short for a directory"},
+        {"text", "garbage, no pack", "its directory of 1651663207 bytes runs past the end of the file"},
+        {"a directory size past the end", std::string("\xff\xff\x00\x00", 4) + good.substr(4),
+         "its directory of 65535 bytes runs past the end of the file"},
+        {"no room for the count", std::string("\x01\x00\x00\x00\x00\x00", 6), "its directory of 1 bytes has no room for its entry count"},
+        {"a count beyond the entries", good.substr(0, 4) + "\x03" + good.substr(5),
+         "its 3 entries do not fit in its directory of 30 bytes"},
+        {"bytes after the last entry", longer, "its directory of 31 bytes holds 1 bytes after its 2 entries"},
     };
     for (const auto& c : cases)
     {
-        CSSSFileStorage pack;
         m_Folder.WriteFile("damaged.pack", c.bytes);
-        EXPECT_TRUE(pack.OpenPack(&m_Disk, "damaged.pack")) << c.what;
-        for (const auto& [key, expected] : {std::pair{"A+material", c.a}, std::pair{"B+material", c.b}})
-        {
-            IStorageFile* const file = pack.Open(key);
-            EXPECT_EQ(expected, file ? ReadWholeStorageFile(*file) : "(none)") << c.what << " " << key;
-            pack.Close(file);
-        }
+        CSSSFileStorage pack;
+        const CLogCapture log;
+        bool opened = true;
+        EXPECT_LT(SecondsTaken([&] { opened = pack.OpenPack(&m_Disk, "damaged.pack"); }), 1.0) << c.what;
+        EXPECT_FALSE(opened) << c.what;
+        EXPECT_TRUE(log.Contains(std::string("Pack file damaged.pack refused: ") + c.logLine + "\n")) << c.what << "\n" << log.Text();
+        EXPECT_EQ(nullptr, pack.Open("A+material")) << c.what;
+        EXPECT_FALSE(pack.FindFiles(".*", nullptr)) << c.what;
+    }
+}
+
+TEST_F(SSSFileStorageTest, EntriesThatCannotBeServedAreRefusedWithALogLine)
+{
+    const std::string cut = MakePack({{"A", "M", "alpha"}, {"B", "M", "beta"}});
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* logLine;
+        const char* a;
+        const char* b;
+    } cases[] = {
+        {"an entry at offset 0", MakePack({{"A", "M", "alpha"}, {"B", "M", "beta"}}, {{0, 0}}),
+         "entry A+material refused: its data would start inside the directory", "(none)", "beta"},
+        {"an entry inside the directory", MakePack({{"A", "M", "alpha"}, {"B", "M", "beta"}}, {{0, 6}}),
+         "entry A+material refused: its data would start inside the directory", "(none)", "beta"},
+        {"an entry past the end", MakePack({{"A", "M", "alpha"}, {"B", "M", "beta"}}, {{1, 0xFFFFFFFF}}),
+         "entry B+material refused: its data run past the end of the file", "alpha", "(none)"},
+        {"the last entry's data cut", cut.substr(0, cut.size() - 1), "entry B+material refused: its data run past the end of the file",
+         "alpha", "(none)"},
+        {"a bare name that reads as a typed key", MakePack({{"A", "M", "alpha"}, {"B+material", "X", "raw"}, {"B", "M", "beta"}}),
+         "entry B+material refused: its bare name reads as the key of a typed entry", "alpha", "beta"},
+    };
+    for (const auto& c : cases)
+    {
+        const CLogCapture log;
+        OpenPack(c.bytes);
+        EXPECT_EQ(c.a, Contents("A+material")) << c.what;
+        EXPECT_EQ(c.b, Contents("B+material")) << c.what;
+        EXPECT_EQ(1u, log.Count(std::string("Pack file scene.pack: ") + c.logLine + "\n")) << c.what << "\n" << log.Text();
+    }
+}
+
+TEST_F(SSSFileStorageTest, LongNamesWideDirectoriesAndHugeFilesAreAnswered)
+{
+    const std::string longName(20000, 'n');
+    const std::vector<TPackEntry> wide = [] {
+        std::vector<TPackEntry> entries;
+        for (int i = 0; i < 10000; ++i)
+            entries.push_back({std::to_string(i), "M", "w"});
+        return entries;
+    }();
+    m_Folder.WriteFile("long.pack", MakePack({{longName, "M", "long"}, {"Stone", "M", "stone"}}));
+    m_Folder.WriteFile("wide.pack", MakePack(wide));
+    m_Folder.WriteSparseFile("huge.pack", MakePack({{"A", "M", "alpha"}}), 4294967296LL + 666);
+    const struct
+    {
+        const char* what;
+        const char* pack;
+        const char* pattern;
+        size_t found;
+        std::string logLine;
+    } cases[] = {
+        {"an entry name of 20,000 bytes", "long.pack", "(n|nn)*\\+material", 1, ""},
+        {"10,000 entries", "wide.pack", "\\d+\\+MATERIAL", 10000, ""},
+        {"a pack of 4 GiB and 666 bytes", "huge.pack", ".*", 0,
+         "FAILED to open " + m_Disk.GetRoot() + "huge.pack: its 4294967962 bytes are more than a storage file can hold\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const CLogCapture log;
+        CSSSFileStorage pack;
+        Names names;
+        EXPECT_LT(SecondsTaken([&] {
+                      pack.OpenPack(&m_Disk, c.pack);
+                      pack.FindFiles(c.pattern, &names);
+                  }),
+                  1.0)
+            << c.what;
+        EXPECT_EQ(c.found, names.size()) << c.what;
+        if (c.logLine.empty())
+            EXPECT_EQ("", log.Text()) << c.what;
+        else
+            EXPECT_TRUE(log.Contains(c.logLine)) << c.what << "\n" << log.Text();
     }
 }

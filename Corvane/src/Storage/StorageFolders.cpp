@@ -2,11 +2,10 @@
 
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/Singleton.h"
+#include "Storage/NamePattern.h"
 
 #include <windows.h>
 #include <shlobj.h>
-
-#include <regex>
 
 namespace Storage
 {
@@ -77,8 +76,8 @@ std::string GetTangentCacheFolder()
 
 bool IsTangentCacheName(const std::string& name)
 {
-    static const std::regex cacheName(R"([^\\/:]*[0-9]+\.(mend|mends|tbn|tbns))", std::regex::icase);
-    return std::regex_match(name, cacheName);
+    static const CNamePattern cacheName(R"([^\\/:]*[0-9]+\.(mend|mends|tbn|tbns))");
+    return cacheName.Matches(name);
 }
 
 IStorageFile* CTangentCacheStorage::Open(const char* name)

@@ -25,6 +25,13 @@ std::string CTestFolder::WriteFile(const std::string& relativePath, const std::s
     return path.string();
 }
 
+std::string CTestFolder::WriteSparseFile(const std::string& relativePath, const std::string& head, int64_t size) const
+{
+    const std::string path = WriteFile(relativePath, head);
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+    return path;
+}
+
 std::string CTestFolder::MakeFolder(const std::string& relativePath) const
 {
     const std::filesystem::path path = std::filesystem::path(m_strPath) / relativePath;

@@ -18,6 +18,9 @@ public:
     // Writes the bytes to the file at the relative path (folders on the way are created) and
     // returns the file's full path.
     std::string WriteFile(const std::string& relativePath, const std::string& bytes) const;
+    // Writes the head bytes and lengthens the file to size without writing the rest: the file
+    // system keeps the gap as a hole, so a test can make a file of gigabytes in no time.
+    std::string WriteSparseFile(const std::string& relativePath, const std::string& head, int64_t size) const;
     std::string MakeFolder(const std::string& relativePath) const;
     // A file of that size that takes no room on a file system with holes (its bytes read as 0),
     // for sizes past what 32 bits hold; returns its full path.

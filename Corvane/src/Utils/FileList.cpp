@@ -1,20 +1,99 @@
 #include "Engine/Utils/FileList.h"
 
+#include "Engine/Utils/DeviceName.h"
+#include "Engine/Utils/Log.h"
+
 #include <windows.h>
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 
+#include <cstdint>
 #include <fstream>
 
 namespace
 {
-// Longest line of a list file, terminating zero included; a longer line ends the reading.
-constexpr std::streamsize kListLineSize = 2023;
+// Longest line of a list, in bytes; a longer line is no path of the list.
+constexpr size_t kLongestListLine = 2022;
+// A list file larger than this is no list of paths; it is refused before it is read.
+constexpr int64_t kLargestListFile = 16 * 1024 * 1024;
+// What a log line shows of a line: paths are far shorter.
+constexpr size_t kShownLineLength = 260;
 
-bool PathExists(const std::string& path)
+// The line as a log line shows it: cut, with control bytes as "?".
+std::string ShownLine(const std::string& line)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::string shown = line.substr(0, kShownLineLength);
+    for (char& c : shown)
+    {
+        if (static_cast<unsigned char>(c) < ' ')
+            c = '?';
+    }
+    return line.size() > kShownLineLength ? shown + "..." : shown;
+}
+
+enum class EPathKind
+{
+    Missing,
+    Folder,
+    File,
+};
+
+EPathKind KindOfPath(const std::string& path, int64_t* size = nullptr)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return EPathKind::Missing;
+    if (size)
+        *size = static_cast<int64_t>(static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
+    return data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? EPathKind::Folder : EPathKind::File;
+}
+
+// Why the text of a line can name no file, or null. The line is taken as it is, blanks included.
+const char* FindLineProblem(const std::string& line)
+{
+    if (line.size() > kLongestListLine)
+        return FormatTemp("it is longer than %u bytes", static_cast<unsigned>(kLongestListLine));
+    if (line.find('\0') != std::string::npos)
+        return "it holds a zero byte";
+    if (line.compare(0, 4, "\\\\.\\") == 0 || IsDeviceName(line))
+        return "it names a device";
+    return nullptr;
+}
+
+// The path a line names: joined to the folder when that is a file, else as written when that is
+// a file; otherwise empty with the reason.
+std::string ResolveLine(const std::string& folder, const std::string& line, const char*& problem)
+{
+    problem = FindLineProblem(line);
+    if (problem)
+        return std::string();
+    const std::string joined = folder + line;
+    const EPathKind joinedKind = KindOfPath(joined);
+    if (joinedKind == EPathKind::File)
+        return joined;
+    const EPathKind kind = KindOfPath(line);
+    if (kind == EPathKind::File)
+        return line;
+    problem = joinedKind == EPathKind::Folder || kind == EPathKind::Folder ? "it names a folder" : "no such file";
+    return std::string();
+}
+
+// The one rule of every list line, from a list file or from a text: a line end's CR is cut off, a
+// blank line or a comment is passed over, a line that names a file enters the list and any other
+// is refused with a log line.
+void AddListLine(StringVector& destination, const std::string& folder, std::string line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty() || line[0] == '#')
+        return;
+    const char* problem = nullptr;
+    std::string path = ResolveLine(folder, line, problem);
+    if (problem)
+        LogPrint(GlobalLog, "File list line \"%s\" skipped: %s\n", ShownLine(line).c_str(), problem);
+    else
+        destination.PushBack(std::move(path));
 }
 
 std::string FolderOf(const std::string& path)
@@ -23,17 +102,31 @@ std::string FolderOf(const std::string& path)
     return backslash == std::string::npos ? std::string() : path.substr(0, backslash + 1);
 }
 
-std::string ReadListText(const std::string& path)
+// Why the list file cannot be read as a list, or null.
+const char* FindListFileProblem(const std::string& path)
 {
-    std::ifstream file(path);
-    std::string text;
-    char line[kListLineSize];
-    while (file.getline(line, kListLineSize))
-    {
-        text += line;
-        text += "\n";
-    }
-    return text;
+    if (const char* const problem = FindLineProblem(path))
+        return problem;
+    int64_t size = 0;
+    const EPathKind kind = KindOfPath(path, &size);
+    if (kind == EPathKind::Missing)
+        return "no such file";
+    if (kind == EPathKind::Folder)
+        return "it names a folder";
+    if (size > kLargestListFile)
+        return FormatTemp("it is larger than %lld bytes", static_cast<long long>(kLargestListFile));
+    return nullptr;
+}
+
+// The lines of the list file, line ends cut off; a line ends at "\n".
+std::vector<std::string> ReadListLines(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(file, line))
+        lines.push_back(line);
+    return lines;
 }
 }  // namespace
 
@@ -77,7 +170,15 @@ void StringVector::SaveLines(std::string path) const
 
 bool ReadFileList(StringVector& destination, std::string path)
 {
-    return ParseFileList(destination, FolderOf(path), ReadListText(path));
+    if (const char* const problem = FindListFileProblem(path))
+    {
+        LogPrint(GlobalLog, "File list \"%s\" not read: %s\n", ShownLine(path).c_str(), problem);
+        return !destination.empty();
+    }
+    const std::string folder = FolderOf(path);
+    for (const std::string& line : ReadListLines(path))
+        AddListLine(destination, folder, line);
+    return !destination.empty();
 }
 
 bool ParseFileList(StringVector& destination, const std::string& folder, const std::string& text)
@@ -85,14 +186,6 @@ bool ParseFileList(StringVector& destination, const std::string& folder, const s
     std::vector<std::string> lines;
     boost::algorithm::split(lines, text, boost::algorithm::is_any_of("\n"), boost::algorithm::token_compress_on);
     for (const std::string& line : lines)
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::string joined = folder + line;
-        if (PathExists(joined))
-            destination.PushBack(joined);
-        else if (PathExists(line))
-            destination.PushBack(line);
-    }
+        AddListLine(destination, folder, line);
     return !destination.empty();
 }

@@ -1,5 +1,9 @@
 #include "Engine/Utils/FileList.h"
 
+#include "LogCapture.h"
+#include "SecondsTaken.h"
+#include "TestFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -58,7 +62,7 @@ TEST_F(FileListTest, LinesResolveAgainstFolderThenAsWritten)
         {"both.mp3", {"lists\\both.mp3"}},
         {"here.mp3", {"here.mp3"}},
         {m_strAbsolute, {m_strAbsolute}},
-        {"sub", {"lists\\sub"}},
+        {"sub", {}},
         {"missing.mp3", {}},
         {"#a.mp3", {}},
         {" #a.mp3", {}},
@@ -107,30 +111,80 @@ TEST_F(FileListTest, ListWithoutFolderTestsLinesAsWritten)
     EXPECT_EQ((std::vector<std::string>{"here.mp3", "lists\\a.mp3"}), static_cast<const std::vector<std::string>&>(list));
 }
 
-TEST_F(FileListTest, OverlongLineEndsTheReading)
+TEST_F(FileListTest, BothReadersRefuseWhatNamesNoFileWithALogLine)
 {
+    const std::string zeroLed("\0a.mp3", 6);
     const struct
     {
-        size_t commentLength;
+        const char* what;
+        std::string text;
         std::vector<std::string> expected;
+        std::string logLine;
     } cases[] = {
-        {2022, {"here.mp3", "both.mp3"}},
-        {2023, {"here.mp3"}},
+        {"CR LF line ends", "a.mp3\r\nhere.mp3\r\n", {"lists\\a.mp3", "here.mp3"}, ""},
+        {"a line led by a zero byte", zeroLed + "\nhere.mp3\n", {"here.mp3"}, "\"?a.mp3\" skipped: it holds a zero byte"},
+        {"a line of 2022 bytes", std::string(2022, 'x') + "\nhere.mp3\n", {"here.mp3"}, "...\" skipped: no such file"},
+        {"a line of 2023 bytes", std::string(2023, 'x') + "\nhere.mp3\n", {"here.mp3"}, "...\" skipped: it is longer than 2022 bytes"},
+        {"a line of 100,000 bytes", std::string(100000, 'x') + "\nhere.mp3", {"here.mp3"}, "...\" skipped: it is longer than 2022 bytes"},
+        {"a folder", "sub\r\n", {}, "\"sub\" skipped: it names a folder"},
+        {"NUL", "NUL\n", {}, "\"NUL\" skipped: it names a device"},
+        {"CON", "con\n", {}, "\"con\" skipped: it names a device"},
+        {"COM1", "COM1\n", {}, "\"COM1\" skipped: it names a device"},
+        {"AUX.ogg", "AUX.ogg\n", {}, "\"AUX.ogg\" skipped: it names a device"},
+        {"a device in a folder", "sub\\Lpt3 .mp3\n", {}, "\"sub\\Lpt3 .mp3\" skipped: it names a device"},
+        {"the device namespace", "\\\\.\\C:\n", {}, "\"\\\\.\\C:\" skipped: it names a device"},
+        {"a missing file", "missing.mp3\n", {}, "\"missing.mp3\" skipped: no such file"},
+        {"100,000 comment lines", std::string(100000, '#') + "\n" + [] {
+             std::string comments;
+             for (int i = 0; i < 100000; ++i)
+                 comments += "#\n";
+             return comments;
+         }() + "a.mp3",
+         {"lists\\a.mp3"}, ""},
     };
     for (const auto& c : cases)
     {
-        WriteBinary("list.m3u", "here.mp3\n#" + std::string(c.commentLength - 1, 'c') + "\nboth.mp3\n");
-        StringVector list;
-        EXPECT_TRUE(ReadFileList(list, "list.m3u"));
-        EXPECT_EQ(c.expected, static_cast<const std::vector<std::string>&>(list)) << c.commentLength;
+        WriteBinary("lists\\list.m3u", c.text);
+        for (const bool fromFile : {false, true})
+        {
+            StringVector list;
+            const CLogCapture log;
+            bool found = false;
+            EXPECT_LT(SecondsTaken([&] { found = fromFile ? ReadFileList(list, "lists\\list.m3u") : ParseFileList(list, "lists\\", c.text); }), 1.0)
+                << c.what;
+            EXPECT_EQ(!c.expected.empty(), found) << c.what << " " << fromFile;
+            EXPECT_EQ(c.expected, static_cast<const std::vector<std::string>&>(list)) << c.what << " " << fromFile;
+            if (c.logLine.empty())
+                EXPECT_EQ("", log.Text()) << c.what << " " << fromFile;
+            else
+                EXPECT_TRUE(log.Contains(c.logLine + "\n")) << c.what << " " << fromFile << "\n" << log.Text();
+        }
     }
 }
 
-TEST_F(FileListTest, MissingListFileGivesNothing)
+TEST_F(FileListTest, ListFilesThatAreNoFilesAreNotRead)
 {
-    StringVector list;
-    EXPECT_FALSE(ReadFileList(list, "lists\\none.m3u"));
-    EXPECT_EQ(0u, list.Size());
+    CTestFolder huge("HugeList");
+    const std::string hugePath = huge.WriteSparseFile("huge.m3u", "here.mp3\n", 4294967296LL + 666);
+    const struct
+    {
+        std::string path;
+        std::string logLine;
+    } cases[] = {
+        {"lists\\none.m3u", "File list \"lists\\none.m3u\" not read: no such file\n"},
+        {"lists", "File list \"lists\" not read: it names a folder\n"},
+        {"CON", "File list \"CON\" not read: it names a device\n"},
+        {"lists\\nul.m3u", "File list \"lists\\nul.m3u\" not read: it names a device\n"},
+        {hugePath, "File list \"" + hugePath + "\" not read: it is larger than 16777216 bytes\n"},
+    };
+    for (const auto& c : cases)
+    {
+        StringVector list;
+        const CLogCapture log;
+        EXPECT_LT(SecondsTaken([&] { EXPECT_FALSE(ReadFileList(list, c.path)); }), 1.0) << c.path;
+        EXPECT_EQ(0u, list.Size()) << c.path;
+        EXPECT_TRUE(log.Contains(c.logLine)) << c.path << "\n" << log.Text();
+    }
 }
 
 TEST(StringVector, EditJoinAndSave)

@@ -37,6 +37,7 @@ public:
     void SetRoot(const char* folder);
     const std::string& GetRoot() const { return m_strRoot; }
 
+    // Null, with a log line, for a file larger than a storage file can hold.
     IStorageFile* Open(const char* name) override;
     void Close(IStorageFile* file) override;
     // True when the folder can be listed, whether or not a name matched. Every entry of the

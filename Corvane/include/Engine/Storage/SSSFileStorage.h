@@ -39,11 +39,15 @@ public:
     CSSSFileStorage& operator=(const CSSSFileStorage&) = delete;
     ~CSSSFileStorage() override = default;
 
-    // The source storage must outlive this storage. False when the source has no such file.
-    // Directory entries that run past the directory's size are dropped.
+    // The source storage must outlive this storage. False when the source has no such file, and
+    // with a log line when the file holds no pack: empty, or a directory that does not fill its
+    // size exactly or runs past the end. An entry whose data start inside the directory or past
+    // the end, or whose bare name ends like a typed key, is refused with a log line; the others
+    // stay.
     bool OpenPack(IStorage* source, const char* name);
 
-    // Null for a key not in the directory or an entry whose data run past the end of the pack.
+    // Null for a key not in the directory, and with a log line for an entry whose data run past
+    // the end of the pack.
     IStorageFile* Open(const char* key) override;
     void Close(IStorageFile* file) override;
     // Keys in key order; true when at least one matched.
@@ -54,9 +58,13 @@ public:
 
 private:
     void ClosePack();
-    void ReadDirectory();
+    // Empty when the directory was read, otherwise why the file holds no pack.
+    std::string ReadDirectory();
+    void AddEntry(const TEntry& entry, int64_t dataStart, int64_t packSize);
+    void LogEntryRefused(const std::string& key, const char* reason) const;
 
     COpenFile m_SourceFile;
+    std::string m_strPackName;
     std::map<std::string, TEntry> m_Directory;
 };
 }  // namespace Storage

@@ -9,6 +9,10 @@
 
 namespace Storage
 {
+// The largest file a storage serves, since positions and sizes are int; a larger file is refused
+// with a log line rather than read as its first bytes.
+constexpr int64_t kLargestStorageFile = INT32_MAX;
+
 class IStorageFile
 {
 public:
@@ -34,9 +38,9 @@ public:
     virtual IStorageFile* Open(const char* name) = 0;
     // Destroys a file that this storage opened; null does nothing.
     virtual void Close(IStorageFile* file) = 0;
-    // Appends the names that fully match the pattern (ECMAScript, case-insensitive) after what the
-    // vector holds; with a null vector only answers whether there is something to find. An invalid
-    // pattern raises std::regex_error.
+    // Appends the names that fully match the pattern (ECMAScript, case-insensitive; see
+    // Storage/NamePattern.h) after what the vector holds; with a null vector only answers whether
+    // there is something to find. An invalid pattern raises std::regex_error.
     virtual bool FindFiles(const char* pattern, std::vector<std::string>* names) = 0;
     // Seconds since 1970-01-01 00:00 UTC of the file's last change, 0 when unknown.
     virtual int64_t GetModificationTime(const char* name) { return 0; }

@@ -1,6 +1,8 @@
 // Lists of file paths held as text, one path a line ("#" in the first column starts a comment),
-// as the play list and play-list files keep them. Only paths that exist enter a list: a line is
-// tried against the list file's folder first, then as written.
+// as the play list and play-list files keep them. Only files enter a list: a line is tried against
+// the list file's folder first, then as written. Both readers take a line by one rule: a CR before
+// the line end is cut off, and a line over 2022 bytes, with a zero byte, naming a device ("NUL",
+// "AUX.ogg"), a folder or nothing is skipped with a log line.
 #pragma once
 
 #include <string>
@@ -21,8 +23,9 @@ public:
     void SaveLines(std::string path) const;
 };
 
-// Appends the existing paths named by the list file; true when the destination then holds any.
+// Appends the files named by the list file; true when the destination then holds any. A list
+// file that is missing, a folder, a device or larger than 16 MiB is not read, with a log line.
 bool ReadFileList(StringVector& destination, std::string path);
-// Appends the existing paths named by the lines of text, each tried first joined to folder (which
-// ends with its backslash, or is empty); true when the destination then holds any.
+// Appends the files named by the lines of text, each tried first joined to folder (which ends with
+// its backslash, or is empty); true when the destination then holds any.
 bool ParseFileList(StringVector& destination, const std::string& folder, const std::string& text);
