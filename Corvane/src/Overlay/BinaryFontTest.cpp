@@ -190,7 +190,7 @@ TEST_F(BinaryFont, RefusalsAreLoggedAndKeepTheLoadedFont)
          "Font data refused: the atlas is 512 x 256 texels but its image 256 x 256"},
         {"an image that is none", noImage, "", "Font data refused: its image is not one"},
         {"a 0-byte file", {}, folder.WriteFile("empty.fnt", ""), "Font data refused: 0 bytes are too few for a font"},
-        {"a file of 4 GiB and 666 bytes", {}, folder.WriteSparseFile("large.fnt", 0x100000000ull + 666),
+        {"a file of 4 GiB and 666 bytes", {}, folder.WriteSparseFile("large.fnt", "", 0x100000000LL + 666),
          "' holds 4294967962 bytes, more than the 67108864 it may"},
         {"a missing file", {}, folder.GetPath() + "\\missing.fnt", "' does not open"},
     };

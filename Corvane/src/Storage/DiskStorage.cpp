@@ -1,6 +1,6 @@
 #include "Engine/Storage/DiskStorage.h"
 
-#include "Engine/Storage/FileSize.h"
+#include "Engine/Utils/FileSize.h"
 #include "Engine/Utils/Log.h"
 #include "Storage/NamePattern.h"
 

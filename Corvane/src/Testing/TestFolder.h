@@ -22,9 +22,6 @@ public:
     // system keeps the gap as a hole, so a test can make a file of gigabytes in no time.
     std::string WriteSparseFile(const std::string& relativePath, const std::string& head, int64_t size) const;
     std::string MakeFolder(const std::string& relativePath) const;
-    // A file of that size that takes no room on a file system with holes (its bytes read as 0),
-    // for sizes past what 32 bits hold; returns its full path.
-    std::string WriteSparseFile(const std::string& relativePath, uint64_t size) const;
 
 private:
     std::string m_strPath;

@@ -1,5 +1,6 @@
 #include "Engine/Utils/SystemHelpers.h"
 
+#include "Engine/Utils/FileSize.h"
 #include "Engine/Utils/Log.h"
 
 #include <windows.h>
@@ -8,19 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
-// Size of an open file in 64 bits (a long is 32 bits here), or -1.
-int64_t GetOpenFileSize(FILE* file)
-{
-    if (_fseeki64(file, 0, SEEK_END) != 0)
-        return -1;
-    const int64_t size = _ftelli64(file);
-    _fseeki64(file, 0, SEEK_SET);
-    return size;
-}
-}  // namespace
-
 int64_t GetFileSizeByName(const char* fileName, bool* pExists)
 {
     FILE* file = fopen(fileName, "rb");
@@ -28,7 +16,7 @@ int64_t GetFileSizeByName(const char* fileName, bool* pExists)
         *pExists = file != nullptr;
     if (file == nullptr)
         return 0;
-    const int64_t size = GetOpenFileSize(file);
+    const int64_t size = GetStreamSize(file);
     fclose(file);
     return size < 0 ? 0 : size;
 }
@@ -41,7 +29,7 @@ bool ReadDiskFile(const std::string& path, uint64_t maxSize, const char* what, s
         LogPrint(GlobalLog, "%s refused: '%s' does not open\n", what, path.c_str());
         return false;
     }
-    const int64_t size = GetOpenFileSize(file);
+    const int64_t size = GetStreamSize(file);
     if (size < 0 || uint64_t(size) > maxSize)
     {
         fclose(file);

@@ -83,7 +83,7 @@ TEST(FileSizeByName, SizeAndExistence)
 TEST(FileSizeByName, SizesPast4GiBAreWhole)
 {
     const CTestFolder folder("FileSize64");
-    const std::string path = folder.WriteSparseFile("large.bin", 0x100000000ull + 666);
+    const std::string path = folder.WriteSparseFile("large.bin", "", 0x100000000LL + 666);
     EXPECT_EQ(int64_t(0x100000000ll + 666), GetFileSizeByName(path.c_str()));
 
     std::vector<char> bytes;

@@ -6,8 +6,5 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace Storage
-{
 // The bytes of the stream, its position kept; -1 when the stream cannot seek.
 int64_t GetStreamSize(FILE* stream);
-}  // namespace Storage

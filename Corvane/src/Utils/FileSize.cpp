@@ -1,7 +1,5 @@
-#include "Engine/Storage/FileSize.h"
+#include "Engine/Utils/FileSize.h"
 
-namespace Storage
-{
 int64_t GetStreamSize(FILE* stream)
 {
     const int64_t position = _ftelli64(stream);
@@ -11,4 +9,3 @@ int64_t GetStreamSize(FILE* stream)
     _fseeki64(stream, position, SEEK_SET);
     return size;
 }
-}  // namespace Storage
