@@ -8,7 +8,6 @@
 #include <dxerr9.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -23,10 +22,24 @@ public:
 
 // The DDS file header: the magic and the 124-byte header that follows it.
 constexpr uint32_t kDdsHeaderSize = 128;
+constexpr uint32_t kDdsDescriptionSize = 124;
+constexpr uint32_t kDdsPixelFormatSize = 32;
+constexpr uint32_t kDdsSizeOffset = 4;
+constexpr uint32_t kDdsFlagsOffset = 8;
 constexpr uint32_t kDdsHeightOffset = 12;
 constexpr uint32_t kDdsWidthOffset = 16;
+constexpr uint32_t kDdsLinearSizeOffset = 20;
 constexpr uint32_t kDdsMipCountOffset = 28;
+constexpr uint32_t kDdsPixelFormatSizeOffset = 76;
+constexpr uint32_t kDdsPixelFormatFlagsOffset = 80;
 constexpr uint32_t kDdsFourCcOffset = 84;
+constexpr uint32_t kDdsCaps2Offset = 112;
+constexpr uint32_t kDdsFlagMipCount = 0x20000;
+constexpr uint32_t kDdsFlagLinearSize = 0x80000;
+constexpr uint32_t kDdsFlagDepth = 0x800000;
+constexpr uint32_t kDdsPixelFormatFourCc = 0x4;
+constexpr uint32_t kDdsCaps2CubeMap = 0x200;
+constexpr uint32_t kDdsCaps2Volume = 0x200000;
 // Sides of 2048 texels or more are worth a second try at half size.
 constexpr uint32_t kHalfSizeRetryFrom = 2048;
 
@@ -42,11 +55,71 @@ void WriteUInt32(uint8_t* bytes, uint32_t offset, uint32_t value)
     std::memcpy(bytes + offset, &value, sizeof value);
 }
 
-// Bytes of one level of a DXT image: 4x4 blocks of 8 bytes (DXT1) or 16 bytes.
+// floor(log2(value)) for a value of at least 1.
+int32_t FloorLog2(uint32_t value)
+{
+    int32_t log = 0;
+    while (value >>= 1)
+        ++log;
+    return log;
+}
+
+// A side of the level below: halved, but never below 1.
+uint32_t NextLevelSide(uint32_t side)
+{
+    return std::max(1u, side / 2);
+}
+
+// Bytes of one level of a DXT image: 4x4 blocks of 8 bytes (DXT1) or 16 bytes, in 64 bits so that
+// no side wraps.
 uint64_t DxtLevelSize(uint32_t width, uint32_t height, bool dxt1)
 {
-    const uint64_t blocks = static_cast<uint64_t>(std::max(1u, (width + 3) / 4)) * std::max(1u, (height + 3) / 4);
+    const uint64_t blocks = ((uint64_t(width) + 3) / 4) * ((uint64_t(height) + 3) / 4);
     return blocks * (dxt1 ? 8 : 16);
+}
+
+// The header of DXT data whose levels can be dropped: a plain 2D texture with a chain of at least
+// two levels that the file holds whole.
+struct SDxtChain
+{
+    uint32_t uWidth = 0;
+    uint32_t uHeight = 0;
+    uint32_t uLevels = 0;
+    bool bDxt1 = false;
+};
+
+bool IsDxtFourCc(const uint8_t* fourCc)
+{
+    return std::memcmp(fourCc, "DXT", 3) == 0 && fourCc[3] >= '1' && fourCc[3] <= '5';
+}
+
+// False for anything doubtful; such data go to D3DX unchanged, for it to judge.
+bool ReadDxtChain(const uint8_t* bytes, uint32_t size, SDxtChain& chain)
+{
+    if (!bytes || size < kDdsHeaderSize || std::memcmp(bytes, "DDS ", 4) != 0 ||
+        ReadUInt32(bytes, kDdsSizeOffset) != kDdsDescriptionSize ||
+        ReadUInt32(bytes, kDdsPixelFormatSizeOffset) != kDdsPixelFormatSize)
+        return false;
+    const uint32_t flags = ReadUInt32(bytes, kDdsFlagsOffset);
+    if (!(ReadUInt32(bytes, kDdsPixelFormatFlagsOffset) & kDdsPixelFormatFourCc) ||
+        !IsDxtFourCc(bytes + kDdsFourCcOffset) || !(flags & kDdsFlagMipCount) || (flags & kDdsFlagDepth) ||
+        (ReadUInt32(bytes, kDdsCaps2Offset) & (kDdsCaps2CubeMap | kDdsCaps2Volume)))
+        return false;
+    chain.uHeight = ReadUInt32(bytes, kDdsHeightOffset);
+    chain.uWidth = ReadUInt32(bytes, kDdsWidthOffset);
+    chain.uLevels = ReadUInt32(bytes, kDdsMipCountOffset);
+    chain.bDxt1 = bytes[kDdsFourCcOffset + 3] == '1';
+    if (chain.uWidth == 0 || chain.uHeight == 0 || chain.uLevels < 2 ||
+        chain.uLevels > uint32_t(FloorLog2(std::max(chain.uWidth, chain.uHeight))) + 1)
+        return false;
+    uint64_t chainSize = 0;
+    for (uint32_t level = 0, width = chain.uWidth, height = chain.uHeight; level < chain.uLevels; ++level)
+    {
+        chainSize += DxtLevelSize(width, height, chain.bDxt1);
+        width = NextLevelSide(width);
+        height = NextLevelSide(height);
+    }
+    return chainSize <= size - kDdsHeaderSize;
 }
 
 void CountTexture(IDirect3DTexture9* texture)
@@ -85,11 +158,7 @@ int32_t ComputeMipSkip(uint32_t imageWidth, uint32_t requestedWidth)
 {
     if (imageWidth == 0 || requestedWidth == 0 || requestedWidth >= imageWidth)
         return 0;
-    // In single precision throughout: a halving must come out as exactly 1.
-    const float reduction = static_cast<float>(imageWidth / requestedWidth);
-    const float decimalLog = std::log10(reduction);
-    const float levels = decimalLog * 3.321928f;
-    return static_cast<int32_t>(levels);
+    return FloorLog2(imageWidth / requestedWidth);
 }
 
 SkippedDdsData SkipDdsMipLevels(const void* data, uint32_t size, int32_t count)
@@ -98,38 +167,33 @@ SkippedDdsData SkipDdsMipLevels(const void* data, uint32_t size, int32_t count)
     result.Data.pData = data;
     result.Data.uSize = size;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    if (!bytes || size < kDdsHeaderSize || std::memcmp(bytes, "DDS ", 4) != 0 ||
-        std::memcmp(bytes + kDdsFourCcOffset, "DXT", 3) != 0)
+    SDxtChain chain;
+    if (count <= 0 || !ReadDxtChain(bytes, size, chain))
         return result;
 
-    const bool dxt1 = bytes[kDdsFourCcOffset + 3] == '1';
-    uint32_t height = ReadUInt32(bytes, kDdsHeightOffset);
-    uint32_t width = ReadUInt32(bytes, kDdsWidthOffset);
-    uint32_t mipCount = ReadUInt32(bytes, kDdsMipCountOffset);
-    // Only levels that the file really holds are dropped: a header that promises more leaves the
-    // data as they are, for D3DX to judge.
-    const uint64_t available = size - kDdsHeaderSize;
+    // The last level always stays.
+    const uint32_t skipped = std::min(uint32_t(count), chain.uLevels - 1);
     uint64_t dropped = 0;
-    for (int32_t level = 0; level < count && mipCount > 1 && width > 0 && height > 0; ++level)
+    uint32_t width = chain.uWidth;
+    uint32_t height = chain.uHeight;
+    for (uint32_t level = 0; level < skipped; ++level)
     {
-        dropped += DxtLevelSize(width, height, dxt1);
-        if (dropped >= available)
-            return result;
-        height /= 2;
-        width /= 2;
-        --mipCount;
+        dropped += DxtLevelSize(width, height, chain.bDxt1);
+        width = NextLevelSide(width);
+        height = NextLevelSide(height);
     }
-    if (dropped == 0)
-        return result;
 
     const uint32_t newSize = static_cast<uint32_t>(size - dropped);
     result.Storage.resize(newSize);
-    std::memcpy(result.Storage.data(), bytes, kDdsHeaderSize);
-    WriteUInt32(result.Storage.data(), kDdsHeightOffset, height);
-    WriteUInt32(result.Storage.data(), kDdsWidthOffset, width);
-    WriteUInt32(result.Storage.data(), kDdsMipCountOffset, mipCount);
-    std::memcpy(result.Storage.data() + kDdsHeaderSize, bytes + kDdsHeaderSize + dropped, newSize - kDdsHeaderSize);
-    result.Data.pData = result.Storage.data();
+    uint8_t* const copy = result.Storage.data();
+    std::memcpy(copy, bytes, kDdsHeaderSize);
+    WriteUInt32(copy, kDdsHeightOffset, height);
+    WriteUInt32(copy, kDdsWidthOffset, width);
+    WriteUInt32(copy, kDdsMipCountOffset, chain.uLevels - skipped);
+    if (ReadUInt32(bytes, kDdsFlagsOffset) & kDdsFlagLinearSize)
+        WriteUInt32(copy, kDdsLinearSizeOffset, uint32_t(DxtLevelSize(width, height, chain.bDxt1)));
+    std::memcpy(copy + kDdsHeaderSize, bytes + kDdsHeaderSize + dropped, newSize - kDdsHeaderSize);
+    result.Data.pData = copy;
     result.Data.uSize = newSize;
     return result;
 }

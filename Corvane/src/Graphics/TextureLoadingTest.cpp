@@ -26,6 +26,7 @@ TEST(MipSkip, Log2OfTheReduction)
 {
     const SMipSkipCase cases[] = {
         {1024, 512, 1}, {1024, 256, 2}, {2048, 2, 10}, {1024, 1024, 0}, {1024, 300, 1},
+        {128, 1, 7}, {2048, 1, 11}, {16384, 1, 14}, {524288, 1, 19}, {0x80000000u, 1, 31}, {0xFFFFFFFFu, 1, 31},
         {512, 1024, 0},  // a larger request drops nothing
         {0, 512, 0},     // no width in the message
         {1024, 0, 0},    // a modifier that asks for nothing
@@ -92,5 +93,55 @@ TEST(DdsMipSkip, LeavesOtherDataUnchanged)
     EXPECT_EQ(dxt.data(), none.Data.pData);
     const SkippedDdsData null = SkipDdsMipLevels(nullptr, 0, 1);
     EXPECT_EQ(nullptr, null.Data.pData);
+}
+
+std::string WithField(std::string image, uint32_t offset, uint32_t value)
+{
+    std::memcpy(&image[offset], &value, 4);
+    return image;
+}
+
+// Headers that do not describe the file, or describe what cannot be cut as a plain chain of DXT
+// levels: the data reach D3DX as they are.
+TEST(DdsMipSkip, DoubtfulHeadersLeaveTheDataUnchanged)
+{
+    const std::string dxt = MakeDdsImage(EDdsKind::Dxt1, 64, 64, 7);
+    const uint32_t flags = HeaderField(dxt.data(), 8);
+    const uint32_t fourCcFlagClear = 0x40;
+    const struct
+    {
+        const char* what;
+        std::string data;
+    } cases[] = {
+        {"sides of 0xFFFFFFFF", WithField(WithField(dxt, 12, 0xFFFFFFFFu), 16, 0xFFFFFFFFu)},
+        {"a side of 0", WithField(dxt, 16, 0)},
+        {"a DXT code with the FourCC flag clear", WithField(dxt, 80, fourCcFlagClear)},
+        {"a cube map", WithField(dxt, 112, 0xFE00)},
+        {"a volume", WithField(WithField(dxt, 8, flags | 0x800000), 112, 0x200000)},
+        {"no level count flag", WithField(dxt, 8, flags & ~0x20000u)},
+        {"one level", WithField(dxt, 28, 1)},
+        {"more levels than the sides have", WithField(dxt, 28, 8)},
+        {"a header size other than 124", WithField(dxt, 4, 120)},
+        {"a pixel format size other than 32", WithField(dxt, 76, 0)},
+        {"a level count past the file", WithField(MakeDdsImage(EDdsKind::Dxt1, 64, 64, 6), 28, 7)},
+        {"a DXT6 code", WithField(dxt, 84, 0x36545844)},
+    };
+    for (const auto& c : cases)
+    {
+        const SkippedDdsData skipped = SkipDdsMipLevels(c.data.data(), static_cast<uint32_t>(c.data.size()), 3);
+        EXPECT_EQ(c.data.data(), skipped.Data.pData) << c.what;
+        EXPECT_EQ(c.data.size(), skipped.Data.uSize) << c.what;
+    }
+}
+
+TEST(DdsMipSkip, SidesStopAtOne)
+{
+    const std::string image = MakeDdsImage(EDdsKind::Dxt1, 1024, 1, 11);
+    const SkippedDdsData skipped = SkipDdsMipLevels(image.data(), static_cast<uint32_t>(image.size()), 1);
+    ASSERT_EQ(image.size() - GetDdsLevelSize(EDdsKind::Dxt1, 1024, 1), skipped.Data.uSize);
+    EXPECT_EQ(1u, HeaderField(skipped.Data.pData, 12));
+    EXPECT_EQ(512u, HeaderField(skipped.Data.pData, 16));
+    EXPECT_EQ(10u, HeaderField(skipped.Data.pData, 28));
+    EXPECT_EQ(GetDdsLevelSize(EDdsKind::Dxt1, 512, 1), HeaderField(skipped.Data.pData, 20));
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/ModuleResource.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <d3dx9.h>
 
@@ -15,6 +16,8 @@ constexpr size_t kHeaderSize = 32;
 constexpr size_t kGlyphRecordSize = 32;
 constexpr size_t kKerningRecordSize = 8;
 constexpr int kSlotCount = 256;
+// The shipped fonts are about 1 MB; a font file is read whole into memory.
+constexpr uint64_t kMaxFontFileBytes = 64 * 1024 * 1024;
 
 #pragma pack(push, 1)
 struct FileHeader
@@ -64,6 +67,35 @@ bool FitsIn(const FileHeader& header, size_t size)
                             uint64_t(header.kerningCount) * kKerningRecordSize + uint64_t(header.imageSize);
     return needed <= size;
 }
+
+void LogRefusal(const char* reason)
+{
+    LogPrint(GlobalLog, "Font data refused: %s\n", reason);
+}
+
+// The image must be a picture of the atlas that the glyph records measure.
+bool CheckAtlas(const FileHeader& header, const uint8_t* image)
+{
+    if (header.atlasWidth <= 0 || header.atlasHeight <= 0)
+    {
+        LogRefusal(FormatTemp("an atlas of %d x %d texels", header.atlasWidth, header.atlasHeight));
+        return false;
+    }
+    D3DXIMAGE_INFO info = {};
+    const HRESULT result = D3DXGetImageInfoFromFileInMemory(image, UINT(header.imageSize), &info);
+    if (FAILED(result))
+    {
+        LogRefusal(FormatTemp("its image is not one (error %08lX)", static_cast<unsigned long>(result)));
+        return false;
+    }
+    if (info.Width != UINT(header.atlasWidth) || info.Height != UINT(header.atlasHeight))
+    {
+        LogRefusal(FormatTemp("the atlas is %d x %d texels but its image %u x %u", header.atlasWidth,
+                              header.atlasHeight, unsigned(info.Width), unsigned(info.Height)));
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 CBinaryFont::~CBinaryFont()
@@ -78,13 +110,28 @@ void CBinaryFont::Release()
     m_Glyphs.clear();
 }
 
+void CBinaryFont::Swap(CBinaryFont& other)
+{
+    std::swap(m_pTexture, other.m_pTexture);
+    m_Glyphs.swap(other.m_Glyphs);
+    m_KerningPairs.swap(other.m_KerningPairs);
+    std::swap(m_iLineHeight, other.m_iLineHeight);
+}
+
 bool CBinaryFont::Load(const void* pData, size_t size)
 {
-    if (!pData)
+    CBinaryFont loaded;
+    if (!loaded.Build(pData, size))
         return false;
-    if (size < kHeaderSize)
+    Swap(loaded);
+    return true;
+}
+
+bool CBinaryFont::Build(const void* pData, size_t size)
+{
+    if (!pData || size < kHeaderSize)
     {
-        LogPrint(GlobalLog, "Font data refused: %u bytes are too few for a font\n", unsigned(size));
+        LogPrint(GlobalLog, "Font data refused: %u bytes are too few for a font\n", pData ? unsigned(size) : 0u);
         return false;
     }
     FileHeader header;
@@ -100,12 +147,14 @@ bool CBinaryFont::Load(const void* pData, size_t size)
                  "bytes\n", header.glyphCount, header.kerningCount, header.imageSize, unsigned(size));
         return false;
     }
+    const uint8_t* bytes = static_cast<const uint8_t*>(pData);
+    const uint8_t* image = bytes + kHeaderSize + uint64_t(header.glyphCount) * kGlyphRecordSize +
+                           uint64_t(header.kerningCount) * kKerningRecordSize;
+    if (!CheckAtlas(header, image))
+        return false;
 
-    // Loading over a loaded font starts from an empty one.
-    Release();
     const bool wideCodes = header.version == '1';
     m_iLineHeight = header.lineHeight;
-    const uint8_t* bytes = static_cast<const uint8_t*>(pData);
     std::vector<GlyphRecord> records(size_t(header.glyphCount));
     if (!records.empty())
         memcpy(records.data(), bytes + kHeaderSize, records.size() * kGlyphRecordSize);
@@ -139,17 +188,19 @@ bool CBinaryFont::Load(const void* pData, size_t size)
     for (const KerningRecord& pair : m_KerningPairs)
         m_Glyphs[ToAnsi(pair.first)].kerning[static_cast<signed char>(ToAnsi(pair.second))] = pair.amount;
 
-    const uint8_t* image = kerning + m_KerningPairs.size() * kKerningRecordSize;
     CDeviceManager* manager = CDeviceManager::GetInstance();
     IDirect3DDevice9* device = manager ? manager->GetDevice() : nullptr;
     if (!device)
+    {
+        LogRefusal("there is no device for its image");
         return false;
+    }
     const HRESULT result = D3DXCreateTextureFromFileInMemoryEx(
         device, image, UINT(header.imageSize), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
         D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER, D3DX_FILTER_BOX, 0, nullptr, nullptr, &m_pTexture);
     if (FAILED(result))
     {
-        m_pTexture.Reset();
+        LogRefusal(FormatTemp("its image does not load (error %08lX)", static_cast<unsigned long>(result)));
         return false;
     }
     const uint32_t bytesUsed = CDeviceManager::GetTextureMemorySize(m_pTexture.Get());
@@ -159,22 +210,10 @@ bool CBinaryFont::Load(const void* pData, size_t size)
 
 bool CBinaryFont::LoadFromFile(const std::string& path)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
+    std::vector<char> data;
+    if (!ReadDiskFile(path, kMaxFontFileBytes, "Font data", data))
         return false;
-    std::vector<uint8_t> data;
-    if (fseek(file, 0, SEEK_END) == 0)
-    {
-        const long size = ftell(file);
-        if (size > 0)
-        {
-            data.resize(size_t(size));
-            fseek(file, 0, SEEK_SET);
-            data.resize(fread(data.data(), 1, data.size(), file));
-        }
-    }
-    fclose(file);
-    return Load(data.empty() ? nullptr : data.data(), data.size());
+    return Load(data.data(), data.size());
 }
 
 bool CBinaryFont::LoadFromResource(const std::string& name)

@@ -5,12 +5,14 @@
 #include "Engine/Utils/ModuleResource.h"
 #include "Overlay/FontFileBuilder.h"
 #include "TestDevice.h"
+#include "TestFolder.h"
 
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -161,4 +163,48 @@ TEST_F(BinaryFont, KerningReachesAbsentSlotsAndReleaseEmptiesTheFont)
     EXPECT_EQ(20, font.GetLineHeight());
     EXPECT_FALSE(font.LoadFromFile("NoSuchFont.fnt"));
     remove(path.c_str());
+}
+
+TEST_F(BinaryFont, RefusalsAreLoggedAndKeepTheLoadedFont)
+{
+    const std::vector<uint8_t> good = BuildFontFile('0', {{65, 0, 0, 10, 20, 11}}, {});
+    const size_t imageOffset = 32 + 32;
+    auto with = [&](size_t offset, int32_t value) {
+        std::vector<uint8_t> bytes = good;
+        memcpy(bytes.data() + offset, &value, sizeof(value));
+        return bytes;
+    };
+    std::vector<uint8_t> noImage = good;
+    std::fill(noImage.begin() + imageOffset, noImage.begin() + imageOffset + 18, 0xEE);
+    const CTestFolder folder("BinaryFontFiles");
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string file;  // loaded from this file instead, when given
+        std::string log;
+    } cases[] = {
+        {"an atlas width of 0", with(12, 0), "", "Font data refused: an atlas of 0 x 256 texels"},
+        {"a negative atlas height", with(16, -256), "", "Font data refused: an atlas of 256 x -256 texels"},
+        {"an atlas other than its image", with(12, 512), "",
+         "Font data refused: the atlas is 512 x 256 texels but its image 256 x 256"},
+        {"an image that is none", noImage, "", "Font data refused: its image is not one"},
+        {"a 0-byte file", {}, folder.WriteFile("empty.fnt", ""), "Font data refused: 0 bytes are too few for a font"},
+        {"a file of 4 GiB and 666 bytes", {}, folder.WriteSparseFile("large.fnt", 0x100000000ull + 666),
+         "' holds 4294967962 bytes, more than the 67108864 it may"},
+        {"a missing file", {}, folder.GetPath() + "\\missing.fnt", "' does not open"},
+    };
+    CBinaryFont font;
+    ASSERT_TRUE(font.Load(good.data(), good.size()));
+    IDirect3DTexture9* const texture = font.GetTexture();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const CLogCapture log;
+        EXPECT_FALSE(c.file.empty() ? font.Load(c.bytes.data(), c.bytes.size()) : font.LoadFromFile(c.file));
+        EXPECT_TRUE(log.Contains(c.log)) << log.Text();
+        EXPECT_TRUE(font.HasGlyphs());
+        EXPECT_EQ(texture, font.GetTexture());
+        EXPECT_TRUE(font.GetGlyph('A').present);
+    }
 }

@@ -13,17 +13,17 @@ namespace
 {
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-// Glyphs for A, B and V without a device: Load reports the missing texture, the glyphs stay.
-class CachedTextLayout : public ::testing::Test
+// Glyphs for A, B and V; their atlas needs a device.
+class CachedTextLayout : public CTestDeviceFixture
 {
 protected:
     void SetUp() override
     {
+        CTestDeviceFixture::SetUp();
         const std::vector<uint8_t> bytes = BuildFontFile(
             '0', {{'A', 0, 0, 10, 20, 11}, {'B', 20, 0, 8, 20, 9, 1, 2}, {'V', 40, 0, 10, 20, 12}},
             {{'A', 'V', -3}, {'A', 'B', 5}}, 20);
-        font.Load(bytes.data(), bytes.size());
-        ASSERT_TRUE(font.HasGlyphs());
+        ASSERT_TRUE(font.Load(bytes.data(), bytes.size()));
         text.SetFont(&font);
     }
 

@@ -1,6 +1,6 @@
 // What the debug overlay queues: the vertices of its lines and shapes, its screen lines and texts,
-// the console, information and timed lines, graphs, and what ClearFrame drops. No device: the
-// queues are looked at, not drawn (DebugInfoDrawTest draws them).
+// the console, information and timed lines, graphs, and what ClearFrame drops. The queues are looked
+// at, not drawn (DebugInfoDrawTest draws them); the device serves the font's atlas alone.
 #include "Engine/Overlay/DebugInfo.h"
 
 #include "Engine/Graphics/DeviceManager.h"
@@ -8,6 +8,7 @@
 #include "Engine/Utils/Singleton.h"
 #include "Engine/Utils/TuningControl.h"
 #include "RecordingDevice.h"
+#include "TestDevice.h"
 
 #include <d3dx9math.h>
 
@@ -23,10 +24,24 @@ namespace
 constexpr float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kBlue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 
-class DebugInfoQueues : public ::testing::Test
+// The overlay loads its font when it is made, and the font's atlas needs a device: the base makes
+// one before the overlay exists.
+class DeviceFirst
 {
 protected:
-    void TearDown() override { ResetSingletons(); }
+    DeviceFirst() { m_Device.Create(); }
+
+    CTestDevice m_Device;
+};
+
+class DebugInfoQueues : public ::testing::Test, protected DeviceFirst
+{
+protected:
+    void TearDown() override
+    {
+        m_Device.Destroy();
+        ResetSingletons();
+    }
 
     size_t WorldLineCount() const { return info.GetWorldLines().GetVertices().size() / 2; }
     size_t TriangleCount() const { return info.GetTriangles().GetVertices().size() / 3; }

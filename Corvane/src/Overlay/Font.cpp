@@ -117,69 +117,91 @@ HRESULT Font::LoadFromResources(int descriptorId, int textureId)
     const void* data = nullptr;
     size_t size = 0;
     if (!FindModuleResource(MAKEINTRESOURCEA(descriptorId), MAKEINTRESOURCEA(10), data, size))
+    {
+        LogPrint(GlobalLog, "Font descriptor resource %i is missing\n", descriptorId);
         return E_FAIL;
-    ParseDescriptor(std::string(static_cast<const char*>(data), size));
-    return S_OK;
+    }
+    return ReadDescriptor(std::string(static_cast<const char*>(data), size), "resource " + std::to_string(descriptorId));
 }
 
 HRESULT Font::LoadFromFiles(const std::string& name)
 {
-    const HRESULT result = D3DXCreateTextureFromFileExA(m_pDevice, (name + ".tga").c_str(), D3DX_DEFAULT,
-                                                        D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                        D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_pTexture);
+    const std::string texturePath = name + ".tga";
+    const HRESULT result = D3DXCreateTextureFromFileExA(m_pDevice, texturePath.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1,
+                                                        0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                                        0, nullptr, nullptr, &m_pTexture);
     if (FAILED(result))
+    {
+        LogPrint(GlobalLog, "Font texture '%s' does not load (error %08lX)\n", texturePath.c_str(),
+                 static_cast<unsigned long>(result));
         return result;
+    }
     CDeviceManager::GetInstance()->AddLoadedTextureMemory(CDeviceManager::GetTextureMemorySize(m_pTexture.Get()));
 
-    std::ifstream file(name + ".fnt", std::ios::binary);
+    const std::string path = name + ".fnt";
+    std::ifstream file(path, std::ios::binary);
     if (!file)
+    {
+        LogPrint(GlobalLog, "Font descriptor '%s' does not open\n", path.c_str());
         return E_FAIL;
+    }
     std::stringstream text;
     text << file.rdbuf();
-    ParseDescriptor(text.str());
-    return S_OK;
+    return ReadDescriptor(text.str(), path);
 }
 
-void Font::ParseDescriptor(const std::string& text)
+HRESULT Font::ReadDescriptor(const std::string& text, const std::string& source)
 {
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        // Longer lines are outside the format; they are skipped, what came before stays.
-        if (line.size() <= kMaxDescriptorLine)
-            ParseLine(line);
-    }
+    if (ParseDescriptor(text) > 0)
+        return S_OK;
+    // Empty, UTF-16 or not a descriptor at all: the font would draw nothing.
+    LogPrint(GlobalLog, "Font descriptor '%s' refused: it holds no \"char\" line of 8-bit text\n", source.c_str());
+    return E_FAIL;
 }
 
-void Font::ParseLine(const std::string& line)
+int Font::ParseDescriptor(const std::string& text)
+{
+    int characters = 0;
+    for (size_t start = 0; start < text.size();)
+    {
+        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        // Longer lines are outside the format; they are skipped, what came before stays.
+        if (end - start <= kMaxDescriptorLine && ParseLine(text.substr(start, end - start)))
+            ++characters;
+        start = end + 1;
+    }
+    return characters;
+}
+
+bool Font::ParseLine(const std::string& line)
 {
     if (line.compare(0, 4, "comm") == 0)
     {
         unsigned lineHeight, base, scaleW, scaleH;
         int pages;
-        if (sscanf(line.c_str(), "common lineHeight=%u base=%u scaleW=%u scaleH=%u pages=%i", &lineHeight, &base,
+        if (sscanf(line.c_str(), "common lineHeight=%u base=%u scaleW=%u scaleH=%u pages=%d", &lineHeight, &base,
                    &scaleW, &scaleH, &pages) != 5)
-            return;
+            return false;
         m_uLineHeight = lineHeight;
         m_uBase = base > kBaseCorrection ? base - kBaseCorrection : 0;
         m_uScaleW = scaleW;
         m_uScaleH = scaleH;
         m_fHeight = float(m_uBase);
-        return;
+        return false;
     }
     if (line.compare(0, 4, "char") != 0)
-        return;
+        return false;
+    // Decimal numbers: a leading zero does not make them octal.
     int id, x, y, width, height, xoffset, yoffset, xadvance, page;
-    if (sscanf(line.c_str(), "char id=%i x=%i y=%i width=%i height=%i xoffset=%i yoffset=%i xadvance=%i page=%i", &id,
+    if (sscanf(line.c_str(), "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=%d", &id,
                &x, &y, &width, &height, &xoffset, &yoffset, &xadvance, &page) != 9 ||
         id < 0 || id > 255)
-        return;
+        return false;
     // Texture-space values need the atlas size of a "common" line read before.
     if (m_uScaleW == 0 || m_uScaleH == 0)
     {
         LogPrint(GlobalLog, "Font descriptor: character %i comes before the atlas size and is skipped\n", id);
-        return;
+        return false;
     }
     Glyph& glyph = m_Glyphs[size_t(id)];
     glyph.u = float(x) / float(m_uScaleW);
@@ -191,6 +213,7 @@ void Font::ParseLine(const std::string& line)
     glyph.xOffset = float(xoffset);
     glyph.yOffset = float(yoffset - kYOffsetCorrection);
     glyph.xAdvance = float(xadvance);
+    return true;
 }
 
 void Font::FillBuffers()

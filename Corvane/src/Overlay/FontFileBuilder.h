@@ -1,5 +1,5 @@
 // Builds small font files in memory for the font and text tests: a header, glyph records, kerning
-// pairs and a 2 x 2 white TGA image.
+// pairs and a white TGA image of the atlas size, 256 x 256.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,8 @@ inline void AppendInt(std::vector<uint8_t>& out, int32_t value)
 inline std::vector<uint8_t> BuildFontFile(char version, const std::vector<TestGlyph>& glyphs,
                                           const std::vector<TestKerning>& kerning, int32_t lineHeight = 20)
 {
-    const uint8_t tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x28};
-    const size_t pixelBytes = 2 * 2 * 4;
+    const uint8_t tga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 32, 0x28};
+    const size_t pixelBytes = 256 * 256 * 4;
     std::vector<uint8_t> out = {'f', 'n', 't', '0', uint8_t(version), 0xCC, 0xCC, 0xCC};
     for (const int32_t value : {lineHeight, 256, 256, int32_t(sizeof(tga) + pixelBytes), int32_t(glyphs.size()),
                                 int32_t(kerning.size())})

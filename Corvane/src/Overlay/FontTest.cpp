@@ -1,6 +1,9 @@
 #include "Engine/Overlay/Font.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "LogCapture.h"
+#include "TestDevice.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +58,68 @@ TEST(FontRect, DrawsNothingWithoutADevice)
 {
     ASSERT_EQ(nullptr, CDeviceManager::GetInstance()->GetDevice());
     Font::DrawRect(nullptr, 0, 0, 10, 10, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+namespace
+{
+class FontFiles : public CTestDeviceFixture
+{
+};
+
+// A 2 x 2 white TGA, the texture of every descriptor below.
+std::string SmallTga()
+{
+    const char header[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x28};
+    return std::string(header, sizeof(header)) + std::string(16, '\xFF');
+}
+
+std::string Utf16(const std::string& text)
+{
+    std::string wide = "\xFF\xFE";
+    for (const char c : text)
+        wide += std::string(1, c) + '\0';
+    return wide;
+}
+}  // namespace
+
+TEST_F(FontFiles, DescriptorsWithoutCharactersAreRefusedAndLogged)
+{
+    const std::string common = "common lineHeight=32 base=26 scaleW=256 scaleH=256 pages=1";
+    const std::string letter = "char id=0101 x=16 y=32 width=10 height=20 xoffset=1 yoffset=7 xadvance=12 page=0";
+    const struct
+    {
+        const char* what;
+        std::string descriptor;
+        HRESULT result;
+    } cases[] = {
+        {"an empty descriptor", "", E_FAIL},
+        {"a UTF-16 descriptor", Utf16(common + "\r\n" + letter + "\r\n"), E_FAIL},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), E_FAIL},
+        {"a common line alone", common + "\n", E_FAIL},
+        {"carriage returns alone", common + "\r" + letter + "\r", S_OK},
+    };
+    const CTestFolder folder("FontFiles");
+    folder.WriteFile("font.tga", SmallTga());
+    const std::string name = folder.GetPath() + "\\font";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        folder.WriteFile("font.fnt", c.descriptor);
+        const CLogCapture log;
+        Font font;
+        EXPECT_EQ(c.result, font.InitFromFiles(Device(), name));
+        if (FAILED(c.result))
+        {
+            EXPECT_TRUE(log.Contains("Font descriptor '" + name + ".fnt' refused: it holds no \"char\" line of 8-bit text"))
+                << log.Text();
+            continue;
+        }
+        // "0101" is the decimal 101, "e", not the octal 65, "A".
+        EXPECT_FLOAT_EQ(12.0f, font.GetGlyph('e').xAdvance);
+        EXPECT_FLOAT_EQ(0.0f, font.GetGlyph('A').xAdvance);
+    }
+    const CLogCapture log;
+    Font font;
+    EXPECT_TRUE(FAILED(font.InitFromFiles(Device(), folder.GetPath() + "\\absent")));
+    EXPECT_TRUE(log.Contains("Font texture '" + folder.GetPath() + "\\absent.tga' does not load")) << log.Text();
 }

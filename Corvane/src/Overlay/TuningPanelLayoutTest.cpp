@@ -5,6 +5,8 @@
 #include "Engine/Utils/TuningControl.h"
 #include "Overlay/FontFileBuilder.h"
 
+#include "TestDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,16 +15,17 @@
 
 namespace
 {
-class TuningPanelLayout : public ::testing::Test
+class TuningPanelLayout : public CTestDeviceFixture
 {
 protected:
     void SetUp() override
     {
+        CTestDeviceFixture::SetUp();
         std::vector<TestGlyph> glyphs;
         for (uint16_t code = 32; code < 127; ++code)
             glyphs.push_back({code, 0, 0, 8, 20, 10});
         const std::vector<uint8_t> bytes = BuildFontFile('0', glyphs, {}, 20);
-        font.Load(bytes.data(), bytes.size());
+        ASSERT_TRUE(font.Load(bytes.data(), bytes.size()));
         text.SetFont(&font);
 
         const char* path = "TuningPanelLayout.txt";

@@ -8,22 +8,30 @@
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 
-void ReadLinesFromStorage(const char* name, std::vector<std::string>& lines)
+namespace
+{
+// The file's bytes as text; a missing or empty file is logged and gives nothing.
+std::optional<std::string> ReadStorageText(const char* name)
 {
     const std::optional<std::vector<char>> bytes = Storage::ReadWholeFile(name);
     if (!bytes || bytes->empty())
     {
         LogPrint(GlobalLog, "Error: Failed to open strings file name \"%s\".\n", name);
-        return;
+        return std::nullopt;
     }
-    const std::string text(bytes->begin(), bytes->end());
-    boost::algorithm::split(lines, text, boost::algorithm::is_any_of("\n\r"));
+    return std::string(bytes->begin(), bytes->end());
+}
+}  // namespace
+
+void ReadLinesFromStorage(const char* name, std::vector<std::string>& lines)
+{
+    if (const std::optional<std::string> text = ReadStorageText(name))
+        boost::algorithm::split(lines, *text, boost::algorithm::is_any_of("\n\r"));
 }
 
 bool TuningControl::LoadFromStorage(const std::string& path, int mode)
 {
-    std::vector<std::string> lines;
-    ReadLinesFromStorage(path.c_str(), lines);
-    // Pieces are split at "\r" as well as "\n", so a logged line number counts pieces.
-    return LoadLines(lines, mode, path);
+    // Whole lines, however long, so that a logged line number is the file's own.
+    const std::optional<std::string> text = ReadStorageText(path.c_str());
+    return LoadText(text ? *text : std::string(), mode, path);
 }

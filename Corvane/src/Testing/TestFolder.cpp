@@ -1,5 +1,7 @@
 #include "TestFolder.h"
 
+#include <windows.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -28,4 +30,16 @@ std::string CTestFolder::MakeFolder(const std::string& relativePath) const
     const std::filesystem::path path = std::filesystem::path(m_strPath) / relativePath;
     std::filesystem::create_directories(path);
     return path.string();
+}
+
+std::string CTestFolder::WriteSparseFile(const std::string& relativePath, uint64_t size) const
+{
+    const std::string path = WriteFile(relativePath, "");
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+    return path;
 }

@@ -2,6 +2,7 @@
 // in it when the object goes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class CTestFolder
@@ -18,6 +19,9 @@ public:
     // returns the file's full path.
     std::string WriteFile(const std::string& relativePath, const std::string& bytes) const;
     std::string MakeFolder(const std::string& relativePath) const;
+    // A file of that size that takes no room on a file system with holes (its bytes read as 0),
+    // for sizes past what 32 bits hold; returns its full path.
+    std::string WriteSparseFile(const std::string& relativePath, uint64_t size) const;
 
 private:
     std::string m_strPath;

@@ -1,24 +1,64 @@
 #include "Engine/Utils/SystemHelpers.h"
 
+#include "Engine/Utils/Log.h"
+
 #include <windows.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-int32_t GetFileSizeByName(const char* fileName, bool* pExists)
+namespace
+{
+// Size of an open file in 64 bits (a long is 32 bits here), or -1.
+int64_t GetOpenFileSize(FILE* file)
+{
+    if (_fseeki64(file, 0, SEEK_END) != 0)
+        return -1;
+    const int64_t size = _ftelli64(file);
+    _fseeki64(file, 0, SEEK_SET);
+    return size;
+}
+}  // namespace
+
+int64_t GetFileSizeByName(const char* fileName, bool* pExists)
 {
     FILE* file = fopen(fileName, "rb");
     if (pExists != nullptr)
         *pExists = file != nullptr;
     if (file == nullptr)
         return 0;
-    const long position = ftell(file);
-    fseek(file, 0, SEEK_END);
-    const long size = ftell(file);
-    fseek(file, position, SEEK_SET);
+    const int64_t size = GetOpenFileSize(file);
     fclose(file);
-    return static_cast<int32_t>(size);
+    return size < 0 ? 0 : size;
+}
+
+bool ReadDiskFile(const std::string& path, uint64_t maxSize, const char* what, std::vector<char>& bytes)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+    {
+        LogPrint(GlobalLog, "%s refused: '%s' does not open\n", what, path.c_str());
+        return false;
+    }
+    const int64_t size = GetOpenFileSize(file);
+    if (size < 0 || uint64_t(size) > maxSize)
+    {
+        fclose(file);
+        LogPrint(GlobalLog, "%s refused: '%s' holds %lld bytes, more than the %llu it may\n", what, path.c_str(),
+                 static_cast<long long>(size), static_cast<unsigned long long>(maxSize));
+        return false;
+    }
+    bytes.resize(size_t(size));
+    const size_t read = bytes.empty() ? 0 : fread(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+    if (read != bytes.size())
+    {
+        LogPrint(GlobalLog, "%s refused: '%s' reads %u of its %lld bytes\n", what, path.c_str(), unsigned(read),
+                 static_cast<long long>(size));
+        return false;
+    }
+    return true;
 }
 
 void KeepDirectoryPart(char* path)

@@ -1,11 +1,15 @@
 #include "Engine/Utils/SystemHelpers.h"
 
+#include "LogCapture.h"
+#include "TestFolder.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 TEST(WrapAngle, BringsAnglesIntoOneTurn)
 {
@@ -74,6 +78,26 @@ TEST(FileSizeByName, SizeAndExistence)
     EXPECT_EQ(0, GetFileSizeByName(name, &exists));
     EXPECT_FALSE(exists);
     EXPECT_EQ(0, GetFileSizeByName(name));
+}
+
+TEST(FileSizeByName, SizesPast4GiBAreWhole)
+{
+    const CTestFolder folder("FileSize64");
+    const std::string path = folder.WriteSparseFile("large.bin", 0x100000000ull + 666);
+    EXPECT_EQ(int64_t(0x100000000ll + 666), GetFileSizeByName(path.c_str()));
+
+    std::vector<char> bytes;
+    const CLogCapture log;
+    EXPECT_FALSE(ReadDiskFile(path, 1 << 20, "Test data", bytes));
+    EXPECT_TRUE(log.Contains("Test data refused: '" + path + "' holds 4294967962 bytes, more than the 1048576 it may"))
+        << log.Text();
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(ReadDiskFile(folder.GetPath() + "\\missing.bin", 1 << 20, "Test data", bytes));
+    EXPECT_TRUE(log.Contains("Test data refused: '" + folder.GetPath() + "\\missing.bin' does not open"));
+
+    const std::string small = folder.WriteFile("small.bin", std::string("ab\0c", 4));
+    EXPECT_TRUE(ReadDiskFile(small, 4, "Test data", bytes));
+    EXPECT_EQ(std::vector<char>({'a', 'b', '\0', 'c'}), bytes);
 }
 
 TEST(MakeColor, KeepsTheChannelOrder)

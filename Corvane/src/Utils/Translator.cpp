@@ -1,14 +1,109 @@
 #include "Engine/Utils/Translator.h"
 
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
 const char kUntranslated[] = "translate me!";
+// Limits checked before the document is parsed, far above what the table needs (25 KB, elements four
+// deep with three attributes each): the parser recurses once a level and checks each attribute
+// against all before it.
+constexpr uint64_t kMaxTableBytes = 16 * 1024 * 1024;
+constexpr int kMaxTableDepth = 64;
+constexpr int kMaxTableAttributes = 256;
+
+void LogTableRefused(const std::string& source, const char* reason)
+{
+    LogPrint(GlobalLog, "Can't load the language table %s: %s\n", source.c_str(), reason);
+}
+
+// Skips a markup construct that opens at text[at] and ends with the terminator; the end of the text
+// when it never ends.
+size_t SkipPast(const std::string& text, size_t at, const char* terminator)
+{
+    const size_t end = text.find(terminator, at);
+    return end == std::string::npos ? text.size() : end + strlen(terminator);
+}
+
+// The end of the start tag that opens at text[at] (just past its ">"), counting its attributes.
+size_t ScanStartTag(const std::string& text, size_t at, int& attributes, bool& empty)
+{
+    char quote = 0;
+    for (size_t i = at + 1; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (quote)
+        {
+            quote = c == quote ? 0 : quote;
+            continue;
+        }
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '=')
+            ++attributes;
+        else if (c == '>')
+        {
+            empty = text[i - 1] == '/';
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+// Null when the document's nesting and attribute counts stay within the limits, else the reason.
+// A linear scan of the markup; it judges shape only, the parser judges the rest.
+const char* CheckTableShape(const std::string& text)
+{
+    if (text.size() > kMaxTableBytes)
+        return "the document is larger than 16 MiB";
+    int depth = 0;
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at))
+    {
+        if (text.compare(at, 4, "<!--") == 0)
+            at = SkipPast(text, at, "-->");
+        else if (text.compare(at, 9, "<![CDATA[") == 0)
+            at = SkipPast(text, at, "]]>");
+        else if (text.compare(at, 2, "<?") == 0)
+            at = SkipPast(text, at, "?>");
+        else if (text.compare(at, 2, "<!") == 0)
+            at = SkipPast(text, at, ">");
+        else if (text.compare(at, 2, "</") == 0)
+        {
+            --depth;
+            at = SkipPast(text, at, ">");
+        }
+        else
+        {
+            int attributes = 0;
+            bool empty = false;
+            at = ScanStartTag(text, at, attributes, empty);
+            if (attributes > kMaxTableAttributes)
+                return "an element has more than 256 attributes";
+            if (!empty && ++depth > kMaxTableDepth)
+                return "elements are nested more than 64 deep";
+        }
+    }
+    return nullptr;
+}
+
+// True when the text is a code page number that converts text on this system.
+bool IsUsableCodepage(const char* text)
+{
+    if (!text || !*text || strlen(text) > 5 || strspn(text, "0123456789") != strlen(text))
+        return false;
+    const unsigned codepage = unsigned(atoi(text));
+    if (!IsValidCodePage(codepage))
+        return false;
+    char converted[4] = {};
+    return WideCharToMultiByte(codepage, 0, L"A", 1, converted, sizeof(converted), nullptr, nullptr) == 1 &&
+           converted[0] == 'A';
+}
 
 std::wstring MultiByteToWide(const std::string& text, unsigned codepage)
 {
@@ -51,7 +146,7 @@ int FindByTag(const std::vector<const TiXmlElement*>& elements, const std::strin
     return -1;
 }
 
-bool ParseResource(TiXmlDocument& document, int resourceId)
+bool ReadTableResource(int resourceId, std::string& text)
 {
     HMODULE module = GetModuleHandleA(nullptr);
     HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(resourceId), RT_RCDATA);
@@ -62,16 +157,43 @@ bool ParseResource(TiXmlDocument& document, int resourceId)
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     if (!bytes || size == 0)
         return false;
-    const std::string text(static_cast<const char*>(bytes), size);
+    text.assign(static_cast<const char*>(bytes), size);
+    return true;
+}
+
+bool ReadTableFile(const std::string& path, std::string& text)
+{
+    std::vector<char> bytes;
+    if (!ReadDiskFile(path, kMaxTableBytes, "Language table", bytes))
+        return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+// Parses the table's text into the document when its shape is within the limits; logs why not.
+bool ParseTable(TiXmlDocument& document, const std::string& text, const std::string& source)
+{
+    if (const char* reason = CheckTableShape(text))
+    {
+        LogTableRefused(source, reason);
+        return false;
+    }
     try
     {
         document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     }
     catch (...)
     {
+        LogTableRefused(source, "the parser failed");
         return false;
     }
-    return !document.Error();
+    if (document.Error())
+    {
+        LogTableRefused(source, FormatTemp("%s (row %i, column %i)", document.ErrorDesc(), document.ErrorRow(),
+                                           document.ErrorCol()));
+        return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -88,24 +210,49 @@ bool CTranslator::Load(const std::string& path, int resourceId)
     auto document = std::make_unique<TiXmlDocument>();
     m_iCurrentLanguage = -1;
     m_iCurrentTextBlock = -1;
+    std::string text;
+    std::string source = "'" + path + "'";
+    // A file that exists but does not load is logged, and the resource serves in its place.
     const bool fromFile = !path.empty() && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
-                          document->LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING);
+                          ReadTableFile(path, text) && ParseTable(*document, text, source);
     if (!fromFile)
     {
         document = std::make_unique<TiXmlDocument>();
-        if (!ParseResource(*document, resourceId))
+        source = "resource " + std::to_string(resourceId);
+        if (!ReadTableResource(resourceId, text))
+        {
+            LogTableRefused(source, "the resource is missing or empty");
+            return false;
+        }
+        if (!ParseTable(*document, text, source))
             return false;
     }
     const TiXmlElement* root = document->FirstChildElement("Root");
     const TiXmlElement* languages = root ? root->FirstChildElement("Languages") : nullptr;
     if (!languages || !languages->FirstChildElement("Language"))
+    {
+        LogTableRefused(source, "it holds no \"Root\" with \"Languages\" and a \"Language\"");
         return false;
+    }
 
     m_iCurrentLanguage = static_cast<int>(m_Languages.size());
     m_iCurrentTextBlock = static_cast<int>(m_TextBlocks.size());
     for (const TiXmlElement* language = languages->FirstChildElement("Language"); language;
          language = language->NextSiblingElement("Language"))
-        m_Languages.push_back(language);
+    {
+        // Without a usable code page every translation would come back empty: English stays instead.
+        const char* codepage = language->Attribute("Codepage");
+        if (IsUsableCodepage(codepage))
+        {
+            m_Languages.push_back(language);
+            continue;
+        }
+        const char* tag = language->Attribute("Tag");
+        LogPrint(GlobalLog, "Language \"%s\" of the language table %s refused: \"%s\" is not a code page of this "
+                 "system\n", tag ? tag : "", source.c_str(), codepage ? codepage : "");
+    }
+    if (m_iCurrentLanguage == static_cast<int>(m_Languages.size()))
+        m_iCurrentLanguage = -1;
     for (const TiXmlElement* block = root->FirstChildElement("TextBlock"); block;
          block = block->NextSiblingElement("TextBlock"))
         m_TextBlocks.push_back(block);

@@ -199,11 +199,11 @@ TEST(Translator, FileBesideTheProgramTakesPrecedence)
     EXPECT_EQ("\xC4\xE0\n!", Find(translator, "Two\nlines \"quoted\"")) << "the last string of the language counts";
     EXPECT_EQ("Half", Find(translator, "Half")) << "a var without the language is a miss";
     EXPECT_EQ(1u, misses.Count());
-    ASSERT_TRUE(translator.SetLanguage("yy"));
-    EXPECT_EQ(0u, translator.GetCodepage());
+    EXPECT_FALSE(translator.SetLanguage("yy")) << "\"none\" is no code page";
+    EXPECT_EQ(1251u, translator.GetCodepage());
 }
 
-TEST(Translator, UnreadableTableTranslatesNothingAndLogsNothing)
+TEST(Translator, UnreadableTableTranslatesNothingAndIsLogged)
 {
     const char* path = "translator-broken.xml";
     WriteFile(path, "<Root><Languages><Language Tag=\"en\"");
@@ -217,7 +217,14 @@ TEST(Translator, UnreadableTableTranslatesNothingAndLogsNothing)
     };
     for (const auto& c : cases)
     {
+        const CLogCapture log;
         CTranslator translator(c.path, c.resource);
+        EXPECT_TRUE(log.Contains("Can't load the language table resource 4321: the resource is missing or empty"))
+            << log.Text();
+        if (*c.path)
+        {
+            EXPECT_TRUE(log.Contains("Can't load the language table 'translator-broken.xml': ")) << log.Text();
+        }
         MissCounter misses;
         EXPECT_EQ("", translator.GetLanguageTag());
         EXPECT_EQ(0u, translator.GetCodepage());
@@ -226,6 +233,72 @@ TEST(Translator, UnreadableTableTranslatesNothingAndLogsNothing)
         EXPECT_EQ("Error!", translation);
         EXPECT_EQ(L"translate me!", translator.TranslateVarW("Error!"));
         EXPECT_EQ(0u, misses.Count());
+    }
+    std::remove(path);
+}
+
+namespace
+{
+const char kTableStart[] = "<Root><Languages><Language Tag=\"en\" Codepage=\"1252\" Name=\"English\"/>";
+
+std::string Repeat(const std::string& piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+std::string ManyAttributes(int count)
+{
+    std::string text = "<Root";
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return text + "/>";
+}
+}  // namespace
+
+// Tables the program did not write: each is refused before it is parsed, or kept in part, with a
+// log line; English stays.
+TEST(Translator, HostileTables)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* log;
+        bool german;  // whether "de" can be chosen afterwards
+    } cases[] = {
+        {"10,000 nested elements", std::string(kTableStart) + "</Languages>" + Repeat("<a>", 10000) +
+                                       Repeat("</a>", 10000) + "</Root>",
+         "Can't load the language table 'translator-hostile.xml': elements are nested more than 64 deep", false},
+        {"50,000 attributes", ManyAttributes(50000),
+         "Can't load the language table 'translator-hostile.xml': an element has more than 256 attributes", false},
+        {"an empty file", "", "Can't load the language table 'translator-hostile.xml': ", false},
+        {"bytes that are no XML", std::string("\xFF\xFE<\0R\0", 6), "Can't load the language table", false},
+        {"no languages", "<Root><TextBlock Tag=\"x\"/></Root>", "it holds no \"Root\" with \"Languages\"", false},
+        {"code page -1", std::string(kTableStart) + "<Language Tag=\"de\" Codepage=\"-1\" Name=\"D\"/></Languages></Root>",
+         "Language \"de\" of the language table 'translator-hostile.xml' refused: \"-1\" is not a code page", false},
+        {"code page 99999", std::string(kTableStart) + "<Language Tag=\"de\" Codepage=\"99999\"/></Languages></Root>",
+         "refused: \"99999\" is not a code page", false},
+        {"code page 1200", std::string(kTableStart) + "<Language Tag=\"de\" Codepage=\"1200\"/></Languages></Root>",
+         "refused: \"1200\" is not a code page", false},
+        {"code page 1252", std::string(kTableStart) + "<Language Tag=\"de\" Codepage=\"1252\"/></Languages>" +
+                               Repeat("<!-- <a><a><a> -->", 100) + "<TextBlock Tag=\"T\"/></Root>",
+         "", true},
+    };
+    const char* path = "translator-hostile.xml";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, c.text);
+        const CLogCapture log;
+        CTranslator translator(path, 4321);
+        EXPECT_TRUE(log.Contains(c.log)) << log.Text().substr(0, 2000);
+        EXPECT_EQ(c.german, translator.SetLanguage("de"));
+        std::string translation;
+        translator.FindTranslation("Error!", translation);
+        EXPECT_EQ("Error!", translation);
     }
     std::remove(path);
 }

@@ -11,10 +11,13 @@
 #include <boost/spirit/include/classic_assign_actor.hpp>
 #include <boost/spirit/include/classic_chset.hpp>
 #include <boost/spirit/include/classic_core.hpp>
+#include <boost/spirit/include/classic_functor_parser.hpp>
 #include <boost/spirit/include/classic_position_iterator.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 namespace classic = boost::spirit::classic;
 
@@ -32,6 +35,38 @@ unsigned ColumnOf(const Iterator& it)
     return unsigned(it.get_position().column);
 }
 
+// A number of the control file: a real number, or "inf" with an optional sign, which the writer
+// uses for the infinities.
+struct NumberOrInfinity
+{
+    using result_t = double;
+
+    template <class ScannerT>
+    std::ptrdiff_t operator()(const ScannerT& scan, result_t& result) const
+    {
+        scan.skip(scan);
+        const typename ScannerT::iterator_t start = scan.first;
+        if (const auto real = classic::real_p.parse(scan))
+        {
+            result = real.value();
+            return real.length();
+        }
+        scan.first = start;
+        if (const auto infinity = classic::lexeme_d[!classic::chset<>("+-") >> classic::str_p("inf")].parse(scan))
+        {
+            result = *start == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            return infinity.length();
+        }
+        scan.first = start;
+        return -1;
+    }
+};
+
+const classic::functor_parser<NumberOrInfinity> number_p;
+
+}  // namespace
+
+// Built once for each loader: a grammar's rule tree is made at its first parse and kept.
 struct ControlLineGrammar : classic::grammar<ControlLineGrammar>
 {
     explicit ControlLineGrammar(Loader& loader) : m_Loader(loader) {}
@@ -62,7 +97,6 @@ struct ControlLineGrammar : classic::grammar<ControlLineGrammar>
             auto onComponent = onText([l](const std::string& text) { l->m_PathComponents.push_back(text); });
             auto onVector = [l](PositionIterator, PositionIterator) { l->m_Info.m_bVector = true; };
             auto onValue = [l](double number) { l->AddValue(float(number)); };
-            auto onInf = [l](PositionIterator, PositionIterator) { l->m_Values.push_back(0.0f); };
             auto onStep = [l](double number) { l->SetStep(float(number)); };
             auto onMin = [l](double number) {
                 l->m_Info.m_fMin = float(number);
@@ -88,7 +122,8 @@ struct ControlLineGrammar : classic::grammar<ControlLineGrammar>
             };
             auto onExpansionLine = [l](PositionIterator, PositionIterator) { l->OpenParsedPath(); };
             auto onCursorLine = [l](PositionIterator, PositionIterator) {
-                l->m_CursorComponents = l->m_PathComponents;
+                if (l->AcceptPathDepth())
+                    l->m_CursorComponents = l->m_PathComponents;
             };
 
             const chset<> componentChars("a-zA-Z0-9_");
@@ -98,13 +133,13 @@ struct ControlLineGrammar : classic::grammar<ControlLineGrammar>
             word = lexeme_d[wordFirst >> *componentChars];
             path = component >> *('.' >> component);
             pathWithVector = path >> !str_p("[]")[onVector];
-            values = (real_p[onValue] | str_p("inf")[onInf]) >> *(';' >> real_p[onValue]);
-            range = ch_p('<') >> !real_p[onMin] >> ',' >> !real_p[onMax] >> '>';
+            values = number_p[onValue] >> *(';' >> number_p[onValue]);
+            range = ch_p('<') >> !number_p[onMin] >> ',' >> !number_p[onMax] >> '>';
             typeTag = ch_p('(') >> (word[onTypeWord] | int_p[onPrecision]) >> ')';
-            enumEntry = ch_p('{') >> word[onEnumName] >> '=' >> real_p[onEnumValue] >> '}';
+            enumEntry = ch_p('{') >> word[onEnumName] >> '=' >> number_p[onEnumValue] >> '}';
             lineEnd = end_p | eol_p | eps_p[onTrailingText];
             parameterLine = (!ch_p('#')[onHash] >> pathWithVector[mark] >> values[mark] >>
-                             !real_p[onStep] >> !range >> !typeTag >> *enumEntry >> lineEnd)[onParameterLine];
+                             !number_p[onStep] >> !range >> !typeTag >> *enumEntry >> lineEnd)[onParameterLine];
             expansionLine = (ch_p('%')[onPercent] >> pathWithVector)[onExpansionLine];
             cursorLine = (ch_p('(') >> path >> ')')[onCursorLine];
             commentLine = lexeme_d[(ch_p('\\') | '/' | ';') >> *anychar_p];
@@ -117,6 +152,16 @@ struct ControlLineGrammar : classic::grammar<ControlLineGrammar>
         const classic::rule<ScannerT>& start() const { return line; }
     };
 };
+
+namespace
+{
+std::string JoinComponents(const std::vector<std::string>& components)
+{
+    std::string joined;
+    for (const std::string& component : components)
+        joined = JoinTuningPath(joined, component);
+    return joined;
+}
 
 unsigned FirstTokenColumn(const std::string& line)
 {
@@ -135,20 +180,71 @@ void TuningControl::CStructLoader::ResetLine()
     m_PathComponents.clear();
 }
 
+TuningControl::CStructLoader::CStructLoader(CBranch* pRoot) : m_pRoot(pRoot) {}
+
+TuningControl::CStructLoader::~CStructLoader() = default;
+
+void TuningControl::CStructLoader::SetPosition(const std::string& source, unsigned line)
+{
+    m_strSource = source;
+    m_uLine = line;
+}
+
+void TuningControl::CStructLoader::LogLineMessage(const char* message, unsigned column) const
+{
+    LogPrint(GlobalLog, "%s : %s [Line: %u; Column: %u]\n", m_strSource.c_str(), message, m_uLine, column);
+}
+
 bool TuningControl::CStructLoader::ParseLine(const std::string& line, int mode)
 {
-    if (line.empty() || line[0] == '\r' || line[0] == '\n')
+    if (std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isspace(c) != 0; }))
         return true;
     m_iMode = mode;
     ResetLine();
+    m_bPathTooDeep = false;
 
-    const ControlLineGrammar grammar(*this);
+    if (!m_pGrammar)
+        m_pGrammar = std::make_unique<ControlLineGrammar>(*this);
+    const ControlLineGrammar& grammar = *m_pGrammar;
+    grammar.m_uFurthestColumn = 0;
     PositionIterator first(line.begin(), line.end(), kPositionFile);
     first.set_tabchars(kTabStop);
     const classic::parse_info<PositionIterator> info = classic::parse(first, PositionIterator(), grammar, classic::space_p);
+    if (m_bPathTooDeep)
+    {
+        m_uFailColumn = FirstTokenColumn(line);
+        LogLineMessage(FormatTemp("Error: A path of more than %u parts is refused", unsigned(kMaxPathDepth)),
+                       m_uFailColumn);
+        return false;
+    }
     if (!info.hit)
         m_uFailColumn = std::max(grammar.m_uFurthestColumn, FirstTokenColumn(line));
     return info.hit;
+}
+
+bool TuningControl::CStructLoader::AcceptPathDepth()
+{
+    m_bPathTooDeep = m_bPathTooDeep || m_PathComponents.size() > kMaxPathDepth;
+    return !m_bPathTooDeep;
+}
+
+void TuningControl::CStructLoader::ClampToRange()
+{
+    for (float& value : m_Values)
+    {
+        float clamped = value;
+        if (m_Info.m_bHasMin && clamped < m_Info.m_fMin)
+            clamped = m_Info.m_fMin;
+        if (m_Info.m_bHasMax && clamped > m_Info.m_fMax)
+            clamped = m_Info.m_fMax;
+        if (clamped == value)
+            continue;
+        LogLineMessage(FormatTemp("Warning: %s: the value %s is outside its range and becomes %s",
+                                  JoinComponents(m_PathComponents).c_str(), FormatTuningNumber(value).c_str(),
+                                  FormatTuningNumber(clamped).c_str()),
+                       1);
+        value = clamped;
+    }
 }
 
 void TuningControl::CStructLoader::AddValue(float value)
@@ -163,7 +259,15 @@ void TuningControl::CStructLoader::AddValue(float value)
 
 void TuningControl::CStructLoader::SetStep(float step)
 {
-    m_Info.m_iStepExponent = step < 1e-10f ? 0 : int(std::trunc(std::log10(step)));
+    if (!(step >= 1e-10f) || std::isinf(step))
+    {
+        m_Info.m_iStepExponent = 0;
+        return;
+    }
+    // A power of ten read back from a saved file may lie a rounding error away from its exponent.
+    const double exponent = std::log10(double(step));
+    const double nearest = std::round(exponent);
+    m_Info.m_iStepExponent = int(std::fabs(exponent - nearest) < 1e-6 ? nearest : std::trunc(exponent));
 }
 
 void TuningControl::CStructLoader::SetTypeWord(const std::string& word)
@@ -187,21 +291,17 @@ void TuningControl::CStructLoader::SetTypeWord(const std::string& word)
 
 void TuningControl::CStructLoader::ReportTrailingText(unsigned column) const
 {
-    LogPrint(GlobalLog, "%s : %s [Line: %u; Column: %u]\n", kPositionFile, "Error: Expected command or object tag", 1u,
-             column);
+    LogLineMessage("Error: Expected command or object tag", column);
 }
 
 void TuningControl::CStructLoader::AddParsedParameter()
 {
-    if (m_iMode != 0 || !m_Info.m_bHidden)
+    if (AcceptPathDepth() && (m_iMode != 0 || !m_Info.m_bHidden))
     {
+        ClampToRange();
         if (m_pRoot->FindLeaf(m_PathComponents))
-        {
-            std::string joined;
-            for (const std::string& component : m_PathComponents)
-                joined = JoinTuningPath(joined, component);
-            LogPrint(GlobalLog, "ошибка файла настроек: неуникальное имя параметра ...%s\n", joined.c_str());
-        }
+            LogPrint(GlobalLog, "ошибка файла настроек: неуникальное имя параметра ...%s\n",
+                     JoinComponents(m_PathComponents).c_str());
         m_pRoot->AddParameter(m_PathComponents, m_Info, m_Values);
     }
     ResetLine();
@@ -210,6 +310,8 @@ void TuningControl::CStructLoader::AddParsedParameter()
 void TuningControl::CStructLoader::OpenParsedPath()
 {
     CNode* node = nullptr;
+    if (!AcceptPathDepth())
+        return;
     if (m_Info.m_bVector)
         node = m_pRoot->FindLeaf(m_PathComponents);
     else
@@ -228,4 +330,29 @@ bool ParseNumberPrefix(const std::string& text, float& number, bool& whole)
     if (info.hit)
         number = float(parsed);
     return info.hit;
+}
+
+std::string FormatTuningNumber(float value)
+{
+    if (std::isinf(value))
+        return value < 0.0f ? "-inf" : "inf";
+    // Not a number has no written form; it is kept as 0.
+    if (std::isnan(value))
+        return "0";
+    std::string text;
+    for (int digits = 1; digits <= std::numeric_limits<double>::max_digits10; ++digits)
+    {
+        text = FormatTemp("%.*g", digits, double(value));
+        float back = 0.0f;
+        bool whole = false;
+        if (!ParseNumberPrefix(text, back, whole) || !whole || back != value)
+            continue;
+        // Plain decimals where they stay short: "80", not "8e+01".
+        for (int wider = digits + 1; text.find('e') != std::string::npos && std::fabs(value) >= 1e-4f &&
+                                     std::fabs(value) < 1e15f && wider <= 16;
+             ++wider)
+            text = FormatTemp("%.*g", wider, double(value));
+        break;
+    }
+    return text;
 }

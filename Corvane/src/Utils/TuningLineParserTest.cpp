@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 namespace
 {
@@ -32,6 +33,8 @@ TEST(ControlFileLine, ParsesEveryForm)
     const char kTrailing[] = "Get : Error: Expected command or object tag [Line: 1; Column: ";
     const char kNotVector[] = "невекторный параметр содержит более одного значения";
     const char kUnknownType[] = "неизвестный тип параметра: flt";
+    const char kClamped[] = "Get : Warning: A.B: the value ";
+    constexpr float kInf = std::numeric_limits<float>::infinity();
     const struct
     {
         const char* line;
@@ -60,8 +63,16 @@ TEST(ControlFileLine, ParsesEveryForm)
         {"#A.B 1", 0, true, kNoLeaf, ""},
         {"#A.B 1", 1, true, {"A.B", {1}, 0, 0, -5, false, 0, false, 0, false}, ""},
         {"#A.B 1", 2, true, {"A.B", {1}, 0, 0, -5, false, 0, false, 0, true}, ""},
-        {"A.B inf", 2, true, {"A.B", {0}, 0, 0, -5, false, 0, false, 0, false}, ""},
-        {"A.B -inf", 2, false, kNoLeaf, ""},
+        {"A.B inf", 2, true, {"A.B", {kInf}, 0, 0, -5, false, 0, false, 0, false}, ""},
+        {"A.B -inf", 2, true, {"A.B", {-kInf}, 0, 0, -5, false, 0, false, 0, false}, ""},
+        {"A.B[] inf; -inf; 1", 2, true, {"A.B", {kInf, -kInf, 1}, 0, 0, -5, false, 0, false, 0, false}, ""},
+        {"A.B 1 <-inf, inf>", 2, true, {"A.B", {1}, 0, 0, -5, true, -kInf, true, kInf, false}, ""},
+        {"A.B 1 inf", 2, true, {"A.B", {1}, 0, 0, -5, false, 0, false, 0, false}, ""},
+        {"A.B 1 0.001", 2, true, {"A.B", {1}, 0, -3, -5, false, 0, false, 0, false}, ""},
+        {"A.B 150 <0, 100>", 2, true, {"A.B", {100}, 0, 0, -5, true, 0, true, 100, false}, kClamped},
+        {"A.B -5 <0, >", 2, true, {"A.B", {0}, 0, 0, -5, true, 0, false, 0, false}, "the value -5 is outside"},
+        {"A.B inf <, 2>", 2, true, {"A.B", {2}, 0, 0, -5, false, 0, true, 2, false}, "the value inf is outside"},
+        {"A.B[] -1; 2; 9 <0, 5>", 2, true, {"A.B", {0, 2, 5}, 0, 0, -5, true, 0, true, 5, false}, "value 9 is"},
         {"A.B 1 (int) <0, 1>", 2, true, {"A.B", {1}, 1, 0, 0, false, 0, false, 0, false}, kTrailing},
         {"A.B 1 <0, 1> 0.1", 2, true, {"A.B", {1}, 0, 0, -5, true, 0, true, 1, false}, kTrailing},
         {"A.B 1 // a trailing comment", 2, true, {"A.B", {1}, 0, 0, -5, false, 0, false, 0, false}, kTrailing},
@@ -72,7 +83,8 @@ TEST(ControlFileLine, ParsesEveryForm)
         {"// comment", 2, true, kNoLeaf, ""},
         {"  ; comment", 2, true, kNoLeaf, ""},
         {"\\ comment", 2, true, kNoLeaf, ""},
-        {"  ", 2, false, kNoLeaf, ""},
+        {"  ", 2, true, kNoLeaf, ""},
+        {" \t \r\n", 2, true, kNoLeaf, ""},
         {"", 2, true, kNoLeaf, ""},
         {"\r", 2, true, kNoLeaf, ""},
         {"\n", 2, true, kNoLeaf, ""},

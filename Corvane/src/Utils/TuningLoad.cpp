@@ -6,12 +6,14 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
 const char kControlFileType[] = "CONTROLFILE";
 constexpr int kControlFileId = 106;
 constexpr int kLinePieceSize = 1024;
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The bytes of one of the program's own "CONTROLFILE" resources, or false when it is missing.
 bool ReadControlResource(int id, std::string& text)
@@ -24,27 +26,37 @@ bool ReadControlResource(int id, std::string& text)
     return true;
 }
 
-std::vector<std::string> SplitAtLineFeeds(const std::string& text)
+bool StartsWithByteOrderMark(const char* text)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end + 1 - start));
-    lines.push_back(text.substr(start));
-    return lines;
+    return strncmp(text, kByteOrderMark, sizeof(kByteOrderMark) - 1) == 0;
 }
 }  // namespace
+
+std::vector<std::string> SplitControlText(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = StartsWithByteOrderMark(text.c_str()) ? sizeof(kByteOrderMark) - 1 : 0;
+    for (;;)
+    {
+        const size_t end = text.find_first_of("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            return lines;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+}
 
 bool ParseControlLines(TuningControl::CStructLoader& loader, const std::vector<std::string>& lines, int mode,
                        const std::string& source)
 {
     for (size_t i = 0; i < lines.size(); ++i)
     {
-        if (loader.ParseLine(lines[i], mode))
+        loader.SetPosition(source, unsigned(i + 1));
+        const std::string& line = lines[i];
+        const bool byteOrderMark = i == 0 && StartsWithByteOrderMark(line.c_str());
+        if (loader.ParseLine(byteOrderMark ? line.substr(sizeof(kByteOrderMark) - 1) : line, mode))
             continue;
-        LogPrint(GlobalLog, "%s : %s [Line: %u; Column: %u]\n", source.c_str(),
-                 "Error: Unrecognised line, the rest of the file is skipped", unsigned(i + 1),
-                 loader.GetFailColumn());
+        loader.LogLineMessage("Error: Unrecognised line, the rest of the file is skipped", loader.GetFailColumn());
         return false;
     }
     return true;
@@ -61,7 +73,7 @@ bool TuningControl::LoadFromResource()
     std::string text;
     bool result = ReadControlResource(kControlFileId, text);
     if (result)
-        result = ParseControlLines(*m_pLoader, SplitAtLineFeeds(text), 2,
+        result = ParseControlLines(*m_pLoader, SplitControlText(text), 2,
                                    std::string(kControlFileType) + " " + std::to_string(kControlFileId));
     FinishLoading();
     return result;
@@ -72,6 +84,12 @@ bool TuningControl::LoadLines(const std::vector<std::string>& lines, int mode, c
     const bool result = !lines.empty() && ParseControlLines(*m_pLoader, lines, mode, source);
     FinishLoading();
     return result;
+}
+
+bool TuningControl::LoadText(const std::string& text, int mode, const std::string& source)
+{
+    // An empty text holds no line at all, and loads nothing.
+    return LoadLines(text.empty() ? std::vector<std::string>() : SplitControlText(text), mode, source);
 }
 
 bool TuningControl::LoadFile(const std::string& path, int mode)
@@ -87,7 +105,9 @@ bool TuningControl::LoadFile(const std::string& path, int mode)
     char piece[kLinePieceSize];
     for (int counter = 1; fgets(piece, sizeof(piece), file); ++counter)
     {
-        if (m_pLoader->ParseLine(piece, mode))
+        m_pLoader->SetPosition(path, unsigned(counter));
+        const bool byteOrderMark = counter == 1 && StartsWithByteOrderMark(piece);
+        if (m_pLoader->ParseLine(byteOrderMark ? piece + sizeof(kByteOrderMark) - 1 : piece, mode))
             continue;
         LogPrint(GlobalLog, "ошибка описания параметра в строке %i '%s'\n", counter, piece);
         result = false;
@@ -114,10 +134,8 @@ bool TuningControl::Load(const std::string& path, int resourceId, int mode)
         std::string text;
         found = ReadControlResource(resourceId, text);
         source = std::string(kControlFileType) + " " + std::to_string(resourceId);
-        for (std::string& line : SplitAtLineFeeds(text))
+        for (std::string& line : SplitControlText(text))
         {
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
             // A longer line than a reading buffer holds ends the reading.
             if (line.size() > kLinePieceSize - 2)
                 break;

@@ -8,6 +8,8 @@
 namespace
 {
 constexpr int kBackupCount = 5;
+// The readers take lines of at most 1,023 bytes with their line end, which is "\r\n" on disk.
+constexpr size_t kMaxLineLength = 1021;
 
 std::string BackupName(const std::string& path, int number)
 {
@@ -24,6 +26,13 @@ bool Move(const std::string& from, const std::string& to)
     return MoveFileA(from.c_str(), to.c_str()) != FALSE;
 }
 
+// A line of at most kMaxLineLength bytes and its end; a longer one (a path of that length) is left out.
+void WriteLine(FILE* pFile, const std::string& line)
+{
+    if (line.size() <= kMaxLineLength)
+        fprintf(pFile, "%s\n", line.c_str());
+}
+
 const char* TypeTag(const TuningControl::CParamInfo& info)
 {
     switch (info.m_iType)
@@ -36,39 +45,60 @@ const char* TypeTag(const TuningControl::CParamInfo& info)
         return info.m_iPrecision == TuningControl::CParamInfo::kNoPrecision ? "" : FormatTemp(" (%i)", info.m_iPrecision);
     }
 }
+
+// What follows the values: step, range, type tag and enumeration, each number in its shortest exact form.
+std::string DescriptionText(const TuningControl::CParamInfo& info)
+{
+    std::string text;
+    if (info.m_iStepExponent != 0)
+        text += " " + FormatTuningNumber(info.GetStep());
+    if (info.m_bHasMin || info.m_bHasMax)
+    {
+        text += " <";
+        if (info.m_bHasMin)
+            text += FormatTuningNumber(info.m_fMin);
+        text += ", ";
+        if (info.m_bHasMax)
+            text += FormatTuningNumber(info.m_fMax);
+        text += ">";
+    }
+    text += TypeTag(info);
+    for (const auto& entry : info.m_Enumeration)
+        text += " {" + entry.first + " = " + FormatTuningNumber(entry.second) + "}";
+    return text;
+}
 }  // namespace
 
 void TuningControl::CLeaf::WriteValues(FILE* pFile, const std::string& path) const
 {
-    if (m_Info.m_bHidden || !GetValue(0).m_bUsed)
-        fputs("#", pFile);
-    fputs(path.c_str(), pFile);
+    std::string line = m_Info.m_bHidden || !GetValue(0).m_bUsed ? "#" + path : path;
     if (m_Info.m_bVector)
-        fputs("[]", pFile);
-    for (int i = 0; i < GetValueCount(); ++i)
-        fprintf(pFile, i == 0 ? " %.10f" : "; %.10f", double(GetValue(i).m_fValue));
-    if (m_Info.m_iStepExponent != 0)
-        fprintf(pFile, " %.10f", double(m_Info.GetStep()));
-    if (m_Info.m_bHasMin || m_Info.m_bHasMax)
+        line += "[]";
+    const std::string tail = DescriptionText(m_Info);
+    int written = 0;
+    for (; written < GetValueCount(); ++written)
     {
-        fputs(" <", pFile);
-        if (m_Info.m_bHasMin)
-            fprintf(pFile, "%.10f", double(m_Info.m_fMin));
-        fputs(", ", pFile);
-        if (m_Info.m_bHasMax)
-            fprintf(pFile, "%.10f", double(m_Info.m_fMax));
-        fputs(">", pFile);
+        const std::string value = (written == 0 ? " " : "; ") + FormatTuningNumber(GetValue(written).m_fValue);
+        if (line.size() + value.size() + tail.size() > kMaxLineLength)
+            break;
+        line += value;
     }
-    fputs(TypeTag(m_Info), pFile);
-    for (const auto& entry : m_Info.m_Enumeration)
-        fprintf(pFile, " {%s = %f}", entry.first.c_str(), double(entry.second));
-    fputs("\n", pFile);
+    if (written == 0)
+    {
+        LogPrint(GlobalLog, "ERROR: '%s' does not fit in a line of %u bytes and is not saved\n", path.c_str(),
+                 unsigned(kMaxLineLength));
+        return;
+    }
+    if (written < GetValueCount())
+        LogPrint(GlobalLog, "ERROR: '%s' keeps %i of its %i values, a line holds %u bytes\n", path.c_str(), written,
+                 GetValueCount(), unsigned(kMaxLineLength));
+    WriteLine(pFile, line + tail);
 }
 
 void TuningControl::CLeaf::WriteExpanded(FILE* pFile, const std::string& path) const
 {
     if (m_Info.m_bVector && m_bExpanded)
-        fprintf(pFile, "%%%s[] \n", path.c_str());
+        WriteLine(pFile, "%" + path + "[] ");
 }
 
 void TuningControl::CBranch::WriteValues(FILE* pFile, const std::string& path) const
@@ -82,7 +112,7 @@ void TuningControl::CBranch::WriteValues(FILE* pFile, const std::string& path) c
 void TuningControl::CBranch::WriteExpanded(FILE* pFile, const std::string& path) const
 {
     if (m_bExpanded && !path.empty())
-        fprintf(pFile, "%%%s \n", path.c_str());
+        WriteLine(pFile, "%" + path + " ");
     for (const auto& child : m_Branches)
         child.second.WriteExpanded(pFile, JoinTuningPath(path, child.first));
     for (const auto& child : m_Leaves)
@@ -92,7 +122,7 @@ void TuningControl::CBranch::WriteExpanded(FILE* pFile, const std::string& path)
 void TuningControl::WriteCursor(FILE* pFile) const
 {
     if (!m_strCursorPath.empty())
-        fprintf(pFile, "(%s) \n", m_strCursorPath.c_str());
+        WriteLine(pFile, "(" + m_strCursorPath + ") ");
 }
 
 bool TuningControl::Save(const std::string& path)

@@ -338,22 +338,14 @@ void TuningControl::CBranch::SetFilterMatch(bool match)
 
 TuningControl::CBranch* TuningControl::CBranch::FindChildBranch(const std::string& name)
 {
-    for (auto& child : m_Branches)
-    {
-        if (child.first == name)
-            return &child.second;
-    }
-    return nullptr;
+    const auto found = m_BranchIndex.find(name);
+    return found == m_BranchIndex.end() ? nullptr : found->second;
 }
 
 TuningControl::CLeaf* TuningControl::CBranch::FindChildLeaf(const std::string& name)
 {
-    for (auto& child : m_Leaves)
-    {
-        if (child.first == name)
-            return &child.second;
-    }
-    return nullptr;
+    const auto found = m_LeafIndex.find(name);
+    return found == m_LeafIndex.end() ? nullptr : found->second;
 }
 
 TuningControl::CLeaf* TuningControl::CBranch::FindLeaf(const std::vector<std::string>& components)
@@ -377,13 +369,17 @@ TuningControl::CBranch* TuningControl::CBranch::FindBranch(const std::vector<std
 TuningControl::CBranch& TuningControl::CBranch::AppendBranch(const std::string& name)
 {
     m_Branches.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
-    return m_Branches.back().second;
+    CBranch& branch = m_Branches.back().second;
+    m_BranchIndex.emplace(name, &branch);
+    return branch;
 }
 
 TuningControl::CLeaf& TuningControl::CBranch::AppendLeaf(const std::string& name)
 {
     m_Leaves.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
-    return m_Leaves.back().second;
+    CLeaf& leaf = m_Leaves.back().second;
+    m_LeafIndex.emplace(name, &leaf);
+    return leaf;
 }
 
 TuningControl::CLeaf& TuningControl::CBranch::AddParameter(const std::vector<std::string>& components,

@@ -49,7 +49,8 @@ public:
     ~CBinaryFont();
 
     // Parses a whole font file held in memory and creates the atlas texture on the device
-    // manager's device. A file whose counts or sizes run past its end is refused and logged.
+    // manager's device. A file whose counts or sizes run past its end, whose atlas size is not its
+    // image's, or whose image does not load is refused and logged; the font then stays as it was.
     bool Load(const void* pData, size_t size);
     bool LoadFromFile(const std::string& path);
     // An RT_RCDATA resource of the program, by name (case-insensitive).
@@ -63,6 +64,10 @@ public:
     const std::vector<KerningRecord>& GetKerningRecords() const { return m_KerningPairs; }
 
 private:
+    // Load's work on an empty font.
+    bool Build(const void* pData, size_t size);
+    void Swap(CBinaryFont& other);
+
     ComRef<IDirect3DTexture9> m_pTexture;
     std::vector<Glyph> m_Glyphs;
     std::vector<KerningRecord> m_KerningPairs;

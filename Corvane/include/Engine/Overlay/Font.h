@@ -44,9 +44,9 @@ public:
     HRESULT LoadFromFiles(const std::string& name);
     void FillBuffers();
     void Release();
-    // Reads descriptor text; lines that do not parse, or that come before a usable "common" line,
-    // are skipped.
-    void ParseDescriptor(const std::string& text);
+    // Reads descriptor text (lines ended by "\r\n", "\n" or "\r"); lines that do not parse, or that
+    // come before a usable "common" line, are skipped. Returns how many characters it took.
+    int ParseDescriptor(const std::string& text);
 
     void SetTextColor(float r, float g, float b, float a);
     void SetBackgroundColor(D3DCOLOR color);
@@ -68,7 +68,9 @@ public:
                          float g, float b, float a);
 
 private:
-    void ParseLine(const std::string& line);
+    bool ParseLine(const std::string& line);
+    // S_OK when the descriptor gave at least one character; else logged under source, E_FAIL.
+    HRESULT ReadDescriptor(const std::string& text, const std::string& source);
 
     float m_TextColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_BackgroundColor[4] = {};

@@ -8,9 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// Size in bytes of the named file, 0 when it cannot be opened; pExists (when given) tells which.
-int32_t GetFileSizeByName(const char* fileName, bool* pExists = nullptr);
+// Size in bytes of the named file (64 bits), 0 when it cannot be opened; pExists (when given) tells which.
+int64_t GetFileSizeByName(const char* fileName, bool* pExists = nullptr);
+// The whole named file, when it opens, holds at most maxSize bytes and reads whole. Each refusal is
+// logged as "<what> refused: ..." with the path.
+bool ReadDiskFile(const std::string& path, uint64_t maxSize, const char* what, std::vector<char>& bytes);
 
 // The folder of the program file with its trailing backslash; empty when the path has no backslash.
 void GetModuleDirectory(char* buffer, size_t size);

@@ -143,6 +143,8 @@ public:
     bool LoadFromStorage(const std::string& path, int mode);
     // Parses the lines in order until the first failure, logged under the name source.
     bool LoadLines(const std::vector<std::string>& lines, int mode, const std::string& source);
+    // A whole control file's text, cut into lines at any of the three line ends.
+    bool LoadText(const std::string& text, int mode, const std::string& source);
     bool Load(const std::string& path, int resourceId, int mode);
 
     // Saving through path + ".tmp" with five numbered backups.

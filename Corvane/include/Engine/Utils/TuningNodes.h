@@ -4,6 +4,7 @@
 #pragma once
 
 #include <list>
+#include <unordered_map>
 
 class TuningControl::CNode
 {
@@ -142,4 +143,7 @@ private:
 
     BranchList m_Branches;
     LeafList m_Leaves;
+    // Children by name, so that a branch of many children finds each in constant time.
+    std::unordered_map<std::string, CBranch*> m_BranchIndex;
+    std::unordered_map<std::string, CLeaf*> m_LeafIndex;
 };
