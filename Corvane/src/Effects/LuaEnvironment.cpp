@@ -1,7 +1,6 @@
 #include "Engine/Effects/LuaEnvironment.h"
 
 #include "Engine/Effects/LuaGlobals.h"
-#include "Engine/Effects/MetaTextFunctions.h"
 #include "Engine/Utils/Log.h"
 
 extern "C" {
@@ -70,21 +69,22 @@ CLuaEnvironment::CLuaEnvironment() : m_pState(OpenState())
 
 CLuaEnvironment::~CLuaEnvironment() = default;
 
-void CLuaEnvironment::SetVariableTableName(const std::string& name)
+void CLuaEnvironment::SetVariableTable(const std::string& name, LuaCFunction index)
 {
     m_strVariableTableName = name;
+    m_pVariableIndex = index;
     CreateVariableTable();
 }
 
 void CLuaEnvironment::CreateVariableTable()
 {
     lua_State* const state = m_pState.get();
-    if (!state || m_strVariableTableName.empty())
+    if (!state || m_strVariableTableName.empty() || !m_pVariableIndex)
         return;
     // The table stays empty, so every read of a field reaches the index function.
     lua_newtable(state);
     LuaSetGlobal(state, m_strVariableTableName.c_str());
-    lua_pushcfunction(state, &VariableIndex);
+    lua_pushcfunction(state, m_pVariableIndex);
     LuaSetGlobal(state, kVariableIndexName);
     LuaGetGlobal(state, m_strVariableTableName.c_str());
     lua_newtable(state);

@@ -162,7 +162,7 @@ void RegisterMetaTextFunctions(CLuaEnvironment& environment)
 std::unique_ptr<CLuaEnvironment> CreateMetaTextEnvironment()
 {
     auto environment = std::make_unique<CLuaEnvironment>();
-    environment->SetVariableTableName("Variable");
+    environment->SetVariableTable("Variable", &VariableIndex);
     RegisterMetaTextFunctions(*environment);
     return environment;
 }

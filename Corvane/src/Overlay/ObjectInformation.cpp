@@ -1,17 +1,17 @@
 #include "Engine/Overlay/ObjectInformation.h"
 
-#include "Engine/Overlay/ObjectInformationPanel.h"
+#include "Engine/Overlay/ObjectInformationRegistry.h"
 
 CObjectInformation::CObjectInformation()
 {
-    if (CObjectInformationPanel* panel = CObjectInformationPanel::GetInstance())
-        panel->AddObject(this);
+    if (IObjectInformationRegistry* const registry = GetObjectInformationRegistry())
+        registry->AddObject(this);
 }
 
 CObjectInformation::CObjectInformation(const CObjectInformation& other) : m_bEnabled(other.m_bEnabled)
 {
-    if (CObjectInformationPanel* panel = CObjectInformationPanel::GetInstance())
-        panel->AddObject(this);
+    if (IObjectInformationRegistry* const registry = GetObjectInformationRegistry())
+        registry->AddObject(this);
 }
 
 CObjectInformation& CObjectInformation::operator=(const CObjectInformation& other)
@@ -23,6 +23,6 @@ CObjectInformation& CObjectInformation::operator=(const CObjectInformation& othe
 CObjectInformation::~CObjectInformation()
 {
     // Never makes a panel: at the end of the process the panel may be gone before its objects.
-    if (CObjectInformationPanel* panel = CObjectInformationPanel::PeekInstance())
-        panel->RemoveObject(this);
+    if (IObjectInformationRegistry* const registry = PeekObjectInformationRegistry())
+        registry->RemoveObject(this);
 }

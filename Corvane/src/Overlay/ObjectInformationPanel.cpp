@@ -57,6 +57,16 @@ std::string MapLetters(uint32_t filledSlots)
 }
 }  // namespace
 
+IObjectInformationRegistry* GetObjectInformationRegistry()
+{
+    return CObjectInformationPanel::GetInstance();
+}
+
+IObjectInformationRegistry* PeekObjectInformationRegistry()
+{
+    return CObjectInformationPanel::PeekInstance();
+}
+
 CObjectInformationPanel::CObjectInformationPanel()
 {
     m_Text.SetFont(&m_Font);

@@ -6,6 +6,7 @@
 #include "Engine/Scene/MaxNoiseModifier.h"
 #include "Engine/Utils/FloatMath.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/Singleton.h"
 
 #include "Scene.pb.h"
 
@@ -21,13 +22,13 @@ constexpr float kDefaultNearPlane = 10.0f;
 constexpr float kDefaultFarPlane = 10000.0f;
 constexpr int kMatrixValues = 16;
 
-Camera* g_pCurrentCamera = nullptr;
-
-FrustumPlanes& PublishedPlanes()
+// The camera applied last and the frustum planes it published, kept for the process; the camera is
+// not owned and leaves the record when it is destroyed.
+struct SAppliedCamera : singleton<SAppliedCamera>
 {
-    static FrustumPlanes planes = MakeEmptyFrustum();
-    return planes;
-}
+    Camera* pCamera = nullptr;
+    FrustumPlanes Planes = MakeEmptyFrustum();
+};
 
 struct SLens
 {
@@ -141,8 +142,9 @@ void Camera::CopyCameraMembers(const Camera& source)
 
 Camera::~Camera()
 {
-    if (g_pCurrentCamera == this)
-        g_pCurrentCamera = nullptr;
+    SAppliedCamera* const applied = SAppliedCamera::PeekInstance();
+    if (applied && applied->pCamera == this)
+        applied->pCamera = nullptr;
     if (GetBillboardCamera() == this)
         SetBillboardCamera(nullptr);
     if (EnvironmentMap::GetCamera() == this)
@@ -208,7 +210,9 @@ const float* Camera::GetWorldPosition() const
 
 void Camera::Apply()
 {
-    g_pCurrentCamera = this;
+    SAppliedCamera* const applied = SAppliedCamera::GetInstance();
+    if (applied)
+        applied->pCamera = this;
     UpdateViewMatrix();
     CDeviceManager* const manager = CDeviceManager::GetInstance();
     if (manager->GetDevice())
@@ -216,7 +220,9 @@ void Camera::Apply()
         manager->SetTransform(D3DTS_VIEW, &m_View);
         manager->SetTransform(D3DTS_PROJECTION, &m_Projection);
     }
-    PublishedPlanes() = UpdateFrustumPlanes();
+    const FrustumPlanes& planes = UpdateFrustumPlanes();
+    if (applied)
+        applied->Planes = planes;
 }
 
 void Camera::SetPosition(const D3DXVECTOR3& point)
@@ -465,12 +471,15 @@ D3DXVECTOR3 Camera::GetPickRay(float x, float y)
 
 const FrustumPlanes& Camera::GetFrustumPlanes()
 {
-    return PublishedPlanes();
+    static const FrustumPlanes kNoPlanes = MakeEmptyFrustum();
+    const SAppliedCamera* const applied = SAppliedCamera::GetInstance();
+    return applied ? applied->Planes : kNoPlanes;
 }
 
 Camera* Camera::GetCurrentCamera()
 {
-    return g_pCurrentCamera;
+    const SAppliedCamera* const applied = SAppliedCamera::PeekInstance();
+    return applied ? applied->pCamera : nullptr;
 }
 
 const D3DXMATRIX& GetCameraViewMatrix(const Camera& camera)

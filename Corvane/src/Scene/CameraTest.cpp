@@ -326,15 +326,7 @@ TEST(Camera, CubeCornersInTheFrustum)
     EXPECT_FALSE(DXUtil::IsCubeCornerInFrustum(camera, D3DXVECTOR3(0, 0, 0), 9.0f));
 }
 
-class CameraEnvironmentMap : public CTestDeviceFixture
-{
-protected:
-    void TearDown() override
-    {
-        EnvironmentMap::SetCamera(nullptr);
-        CTestDeviceFixture::TearDown();
-    }
-};
+using CameraEnvironmentMap = CTestDeviceFixture;
 
 TEST_F(CameraEnvironmentMap, CubeTextureFollowsTheCameraRotationOnly)
 {

@@ -1,17 +1,21 @@
 #include "Engine/Scene/MaxNoiseModifier.h"
 
-#include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/GeometryHelpers.h"
 #include "Engine/Scene/ImprovedNoise.h"
 #include "Engine/Utils/FloatMath.h"
+#include "Engine/Utils/Singleton.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-Camera* g_pNoiseCamera = nullptr;
+// The camera every noise modifier's fade measures from; not owned.
+struct SNoiseCamera : singleton<SNoiseCamera>
+{
+    const Object* pCamera = nullptr;
+};
 
 D3DXVECTOR3 NoiseAt(const D3DXVECTOR3& sample, float time)
 {
@@ -33,14 +37,16 @@ void NoiseDisplacePoint(D3DXVECTOR3& out, const D3DXVECTOR3& point, float time, 
     out = point + Scale(NoiseAt(frequency * point, time * timeScale), strength);
 }
 
-void MaxNoiseModifier::SetCamera(Camera* camera)
+void MaxNoiseModifier::SetCamera(const Object* camera)
 {
-    g_pNoiseCamera = camera;
+    if (SNoiseCamera* const noise = SNoiseCamera::GetInstance())
+        noise->pCamera = camera;
 }
 
-Camera* MaxNoiseModifier::GetCamera()
+const Object* MaxNoiseModifier::GetCamera()
 {
-    return g_pNoiseCamera;
+    const SNoiseCamera* const noise = SNoiseCamera::PeekInstance();
+    return noise ? noise->pCamera : nullptr;
 }
 
 void MaxNoiseModifier::SetTimeOffset(float offset)
@@ -128,10 +134,11 @@ bool MaxNoiseModifier::FindFade(const Object& object, float& fade) const
     fade = 1;
     if (!m_bCameraFade)
         return true;
-    if (!g_pNoiseCamera)
+    const Object* const noiseCamera = GetCamera();
+    if (!noiseCamera)
         return false;
     const D3DXMATRIX& own = object.GetWorldMatrix();
-    const D3DXMATRIX& camera = g_pNoiseCamera->GetWorldMatrix();
+    const D3DXMATRIX& camera = noiseCamera->GetWorldMatrix();
     const D3DXVECTOR3 offset(own._41 - camera._41, own._42 - camera._42, own._43 - camera._43);
     const float distance = D3DXVec3Length(&offset);
     if (distance <= m_fFadeNear)

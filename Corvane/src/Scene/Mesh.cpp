@@ -4,13 +4,20 @@
 #include "Engine/Scene/GeometryHelpers.h"
 #include "Engine/Scene/VertexFormat.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/Singleton.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-float g_fDebugVectorsLength = 0.01f;
+constexpr float kDefaultDebugVectorsLength = 0.01f;
+
+// The length of the normals and tangents every mesh's debug drawing shows, in world units.
+struct SDebugVectors : singleton<SDebugVectors>
+{
+    float fLength = kDefaultDebugVectorsLength;
+};
 }  // namespace
 
 Mesh::Mesh(const std::string& bufferName, DWORD fvf, uint32_t vertexCount, const void* vertices, uint32_t byteSize)
@@ -76,10 +83,12 @@ void Mesh::SetVertexBufferUsage(DWORD usage)
 
 void Mesh::SetDebugVectorsLength(float length)
 {
-    g_fDebugVectorsLength = length;
+    if (SDebugVectors* const vectors = SDebugVectors::GetInstance())
+        vectors->fLength = length;
 }
 
 float Mesh::GetDebugVectorsLength()
 {
-    return g_fDebugVectorsLength;
+    const SDebugVectors* const vectors = SDebugVectors::GetInstance();
+    return vectors ? vectors->fLength : kDefaultDebugVectorsLength;
 }

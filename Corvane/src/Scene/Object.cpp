@@ -1,10 +1,10 @@
 #include "Engine/Scene/Object.h"
 
-#include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/GeometryHelpers.h"
 #include "Engine/Scene/ObjectModifier.h"
 #include "Engine/Scene/SqrtTable.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/Singleton.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +12,11 @@
 
 namespace
 {
-Camera* g_pBillboardCamera = nullptr;
+// The camera every billboard turns to; not owned.
+struct SBillboardCamera : singleton<SBillboardCamera>
+{
+    Camera* pCamera = nullptr;
+};
 
 const nlohmann::json& NullValue()
 {
@@ -170,12 +174,14 @@ const nlohmann::json& Object::GetPropertyValue() const
 
 void Object::SetBillboardCamera(Camera* camera)
 {
-    g_pBillboardCamera = camera;
+    if (SBillboardCamera* const billboard = SBillboardCamera::GetInstance())
+        billboard->pCamera = camera;
 }
 
 Camera* Object::GetBillboardCamera()
 {
-    return g_pBillboardCamera;
+    const SBillboardCamera* const billboard = SBillboardCamera::PeekInstance();
+    return billboard ? billboard->pCamera : nullptr;
 }
 
 void Object::ShowGeometryChildren()
@@ -192,7 +198,7 @@ void Object::SetGeometryChildrenVisible(bool visible)
 {
     for (Object* child : m_Children)
         if (child->GetType() == kGeomObject)
-            static_cast<GeomObject*>(child)->SetVisible(visible, true);
+            child->SetVisible(visible, true);
 }
 
 void Object::AddModifier(ObjectModifier* modifier)

@@ -3,10 +3,12 @@
 // sound object adds itself when it is made and takes itself out when it goes.
 #pragma once
 
-#include "Engine/Sound/SoundObject.h"
+#include "Engine/Sound/SoundLoadingProgress.h"
 #include "Engine/Utils/Singleton.h"
 
 #include <vector>
+
+class SoundObject;
 
 class CLiveSounds : public singleton<CLiveSounds>
 {
@@ -15,14 +17,14 @@ public:
     void Remove(SoundObject* sound);
     const std::vector<SoundObject*>& GetSounds() const { return m_Sounds; }
 
-    SoundObject::CLoadingProgressHandler* GetLoadingHandler() const { return m_pLoadingHandler; }
-    void SetLoadingHandler(SoundObject::CLoadingProgressHandler* handler) { m_pLoadingHandler = handler; }
+    CSoundLoadingProgressHandler* GetLoadingHandler() const { return m_pLoadingHandler; }
+    void SetLoadingHandler(CSoundLoadingProgressHandler* handler) { m_pLoadingHandler = handler; }
 
     float GetWorldScale() const { return m_fWorldScale; }
     void SetWorldScale(float scale) { m_fWorldScale = scale; }
 
 private:
     std::vector<SoundObject*> m_Sounds;
-    SoundObject::CLoadingProgressHandler* m_pLoadingHandler = nullptr;
+    CSoundLoadingProgressHandler* m_pLoadingHandler = nullptr;
     float m_fWorldScale = 1.0f;
 };

@@ -12,7 +12,7 @@
 // then on GetInstance gives null, so an observer destroyed later finds no library and skips it.
 #pragma once
 
-#include "Engine/Effects/EffectUpdateObserver.h"
+#include "Engine/Effects/EffectUpdateManager.h"
 #include "Engine/Utils/Singleton.h"
 
 #include <cstdint>

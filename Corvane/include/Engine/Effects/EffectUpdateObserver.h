@@ -8,30 +8,11 @@
 //   };
 #pragma once
 
+#include "Engine/Effects/EffectUpdateListener.h"
+
 #include <memory>
-#include <vector>
 
-class Effect;
-class EffectUpdateObserver;
-
-class EffectUpdateManager
-{
-public:
-    // The same observer may be added twice; it is then told twice.
-    virtual void AddObserver(EffectUpdateObserver* observer);
-    // Removes every occurrence.
-    virtual void RemoveObserver(EffectUpdateObserver* observer);
-    // An observer must not add or remove observers from inside OnEffectUpdated.
-    virtual void NotifyEffectUpdated(const std::weak_ptr<Effect>& effect);
-
-protected:
-    ~EffectUpdateManager() = default;
-
-private:
-    std::vector<EffectUpdateObserver*> m_Observers;
-};
-
-class EffectUpdateObserver
+class EffectUpdateObserver : public IEffectUpdateListener
 {
 public:
     // Registers with the effect library (made over the main storage when it does not exist yet);
@@ -42,6 +23,4 @@ public:
     EffectUpdateObserver& operator=(const EffectUpdateObserver&) { return *this; }
     // Leaves the library when it still exists; never brings one up.
     virtual ~EffectUpdateObserver();
-
-    virtual void OnEffectUpdated(const std::weak_ptr<Effect>& effect) = 0;
 };

@@ -5,7 +5,7 @@
 // owns the one environment of the program.
 //
 //   CLuaEnvironment environment;
-//   environment.SetVariableTableName("Variable");
+//   environment.SetVariableTable("Variable", &VariableIndex);
 //   RegisterMetaTextFunctions(environment);
 #pragma once
 
@@ -31,8 +31,9 @@ public:
     // Null when Lua could not open a state.
     lua_State* GetState() const { return m_pState.get(); }
 
-    // Stores the name and makes the table in the current state; an empty name makes none.
-    void SetVariableTableName(const std::string& name);
+    // Stores the name and makes the table in the current state; an empty name makes none. Every
+    // read of a field of the table is answered by the index function (its "__index").
+    void SetVariableTable(const std::string& name, LuaCFunction index);
     // Keeps the function for every later state and sets it as a global of this one. The function
     // must not let a C++ exception leave it (see LuaGuard in the effects code).
     void RegisterFunction(LuaCFunction function, const std::string& name);
@@ -52,4 +53,5 @@ private:
     std::unique_ptr<lua_State, SStateCloser> m_pState;
     std::vector<std::pair<LuaCFunction, std::string>> m_Functions;
     std::string m_strVariableTableName;
+    LuaCFunction m_pVariableIndex = nullptr;
 };

@@ -11,13 +11,14 @@
 #include "Engine/Overlay/BinaryFont.h"
 #include "Engine/Overlay/CachedText.h"
 #include "Engine/Overlay/ObjectInformation.h"
+#include "Engine/Overlay/ObjectInformationRegistry.h"
 #include "Engine/Utils/Singleton.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class CObjectInformationPanel : public singleton<CObjectInformationPanel>
+class CObjectInformationPanel : public IObjectInformationRegistry, public singleton<CObjectInformationPanel>
 {
 public:
     // The camera the panel measures distances from.
@@ -48,9 +49,9 @@ public:
 
     bool ReloadFont();
 
-    void AddObject(CObjectInformation* pObject);
+    void AddObject(CObjectInformation* pObject) override;
     // Also lets go of the object when it is the highlighted or the selected one.
-    void RemoveObject(CObjectInformation* pObject);
+    void RemoveObject(CObjectInformation* pObject) override;
     const std::vector<CObjectInformation*>& GetObjects() const { return m_Objects; }
 
     // Not owned; null is ignored.

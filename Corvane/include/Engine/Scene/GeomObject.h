@@ -33,7 +33,7 @@ public:
     Mesh* GetMesh(size_t index) const { return index < m_Meshes.size() ? m_Meshes[index].Get() : nullptr; }
 
     // Recursive: every geometry descendant follows.
-    void SetVisible(bool visible, bool recursive);
+    void SetVisible(bool visible, bool recursive) override;
     void SetCanBeOccluded(bool on) { m_bCanBeOccluded = on; }
     bool CanBeOccluded() const { return m_bCanBeOccluded; }
 

@@ -12,8 +12,6 @@
 
 #include <vector>
 
-class Camera;
-
 // The point displaced by noise at the time: the sample point is frequency x point, the noise time
 // time x time scale. The block holds time scale, frequency and strength x, y, z.
 void NoiseDisplacePoint(D3DXVECTOR3& out, const D3DXVECTOR3& point, float time, const float* parameters);
@@ -39,9 +37,10 @@ public:
     // Sets up again only when the time offset or the falloff changes.
     void SetParameters(float scale, float speed, float timeOffset, const D3DXVECTOR3& strength, bool falloff);
 
-    // The camera the fade measures from, shared by all of them; not owned.
-    static void SetCamera(Camera* camera);
-    static Camera* GetCamera();
+    // The camera the fade measures from, shared by all of them; not owned. Only its place in the
+    // world is read, so any object will do.
+    static void SetCamera(const Object* camera);
+    static const Object* GetCamera();
 
 private:
     struct SVertexRecord

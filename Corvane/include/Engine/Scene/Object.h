@@ -86,6 +86,9 @@ public:
     virtual void UpdateTransform(const D3DXMATRIX& parentWorld);
     virtual void UpdateAnimation() {}
     virtual bool IsVisible() const { return true; }
+    // Geometry objects hide and show (recursive: their geometry descendants follow); other objects
+    // have no visibility of their own and ignore it.
+    virtual void SetVisible(bool /*visible*/, bool /*recursive*/) {}
     // Three floats x, y, z: the world matrix's translation row.
     const float* GetWorldPosition() const override;
     virtual D3DXVECTOR3 GetLocalPosition() const;

@@ -11,6 +11,7 @@
 // Main thread only.
 #pragma once
 
+#include "Engine/Sound/SoundLoadingProgress.h"
 #include "Engine/Sound/SoundRead.h"
 #include "Engine/Utils/ComRef.h"
 
@@ -32,15 +33,7 @@ public:
     static constexpr int kWave = 0;
     static constexpr int kOggVorbis = 1;
 
-    // Told after every piece of sound data loaded, so that a loading screen can be redrawn.
-    class CLoadingProgressHandler
-    {
-    public:
-        virtual void OnLoadingProgress(int step, int count) = 0;
-
-    protected:
-        ~CLoadingProgressHandler() = default;
-    };
+    using CLoadingProgressHandler = CSoundLoadingProgressHandler;
 
     SoundObject();
     SoundObject(const SoundObject&) = delete;
