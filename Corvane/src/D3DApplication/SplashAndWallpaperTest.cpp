@@ -177,8 +177,8 @@ TEST_F(SplashAndWallpaper, WallpaperFramesAreDrawnIntoTheWallpaperTarget)
     CWallpaperOutput& output = m_App.Wallpaper();
     output.SetLive(true);
     output.SetDesktopRenderer(std::make_unique<CDesktopRenderer>());
-    output.SetTarget(CountedRef<CManagedTexture>(new CManagedTexture(
-        CTestDevice::kWidth, CTestDevice::kHeight, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT)));
+    output.SetTarget(MakeCounted<CManagedTexture>(CTestDevice::kWidth, CTestDevice::kHeight, D3DFMT_X8R8G8B8,
+                                                  D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
     m_App.Fade().SetLevel(1.0f);
     ASSERT_EQ(S_OK, m_App.ProcessFrame());
     ComRef<IDirect3DSurface9> current;
@@ -189,8 +189,7 @@ TEST_F(SplashAndWallpaper, WallpaperFramesAreDrawnIntoTheWallpaperTarget)
     EXPECT_TRUE(output.IsLive());
 
     // A target that cannot be made turns the wallpaper output off.
-    output.SetTarget(CountedRef<CManagedTexture>(
-        new CManagedTexture(0, 0, D3DFMT_UNKNOWN, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT)));
+    output.SetTarget(MakeCounted<CManagedTexture>(0, 0, D3DFMT_UNKNOWN, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
     CLogCapture log;
     ASSERT_EQ(S_OK, m_App.ProcessFrame());
     EXPECT_FALSE(output.IsLive());

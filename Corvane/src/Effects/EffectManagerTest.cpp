@@ -360,10 +360,10 @@ TEST(EffectLibraryDeathTest, AnObserverDestroyedAfterTheLibraryIsReleasedSkipsIt
     EXPECT_EXIT(
         {
             ResetSingletons();
-            auto* const late = new Material();
+            auto late = std::make_unique<Material>();
             CloseSingletons();
             const bool gone = EffectManager::PeekInstance() == nullptr && EffectManager::GetInstance(nullptr) == nullptr;
-            delete late;
+            late.reset();
             // A material keeps clocks, which need the process-wide timer; a plain observer does not.
             const CCountingObserver afterwards;
             const bool stillGone = EffectManager::PeekInstance() == nullptr;

@@ -6,6 +6,7 @@
 #include "Engine/Effects/NormalizationCubeMap.h"
 #include "Engine/Graphics/SceneTextureCache.h"
 #include "Engine/Graphics/TextureFormat.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Singleton.h"
 #include "LogCapture.h"
 #include "TestDevice.h"
@@ -161,14 +162,13 @@ TEST_F(MaterialMaps, MapIdsNoPackCarriesAreLogged)
 
 TEST_F(MaterialMaps, AnEnvironmentMapWithACachedCubeIsPresent)
 {
-    IDirect3DCubeTexture9* cube = nullptr;
+    ComRef<IDirect3DCubeTexture9> cube;
     ASSERT_EQ(D3D_OK, Device()->CreateCubeTexture(4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr));
-    SetCachedCubeTexture("Sky.dds", cube);
-    cube->Release();
+    SetCachedCubeTexture("Sky.dds", cube.Get());
     const CLogCapture log;
     const auto pond = Make({MapEntry("Environment", "Sky.dds")});
     EXPECT_TRUE(pond->IsMapPresent(kSlotEnvironment));
-    EXPECT_EQ(cube, pond->GetEnvironmentMap().GetCubeTexture());
+    EXPECT_EQ(cube.Get(), pond->GetEnvironmentMap().GetCubeTexture());
 }
 
 TEST_F(MaterialMaps, TheNormalizationCubeMapOnTheDevice)

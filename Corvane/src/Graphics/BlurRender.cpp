@@ -113,8 +113,7 @@ CRandomBlur::CRandomBlur(IDirect3DDevice9* device, IDirect3DTexture9* source, bo
     if (!m_uWidth || !m_uHeight)
         LogPrint(GlobalLog, "CRandomBlur constructor. Width: %u; Height: %u\n", m_uWidth, m_uHeight);
     for (CountedRef<CManagedTexture>& target : m_Targets)
-        target = CountedRef<CManagedTexture>(
-            new CManagedTexture(m_uWidth, m_uHeight, desc.Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
+        target = MakeCounted<CManagedTexture>(m_uWidth, m_uHeight, desc.Format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
 
     m_BlurRect = {0, 0, LONG(m_uWidth), LONG(m_uHeight)};
     m_BlurViewport = {0, 0, m_uWidth, m_uHeight, 0.0f, 1.0f};

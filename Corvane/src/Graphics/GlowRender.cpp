@@ -189,8 +189,7 @@ bool CBrillianceSelector::Render(IDirect3DTexture9* source, IDirect3DTexture9* d
 CGlowRender::CGlowRender()
 {
     for (CountedRef<CManagedTexture>& target : m_Targets)
-        target = CountedRef<CManagedTexture>(
-            new CManagedTexture(kSize, kSize, D3DFMT_A8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
+        target = MakeCounted<CManagedTexture>(kSize, kSize, D3DFMT_A8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
 }
 
 void CGlowRender::SetSteps(float startWeight, float endWeight, int32_t count, float distance)

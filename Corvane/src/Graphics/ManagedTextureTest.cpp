@@ -31,9 +31,8 @@ protected:
 
 TEST_F(ManagedTexture, CreatedOnceAndAgainAfterADeviceReset)
 {
-    CountedRef<CManagedTexture> target(
-        new CManagedTexture(64, 32, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
-    CountedRef<CManagedTexture> kept(new CManagedTexture(16, 16, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED));
+    const auto target = MakeCounted<CManagedTexture>(64, 32, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+    const auto kept = MakeCounted<CManagedTexture>(16, 16, D3DFMT_A8R8G8B8, 0, D3DPOOL_MANAGED);
     IDirect3DTexture9* first = target->GetTexture();
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, target->GetTexture()) << "two requests create one texture";
@@ -59,7 +58,7 @@ TEST(ManagedTextureFailure, ReportsTheResultAndRetries)
     CRecordingDevice device;
     device.SetResult("CreateTexture", D3DERR_OUTOFVIDEOMEMORY);
     CDeviceManager::GetInstance()->SetDevice(&device);
-    CountedRef<CManagedTexture> texture(new CManagedTexture(8, 8, D3DFMT_A8R8G8B8, 0, D3DPOOL_DEFAULT));
+    const auto texture = MakeCounted<CManagedTexture>(8, 8, D3DFMT_A8R8G8B8, 0, D3DPOOL_DEFAULT);
     EXPECT_EQ(nullptr, texture->GetTexture());
     EXPECT_EQ(D3DERR_OUTOFVIDEOMEMORY, texture->GetLastResult());
     texture->GetTexture();

@@ -20,9 +20,9 @@ void GeomObject::MakeDynamic()
     Object::MakeDynamic();
 }
 
-void GeomObject::AddMesh(Mesh* mesh)
+void GeomObject::AddMesh(CountedRef<Mesh> mesh)
 {
-    m_Meshes.emplace_back(mesh);
+    m_Meshes.push_back(std::move(mesh));
 }
 
 void GeomObject::SetVisible(bool visible, bool recursive)

@@ -21,8 +21,8 @@ const D3DXVECTOR3 kTiny(2e-6f, 2e-6f, 2e-6f);
 std::unique_ptr<GeomObject> MakeGeometry(const std::string& name, const std::vector<D3DXVECTOR3>& positions)
 {
     auto object = std::make_unique<GeomObject>(name);
-    object->AddMesh(new Mesh(name + "_mesh00", D3DFVF_XYZ, uint32_t(positions.size()), positions.data(),
-                             uint32_t(positions.size() * sizeof(D3DXVECTOR3))));
+    object->AddMesh(MakeCounted<Mesh>(name + "_mesh00", D3DFVF_XYZ, uint32_t(positions.size()), positions.data(),
+                                      uint32_t(positions.size() * sizeof(D3DXVECTOR3))));
     return object;
 }
 

@@ -15,12 +15,12 @@ inline std::unique_ptr<GeomObject> MakeBoxObject(const std::string& name, const 
 {
     auto object = std::make_unique<GeomObject>(name);
     const D3DXVECTOR3 corners[2] = {minimum, maximum};
-    Mesh* const mesh = new Mesh(name + "_mesh00", D3DFVF_XYZ, 2, corners, sizeof(corners));
+    auto mesh = MakeCounted<Mesh>(name + "_mesh00", D3DFVF_XYZ, 2, corners, sizeof(corners));
     std::vector<Mesh::SBone> records;
     for (const std::string& bone : bones)
         records.push_back({bone, int32_t(records.size())});
     mesh->SetBones(records);
-    object->AddMesh(mesh);
+    object->AddMesh(std::move(mesh));
     return object;
 }
 

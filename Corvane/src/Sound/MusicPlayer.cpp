@@ -57,8 +57,6 @@ CMusicPlayer::CMusicPlayer() : m_pLibrary(std::make_unique<CBassLibrary>())
 CMusicPlayer::~CMusicPlayer()
 {
     Stop(false);
-    for (auto& track : m_Tracks)
-        track->Release();
     m_Tracks.clear();
 }
 

@@ -6,17 +6,21 @@
 
 namespace
 {
-// A COM-style object that counts its references and says when the last one goes.
+// A COM-style object that counts its references, says when the last one goes and then deletes
+// itself.
 class CCounted
 {
 public:
     explicit CCounted(bool& freed) : m_Freed(freed) {}
+    virtual ~CCounted() = default;
     unsigned long AddRef() { return ++m_uCount; }
     unsigned long Release()
     {
-        if (--m_uCount == 0)
-            m_Freed = true;
-        return m_uCount;
+        if (--m_uCount != 0)
+            return m_uCount;
+        m_Freed = true;
+        delete this;
+        return 0;
     }
     unsigned long Count() const { return m_uCount; }
 
@@ -43,20 +47,20 @@ TEST(ComRef, AttachTakesOverTheCallersReferenceAndResetGivesItBack)
     EXPECT_TRUE(freed);
     EXPECT_FALSE(ref);
     ref.Reset();  // empty: nothing to release
-    delete object;
 }
 
 TEST(ComRef, MadeFromAPointerItHoldsAReferenceOfItsOwn)
 {
     bool freed = false;
-    CCounted* const object = new CCounted(freed);
+    ComRef<CCounted> caller;
+    caller.Attach(new CCounted(freed));
+    CCounted* const object = caller.Get();
     {
         const ComRef<CCounted> ref(object);
         EXPECT_EQ(2u, object->Count());
     }
     EXPECT_EQ(1u, object->Count());
     EXPECT_FALSE(freed);
-    delete object;
 }
 
 TEST(ComRef, CopiesAddAndMovesCarryTheReference)
@@ -75,7 +79,6 @@ TEST(ComRef, CopiesAddAndMovesCarryTheReference)
     first = nullptr;
     moved = ComRef<CCounted>();
     EXPECT_TRUE(freed);
-    delete object;
 }
 
 TEST(ComRef, AddressOfFillsAnOutParameterAfterDroppingTheOldObject)
@@ -84,7 +87,6 @@ TEST(ComRef, AddressOfFillsAnOutParameterAfterDroppingTheOldObject)
     bool newFreed = false;
     ComRef<CCounted> ref;
     CreateCounted(oldFreed, &ref);
-    CCounted* const old = ref.Get();
     CreateCounted(newFreed, &ref);
     EXPECT_TRUE(oldFreed) << "the object held before is released";
     EXPECT_EQ(1u, ref->Count()) << "the callee's reference is taken as it is";
@@ -95,8 +97,6 @@ TEST(ComRef, AddressOfFillsAnOutParameterAfterDroppingTheOldObject)
     caller.Attach(detached);
     caller.Reset();
     EXPECT_TRUE(newFreed);
-    delete detached;
-    delete old;
 }
 
 // A derived interface, as a texture is a base texture.
@@ -127,6 +127,5 @@ TEST(ComRef, CountsReferencesAndHandsADerivedReferenceOn)
     EXPECT_FALSE(freed);
     copy.Reset();
     EXPECT_TRUE(freed);
-    delete object;
 }
 }  // namespace

@@ -27,7 +27,7 @@ public:
     // Leaves the octree that keeps it static first.
     void MakeDynamic() override;
 
-    void AddMesh(Mesh* mesh);
+    void AddMesh(CountedRef<Mesh> mesh);
     const std::vector<CountedRef<Mesh>>& GetMeshes() const { return m_Meshes; }
     size_t GetMeshCount() const { return m_Meshes.size(); }
     Mesh* GetMesh(size_t index) const { return index < m_Meshes.size() ? m_Meshes[index].Get() : nullptr; }

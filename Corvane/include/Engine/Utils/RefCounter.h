@@ -6,6 +6,7 @@
 #include "Engine/Utils/ComRef.h"
 
 #include <cstdint>
+#include <utility>
 
 class RefCounter
 {
@@ -32,3 +33,10 @@ private:
 // One counted reference to a RefCounter object: the engine's one reference holder.
 template <typename T>
 using CountedRef = ComRef<T>;
+
+// A new counted object, held by its first reference.
+template <typename T, typename... Args>
+CountedRef<T> MakeCounted(Args&&... args)
+{
+    return CountedRef<T>(new T(std::forward<Args>(args)...));
+}
