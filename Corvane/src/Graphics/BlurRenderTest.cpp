@@ -6,6 +6,7 @@
 
 #include "LogCapture.h"
 #include "RecordingDevice.h"
+#include "TargetState.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -202,28 +203,15 @@ TEST_F(Blur, SoftensEdgesKeepsBrightnessAndMatchesTheExpectedPicture)
 
 TEST_F(Blur, LeavesTheCallersTargetsAndViewportAsFound)
 {
-    ComRef<IDirect3DSurface9> renderTarget;
-    ComRef<IDirect3DSurface9> depth;
-    Device()->GetRenderTarget(0, &renderTarget);
-    Device()->GetDepthStencilSurface(&depth);
     const D3DVIEWPORT9 viewport = {10, 20, 100, 50, 0.25f, 0.75f};
     Device()->SetViewport(&viewport);
+    const STargetState before = ReadTargetState(Device());
 
     CRandomBlur blur(Device(), m_pSource.Get(), false);
     blur.SetParameters(3, 5, 0.01f);
     ASSERT_NE(nullptr, blur.Render());
 
-    ComRef<IDirect3DSurface9> renderTargetAfter;
-    ComRef<IDirect3DSurface9> depthAfter;
-    D3DVIEWPORT9 viewportAfter = {};
-    Device()->GetRenderTarget(0, &renderTargetAfter);
-    Device()->GetDepthStencilSurface(&depthAfter);
-    Device()->GetViewport(&viewportAfter);
-    EXPECT_EQ(renderTarget.Get(), renderTargetAfter.Get());
-    EXPECT_EQ(depth.Get(), depthAfter.Get());
-    EXPECT_EQ(10u, viewportAfter.X);
-    EXPECT_EQ(50u, viewportAfter.Height);
-    EXPECT_FLOAT_EQ(0.75f, viewportAfter.MaxZ);
+    ExpectSameTargetState(before, ReadTargetState(Device()));
 }
 
 TEST_F(Blur, ReturnsTheSourceWhenBlurringIsOff)

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "ScopedManagerDevice.h"
+#include "TargetState.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -170,28 +171,15 @@ TEST_F(Glow, SpreadsTheBrightPartsAsTheModelDoes)
     glow.GetSelector().SetThreshold(0.5f);
     glow.SetSteps(1.0f, 0.25f, 3, 2.0f);
 
-    ComRef<IDirect3DSurface9> renderTarget;
-    ComRef<IDirect3DSurface9> depth;
-    Device()->GetRenderTarget(0, &renderTarget);
-    Device()->GetDepthStencilSurface(&depth);
     const D3DVIEWPORT9 viewport = {10, 20, 100, 50, 0.25f, 0.75f};
     Device()->SetViewport(&viewport);
+    const STargetState before = ReadTargetState(Device());
 
     IDirect3DTexture9* result = RenderGlow(glow, source.Get());
     ASSERT_NE(nullptr, result);
     EXPECT_TRUE(glow.IsOk());
 
-    ComRef<IDirect3DSurface9> renderTargetAfter;
-    ComRef<IDirect3DSurface9> depthAfter;
-    D3DVIEWPORT9 viewportAfter = {};
-    Device()->GetRenderTarget(0, &renderTargetAfter);
-    Device()->GetDepthStencilSurface(&depthAfter);
-    Device()->GetViewport(&viewportAfter);
-    EXPECT_EQ(renderTarget.Get(), renderTargetAfter.Get());
-    EXPECT_EQ(depth.Get(), depthAfter.Get());
-    EXPECT_EQ(20u, viewportAfter.Y);
-    EXPECT_EQ(100u, viewportAfter.Width);
-    EXPECT_FLOAT_EQ(0.25f, viewportAfter.MinZ);
+    ExpectSameTargetState(before, ReadTargetState(Device()));
 
     const GreyImage glowImage = ReadGrey(result);
     ASSERT_EQ(size_t(kSize * kSize), glowImage.size());
