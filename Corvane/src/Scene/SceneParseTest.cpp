@@ -113,7 +113,7 @@ TEST_F(SceneParseTest, APackNoStorageHasGivesNoSteps)
     EXPECT_EQ("", NewLogText());
 }
 
-TEST_F(SceneParseTest, BrokenPacksAreRefusedWithTheirReason)
+TEST_F(SceneParseTest, PacksMissingRequiredFieldsAreRefusedWithTheirReason)
 {
     const struct
     {
@@ -122,6 +122,27 @@ TEST_F(SceneParseTest, BrokenPacksAreRefusedWithTheirReason)
     } cases[] = {
         {"MissingPower.sss", "material[0].power"},
         {"MissingLightType.sss", "light[0].type"},
+    };
+    for (const auto& c : cases)
+    {
+        const CLogCapture capture;
+        EXPECT_EQ(0, m_Scene.ParseScenePack(c.name)) << c.name;
+        EXPECT_EQ(nullptr, m_Scene.FindParsedPack(c.name)) << c.name;
+        const std::string log = capture.Text();
+        EXPECT_NE(std::string::npos, log.find(c.reason)) << c.name << "\n" << log;
+        EXPECT_NE(std::string::npos, log.find(FailureLine(c.name))) << c.name << "\n" << log;
+    }
+}
+
+// Counts, byte lengths, indices and metadata that do not hold together are the item's own fault:
+// the pack parses whole, and the load leaves that item out with its reason.
+TEST_F(SceneParseTest, ItemsThatDoNotHoldTogetherAreLeftOutOfTheLoadWithTheirReason)
+{
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {
         {"VertexBytes.sss", "mesh 0 of frame 0 of object Box01 holds 96 vertex bytes for 4 vertices of format 0x112"},
         {"IndexBytes.sss", "holds 6 index bytes for 5 indices"},
         {"IndexRange.sss", "has index 3 of a vertex beyond its 3 vertices"},
@@ -134,11 +155,15 @@ TEST_F(SceneParseTest, BrokenPacksAreRefusedWithTheirReason)
     for (const auto& c : cases)
     {
         const CLogCapture capture;
-        EXPECT_EQ(0, m_Scene.ParseScenePack(c.name)) << c.name;
-        EXPECT_EQ(nullptr, m_Scene.FindParsedPack(c.name)) << c.name;
+        EXPECT_GT(m_Scene.ParseScenePack(c.name), 0) << c.name;
+        EXPECT_NE(nullptr, m_Scene.FindParsedPack(c.name)) << c.name;
+        Scene scene;
+        scene.Load(c.name, nullptr);
         const std::string log = capture.Text();
-        EXPECT_NE(std::string::npos, log.find(c.reason)) << c.name << "\n" << log;
-        EXPECT_NE(std::string::npos, log.find(FailureLine(c.name))) << c.name << "\n" << log;
+        EXPECT_NE(std::string::npos, log.find("Scene file " + std::string(c.name) + ": ")) << c.name << "\n" << log;
+        EXPECT_NE(std::string::npos, log.find(std::string(c.reason))) << c.name << "\n" << log;
+        EXPECT_NE(std::string::npos, log.find("; left out\n")) << c.name << "\n" << log;
+        EXPECT_EQ(std::string::npos, log.find("FAILED")) << c.name << "\n" << log;
     }
 }
 
