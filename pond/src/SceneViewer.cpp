@@ -17,8 +17,9 @@ CSceneViewer::~CSceneViewer()
 bool CSceneViewer::Load(IDirect3DDevice9* device, TuningControl& tuning)
 {
     Release();
-    // The meshes keep the pack's order (the platform's D3DX may lack the optimiser).
-    Mesh::DisableOptimization();
+    // Where the platform's D3DX lacks the optimiser, the meshes keep the pack's order.
+    if (!Mesh::CanPlatformOptimize())
+        Mesh::DisableOptimization();
     const auto start = std::chrono::steady_clock::now();
     m_pScene = std::make_unique<Scene>(device);
     m_iProgressCount = 0;

@@ -52,8 +52,7 @@ Object* Scene::AddObject(std::unique_ptr<Object> object)
         GeomObject* const geometry = static_cast<GeomObject*>(added);
         if (geometry->GetMeshCount() > 0)
         {
-            for (uint32_t i = 0; i < geometry->GetPartCount(); ++i)
-                m_RenderQueue.push_back(geometry->GetPart(i));
+            m_RenderQueue.AddObject(geometry);
             for (const CountedRef<Mesh>& mesh : geometry->GetMeshes())
                 mesh->SetOccluderSet(m_pOccluders.get());
             if (name.find("Occluder") != std::string::npos)
@@ -104,15 +103,7 @@ std::unique_ptr<Object> Scene::RemoveObject(Object* object)
         return nullptr;
     std::unique_ptr<Object> removed = std::move(entry->second);
     m_Objects.erase(entry);
-    if (object->GetType() != Object::kGeomObject)
-        return removed;
-    GeomObject* const geometry = static_cast<GeomObject*>(object);
-    for (uint32_t i = 0; i < geometry->GetPartCount(); ++i)
-    {
-        const auto part = std::find(m_RenderQueue.begin(), m_RenderQueue.end(), geometry->GetPart(i));
-        if (part != m_RenderQueue.end())
-            m_RenderQueue.erase(part);
-    }
+    m_RenderQueue.RemoveObject(object);
     return removed;
 }
 
@@ -128,17 +119,6 @@ void Scene::RunCreationHooks(const std::string& name, bool before) const
         if (std::regex_match(name, std::regex(pattern)))
             hook(before);
     }
-}
-
-void Scene::AddSmoothingPattern(const std::string& pattern)
-{
-    m_SmoothingPatterns.push_back(pattern);
-}
-
-bool Scene::IsSmoothingName(const std::string& name) const
-{
-    return std::any_of(m_SmoothingPatterns.begin(), m_SmoothingPatterns.end(),
-                       [&name](const std::string& pattern) { return std::regex_match(name, std::regex(pattern)); });
 }
 
 void Scene::SetKeyedObject(const std::string& name, int32_t key, IUnknown* object)

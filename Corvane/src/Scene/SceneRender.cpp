@@ -5,11 +5,8 @@
 #include "Engine/Scene/MaxNoiseModifier.h"
 #include "Engine/Scene/OccluderSet.h"
 #include "Engine/Scene/Octree.h"
-#include "Engine/Scene/RenderQueue.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Scene/SceneLights.h"
-
-#include <algorithm>
 
 namespace
 {
@@ -33,11 +30,7 @@ void Scene::Render()
     m_pOctree->UpdateVisibility();
     m_pOccluders->Update(m_pCurrentCamera);
     m_pLights->Apply();
-    for (RenderQueueObjectPart* const part : m_RenderQueue)
-        part->UpdateSortKey();
-    std::sort(m_RenderQueue.begin(), m_RenderQueue.end(), CompareRenderQueueParts);
-    for (RenderQueueObjectPart* const part : m_RenderQueue)
-        part->Render();
+    m_RenderQueue.Render();
 }
 
 void Scene::Update()

@@ -15,6 +15,7 @@
 
 #include "Engine/Effects/EffectUpdateObserver.h"
 #include "Engine/Graphics/SceneTextureCache.h"
+#include "Engine/Scene/RenderQueue.h"
 #include "Engine/Utils/ComRef.h"
 
 #include <cstdint>
@@ -35,7 +36,6 @@ class GeomObject;
 class Light;
 class Material;
 class Object;
-class RenderQueueObjectPart;
 
 namespace ScenePack
 {
@@ -119,16 +119,13 @@ public:
     GeomObject* GetRoot() const { return m_pRoot.get(); }
     CSceneLights& GetLightList() const { return *m_pLights; }
     // The parts of every registered geometry object, in the order of the last frame's sort.
-    const std::vector<RenderQueueObjectPart*>& GetRenderQueue() const { return m_RenderQueue; }
+    const std::vector<RenderQueueObjectPart*>& GetRenderQueue() const { return m_RenderQueue.GetParts(); }
 
     // Hooks run with true just before the loader makes an item whose name matches the pattern
     // (ECMAScript, whole name) and with false just after. A second hook of a pattern replaces it.
     using CreationHook = std::function<void(bool)>;
     void AddCreationHook(const std::string& pattern, const CreationHook& hook);
     void RunCreationHooks(const std::string& name, bool before) const;
-    // Names of objects whose meshes draw with smoothed normals (ECMAScript, whole name).
-    void AddSmoothingPattern(const std::string& pattern);
-    bool IsSmoothingName(const std::string& name) const;
     // COM objects kept under (name, number) for the scene's life; storing under a used key
     // releases the object stored before.
     void SetKeyedObject(const std::string& name, int32_t key, IUnknown* object);
@@ -157,9 +154,8 @@ private:
     D3DCOLOR m_AmbientColor = 0;
     TuningControl* m_pTuning = nullptr;
     std::map<std::string, CreationHook> m_CreationHooks;
-    std::vector<std::string> m_SmoothingPatterns;
     std::map<std::pair<std::string, int32_t>, ComRef<IUnknown>> m_KeyedObjects;
-    std::vector<RenderQueueObjectPart*> m_RenderQueue;
+    RenderQueue m_RenderQueue;
     // Declared before the objects, so that the materials their meshes draw with go after them.
     std::vector<std::unique_ptr<Material>> m_OwnedMaterials;
     std::map<std::string, Material*> m_Materials;
