@@ -16,7 +16,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <type_traits>
 
 namespace
 {
@@ -164,65 +166,62 @@ private:
         }
     }
 
-    void LoadLights()
+    // Each item of the list in order, one step each: checked, made between the creation hooks,
+    // finished and kept for linking.
+    template <class Message, class Made>
+    void LoadObjects(const google::protobuf::RepeatedPtrField<Message>& items, std::string (*check)(const Message&),
+                     const std::function<void(Made&)>& finish)
     {
-        for (const ScenePack::Light& message : m_Pack.light())
+        for (const Message& message : items)
         {
             const std::string& name = message.object().name();
-            if (!ReportProblem(m_Scene.m_strName, FindLightProblem(message)))
+            if (!ReportProblem(m_Scene.m_strName, check(message)))
             {
                 m_Scene.RunCreationHooks(name, true);
-                auto light = std::make_unique<Light>(message);
-                m_Lights.push_back(light.get());
-                Keep(std::move(light));
+                auto object = MakeObject<Made>(message);
                 m_Scene.RunCreationHooks(name, false);
-            }
-            Step();
-        }
-    }
-
-    void LoadGeomObjects()
-    {
-        for (const ScenePack::GeomObject& message : m_Pack.geomobject())
-        {
-            const std::string& name = message.object().name();
-            if (!ReportProblem(m_Scene.m_strName, FindGeomObjectProblem(message)))
-            {
-                m_Scene.RunCreationHooks(name, true);
-                auto object = std::make_unique<GeomObject>(message, &m_Scene);
-                m_Scene.RunCreationHooks(name, false);
-                if (m_pEnvironment && !m_pEnvironment->IsAmbientExcluded(name))
-                    object->SetAmbientOverride(m_Scene.m_AmbientColor);
-                for (Light* const light : m_Lights)
-                {
-                    if (light->IsObjectExcluded(name))
-                        object->AddExcludedLight(light);
-                }
+                finish(*object);
                 Keep(std::move(object));
             }
             Step();
         }
     }
 
+    template <class Made, class Message>
+    std::unique_ptr<Made> MakeObject(const Message& message)
+    {
+        if constexpr (std::is_same_v<Made, GeomObject>)
+            return std::make_unique<GeomObject>(message, &m_Scene);
+        else
+            return std::make_unique<Made>(message);
+    }
+
+    void LoadLights()
+    {
+        LoadObjects<ScenePack::Light, Light>(m_Pack.light(), FindLightProblem, [this](Light& light) { m_Lights.push_back(&light); });
+    }
+
+    void LoadGeomObjects()
+    {
+        LoadObjects<ScenePack::GeomObject, GeomObject>(m_Pack.geomobject(), FindGeomObjectProblem, [this](GeomObject& object) {
+            if (m_pEnvironment && !m_pEnvironment->IsAmbientExcluded(object.GetName()))
+                object.SetAmbientOverride(m_Scene.m_AmbientColor);
+            for (Light* const light : m_Lights)
+            {
+                if (light->IsObjectExcluded(object.GetName()))
+                    object.AddExcludedLight(light);
+            }
+        });
+    }
+
     void LoadCameras()
     {
-        for (const ScenePack::Camera& message : m_Pack.camera())
-        {
-            const std::string& name = message.object().name();
-            if (!ReportProblem(m_Scene.m_strName, FindCameraProblem(message)))
-            {
-                m_Scene.RunCreationHooks(name, true);
-                auto camera = std::make_unique<Camera>(message);
-                m_Scene.RunCreationHooks(name, false);
-                Camera* const made = camera.get();
-                Keep(std::move(camera));
-                // The first camera of the first pack that brings one is current until the
-                // application chooses.
-                if (!m_Scene.m_pCurrentCamera)
-                    m_Scene.m_pCurrentCamera = made;
-            }
-            Step();
-        }
+        LoadObjects<ScenePack::Camera, Camera>(m_Pack.camera(), FindCameraProblem, [this](Camera& camera) {
+            // The first camera of the first pack that brings one is current until the application
+            // chooses.
+            if (!m_Scene.m_pCurrentCamera)
+                m_Scene.m_pCurrentCamera = &camera;
+        });
     }
 
     void Keep(std::unique_ptr<Object> object)

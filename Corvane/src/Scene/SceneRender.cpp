@@ -2,6 +2,7 @@
 // objects culled, the lights put on the device and the render queue sorted and drawn.
 #include "Engine/Graphics/TexMap.h"
 #include "Engine/Scene/Camera.h"
+#include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/MaxNoiseModifier.h"
 #include "Engine/Scene/OccluderSet.h"
 #include "Engine/Scene/Octree.h"
