@@ -107,13 +107,14 @@ TEST_F(SceneLoadTest, APackWithBadPartsLoadsTheRestAndNamesEachFault)
 
     EXPECT_TRUE(log.Contains("ERROR: object \"Rock01\" already exists in the scene!\n")) << log.Text();
     EXPECT_TRUE(log.Contains("Material Stone: unknown texture map type \"Glitter\", the map is left out\n")) << log.Text();
-    EXPECT_TRUE(log.Contains("Scene file BadParts.sss: mesh 0 of frame 0 of object Broken01 holds 96 vertex bytes for 4 "
-                             "vertices of format 0x112; left out\n"))
+    EXPECT_TRUE(log.Contains("ERROR: Object Broken01 mesh 0 holds 96 vertex bytes for 4 vertices of format 0x112: the mesh "
+                             "is left out\n"))
         << log.Text();
 
     GeomObject* const rock = scene.FindGeomObject("Rock01");
     ASSERT_NE(nullptr, rock);
-    EXPECT_EQ(nullptr, scene.FindGeomObject("Broken01"));
+    ASSERT_NE(nullptr, scene.FindGeomObject("Broken01"));
+    EXPECT_EQ(0u, scene.FindGeomObject("Broken01")->GetMeshCount());
     EXPECT_NE(nullptr, scene.FindMaterial("Stone"));
     EXPECT_NE(nullptr, scene.FindLight("Omni01"));
     EXPECT_NE(nullptr, scene.GetCurrentCamera());

@@ -134,8 +134,8 @@ TEST_F(SceneParseTest, PacksMissingRequiredFieldsAreRefusedWithTheirReason)
     }
 }
 
-// Counts, byte lengths, indices and metadata that do not hold together are the item's own fault:
-// the pack parses whole, and the load leaves that item out with its reason.
+// Matrices and metadata that do not hold together are the item's own fault: the pack parses whole,
+// and the load leaves that item out with its reason (bad meshes are left out by their objects).
 TEST_F(SceneParseTest, ItemsThatDoNotHoldTogetherAreLeftOutOfTheLoadWithTheirReason)
 {
     const struct
@@ -143,10 +143,6 @@ TEST_F(SceneParseTest, ItemsThatDoNotHoldTogetherAreLeftOutOfTheLoadWithTheirRea
         const char* name;
         const char* reason;
     } cases[] = {
-        {"VertexBytes.sss", "mesh 0 of frame 0 of object Box01 holds 96 vertex bytes for 4 vertices of format 0x112"},
-        {"IndexBytes.sss", "holds 6 index bytes for 5 indices"},
-        {"IndexRange.sss", "has index 3 of a vertex beyond its 3 vertices"},
-        {"NegativeCount.sss", "holds 0 vertex bytes for -1 vertices"},
         {"MatrixValues.sss", "camera Camera01 frame 0 holds 12 matrix values instead of 16"},
         {"ProjectionValues.sss", "the projection of camera Camera01 holds 0 matrix values"},
         {"MaterialMetadata.sss", "material Stone has metadata that is no valid JSON"},

@@ -143,6 +143,12 @@ public:
     COccluderSet& GetOccluderSet() const { return *m_pOccluders; }
     COctreeManager& GetOctreeManager() const { return *m_pOctree; }
 
+    // Objects whose whole name matches one of these patterns (ECMAScript, case-sensitive, tried in
+    // order) draw their meshes with smoothed normals; meshes ask when they are made. A pattern that
+    // is no valid expression is logged and matches nothing.
+    void AddSmoothingPattern(const std::string& pattern) { m_SmoothingPatterns.push_back(pattern); }
+    bool IsSmoothingName(const std::string& name) const;
+
 private:
     class CLoader;
 
@@ -156,6 +162,7 @@ private:
     std::map<std::string, CreationHook> m_CreationHooks;
     std::map<std::pair<std::string, int32_t>, ComRef<IUnknown>> m_KeyedObjects;
     RenderQueue m_RenderQueue;
+    std::vector<std::string> m_SmoothingPatterns;
     // Declared before the objects, so that the materials their meshes draw with go after them.
     std::vector<std::unique_ptr<Material>> m_OwnedMaterials;
     std::map<std::string, Material*> m_Materials;
