@@ -102,7 +102,10 @@ GeomObject& GeomObject::operator=(const GeomObject& source)
     return *this;
 }
 
-GeomObject::~GeomObject() = default;
+GeomObject::~GeomObject()
+{
+    ForgetLastRendered();
+}
 
 void GeomObject::LoadMeshFrames(const ScenePack::GeomObject& record, Scene* scene)
 {

@@ -54,6 +54,12 @@ GeomObject* GeomObject::GetLastRendered()
     return g_pLastRendered;
 }
 
+void GeomObject::ForgetLastRendered() const
+{
+    if (g_pLastRendered == this)
+        g_pLastRendered = nullptr;
+}
+
 void GeomObject::SetDebugAxisLength(float length)
 {
     g_fDebugAxisLength = length;

@@ -217,6 +217,13 @@ void Mesh::LoadFromScenePack(const ScenePack::Mesh& record, Scene* scene, bool o
         return;
     for (const ScenePack::Bone& bone : record.bone())
         m_Bones.push_back({bone.name(), bone.index() & 0xFF});
+    uint32_t strayInfluences = 0;
+    for (const SBoneWeights& weights : m_BoneData)
+        for (const uint8_t index : weights.indices)
+            strayInfluences += IsEmptyInfluence(index) || index < m_Bones.size() ? 0 : 1;
+    if (strayInfluences > 0)
+        LogPrint(GlobalLog, "Object %s[%u]: %u vertex influences name palette slots beyond its %u bones; they are left out\n",
+                 ownerName.c_str(), m_uMeshIndex, strayInfluences, static_cast<unsigned>(m_Bones.size()));
 }
 
 void Mesh::SplitBoneData()

@@ -253,6 +253,8 @@ public:
     void ClearRenderTimeQuery() { m_pRenderTimeQuery = nullptr; }
 
 private:
+    // A destroyed object is no longer the last rendered one.
+    void ForgetLastRendered() const;
     void LoadMeshFrames(const ScenePack::GeomObject& record, Scene* scene);
     void SwitchOffLights(std::set<Light*>& switchedOff) const;
     void SwitchLightsBackOn(const std::set<Light*>& switchedOff) const;

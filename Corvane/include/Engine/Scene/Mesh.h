@@ -63,6 +63,7 @@ public:
     static_assert(sizeof(SBoneWeights) == 16, "bone records are 16 bytes a vertex");
 
     static constexpr uint8_t kNoBone = 255;
+    static bool IsEmptyInfluence(uint8_t index) { return index == kNoBone; }
     static constexpr uint32_t kMaxVertices = 65535;
     static constexpr uint32_t kTangentStride = 32;
     // D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE4(0) | D3DFVF_TEXCOORDSIZE4(1): tangent and binormal.
