@@ -371,23 +371,30 @@ float Object::FindPlaybackPosition(float now)
     return wrapped;
 }
 
+bool IsAnimationEventDue(float time, float start, float end, float last, float position)
+{
+    if (time < start || time > end)
+        return false;
+    return (position > last && time > last && position >= time) ||
+           (last > position && (time > last || position >= time)) || position == time;
+}
+
+void FireDueAnimationEvents(const std::vector<AnimationEvent>& events, float start, float end, float last,
+                            float position, Object* object)
+{
+    // By index and on a copy: a callback may change the event list.
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const AnimationEvent event = events[i];
+        if (IsAnimationEventDue(event.fTime, start, end, last, position))
+            event.callback(event.iValue, object, position);
+    }
+}
+
 void Object::FireAnimationEvents(float position)
 {
     const float start = m_Playback.fStart;
-    const float end = start + m_Playback.fLength;
-    const float last = m_fLastEventTime;
-    // By index and on a copy: a callback may change the event list.
-    for (size_t i = 0; i < m_Events.size(); ++i)
-    {
-        const AnimationEvent event = m_Events[i];
-        const float time = event.fTime;
-        if (time < start || time > end)
-            continue;
-        const bool passed = (position > last && time > last && position >= time) ||
-                            (last > position && (time > last || position >= time)) || position == time;
-        if (passed)
-            event.callback(event.iValue, this, position);
-    }
+    FireDueAnimationEvents(m_Events, start, start + m_Playback.fLength, m_fLastEventTime, position, this);
     m_fLastEventTime = position;
 }
 
