@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -103,7 +104,7 @@ int Channel(uint32_t pixel, int shift)
 }
 
 // Pixels of the panel's warm text (branch names and the cursor path: much more red than green or
-// blue) and of its leaf names (green without blue); the pond and its drifting square have neither.
+// blue) and of its leaf names (green without blue); the grass of the pond has such greens too.
 bool IsWarmText(uint32_t pixel)
 {
     const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
@@ -122,6 +123,15 @@ bool IsFarApart(uint32_t a, uint32_t b)
     for (const int shift : {16, 8, 0})
         distance += std::abs(Channel(a, shift) - Channel(b, shift));
     return distance > 96;
+}
+
+// "Scene PONDWICK.SSS loaded: <reported> of <steps> steps"; empty when absent.
+std::smatch FindScenePackLine(const std::string& log)
+{
+    static const std::regex line("Scene PONDWICK\\.SSS loaded: ([0-9]+) of ([0-9]+) steps");
+    std::smatch match;
+    std::regex_search(log, match, line);
+    return match;
 }
 
 struct PanelCounts
@@ -144,8 +154,9 @@ PanelCounts CountPanelPixels(const std::vector<uint32_t>& panel, const std::vect
         const bool inside = i % width < kPanelRight && i / width < kPanelBottom;
         const bool changed = IsFarApart(panel[i], plain[i]);
         (inside ? counts.changedInside : counts.changedOutside) += changed ? 1 : 0;
-        counts.warm += IsWarmText(panel[i]) ? 1 : 0;
-        counts.leaf += IsLeafText(panel[i]) ? 1 : 0;
+        // The pond has greens of its own: only what the panel changed counts as its text.
+        counts.warm += changed && IsWarmText(panel[i]) ? 1 : 0;
+        counts.leaf += changed && IsLeafText(panel[i]) ? 1 : 0;
     }
     return counts;
 }
@@ -184,18 +195,33 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
         position = found;
     }
 
+    // The pond scene loads whole, every step reported, without a complaint.
+    const std::smatch loaded = FindScenePackLine(log);
+    ASSERT_FALSE(loaded.empty()) << log;
+    EXPECT_EQ(loaded[1], loaded[2]) << "every loading step is reported";
+    EXPECT_GT(std::stoi(loaded[2]), 50);
+    for (const char* word : {"FAILED", "ERROR", "Messages on load"})
+        EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+
     size_t colours[2] = {};
+    std::vector<uint32_t> pictures[2];
     for (int shot = 0; shot < 2; ++shot)
     {
         const std::string name = folder.GetPath() + "\\Pondwick 3D Screensaver0" + std::to_string(shot + 1) + ".jpg";
         D3DXIMAGE_INFO info = {};
         colours[shot] = CountColours(Device(), name, info);
+        pictures[shot] = ReadPicture(Device(), name, info);
         EXPECT_EQ(info.ImageFileFormat, D3DXIFF_JPG) << name;
         D3DDISPLAYMODE mode = {};
         TestDevice().GetDirect3D()->GetAdapterDisplayMode(0, &mode);
         EXPECT_EQ(info.Width, mode.Width) << "a screenshot has the display mode's size";
-        EXPECT_GT(colours[shot], 1u) << name << " is one flat colour";
+        EXPECT_GT(colours[shot], 40u) << name << " shows no textured scene";
     }
+    // The second shot looks through the second camera.
+    size_t changed = 0;
+    for (size_t i = 0; i < pictures[0].size() && i < pictures[1].size(); ++i)
+        changed += IsFarApart(pictures[0][i], pictures[1][i]) ? 1 : 0;
+    EXPECT_GT(changed, pictures[0].size() / 4) << "the two shots show the same view";
 }
 
 TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePicture)
@@ -205,7 +231,7 @@ TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePictu
     ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", plainFolder.GetPath()), 0);
     ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", panelFolder.GetPath(), kTuningPanelRendererPath), 0);
 
-    // The second picture: by then the demo has faded in.
+    // The second picture: by then the scene has faded in.
     const char shot[] = "\\Pondwick 3D Screensaver02.jpg";
     D3DXIMAGE_INFO plainInfo = {};
     D3DXIMAGE_INFO panelInfo = {};
@@ -215,8 +241,6 @@ TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePictu
     ASSERT_EQ(plain.size(), panel.size());
 
     const PanelCounts withPanel = CountPanelPixels(panel, plain, panelInfo.Width);
-    const PanelCounts withoutPanel = CountPanelPixels(plain, plain, plainInfo.Width);
-    EXPECT_EQ(0u, withoutPanel.warm + withoutPanel.leaf) << "the plain picture has text colours";
     EXPECT_GT(withPanel.warm, 200u) << "no branch or path text";
     EXPECT_GT(withPanel.leaf, 200u) << "no leaf text";
     EXPECT_GT(withPanel.changedInside, 10000u) << "the panel's area looks as without it";
