@@ -244,7 +244,9 @@ TEST_F(MeshTest, TheOptimisersAreAskedBehindAGuard)
     // The optimisers either work or are refused once, with a line, on the first question (this
     // platform's are stubs that raise).
     if (!platform)
+    {
         EXPECT_TRUE(log.Contains("Mesh optimization is not available on this platform")) << log.Text();
+    }
     // With the switch off (the fixture's) the buffers hold the pack's order exactly.
     const std::vector<uint16_t> indices = {0, 1, 2, 2, 3, 0};
     const GeomObject square(GeomRecord("Tile", {MeshFrame(0, {MeshRecord(Square(0), indices)})}), nullptr);
