@@ -1,0 +1,67 @@
+#include "Engine/Shell/SmtpMail.h"
+
+#include "Engine/Shell/MailMessage.h"
+#include "Engine/Utils/Log.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace
+{
+constexpr long kConnectSeconds = 30;
+// A relay that stalls below this many bytes a second for that long is given up.
+constexpr long kLowSpeedBytes = 1;
+constexpr long kLowSpeedSeconds = 60;
+
+struct EasyHandleCleanup
+{
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+struct RecipientListFree
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+}  // namespace
+
+std::string BuildSmtpUrl(const std::string& relay)
+{
+    const bool hasPort = relay.find(':') != std::string::npos;
+    return "smtp://" + relay + (hasPort ? "" : ":25");
+}
+
+bool SendMailBySmtp(CMailMessage& message, const std::string& relay)
+{
+    const std::unique_ptr<CURL, EasyHandleCleanup> handle(curl_easy_init());
+    if (!handle)
+        return false;
+    const std::string url = BuildSmtpUrl(relay);
+    const std::unique_ptr<curl_slist, RecipientListFree> recipients(
+        curl_slist_append(nullptr, message.GetRecipient().c_str()));
+    if (!recipients)
+        return false;
+    CURL* const curl = handle.get();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, message.GetRecipient().c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients.get());
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, MailReadCallback);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &message);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    const CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK)
+    {
+        LogPrint(GlobalLog, "Mail to %s failed: %s\n", url.c_str(), curl_easy_strerror(result));
+        return false;
+    }
+    LogPrint(GlobalLog, "Mail sent to %s\n", url.c_str());
+    return true;
+}
