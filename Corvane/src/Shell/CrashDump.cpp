@@ -70,14 +70,15 @@ bool WriteMinidump(EXCEPTION_POINTERS* exception)
     return written != FALSE;
 }
 
-// The words from the stack pointer up to the stack's base, at most the lines the log shows.
+// The words from the stack pointer upward, at most the lines the log shows and never past the
+// committed memory that holds the stack pointer (the stack's top end).
 void LogStackWords(uint64_t stackPointer)
 {
-    const auto* const block = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
-    const auto base = reinterpret_cast<uint64_t>(block->StackBase);
-    const auto limit = reinterpret_cast<uint64_t>(block->StackLimit);
-    const bool onStack = stackPointer >= limit && stackPointer < base;
-    const uint64_t available = onStack ? (base - stackPointer) / sizeof(uint32_t) : 0;
+    MEMORY_BASIC_INFORMATION region = {};
+    const bool readable = VirtualQuery(reinterpret_cast<const void*>(stackPointer), &region, sizeof(region)) != 0 &&
+                          region.State == MEM_COMMIT;
+    const uint64_t end = reinterpret_cast<uint64_t>(region.BaseAddress) + region.RegionSize;
+    const uint64_t available = readable && end > stackPointer ? (end - stackPointer) / sizeof(uint32_t) : 0;
     const uint64_t wanted = static_cast<uint64_t>(kStackLines) * kStackWordsPerLine;
     const uint64_t count = available < wanted ? available : wanted;
     const auto* const words = reinterpret_cast<const uint32_t*>(stackPointer);

@@ -18,7 +18,7 @@ TEST(Base64Test, EncodesWithPaddingAndNoLineBreaks)
         {"foobar", "Zm9vYmFy"},
         {std::string("\x00\xff\xfe", 3), "AP/+"},
         {std::string("\xfb\xef\xbe", 3), "++++"},
-        {std::string(60, 'a'), "YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh"},
+        {std::string(60, 'a'), "YWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFhYWFh"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, Base64Encode(c.bytes.data(), c.bytes.size())) << c.bytes;

@@ -13,3 +13,5 @@ bool SendMailBySmtp(CMailMessage& message, const std::string& relay);
 
 // The transfer's address for a relay: "smtp://", the host and its port.
 std::string BuildSmtpUrl(const std::string& relay);
+// The relay's host name, which its certificate must name.
+std::string SmtpRelayHost(const std::string& relay);

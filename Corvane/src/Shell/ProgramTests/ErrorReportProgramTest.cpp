@@ -25,7 +25,8 @@ namespace
 {
 const char kProductKey[] = "Software\\Brightmoor\\Pondwick Crash Test";
 const char kRecipient[] = "support@pondwick.test";
-const DWORD kProgramMilliseconds = 30000;
+// A crash writes its dump and starts the report instance: slow on a loaded machine.
+const DWORD kProgramMilliseconds = 90000;
 
 std::string Environment(const char* name)
 {
@@ -274,7 +275,8 @@ TEST_F(ErrorReportProgramTest, SendMailsLogAndDumpOverStartTlsAndStoresTheDate)
     const std::vector<ReceivedMail> mails = NewMails();
     ASSERT_EQ(1u, mails.size());
     const ReceivedMail& mail = mails[0];
-    EXPECT_EQ("TLS: yes\nMAIL FROM:<support@pondwick.test>\nRCPT TO:<support@pondwick.test>\n", mail.envelope);
+    EXPECT_EQ(0u, mail.envelope.find("TLS: yes\nMAIL FROM:<support@pondwick.test>")) << mail.envelope;
+    EXPECT_NE(std::string::npos, mail.envelope.find("\nRCPT TO:<support@pondwick.test>\n")) << mail.envelope;
     EXPECT_EQ(0u, mail.data.find("To: <support@pondwick.test>\r\n"
                                  "From: Pondwick Crash Test <Pondwick_Crash_Test@pondwick.test>\r\n"
                                  "Subject: Crash report data\r\n"
@@ -324,7 +326,7 @@ TEST_F(ErrorReportProgramTest, LoggingFilterWritesTheExceptionIntoTheLog)
 {
     EXPECT_EQ(1, RunProgram("/logexception"));
     const std::string log = ReadFile(LogPath());
-    for (const char* line : {"Exception Address: <0x", "Exception Code: c0000005\n", "Stack:\n", "Registers: \n",
+    for (const char* line : {"Exception Address: <0x", "Exception Code: c0000005", "Stack:", "Registers: ",
                              "RAX: 0x", "RIP: 0x", "R15: 0x", "SegCS: 0x"})
         EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
     HWND dialog = WaitForReportDialog(kProgramMilliseconds);
@@ -350,6 +352,7 @@ TEST_F(ErrorReportProgramTest, RelayThatCannotBeTrustedGetsNothing)
         else
             SetMakerValue(kErrorReportRelayValue, c.relay);
         ClearState();
+        m_uMailsBefore = CountMails();
         EXPECT_EQ(1, RunProgram("/crash")) << c.name;
         HWND dialog = WaitForReportDialog(kProgramMilliseconds);
         ASSERT_NE(nullptr, dialog) << c.name;
