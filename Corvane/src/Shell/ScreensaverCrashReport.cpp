@@ -2,6 +2,8 @@
 // the error report it offers when started with "/SHOWEXCEPTION".
 #include "Engine/Shell/ScreensaverApp.h"
 
+#include "Engine/Shell/CrashReport.h"
+
 namespace
 {
 // The error-report path always ends the process with this code.
@@ -12,18 +14,20 @@ constexpr int kErrorReportExitCode = 1;
 // store the time of the last report.
 void CScreensaverApp::InstallErrorReportSentHook()
 {
+    SetCrashReportProductName(m_strFullProductName);
+    ErrorReportSentHook = StoreErrorReportTime;
 }
 
 // Once the log is open: no system crash box, and a crash or a failed start-up goes to the error
 // report.
 void CScreensaverApp::InstallCrashHandling()
 {
-    SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    m_System.InstallCrashHandling();
 }
 
 // files holds the log of the failed run first, then its minidump.
 void CScreensaverApp::OfferErrorReport(const std::vector<std::string>& files)
 {
-    (void)files;
+    m_System.ShowErrorReport(files);
     m_System.ExitProcess(kErrorReportExitCode);
 }
