@@ -28,6 +28,27 @@ const char kWaitingProgramPath[] = "..\\Corvane\\Shell\\ShellWaitingProgram.exe"
     return ::testing::AssertionSuccess();
 }
 
+// A control of the window shows exactly the text.
+bool HasChildWithText(HWND window, const std::string& text)
+{
+    struct Search
+    {
+        const std::string* text;
+        bool found;
+    } search = {&text, false};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(context);
+            char shown[512] = {};
+            GetWindowTextA(child, shown, sizeof(shown));
+            s->found = *s->text == shown;
+            return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::string DefaultLogPath()
 {
     char appData[MAX_PATH] = {};
@@ -97,6 +118,8 @@ TEST_F(ScreensaverRunTest, SecondScreensaverClosesTheFirstAndLeavesOtherPrograms
     // retry is ended (9), which a loaded machine may see.
     const int firstExit = first.WaitForExit();
     EXPECT_TRUE(firstExit == 0 || firstExit == 9) << firstExit;
+    // The second opens the log anew before it makes its window: from then on the log is its own.
+    ASSERT_TRUE(WaitUntil([&] { return second.FindMainWindow() || !second.IsRunning(); }));
     ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !second.IsRunning(); }));
     ASSERT_TRUE(second.IsRunning());
     const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "Brightmoor Screensaver mutex");
@@ -124,15 +147,16 @@ TEST_F(ScreensaverRunTest, MissingResourceSwitchShowsTheMessageInTheUsersLanguag
     const CScopedRegistryText language(kProductKey, "Language", "3: de");
     const CRendererProcess renderer("/SHOWNORES", m_strFolder);
     HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = renderer.FindWindowOfClass("#32770")) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        box = renderer.FindWindowOfClass("#32770");
+        return box && IsWindowVisible(box);
+    }));
 
     char caption[128] = {};
     GetWindowTextA(box, caption, sizeof(caption));
     EXPECT_STREQ("Fehler!", caption);
-    // The message box's text control.
-    char text[256] = {};
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
-    EXPECT_STREQ("Die Ressourcendatei wurde nicht gefunden! Bitte installieren Sie den Bildschirmschoner neu.", text);
+    EXPECT_TRUE(HasChildWithText(
+        box, "Die Ressourcendatei wurde nicht gefunden! Bitte installieren Sie den Bildschirmschoner neu."));
 
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(0, renderer.WaitForExit());
