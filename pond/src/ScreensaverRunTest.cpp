@@ -1,6 +1,6 @@
 // Runs the renderer program as a screensaver (no testing session) in the virtual display: its log's
 // first and last lines, where the log goes, the exclusion of a second screensaver, the pause event
-// of a wallpaper and the message of "/SHOWNORES".
+// of a wallpaper, the message of "/SHOWNORES" and the error report of "/SHOWEXCEPTION".
 #include "RendererProcess.h"
 #include "TestFolder.h"
 
@@ -178,4 +178,24 @@ TEST_F(ScreensaverRunTest, LogFollowsTheMakersValues)
         EXPECT_NE(std::string::npos, ReadText(DefaultLogPath()).find("Build Hash: pondwick_14"))
             << "the log is in the user's own folder: " << DefaultLogPath();
     }
+}
+
+TEST_F(ScreensaverRunTest, ErrorReportSwitchOffersTheReportAndLeavesTheLogOfTheFailedRun)
+{
+    const std::string failedRun = "12:00:00:0000 - Error in Corvane\\src\\D3DApplication\\ApplicationStartup, line 108\n";
+    std::ofstream(LogPath(), std::ios::binary) << failedRun;
+    const CRendererProcess renderer("/SHOWEXCEPTION", m_strFolder);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = renderer.FindWindowOfClass("#32770")) != nullptr; }));
+
+    char caption[64] = {};
+    GetWindowTextA(dialog, caption, sizeof(caption));
+    EXPECT_STREQ("Error", caption);
+    char send[64] = {};
+    GetDlgItemTextA(dialog, 202, send, sizeof(send));
+    EXPECT_STREQ("Send Error Report", send);
+
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(200, BN_CLICKED), 0);
+    EXPECT_EQ(1, renderer.WaitForExit());
+    EXPECT_EQ(failedRun, ReadText(LogPath())) << "the report instance opens no log of its own";
 }

@@ -3,6 +3,7 @@
 // back, the idle pass's close request and what follows the run. System calls go to a fake.
 #include "Engine/Shell/ScreensaverApp.h"
 
+#include "Engine/Shell/CrashReport.h"
 #include "Engine/Shell/ShellLog.h"
 #include "Engine/Utils/Registry.h"
 #include "FakePowerSystem.h"
@@ -163,6 +164,15 @@ TEST_F(ScreensaverApp, ErrorReportSwitchReadsTheSettingsAndEndsWithoutOpeningThe
     EXPECT_TRUE(app.ShellSystem.Messages.empty());
     EXPECT_EQ(nullptr, app.Instance().GetMutex());
     EXPECT_FALSE(GlobalLog.m_bOpen);
+
+    // The report of the failed run: its log first, then the minidump.
+    ASSERT_EQ(1u, app.ShellSystem.ErrorReports.size());
+    const std::vector<std::string> files = {GetShellLogPath("ShellAppTest", kFullProductName, false),
+                                            GetMinidumpPath()};
+    EXPECT_EQ(files, app.ShellSystem.ErrorReports[0]);
+    EXPECT_EQ(kFullProductName, GetCrashReportProductName()) << "names the key of the last report's date";
+    EXPECT_EQ(&StoreErrorReportTime, ErrorReportSentHook);
+    EXPECT_FALSE(app.ShellSystem.bCrashHandlingInstalled) << "the report instance never relaunches itself";
 }
 
 TEST_F(ScreensaverApp, SwitchesCountOnTheWholeProcessLineCaseSensitive)

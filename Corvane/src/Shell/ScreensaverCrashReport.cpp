@@ -4,6 +4,8 @@
 // places below.
 #include "Engine/Shell/ScreensaverApp.h"
 
+#include "Engine/Shell/CrashReport.h"
+
 namespace
 {
 // The error-report path always ends the process with this code.
@@ -14,19 +16,21 @@ constexpr int kErrorReportExitCode = 1;
 // the report), and the report dialog's "Send Error Report" where to store the time of the report.
 void CScreensaverApp::InstallErrorReportSentHook()
 {
+    SetCrashReportProductName(m_strFullProductName);
+    ErrorReportSentHook = StoreErrorReportTime;
 }
 
 // Once the log is open: no system crash box, and a crash (the unhandled-exception filter) or a
 // failed start-up (FatalErrorHook) goes to the error report.
 void CScreensaverApp::InstallCrashHandling()
 {
-    SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    m_System.InstallCrashHandling();
 }
 
 // files holds the log of the failed run first (empty when logging is off), then its minidump. The
 // report dialog takes them here and never returns; without it the process ends as it would.
 void CScreensaverApp::OfferErrorReport(const std::vector<std::string>& files)
 {
-    (void)files;
+    m_System.ShowErrorReport(files);
     m_System.ExitProcess(kErrorReportExitCode);
 }

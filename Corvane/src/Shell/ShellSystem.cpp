@@ -1,6 +1,9 @@
 // The real system calls behind the shell.
 #include "Engine/Shell/ShellSystem.h"
 
+#include "Engine/Shell/CrashReport.h"
+#include "Engine/Utils/Log.h"
+
 #include <mmsystem.h>
 #include <shellapi.h>
 
@@ -55,6 +58,15 @@ public:
     {
         return MessageBoxA(nullptr, text.c_str(), caption.c_str(), style);
     }
+
+    void InstallCrashHandling() override
+    {
+        SetErrorMode(SEM_NOGPFAULTERRORBOX);
+        SetUnhandledExceptionFilter(CrashDumpFilter);
+        FatalErrorHook = RelaunchForErrorReport;
+    }
+
+    void ShowErrorReport(const std::vector<std::string>& files) override { ::ShowErrorReport(files); }
 
     void Sleep(DWORD milliseconds, UINT timerPeriod) override
     {

@@ -49,6 +49,12 @@ public:
         return IDOK;
     }
     void Sleep(DWORD milliseconds, UINT) override { Sleeps.push_back(milliseconds); }
+    void InstallCrashHandling() override { bCrashHandlingInstalled = true; }
+    void ShowErrorReport(const std::vector<std::string>& files) override
+    {
+        ErrorReports.push_back(files);
+        throw CProcessExit{1};
+    }
 
     std::string strProcessCommandLine = "\"renderer.exe\"";
     bool bStartWorks = true;
@@ -58,4 +64,6 @@ public:
     std::vector<DWORD> Terminated;
     std::vector<SMessage> Messages;
     std::vector<DWORD> Sleeps;
+    bool bCrashHandlingInstalled = false;
+    std::vector<std::vector<std::string>> ErrorReports;
 };

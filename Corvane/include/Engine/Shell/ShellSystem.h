@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 class IShellSystem
 {
@@ -30,6 +31,12 @@ public:
     virtual int ShowMessage(const std::string& text, const std::string& caption, UINT style) = 0;
     // Sleep, with the multimedia timer raised to the period (0: left as it is) around it.
     virtual void Sleep(DWORD milliseconds, UINT timerPeriod) = 0;
+    // No system fault box; an unhandled exception writes the minidump and, like a failed start-up
+    // (the fatal-error hook), starts the program again to offer the error report.
+    virtual void InstallCrashHandling() = 0;
+    // Offers the error report of the files and mails them when the user agrees; the real call ends
+    // the process with exit code 1.
+    virtual void ShowErrorReport(const std::vector<std::string>& files) = 0;
 };
 
 IShellSystem& GetRealShellSystem();

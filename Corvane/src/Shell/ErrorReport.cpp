@@ -1,0 +1,214 @@
+#include "Engine/Shell/CrashReport.h"
+
+#include "ErrorReportMail.h"
+#include "Engine/Shell/MailMessage.h"
+#include "Engine/Shell/SmtpMail.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Registry.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+ErrorReportSentHookFunction ErrorReportSentHook = nullptr;
+
+namespace
+{
+constexpr char kLastReportValue[] = "LastErrorReportTime";
+constexpr char kReportSwitch[] = "/SHOWEXCEPTION";
+constexpr char kDateFormat[] = "ddMMyy";
+constexpr DWORD kModulePathLength = 260;
+
+std::string& ProductName()
+{
+    static std::string name;
+    return name;
+}
+
+std::string ProductKey()
+{
+    return std::string(kMakerKey) + "\\" + ProductName();
+}
+
+bool IsSafeAddressText(const std::string& text)
+{
+    return text.find_first_of("\r\n<>\"") == std::string::npos;
+}
+
+std::string ReadMakerValue(const char* name)
+{
+    std::string value;
+    if (FAILED(RegistryReadString(HKEY_LOCAL_MACHINE, kMakerKey, name, value, true)) || !IsSafeAddressText(value))
+        return std::string();
+    return value;
+}
+
+bool IsReportInstance()
+{
+    return strstr(GetCommandLineA(), kReportSwitch) != nullptr;
+}
+
+std::string UnderscoredName(std::string name)
+{
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    return name;
+}
+}  // namespace
+
+void EndErrorReportProcess()
+{
+    TerminateProcess(GetCurrentProcess(), 1);
+    ExitProcess(1);
+}
+
+void SetCrashReportProductName(const std::string& fullProductName)
+{
+    ProductName() = fullProductName;
+}
+
+const std::string& GetCrashReportProductName()
+{
+    return ProductName();
+}
+
+std::string FormatErrorReportDate()
+{
+    char date[32] = {};
+    if (GetDateFormatA(LOCALE_USER_DEFAULT, 0, nullptr, kDateFormat, date, sizeof(date)) == 0)
+        return std::string();
+    return date;
+}
+
+void StoreErrorReportTime()
+{
+    const std::string date = FormatErrorReportDate();
+    if (!date.empty())
+        RegistryWriteString(HKEY_LOCAL_MACHINE, ProductKey(), kLastReportValue, date, true);
+}
+
+ErrorReportAddresses ReadErrorReportAddresses()
+{
+    ErrorReportAddresses addresses;
+    addresses.relay = ReadMakerValue(kErrorReportRelayValue);
+    addresses.recipient = ReadMakerValue(kErrorReportRecipientValue);
+    addresses.senderDomain = ReadMakerValue(kErrorReportSenderDomainValue);
+    const size_t at = addresses.recipient.rfind('@');
+    if (addresses.senderDomain.empty() && at != std::string::npos)
+        addresses.senderDomain = addresses.recipient.substr(at + 1);
+    return addresses;
+}
+
+std::string ErrorReportAttachmentName(const std::string& path)
+{
+    const size_t slash = path.rfind('\\');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.compare(dot, std::string::npos, ".log") == 0)
+        name.replace(dot, std::string::npos, ".txt");
+    return name;
+}
+
+void BuildErrorReportMail(CMailMessage& mail, const ErrorReportAddresses& addresses, const std::string& displayName,
+                          const std::vector<std::string>& files)
+{
+    mail.SetRecipient(addresses.recipient);
+    mail.SetSender(UnderscoredName(displayName) + "@" + addresses.senderDomain, displayName);
+    mail.SetSubject(kErrorReportSubject);
+    for (const std::string& path : files)
+        mail.AddAttachment(path, ErrorReportAttachmentName(path));
+}
+
+INT_PTR CALLBACK ErrorReportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message)
+    {
+    case WM_INITDIALOG:
+    {
+        RECT frame = {};
+        GetWindowRect(dialog, &frame);
+        const int x = static_cast<int>(GetSystemMetrics(SM_CXSCREEN) * 0.5 - (frame.right - frame.left) / 2);
+        const int y = static_cast<int>(GetSystemMetrics(SM_CYSCREEN) * 0.5 - (frame.bottom - frame.top) / 2);
+        SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam))
+        {
+        case kErrorReportSend:
+            EndDialog(dialog, kErrorReportSend);
+            return TRUE;
+        case kErrorReportDontSend:
+        case IDCANCEL:
+            EndDialog(dialog, kErrorReportDontSend);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    case WM_CLOSE:
+        EndDialog(dialog, kErrorReportDontSend);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+EErrorReportChoice RunErrorReportDialog()
+{
+    const INT_PTR choice = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ERROR_REPORT), nullptr,
+                                           ErrorReportDialogProc, 0);
+    return choice == kErrorReportSend ? kErrorReportSend : kErrorReportDontSend;
+}
+
+void ShowErrorReport(const std::vector<std::string>& files)
+{
+    if (RunErrorReportDialog() != kErrorReportSend)
+        EndErrorReportProcess();
+    const ErrorReportAddresses addresses = ReadErrorReportAddresses();
+    if (!addresses.CanSend())
+    {
+        LogPrint(GlobalLog, "Error report not sent: no mail relay or recipient is set\n");
+        EndErrorReportProcess();
+    }
+    CMailMessage mail;
+    BuildErrorReportMail(mail, addresses, ProductName(), files);
+    // The date only counts a report that really left, so a failed send is offered again.
+    if (SendMailBySmtp(mail, addresses.relay) && ErrorReportSentHook)
+        ErrorReportSentHook();
+    EndErrorReportProcess();
+}
+
+void RelaunchForErrorReport()
+{
+    // A failing report instance must not start another one.
+    if (IsReportInstance())
+        EndErrorReportProcess();
+    std::string lastReport;
+    RegistryReadString(HKEY_LOCAL_MACHINE, ProductKey(), kLastReportValue, lastReport, true);
+    if (!lastReport.empty() && lastReport == FormatErrorReportDate())
+        EndErrorReportProcess();
+
+    char path[kModulePathLength] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, kModulePathLength);
+    if (length == 0 || length >= kModulePathLength)
+        EndErrorReportProcess();
+    // A start-up failure writes no dump: one already in the temporary folder is another run's.
+    if (!WasMinidumpWrittenByThisRun())
+        DeleteFileA(GetMinidumpPath().c_str());
+
+    std::string commandLine = std::string("\"") + path + "\" " + kReportSwitch;
+    GlobalLog.Close();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process = {};
+    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        EndErrorReportProcess();
+    }
+    ShowErrorReport({GlobalLog.GetName(), GetMinidumpPath()});
+}

@@ -1,0 +1,62 @@
+// A test build that fails on purpose, with the crash handling installed as the shell installs it.
+// Switches: "/crash" faults, "/threadcrash" faults on a second thread, "/logexception" faults with
+// the logging filter in place of the dump filter, "/startupfailure" reports a start-up failure
+// through the fatal-error hook; "/SHOWEXCEPTION" alone offers the report of the last run.
+// Its log, "CrashingProgram.log", goes to the current folder.
+#include "Engine/Shell/CrashReport.h"
+#include "Engine/Utils/Log.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <thread>
+
+namespace
+{
+const char kProductName[] = "Pondwick Crash Test";
+const char kLogName[] = "CrashingProgram.log";
+
+bool HasSwitch(const char* name)
+{
+    return strstr(GetCommandLineA(), name) != nullptr;
+}
+
+std::string FullPath(const char* name)
+{
+    char path[MAX_PATH] = {};
+    GetFullPathNameA(name, MAX_PATH, path, nullptr);
+    return path;
+}
+
+void Fault()
+{
+    LogPrint(GlobalLog, "Faulting on purpose\n");
+    *static_cast<volatile int*>(nullptr) = 1;
+}
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    SetCrashReportProductName(kProductName);
+    ErrorReportSentHook = StoreErrorReportTime;
+    const bool faults = HasSwitch("/crash") || HasSwitch("/threadcrash") || HasSwitch("/logexception");
+    if (HasSwitch("/SHOWEXCEPTION") && !faults)
+        ShowErrorReport({FullPath(kLogName), GetMinidumpPath()});
+
+    GlobalLog.Open(kLogName);
+    LogPrint(GlobalLog, "Crashing program started: %s\n", GetCommandLineA());
+    SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(HasSwitch("/logexception") ? LogExceptionInfo : CrashDumpFilter);
+    FatalErrorHook = RelaunchForErrorReport;
+
+    if (HasSwitch("/startupfailure"))
+    {
+        LogInternalError("Corvane\\src\\Shell\\ProgramTests\\CrashingProgram", 1);
+        FatalErrorHook();
+    }
+    if (HasSwitch("/threadcrash"))
+        std::thread(Fault).join();
+    if (faults)
+        Fault();
+    return 0;
+}
