@@ -13,6 +13,8 @@ PACKAGES=(
     libfreetype-dev fonts-dejavu-core
     imagemagick sox vorbis-tools
     python3-numpy python3-pil fluidsynth fluid-soundfont-gm
+    # The certificates of the tests' loopback HTTPS servers.
+    openssl
     # Wine's DirectShow parses and decodes media files through GStreamer (the music tests play a
     # WAV file through a filter graph).
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
