@@ -56,8 +56,8 @@ ALSA
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     wineboot -i >/dev/null 2>&1
-    # Tests never send usage statistics unless they say so (only a string value switches them off).
-    wine reg add 'HKLM\Software\Brightmoor' /v DisableAnalytics /t REG_SZ /d 1 /f >/dev/null 2>&1
+    # Tests never send usage statistics.
+    wine reg add 'HKLM\Software\Brightmoor' /v DisableAnalytics /t REG_DWORD /d 1 /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.pondwick-ready"
 }

@@ -62,7 +62,8 @@ TEST(GoogleAnalytics4Test, SessionHitsInOrderWithTheirParametersAndProperties)
         const std::vector<std::pair<std::string, std::string>> base = {
             {"v", "2"}, {"tid", "G-HP4WNV5173"}, {"cid", "TEST-CLIENT"}, {"seg", "1"}, {"sr", "1280x1024"}, {"ul", "de"}};
         ASSERT_GE(hit.Query.size(), base.size());
-        EXPECT_EQ(std::vector<std::pair<std::string, std::string>>(hit.Query.begin(), hit.Query.begin() + 6), base);
+        const std::vector<std::pair<std::string, std::string>> start(hit.Query.begin(), hit.Query.begin() + 6);
+        EXPECT_EQ(start, base);
         const std::vector<std::string> names = HitParameterNames(hit);
         EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << hit.Path;
         EXPECT_EQ(hit.Param("up.app_name"), "Test_App");
