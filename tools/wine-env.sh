@@ -56,15 +56,25 @@ ALSA
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     wineboot -i >/dev/null 2>&1
-    # Tests never send usage statistics.
-    wine reg add 'HKLM\Software\Brightmoor' /v DisableAnalytics /t REG_DWORD /d 1 /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.pondwick-ready"
+}
+
+# Tests never send usage statistics: the switch is a text value, the kind the statistics count. A
+# prefix made before held it as a number, so it is written once more in every such prefix.
+pondwick_disable_analytics() {
+    if [ -f "$WINEPREFIX/.pondwick-analytics-text" ]; then
+        return 0
+    fi
+    wine reg add 'HKLM\Software\Brightmoor' /v DisableAnalytics /t REG_SZ /d 1 /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.pondwick-analytics-text"
 }
 
 pondwick_wine_start() {
     pondwick_start_display
     pondwick_make_prefix
+    pondwick_disable_analytics
     # One wineserver for the whole run, so each program start costs about a second.
     wineserver -p >/dev/null 2>&1 || true
     # Start Wine's own services now, detached from any caller's output: started later by a test they

@@ -2,6 +2,7 @@
 // lines in order and two real pictures, and end with exit code 0. A build whose control file
 // switches the tuning panel on must show the panel over the same picture.
 #include "Engine/Utils/ComRef.h"
+#include "RendererProcess.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
 
@@ -9,53 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <regex>
 #include <set>
-#include <sstream>
 #include <vector>
+
+using namespace RendererTest;
 
 namespace
 {
-const char kRendererPath[] = "..\\bin\\Pondwick 3D Screensaver.exe";
 const char kTuningPanelRendererPath[] = "..\\testbin\\PondwickTuningPanel.exe";
-// Generous: a testing session of 2 x 25 frames takes a few seconds under Wine.
-constexpr DWORD kRunLimitMilliseconds = 120000;
-
-std::string FullPath(const char* path)
-{
-    char full[MAX_PATH] = {};
-    GetFullPathNameA(path, MAX_PATH, full, nullptr);
-    return full;
-}
-
-// The exit code, or -1 when the program could not be started or did not end.
-int RunRenderer(const std::string& arguments, const std::string& folder, const char* path = kRendererPath)
-{
-    const std::string program = FullPath(path);
-    std::string commandLine = "\"" + program + "\" " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &process))
-        return -1;
-    DWORD exitCode = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(process.hProcess, kRunLimitMilliseconds) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    else
-        TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(exitCode);
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The picture's pixels as 0x00RRGGBB, row by row, read back through D3DX; empty when unreadable.
 std::vector<uint32_t> ReadPicture(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE_INFO& info)
@@ -124,6 +87,15 @@ bool IsFarApart(uint32_t a, uint32_t b)
     return distance > 96;
 }
 
+// "Scene PONDWICK.SSS loaded: <reported> of <steps> steps"; empty when absent.
+std::smatch FindScenePackLine(const std::string& log)
+{
+    static const std::regex line("Scene PONDWICK\\.SSS loaded: ([0-9]+) of ([0-9]+) steps");
+    std::smatch match;
+    std::regex_search(log, match, line);
+    return match;
+}
+
 struct PanelCounts
 {
     size_t warm = 0;
@@ -158,10 +130,16 @@ class RendererRunTest : public CTestDeviceFixture
 TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
 {
     CTestFolder folder("RendererRun");
+    const CScopedRegistryText logFolder(kMakerKey, "LogsRootDir", FullPath(folder.GetPath()).c_str());
     ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", folder.GetPath()), 0);
 
     const std::string log = ReadText(folder.GetPath() + "\\Pondwick.log");
     const char* const inOrder[] = {
+        "Pondwick 3D Screensaver 2.1 (",
+        "Architecture: x64",
+        "Build Hash: pondwick_14",
+        "Installation directory: ",
+        "Reading m_Settings",
         "Multimedia timer resolution: ",
         // The testing clock's fixed moment: Monday 1 August 2022, 01:35:25.
         "Local date/time: 01.08.2022 01 01:35:25",
@@ -184,18 +162,33 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
         position = found;
     }
 
+    // The pond scene loads whole, every step reported, without a complaint.
+    const std::smatch loaded = FindScenePackLine(log);
+    ASSERT_FALSE(loaded.empty()) << log;
+    EXPECT_EQ(loaded[1], loaded[2]) << "every loading step is reported";
+    EXPECT_GT(std::stoi(loaded[2]), 100);
+    for (const char* word : {"FAILED", "ERROR", "Messages on load"})
+        EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+
     size_t colours[2] = {};
+    std::vector<uint32_t> pictures[2];
     for (int shot = 0; shot < 2; ++shot)
     {
-        const std::string name = folder.GetPath() + "\\Pondwick 3D Screensaver0" + std::to_string(shot + 1) + ".jpg";
+        const std::string name = folder.GetPath() + "\\Pondwick0" + std::to_string(shot + 1) + ".jpg";
         D3DXIMAGE_INFO info = {};
         colours[shot] = CountColours(Device(), name, info);
+        pictures[shot] = ReadPicture(Device(), name, info);
         EXPECT_EQ(info.ImageFileFormat, D3DXIFF_JPG) << name;
         D3DDISPLAYMODE mode = {};
         TestDevice().GetDirect3D()->GetAdapterDisplayMode(0, &mode);
         EXPECT_EQ(info.Width, mode.Width) << "a screenshot has the display mode's size";
-        EXPECT_GT(colours[shot], 1u) << name << " is one flat colour";
+        EXPECT_GT(colours[shot], 100u) << name << " shows no textured scene";
     }
+    // The second shot looks through the second camera.
+    size_t changed = 0;
+    for (size_t i = 0; i < pictures[0].size() && i < pictures[1].size(); ++i)
+        changed += IsFarApart(pictures[0][i], pictures[1][i]) ? 1 : 0;
+    EXPECT_GT(changed, pictures[0].size() / 4) << "the two shots show the same view";
 }
 
 TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePicture)
@@ -206,7 +199,7 @@ TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePictu
     ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", panelFolder.GetPath(), kTuningPanelRendererPath), 0);
 
     // The second picture: by then the demo has faded in.
-    const char shot[] = "\\Pondwick 3D Screensaver02.jpg";
+    const char shot[] = "\\Pondwick02.jpg";
     D3DXIMAGE_INFO plainInfo = {};
     D3DXIMAGE_INFO panelInfo = {};
     const std::vector<uint32_t> plain = ReadPicture(Device(), plainFolder.GetPath() + shot, plainInfo);

@@ -1,16 +1,13 @@
 // Entry point of the renderer program.
-#include "Engine/Utils/Log.h"
-#include "PondDemoApp.h"
+#include "PondwickApp.h"
 
-#include <memory>
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    GlobalLog.Open("Pondwick.log");
-    const auto application = std::make_unique<CPondDemoApp>(GetCommandLineA());
-    int exitCode = 1;
-    if (SUCCEEDED(application->Create(instance)))
-        exitCode = application->Run();
-    application->Shutdown();
+    // The entry point's own line: a program path with "/w" in it must not switch modes.
+    CPondwickApp application(commandLine ? commandLine : "");
+    int exitCode = 0;
+    if (SUCCEEDED(application.Create(instance)))
+        exitCode = application.Run();
+    application.Shutdown();
     return exitCode;
 }

@@ -1,11 +1,14 @@
-// Checks what the wire format cannot: that the counts, byte lengths and indices inside a parsed
-// scene pack agree with each other and that metadata meant as JSON is JSON, so that no reader of
-// the messages walks past the data it was given.
+// Checks what the wire format cannot: that matrices hold their sixteen values and that metadata
+// meant as JSON is JSON. The meshes' counts, byte lengths and indices are checked by the geometry
+// object that reads them (MeshCheck.h), which leaves a bad mesh out and lets the scene load.
 #pragma once
 
 #include "Scene.pb.h"
 
 #include <string>
 
-// Empty when the pack is consistent, otherwise a description of the first problem found.
-std::string FindScenePackProblem(const ScenePack::Scene& scene);
+// Each empty when the item is consistent, otherwise a description of its first problem.
+std::string FindMaterialProblem(const ScenePack::Material& material);
+std::string FindGeomObjectProblem(const ScenePack::GeomObject& object);
+std::string FindLightProblem(const ScenePack::Light& light);
+std::string FindCameraProblem(const ScenePack::Camera& camera);

@@ -4,9 +4,17 @@
 
 namespace
 {
-REGSAM ViewMask(REGSAM access, bool use64BitView)
+REGSAM ViewMask(REGSAM access, RegistryView view)
 {
-    return use64BitView && IsWow64() ? access | KEY_WOW64_64KEY : access;
+    switch (view)
+    {
+    case RegistryView::Force64:
+        return IsWow64() ? access | KEY_WOW64_64KEY : access;
+    case RegistryView::Force32:
+        return access | KEY_WOW64_32KEY;
+    default:
+        return access;
+    }
 }
 
 // Closes the key and turns the close result into the call's result.
@@ -42,10 +50,10 @@ bool IsWow64()
 }
 
 HRESULT RegistryReadDword(HKEY root, const std::string& subKey, const std::string& valueName, uint32_t& value,
-                          bool use64BitView)
+                          RegistryView view)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, subKey.c_str(), 0, ViewMask(KEY_READ, use64BitView), &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, ViewMask(KEY_READ, view), &key) != ERROR_SUCCESS)
         return E_FAIL;
     DWORD size = 0;
     if (!QueryValueOfType(key, valueName, REG_DWORD, size))
@@ -68,10 +76,10 @@ HRESULT RegistryReadDword(HKEY root, const std::string& subKey, const std::strin
 }
 
 HRESULT RegistryReadString(HKEY root, const std::string& subKey, const std::string& valueName, std::string& value,
-                           bool use64BitView)
+                           RegistryView view)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, subKey.c_str(), 0, ViewMask(KEY_READ, use64BitView), &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, ViewMask(KEY_READ, view), &key) != ERROR_SUCCESS)
         return E_FAIL;
     DWORD size = 0;
     if (!QueryValueOfType(key, valueName, REG_SZ, size))
@@ -95,12 +103,12 @@ HRESULT RegistryReadString(HKEY root, const std::string& subKey, const std::stri
 }
 
 HRESULT RegistryWriteString(HKEY root, const std::string& subKey, const std::string& valueName,
-                            const std::string& value, bool use64BitView)
+                            const std::string& value, RegistryView view)
 {
     HKEY key = nullptr;
     char emptyClass[] = "";
     if (RegCreateKeyExA(root, subKey.c_str(), 0, emptyClass, REG_OPTION_NON_VOLATILE,
-                        ViewMask(KEY_SET_VALUE, use64BitView), nullptr, &key, nullptr) != ERROR_SUCCESS)
+                        ViewMask(KEY_SET_VALUE, view), nullptr, &key, nullptr) != ERROR_SUCCESS)
         return E_FAIL;
     if (RegSetValueExA(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.data()),
                        static_cast<DWORD>(value.size())) != ERROR_SUCCESS)
@@ -113,10 +121,10 @@ HRESULT RegistryWriteString(HKEY root, const std::string& subKey, const std::str
     return S_OK;
 }
 
-HRESULT RegistryDeleteValue(HKEY root, const std::string& subKey, const std::string& valueName, bool use64BitView)
+HRESULT RegistryDeleteValue(HKEY root, const std::string& subKey, const std::string& valueName, RegistryView view)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, subKey.c_str(), 0, ViewMask(KEY_SET_VALUE, use64BitView), &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, ViewMask(KEY_SET_VALUE, view), &key) != ERROR_SUCCESS)
         return E_FAIL;
     if (RegDeleteValueA(key, valueName.c_str()) != ERROR_SUCCESS)
     {

@@ -1,0 +1,75 @@
+// One renderer instance a mode: the screensaver and the wallpaper each hold a named mutex and a
+// named event of their own. A newcomer of the same mode sets the running instance's event (which
+// then closes), waits for it and, when it hangs, ends it; a starting screensaver also sets the
+// wallpaper's pause event, so that the two can run side by side. The application owns one guard
+// for the life of the process:
+//   if (!guard.Acquire()) return E_FAIL;   // another instance did not end in time
+//   ... each idle pass: if (guard.IsCloseRequested()) close the window;
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+class IShellSystem;
+
+// The named kernel objects of the two modes.
+constexpr char kScreensaverMutexName[] = "Brightmoor Screensaver mutex";
+constexpr char kScreensaverEventName[] = "Brightmoor Screensaver event";
+constexpr char kWallpaperMutexName[] = "Brightmoor Animated Wallpaper mutex";
+constexpr char kWallpaperEventName[] = "Brightmoor Animated Wallpaper event";
+constexpr char kWallpaperPauseEventName[] = "Brightmoor Animated Wallpaper pause event";
+
+// Ends every other running copy of the program at ownImagePath (compared as full paths, without
+// regard to case) through the system, with exit code 9; another program is never touched, whatever
+// its name. Returns the number of processes ended.
+int KillOtherInstances(IShellSystem& system, const std::string& ownImagePath);
+// The full path of this program file; empty when it cannot be read whole.
+std::string GetOwnImagePath();
+
+// True when the parent of this process is a process named "explorer.exe": the autorun value
+// started the program at logon.
+bool IsStartedByExplorer();
+
+class CInstanceGuard
+{
+public:
+    // sleep waits the given milliseconds (the application's precise sleep).
+    CInstanceGuard(IShellSystem& system, std::function<void(DWORD)> sleep);
+    ~CInstanceGuard();
+    CInstanceGuard(const CInstanceGuard&) = delete;
+    CInstanceGuard& operator=(const CInstanceGuard&) = delete;
+
+    // Takes the mode's mutex, asking and then forcing an instance of the same mode to end; false
+    // when it still runs after the retries. Then makes the own event and, for the wallpaper, the
+    // pause event; a screensaver sets the wallpaper's pause event when one exists. The mutex is
+    // kept until the process ends.
+    bool Acquire(bool wallpaperMode);
+
+    // The own event was set by a newcomer (the event resets itself).
+    bool IsCloseRequested() const;
+    // The wallpaper's pause event was set by a starting screensaver (the event resets itself).
+    bool IsPauseRequested() const;
+    // A screensaver instance holds its mutex.
+    static bool IsScreensaverRunning();
+
+    // The events go at teardown; the mutex stays with the process.
+    void CloseEvents();
+
+    HANDLE GetMutex() const { return m_hInstanceMutex; }
+    HANDLE GetCloseEvent() const { return m_hCloseEvent; }
+    HANDLE GetPauseEvent() const { return m_hPauseEvent; }
+
+private:
+    // The mutex of the name, or false when another process already holds one of that name.
+    bool CreateMutexOnce(const char* name);
+    bool WaitForRunningInstance(const char* mutexName, const char* eventName);
+    bool ForceRunningInstanceOut(const char* mutexName);
+
+    IShellSystem& m_System;
+    std::function<void(DWORD)> m_Sleep;
+    HANDLE m_hInstanceMutex = nullptr;
+    HANDLE m_hCloseEvent = nullptr;
+    HANDLE m_hPauseEvent = nullptr;
+};

@@ -1,0 +1,12 @@
+// The product's texts as the program itself carries them: the file version of its version resource
+// and the build hash of its "BUILDHASH" resource.
+#pragma once
+
+#include <string>
+
+// "<major>.<minor>" of the program file's version resource; empty when it has none readable.
+std::string ReadProgramFileVersion();
+// The zero-terminated text of the program's RCDATA resource "BUILDHASH"; empty when it is missing.
+std::string LoadBuildHash();
+// The window title's notice after the product's name: the current year (UTC) and the maker.
+std::string MakeTitleNotice();

@@ -1,0 +1,228 @@
+#include "Engine/Shell/InstanceGuard.h"
+
+#include "Engine/Shell/ShellSystem.h"
+
+#include <tlhelp32.h>
+
+#include <vector>
+
+namespace
+{
+constexpr DWORD kCloseWaitMilliseconds = 1000;
+constexpr int kForcedRetries = 10;
+constexpr DWORD kForcedRetryMilliseconds = 500;
+constexpr UINT kKilledExitCode = 9;
+// The program's file name part every renderer build carries; others are not looked at further.
+constexpr char kRendererNamePart[] = " Screensaver.exe";
+
+struct ModeNames
+{
+    const char* mutex;
+    const char* event;
+};
+
+ModeNames NamesOfMode(bool wallpaperMode)
+{
+    if (wallpaperMode)
+        return {kWallpaperMutexName, kWallpaperEventName};
+    return {kScreensaverMutexName, kScreensaverEventName};
+}
+
+bool IsSignalled(HANDLE event)
+{
+    return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+}
+
+void SetNamedEvent(const char* name)
+{
+    if (const HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name))
+    {
+        SetEvent(event);
+        CloseHandle(event);
+    }
+}
+
+std::string ImagePathOfProcess(DWORD processId)
+{
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return std::string();
+    char path[MAX_PATH * 4] = {};
+    DWORD length = sizeof(path);
+    const bool read = QueryFullProcessImageNameA(process, 0, path, &length) != FALSE;
+    CloseHandle(process);
+    return read ? std::string(path, length) : std::string();
+}
+
+bool IsSamePath(const std::string& a, const std::string& b)
+{
+    return !a.empty() && a.size() == b.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(),
+                                                                int(a.size()), b.c_str(), int(b.size())) == CSTR_EQUAL;
+}
+
+// The ids of the other processes that run the program at ownImagePath.
+std::vector<DWORD> FindOtherCopies(const std::string& ownImagePath)
+{
+    std::vector<DWORD> copies;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return copies;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    const DWORD ownId = GetCurrentProcessId();
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    {
+        if (entry.th32ProcessID == ownId || !strstr(entry.szExeFile, kRendererNamePart))
+            continue;
+        if (IsSamePath(ImagePathOfProcess(entry.th32ProcessID), ownImagePath))
+            copies.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return copies;
+}
+}  // namespace
+
+int KillOtherInstances(IShellSystem& system, const std::string& ownImagePath)
+{
+    int ended = 0;
+    for (const DWORD processId : FindOtherCopies(ownImagePath))
+        ended += system.TerminateProcess(processId, kKilledExitCode) ? 1 : 0;
+    return ended;
+}
+
+std::string GetOwnImagePath()
+{
+    char path[MAX_PATH * 4] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+    return length < sizeof(path) ? std::string(path, length) : std::string();
+}
+
+bool IsStartedByExplorer()
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    const DWORD ownId = GetCurrentProcessId();
+    bool parentKnown = false;
+    DWORD parentId = 0;
+    bool explorerKnown = false;
+    DWORD explorerId = 0;
+    bool answered = false;
+    bool answer = false;
+    for (BOOL more = Process32First(snapshot, &entry); more && !answered; more = Process32Next(snapshot, &entry))
+    {
+        if (entry.th32ProcessID == ownId)
+        {
+            parentId = entry.th32ParentProcessID;
+            parentKnown = true;
+            if (explorerKnown)
+            {
+                answer = explorerId == parentId;
+                answered = true;
+            }
+        }
+        else if (lstrcmpiA(entry.szExeFile, "explorer.exe") == 0)
+        {
+            explorerId = entry.th32ProcessID;
+            explorerKnown = true;
+            if (parentKnown)
+            {
+                answer = explorerId == parentId;
+                answered = true;
+            }
+        }
+    }
+    CloseHandle(snapshot);
+    return answer;
+}
+
+CInstanceGuard::CInstanceGuard(IShellSystem& system, std::function<void(DWORD)> sleep)
+    : m_System(system), m_Sleep(std::move(sleep))
+{
+}
+
+CInstanceGuard::~CInstanceGuard()
+{
+    CloseEvents();
+    if (m_hInstanceMutex)
+        CloseHandle(m_hInstanceMutex);
+}
+
+bool CInstanceGuard::CreateMutexOnce(const char* name)
+{
+    if (m_hInstanceMutex)
+        CloseHandle(m_hInstanceMutex);
+    m_hInstanceMutex = CreateMutexA(nullptr, TRUE, name);
+    return m_hInstanceMutex && GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
+// Asks the running instance to close and waits for its mutex once.
+bool CInstanceGuard::WaitForRunningInstance(const char* mutexName, const char* eventName)
+{
+    SetNamedEvent(eventName);
+    if (m_hInstanceMutex)
+        WaitForSingleObject(m_hInstanceMutex, kCloseWaitMilliseconds);
+    return CreateMutexOnce(mutexName);
+}
+
+bool CInstanceGuard::ForceRunningInstanceOut(const char* mutexName)
+{
+    CloseHandle(m_hInstanceMutex);
+    m_hInstanceMutex = nullptr;
+    KillOtherInstances(m_System, GetOwnImagePath());
+    for (int attempt = 0; attempt < kForcedRetries; ++attempt)
+    {
+        if (CreateMutexOnce(mutexName))
+            return true;
+        CloseHandle(m_hInstanceMutex);
+        m_hInstanceMutex = nullptr;
+        m_Sleep(kForcedRetryMilliseconds);
+    }
+    return false;
+}
+
+bool CInstanceGuard::Acquire(bool wallpaperMode)
+{
+    const ModeNames names = NamesOfMode(wallpaperMode);
+    if (!CreateMutexOnce(names.mutex) && !WaitForRunningInstance(names.mutex, names.event) &&
+        !ForceRunningInstanceOut(names.mutex))
+        return false;
+
+    m_hCloseEvent = CreateEventA(nullptr, FALSE, FALSE, names.event);
+    if (wallpaperMode)
+        m_hPauseEvent = CreateEventA(nullptr, FALSE, FALSE, kWallpaperPauseEventName);
+    else
+        SetNamedEvent(kWallpaperPauseEventName);
+    return true;
+}
+
+bool CInstanceGuard::IsCloseRequested() const
+{
+    return IsSignalled(m_hCloseEvent);
+}
+
+bool CInstanceGuard::IsPauseRequested() const
+{
+    return IsSignalled(m_hPauseEvent);
+}
+
+bool CInstanceGuard::IsScreensaverRunning()
+{
+    const HANDLE mutex = OpenMutexA(SYNCHRONIZE, TRUE, kScreensaverMutexName);
+    if (!mutex)
+        return false;
+    CloseHandle(mutex);
+    return true;
+}
+
+void CInstanceGuard::CloseEvents()
+{
+    for (HANDLE* event : {&m_hCloseEvent, &m_hPauseEvent})
+    {
+        if (*event)
+            CloseHandle(*event);
+        *event = nullptr;
+    }
+}

@@ -1,0 +1,59 @@
+#include "Engine/Shell/ProductTexts.h"
+
+#include "Engine/Utils/ModuleResource.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+const char kMakerName[] = "Brightmoor";
+}  // namespace
+
+std::string ReadProgramFileVersion()
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+    if (length == 0 || length >= sizeof(path))
+        return std::string();
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    if (size == 0)
+        return std::string();
+    std::vector<char> data(size);
+    if (!GetFileVersionInfoA(path, 0, size, data.data()))
+        return std::string();
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT infoSize = 0;
+    if (!VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&info), &infoSize) || !info ||
+        infoSize < sizeof(VS_FIXEDFILEINFO))
+        return std::string();
+    char version[32] = {};
+    snprintf(version, sizeof(version), "%u.%u", unsigned(HIWORD(info->dwFileVersionMS)),
+             unsigned(LOWORD(info->dwFileVersionMS)));
+    return version;
+}
+
+std::string LoadBuildHash()
+{
+    const void* data = nullptr;
+    size_t size = 0;
+    if (!FindModuleResource("BUILDHASH", MAKEINTRESOURCEA(10), data, size) || !data)
+        return std::string();
+    const char* text = static_cast<const char*>(data);
+    size_t length = 0;
+    while (length < size && text[length] != '\0')
+        ++length;
+    return std::string(text, length);
+}
+
+std::string MakeTitleNotice()
+{
+    SYSTEMTIME now = {};
+    GetSystemTime(&now);
+    char notice[64] = {};
+    snprintf(notice, sizeof(notice), "\x99 \xA9 %u %s", unsigned(now.wYear), kMakerName);
+    return notice;
+}

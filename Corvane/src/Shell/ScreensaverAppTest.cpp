@@ -1,0 +1,321 @@
+// The screensaver application in this process, without window or device: the command line, the
+// special switches of the start-up, the settings it reads, the teardown's order and what it writes
+// back, the idle pass's close request and what follows the run. System calls go to a fake.
+#include "Engine/Shell/ScreensaverApp.h"
+
+#include "Engine/Shell/ShellLog.h"
+#include "Engine/Utils/Registry.h"
+#include "FakePowerSystem.h"
+#include "FakeShellSystem.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char kFullProductName[] = "ShellAppTest 3D Screensaver";
+const std::string kProductKey = std::string("Software\\Brightmoor\\") + kFullProductName;
+
+struct CFakeSystemsOwner
+{
+    CFakeShellSystem ShellSystem;
+    CFakePowerSystem PowerSystem;
+};
+
+class CTestScreensaverApp : public CFakeSystemsOwner, public CScreensaverApp
+{
+public:
+    explicit CTestScreensaverApp(std::string commandLine = "")
+        : CScreensaverApp(std::move(commandLine), ShellSystem)
+    {
+        Power().SetPowerSystem(PowerSystem);
+        m_strProductName = "ShellAppTest";
+        m_strFullProductName = kFullProductName;
+        m_strWallpaperTitle = "ShellAppTest 3D Animated Wallpaper";
+        m_strProductId = "shellapptest";
+        m_strVersion = "2.1";
+    }
+
+    HRESULT UpdateFrame() override { return S_OK; }
+    HRESULT InitScene() override { return S_OK; }
+    void ReleaseScene() override { ++nReleaseSceneCalls; }
+    void RenderScene() override {}
+    void SetDefaultSettings() override
+    {
+        CScreensaverApp::SetDefaultSettings();
+        if (bDeclareQuality)
+            SettingsValues().Get("GraphicsQuality") = NodeValue(3);
+    }
+
+    // The user's toggles as the hot keys leave them.
+    void ToggleShowFps(bool shown)
+    {
+        m_nShowFps = shown ? 1 : 0;
+        m_bShowFpsChanged = true;
+    }
+    void ToggleWidescreen(bool on)
+    {
+        m_bWidescreenMode = on;
+        m_bWidescreenChanged = true;
+    }
+    bool IsFpsDisplayDisabled() const { return m_bFpsDisplayDisabled; }
+
+    int nReleaseSceneCalls = 0;
+    bool bDeclareQuality = false;
+};
+
+class ScreensaverApp : public ::testing::Test
+{
+protected:
+    ScreensaverApp()
+    {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey.c_str());
+        ForgetShellTranslationChoice();
+    }
+    ~ScreensaverApp() override
+    {
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey.c_str());
+        ForgetShellTranslationChoice();
+        TakeThreadMessage(WM_CLOSE);
+        TakeThreadMessage(WM_QUIT);
+    }
+
+    static void Store(const char* name, const std::string& text)
+    {
+        ASSERT_EQ(S_OK, RegistryWriteString(HKEY_LOCAL_MACHINE, kProductKey, name, text, RegistryView::Force64));
+    }
+    static std::string Stored(const char* name)
+    {
+        std::string text;
+        RegistryReadString(HKEY_LOCAL_MACHINE, kProductKey, name, text, RegistryView::Force64);
+        return text;
+    }
+    static bool TakeThreadMessage(UINT message)
+    {
+        MSG taken;
+        return PeekMessageA(&taken, reinterpret_cast<HWND>(-1), message, message, PM_REMOVE) != FALSE;
+    }
+    // The exit code the start-up ended the process with; -1 when it returned.
+    static int ExitCodeOfCreate(CTestScreensaverApp& app)
+    {
+        try
+        {
+            app.Create(GetModuleHandleA(nullptr));
+        }
+        catch (const CProcessExit& exit)
+        {
+            return exit.exitCode;
+        }
+        return -1;
+    }
+};
+}  // namespace
+
+TEST_F(ScreensaverApp, ModeComesFromTheEntryPointsOwnLine)
+{
+    const struct
+    {
+        const char* commandLine;
+        bool wallpaper;
+        bool autorun;
+    } cases[] = {
+        {"", false, false},         {"/w", true, false},      {"/w /a", true, true},
+        {"/a", false, true},        {"/W", false, false},     {"x/wallpaper", true, false},
+        {"/s", false, false},       {"/A /w", true, false},
+    };
+    for (const auto& c : cases)
+    {
+        CTestScreensaverApp app(c.commandLine);
+        EXPECT_EQ(c.wallpaper, app.IsWallpaperMode()) << c.commandLine;
+        EXPECT_EQ(c.autorun, app.IsAutorunSwitch()) << c.commandLine;
+        EXPECT_FLOAT_EQ(c.wallpaper ? 25.0f : 100000.0f, app.Pacing().GetMaxFrameRate()) << c.commandLine;
+        EXPECT_EQ(uint32_t(GetSystemMetrics(SM_CXSCREEN)), app.Windows().GetWindowWidth());
+        EXPECT_EQ(uint32_t(GetSystemMetrics(SM_CYSCREEN)), app.Windows().GetWindowHeight());
+        if (c.wallpaper)
+        {
+            EXPECT_TRUE(app.IsFpsDisplayDisabled()) << c.commandLine;
+        }
+    }
+}
+
+TEST_F(ScreensaverApp, MissingResourceSwitchShowsTheTranslatedMessageAndEndsWithZero)
+{
+    Store("Language", "3: de");
+    CTestScreensaverApp app;
+    app.ShellSystem.strProcessCommandLine = "\"C:\\Program Files\\pondwick\\Pondwick 3D Screensaver.exe\" /SHOWNORES";
+    EXPECT_EQ(0, ExitCodeOfCreate(app));
+    ASSERT_EQ(1u, app.ShellSystem.Messages.size());
+    EXPECT_EQ("Die Ressourcendatei wurde nicht gefunden! Bitte installieren Sie den Bildschirmschoner neu.",
+              app.ShellSystem.Messages[0].text);
+    EXPECT_EQ("Fehler!", app.ShellSystem.Messages[0].caption);
+    EXPECT_EQ(UINT(MB_ICONERROR | MB_OK), app.ShellSystem.Messages[0].style);
+    EXPECT_EQ(nullptr, app.Instance().GetMutex()) << "ends before any mutex exists";
+    EXPECT_FALSE(GlobalLog.m_bOpen);
+}
+
+TEST_F(ScreensaverApp, ErrorReportSwitchReadsTheSettingsAndEndsWithoutOpeningTheLog)
+{
+    CTestScreensaverApp app;
+    app.ShellSystem.strProcessCommandLine = "\"renderer.exe\" /SHOWEXCEPTION";
+    const CLogCapture log;
+    EXPECT_EQ(1, ExitCodeOfCreate(app));
+    EXPECT_TRUE(log.Contains("Reading m_Settings\n"));
+    EXPECT_TRUE(app.ShellSystem.Messages.empty());
+    EXPECT_EQ(nullptr, app.Instance().GetMutex());
+    EXPECT_FALSE(GlobalLog.m_bOpen);
+}
+
+TEST_F(ScreensaverApp, SwitchesCountOnTheWholeProcessLineCaseSensitive)
+{
+    CTestScreensaverApp app;
+    app.ShellSystem.strProcessCommandLine = "\"renderer.exe\" /shownores /showexception";
+    // Neither switch: the start-up goes on to the instance question, which the test does not let
+    // it pass (the framework's start would need a window).
+    CInstanceGuard holder(app.ShellSystem, [](DWORD) {});
+    ASSERT_TRUE(holder.Acquire(false));
+    EXPECT_EQ(E_FAIL, app.Create(GetModuleHandleA(nullptr)));
+    EXPECT_TRUE(app.ShellSystem.Messages.empty());
+    EXPECT_TRUE(holder.IsCloseRequested()) << "the running instance was asked to close";
+}
+
+TEST_F(ScreensaverApp, SettingsAreDeclaredThenReadFromTheProductKey)
+{
+    Store("GammaControl", "2: 65");
+    const struct
+    {
+        bool declareQuality;
+        bool autodetected;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases)
+    {
+        CTestScreensaverApp app;
+        app.bDeclareQuality = c.declareQuality;
+        const CLogCapture log;
+        EXPECT_EQ(S_OK, app.ReadSettings());
+        EXPECT_TRUE(log.Contains("Reading m_Settings\n"));
+        EXPECT_EQ(c.autodetected, log.Contains("Autodetected graphics quality: 3\n")) << c.declareQuality;
+        EXPECT_EQ(65, app.Settings().GetInt("GammaControl"));
+        EXPECT_EQ(1, app.Settings().GetInt("HighQualityTextures"));
+    }
+}
+
+TEST_F(ScreensaverApp, RemovedValueFallsBackToItsDefaultWhenReadAgain)
+{
+    Store("ShowFPS", "2: 1");
+    CTestScreensaverApp app;
+    app.ReadSettings();
+    EXPECT_EQ(1, app.Settings().GetInt("ShowFPS"));
+    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kProductKey.c_str(), "ShowFPS");
+    app.ReadSettings();
+    EXPECT_EQ(0, app.Settings().GetInt("ShowFPS"));
+}
+
+TEST_F(ScreensaverApp, TeardownLogsItsStepsInOrder)
+{
+    CTestScreensaverApp app;
+    const CLogCapture log;
+    EXPECT_EQ(S_OK, app.DestroyDeviceObjects());
+    EXPECT_EQ(1, app.nReleaseSceneCalls);
+    const std::string text = log.UnstampedText();
+    const char* const inOrder[] = {
+        "Deleting resources...\n", "Delete m_pMainScene\n", "Delete sounds\n",
+        "Releasing DirectSound\n", "Releasing managers\n",  "Deleting resources completed\n",
+    };
+    size_t position = 0;
+    for (const char* line : inOrder)
+    {
+        const size_t found = text.find(line, position);
+        ASSERT_NE(std::string::npos, found) << "missing or out of order: " << line << text;
+        position = found + 1;
+    }
+    EXPECT_FALSE(log.Contains("Average FPS")) << "a run without frames has no summary";
+}
+
+TEST_F(ScreensaverApp, TogglesAreWrittenBackOnlyWhenChanged)
+{
+    {
+        CTestScreensaverApp app;
+        app.DestroyDeviceObjects();
+    }
+    EXPECT_EQ("", Stored("ShowFPS"));
+    EXPECT_EQ("", Stored("WidescreenMode"));
+
+    const struct
+    {
+        bool shown;
+        bool widescreen;
+        const char* showFps;
+        const char* widescreenMode;
+    } cases[] = {{true, false, "2: 1", "2: 0"}, {false, true, "2: 0", "2: 1"}};
+    for (const auto& c : cases)
+    {
+        CTestScreensaverApp app;
+        app.ToggleShowFps(c.shown);
+        app.ToggleWidescreen(c.widescreen);
+        app.DestroyDeviceObjects();
+        EXPECT_EQ(c.showFps, Stored("ShowFPS"));
+        EXPECT_EQ(c.widescreenMode, Stored("WidescreenMode"));
+    }
+}
+
+TEST_F(ScreensaverApp, CloseRequestOfANewcomerEndsTheRun)
+{
+    CTestScreensaverApp app;
+    ASSERT_TRUE(app.Instance().Acquire(false));
+    app.SetRenderingActive(true);
+    app.OnIdle();
+    EXPECT_TRUE(app.IsRenderingActive());
+    EXPECT_FALSE(TakeThreadMessage(WM_CLOSE));
+
+    const HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, kScreensaverEventName);
+    ASSERT_NE(nullptr, event);
+    SetEvent(event);
+    CloseHandle(event);
+    app.OnIdle();
+    EXPECT_FALSE(app.IsRenderingActive());
+    EXPECT_TRUE(TakeThreadMessage(WM_CLOSE));
+}
+
+TEST_F(ScreensaverApp, SettingsProgramIsStartedByItsQuotedPathAfterTheRun)
+{
+    const struct
+    {
+        bool starts;
+        const char* logEnd;
+    } cases[] = {{true, "succeeded\n"}, {false, "failed (2)\n"}};
+    for (const auto& c : cases)
+    {
+        CTestScreensaverApp app;
+        app.ShellSystem.bStartWorks = c.starts;
+        app.SetOpenSettingsAfterRun(true);
+        PostQuitMessage(0);
+        const CLogCapture log;
+        EXPECT_EQ(0, app.Run());
+
+        ASSERT_EQ(1u, app.ShellSystem.Starts.size());
+        const std::string& line = app.ShellSystem.Starts[0].commandLine;
+        EXPECT_EQ('"', line.front()) << line;
+        EXPECT_EQ('"', line.back()) << line;
+        EXPECT_NE(std::string::npos, line.find("\\ShellAppTest 3D Screensaver.scr")) << line;
+        EXPECT_EQ(60000u, app.ShellSystem.Starts[0].waitMilliseconds);
+        EXPECT_TRUE(log.Contains("Opening settings window: " + line.substr(1, line.size() - 2) + " ... "));
+        EXPECT_TRUE(log.Contains(c.logEnd)) << log.Text();
+        if (c.starts)
+        {
+            EXPECT_TRUE(app.ShellSystem.Documents.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, app.ShellSystem.Documents.size());
+        EXPECT_NE(std::string::npos, app.ShellSystem.Documents[0].find("\\ShellAppTest 3D Screensaver.html"));
+    }
+}
+
+TEST_F(ScreensaverApp, ProductTextsAndBuildHash)
+{
+    CTestScreensaverApp app;
+    EXPECT_EQ("ShellAppTest", app.GetProductName());
+    EXPECT_EQ("shellapptest", app.GetProductId());
+    EXPECT_EQ("2.1", app.GetProductVersion());
+    EXPECT_EQ("shelltests_7", app.GetBuildHash());
+    EXPECT_EQ("en", app.GetLanguage());
+}

@@ -1,0 +1,167 @@
+// The end of a screensaver run: the teardown of the device objects when the window closes (in a
+// fixed order: the product's objects, the scene, the sounds, DirectSound, the managers), and what
+// Run does after the main loop.
+#include "Engine/Shell/ScreensaverApp.h"
+
+#include "Engine/Effects/EffectManager.h"
+#include "Engine/Graphics/BufferManager.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Scene.h"
+#include "Engine/Sound/DirectSound.h"
+#include "Engine/Sound/MusicPlayer.h"
+#include "Engine/Sound/SoundObject.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/Registry.h"
+
+#include <dwmapi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace
+{
+constexpr DWORD kSettingsProgramWaitMilliseconds = 60000;
+
+std::string GetSystemFolder()
+{
+    char folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(folder, sizeof(folder));
+    return length > 0 && length < sizeof(folder) ? std::string(folder, length) : std::string();
+}
+
+std::string GetWindowsFolder()
+{
+    char folder[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryA(folder, sizeof(folder));
+    return length > 0 && length < sizeof(folder) ? std::string(folder, length) : std::string();
+}
+
+bool IsSystemDriveNtfs()
+{
+    char fileSystem[MAX_PATH] = {};
+    if (!GetVolumeInformationA("C:\\", nullptr, 0, nullptr, nullptr, nullptr, fileSystem, sizeof(fileSystem)))
+        return false;
+    std::string name = fileSystem;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(toupper(c)); });
+    return name == "NTFS";
+}
+
+std::string ToggleText(bool on)
+{
+    char text[16] = {};
+    snprintf(text, sizeof(text), "2: %u", on ? 1u : 0u);
+    return text;
+}
+
+// The settings program is installed in the system folder; on NTFS its name may have "_" for blanks.
+std::string SettingsProgramPath(const std::string& fullProductName)
+{
+    const std::string folder = GetSystemFolder() + "\\";
+    const std::string name = fullProductName + ".scr";
+    std::string underscored = name;
+    std::replace(underscored.begin(), underscored.end(), ' ', '_');
+    if (IsSystemDriveNtfs() && GetFileAttributesA((folder + underscored).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return folder + underscored;
+    return folder + name;
+}
+}  // namespace
+
+HRESULT CScreensaverApp::DestroyDeviceObjects()
+{
+    if (m_pMusicPlayer)
+        m_pMusicPlayer->Stop(false);
+    LogFrameRateSummary();
+    WriteChangedToggles();
+
+    LogPrint(GlobalLog, "Deleting resources...\n");
+    ReleaseScene();
+    LogPrint(GlobalLog, "Delete m_pMainScene\n");
+    m_pMainScene.reset();
+    LogPrint(GlobalLog, "Delete sounds\n");
+    DeleteSounds();
+    LogPrint(GlobalLog, "Releasing DirectSound\n");
+    ReleaseDirectSound();
+    LogPrint(GlobalLog, "Releasing managers\n");
+    ReleaseManagers();
+    LogPrint(GlobalLog, "Deleting resources completed\n");
+
+    m_Instance.CloseEvents();
+    return S_OK;
+}
+
+void CScreensaverApp::DeleteSounds()
+{
+    for (const std::unique_ptr<SoundObject>& sound : m_Sounds)
+        sound->StopBuffer();
+    m_Sounds.clear();
+    m_pMusicPlayer.reset();
+}
+
+void CScreensaverApp::LogFrameRateSummary()
+{
+    const float elapsed = static_cast<float>(m_FrameClock.GetTime()) - m_fFirstFrameTime;
+    if (m_nFrameCount < 1 || elapsed <= 0.0f)
+        return;
+    LogPrint(GlobalLog, "\n");
+    LogPrint(GlobalLog, "Average FPS: %.1f (lowest: %.1f, highest: %.1f)\n", m_nFrameCount / elapsed, m_fLowestFps,
+             m_fHighestFps);
+    LogPrint(GlobalLog, "\n");
+}
+
+// Only what the user toggled during the run is written, in the settings store's integer form.
+void CScreensaverApp::WriteChangedToggles()
+{
+    const std::string key = m_Settings.GetProductKey();
+    if (m_bShowFpsChanged)
+        RegistryWriteString(HKEY_LOCAL_MACHINE, key, "ShowFPS", ToggleText(m_nShowFps != 0), RegistryView::Force64);
+    if (m_bWidescreenChanged)
+        RegistryWriteString(HKEY_LOCAL_MACHINE, key, "WidescreenMode", ToggleText(m_bWidescreenMode),
+                            RegistryView::Force64);
+}
+
+// The managers go before the device: the pools' buffers, the effects, then every device object
+// gives up what it holds.
+void CScreensaverApp::ReleaseManagers()
+{
+    CVertexBufferManager::DestroyInstance();
+    CIndexBufferManager::DestroyInstance();
+    EffectManager::DestroyInstance();
+    if (CDeviceManager* manager = CDeviceManager::PeekInstance())
+        manager->NotifyDeviceLost();
+}
+
+int CScreensaverApp::Run()
+{
+    const int result = CD3DApplication::Run();
+    if (IsWallpaperMode() && Wallpaper().IsLive())
+        FinishWallpaperRun();
+    if (m_bOpenSettingsAfterRun)
+        StartSettingsProgram();
+    return result;
+}
+
+// The desktop gets its own picture back and, when the run switched it off, its composition.
+void CScreensaverApp::FinishWallpaperRun()
+{
+    Wallpaper().Release();
+    BOOL composition = TRUE;
+    if (SUCCEEDED(DwmIsCompositionEnabled(&composition)) && !composition)
+        SetDesktopComposition(1);
+}
+
+// The settings program opens its dialog when started without a switch. Its path has blanks, so it
+// is quoted: unquoted, a program planted at the path's first blank would run instead.
+void CScreensaverApp::StartSettingsProgram()
+{
+    const std::string path = SettingsProgramPath(m_strFullProductName);
+    LogPrint(GlobalLog, "Opening settings window: %s ... ", path.c_str());
+    DWORD error = 0;
+    if (m_System.StartProcess("\"" + path + "\"", kSettingsProgramWaitMilliseconds, error))
+    {
+        LogPrint(GlobalLog, "succeeded\n");
+        return;
+    }
+    LogPrint(GlobalLog, "failed (%u)\n", static_cast<unsigned>(error));
+    m_System.OpenDocument(GetWindowsFolder() + "\\" + m_strFullProductName + ".html");
+}

@@ -1,0 +1,72 @@
+#include "Engine/Shell/ShellLog.h"
+
+#include "Engine/Shell/ShellSettings.h"
+#include "Engine/Utils/Log.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+namespace
+{
+const char kMakerFolder[] = "Brightmoor\\";
+
+std::string WithFinalBackslash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    return folder;
+}
+
+std::string GetTemporaryFolder()
+{
+    char folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(sizeof(folder), folder);
+    return length > 0 && length < sizeof(folder) ? WithFinalBackslash(folder) : std::string();
+}
+}  // namespace
+
+std::string ShellLogFileName(const std::string& productName, bool wallpaperMode)
+{
+    return productName + (wallpaperMode ? " Wallpaper.log" : ".log");
+}
+
+std::string GetDefaultLogFolder(const std::string& fullProductName)
+{
+    char appData[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
+        return GetTemporaryFolder();
+    const std::string folder = WithFinalBackslash(appData) + kMakerFolder + fullProductName;
+    const int made = SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+    if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS)
+        return GetTemporaryFolder();
+    return folder + '\\';
+}
+
+std::string ChooseShellLogPath(const std::string& disableLogging, const std::string& logsRootDir,
+                               const std::string& defaultFolder, const std::string& fileName)
+{
+    if (disableLogging == "1")
+        return std::string();
+    return (logsRootDir.empty() ? defaultFolder : WithFinalBackslash(logsRootDir)) + fileName;
+}
+
+std::string GetShellLogPath(const std::string& productName, const std::string& fullProductName, bool wallpaperMode)
+{
+    const std::string disable = ReadMakerValue("DisableLogging");
+    const std::string root = ReadMakerValue("LogsRootDir");
+    // The default folder is made only when it is used.
+    const std::string defaultFolder = disable != "1" && root.empty() ? GetDefaultLogFolder(fullProductName) : "";
+    return ChooseShellLogPath(disable, root, defaultFolder, ShellLogFileName(productName, wallpaperMode));
+}
+
+const char* ProgramArchitecture()
+{
+    return sizeof(void*) == 8 ? "x64" : "x86";
+}
+
+void LogShellStartLines(const std::string& title, const std::string& version, const std::string& buildHash)
+{
+    LogPrint(GlobalLog, "%s %s (%s %s)\n", title.c_str(), version.c_str(), __DATE__, __TIME__);
+    LogPrint(GlobalLog, "Architecture: %s\n", ProgramArchitecture());
+    LogPrint(GlobalLog, "Build Hash: %s\n", buildHash.c_str());
+}

@@ -1,0 +1,61 @@
+// Where the renderer's log goes: the switch, the override folder and the default folder per mode.
+#include "Engine/Shell/ShellLog.h"
+
+#include "LogCapture.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+TEST(ShellLog, PathFollowsTheSwitchAndTheOverrideFolder)
+{
+    const std::string defaultFolder = "C:\\users\\me\\AppData\\Local\\Brightmoor\\Pondwick 3D Screensaver\\";
+    const struct
+    {
+        const char* disableLogging;
+        const char* logsRootDir;
+        bool wallpaper;
+        std::string expected;
+    } cases[] = {
+        {"", "", false, defaultFolder + "Pondwick.log"},
+        {"", "", true, defaultFolder + "Pondwick Wallpaper.log"},
+        {"", "D:\\Logs", false, "D:\\Logs\\Pondwick.log"},
+        {"", "D:\\Logs\\", false, "D:\\Logs\\Pondwick.log"},
+        {"", "D:\\Logs", true, "D:\\Logs\\Pondwick Wallpaper.log"},
+        {"1", "", false, ""},
+        {"1", "D:\\Logs", true, ""},
+        // Only the exact text switches logging off.
+        {"1 ", "D:\\Logs", false, "D:\\Logs\\Pondwick.log"},
+        {"0", "", false, defaultFolder + "Pondwick.log"},
+        {"true", "", false, defaultFolder + "Pondwick.log"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.expected, ChooseShellLogPath(c.disableLogging, c.logsRootDir, defaultFolder,
+                                                 ShellLogFileName("Pondwick", c.wallpaper)))
+            << "\"" << c.disableLogging << "\", \"" << c.logsRootDir << "\", " << c.wallpaper;
+    }
+}
+
+TEST(ShellLog, DefaultFolderIsTheUsersOwnBesideTheTangentCache)
+{
+    char appData[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)));
+    const std::string expected = std::string(appData) + "\\Brightmoor\\ShellLogTest 3D Screensaver\\";
+    RemoveDirectoryA(expected.c_str());
+
+    EXPECT_EQ(expected, GetDefaultLogFolder("ShellLogTest 3D Screensaver"));
+    const DWORD attributes = GetFileAttributesA(expected.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << "not made";
+    RemoveDirectoryA(expected.c_str());
+}
+
+TEST(ShellLog, FirstLinesNameTheProgramItsArchitectureAndBuild)
+{
+    const CLogCapture log;
+    LogShellStartLines("Pondwick 3D Screensaver", "2.1", "pondwick_14");
+    const std::string text = log.UnstampedText();
+    EXPECT_EQ(0u, text.find("Pondwick 3D Screensaver 2.1 (")) << text;
+    EXPECT_NE(std::string::npos, text.find(")\nArchitecture: x64\nBuild Hash: pondwick_14\n")) << text;
+}

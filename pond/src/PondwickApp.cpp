@@ -1,0 +1,97 @@
+#include "PondwickApp.h"
+
+#include "Engine/Shell/ProductSettings.h"
+#include "Engine/Sound/MusicPlayer.h"
+#include "Engine/Utils/Node.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kFadeInSeconds = 3.0f;
+constexpr float kFrameRateCap = 60.0f;
+constexpr float kHalfPi = 1.5707963f;
+constexpr uint32_t kBytesPerMiB = 1024 * 1024;
+}  // namespace
+
+CPondwickApp::CPondwickApp(std::string commandLine, IShellSystem& system)
+    : CScreensaverApp(std::move(commandLine), system), m_Timer(1.0f, 0.0f, GetGlobalTimer())
+{
+    m_strProductName = "Pondwick";
+    m_strFullProductName = m_strProductName + " 3D Screensaver";
+    m_strWallpaperTitle = m_strProductName + " 3D Animated Wallpaper";
+    m_strProductId = "pondwick";
+    m_strVersion = "2.1";
+    Pacing().SetMaxFrameRate(kFrameRateCap);
+}
+
+CPondwickApp::~CPondwickApp() = default;
+
+GraphicsHardwareFacts CPondwickApp::GetHardwareFacts()
+{
+    GraphicsHardwareFacts facts;
+    facts.videoMemoryMiB = Devices().GetVideoMemory() / kBytesPerMiB;
+    const DWORD shader = Devices().GetDeviceCaps().PixelShaderVersion;
+    facts.pixelShaderVersion = D3DSHADER_VERSION_MAJOR(shader) * 10 + D3DSHADER_VERSION_MINOR(shader);
+    if (Devices().Adapters().GetCount() > 0)
+        facts.vendorId = Devices().Adapters().Get(0).d3dAdapterIdentifier.VendorId;
+    return facts;
+}
+
+void CPondwickApp::SetDefaultSettings()
+{
+    SetProductDefaultSettings(SettingsValues(), GetHardwareFacts());
+}
+
+HRESULT CPondwickApp::InitScene()
+{
+    return m_Viewer.Load(Devices().GetDevice(), Tuning()) ? S_OK : E_FAIL;
+}
+
+void CPondwickApp::InitSounds()
+{
+    CScreensaverApp::InitSounds();
+}
+
+void CPondwickApp::ReleaseScene()
+{
+    m_Viewer.Release();
+}
+
+void CPondwickApp::RenderScene()
+{
+    m_ClearColor = D3DCOLOR_ARGB(255, 255, 255, 255);
+    m_Viewer.Render();
+}
+
+void CPondwickApp::OnParameterChanged(const std::string&, const float&)
+{
+}
+
+// The picture and the music fade in along a sine, the sounds linearly; after three seconds their
+// levels stay where the last step left them.
+HRESULT CPondwickApp::UpdateFrame()
+{
+    const float time = static_cast<float>(m_Timer.GetTime());
+    if (time < kFadeInSeconds)
+    {
+        const float part = time / kFadeInSeconds;
+        const float brightness = std::sin(part * kHalfPi);
+        Fade().SetLevel(brightness);
+        if (m_bMusicReady && m_pMusicPlayer)
+        {
+            const int volume = Settings().GetInt("MusicVolumePercentage");
+            m_pMusicPlayer->SetVolume(static_cast<uint32_t>(std::max(0, static_cast<int>(volume * brightness))));
+            if (!m_bMusicStarted)
+            {
+                m_bMusicStarted = true;
+                m_pMusicPlayer->SetVolume(0);
+                m_pMusicPlayer->Play(Settings().GetInt("UsePlaylist") == 0, false);
+            }
+        }
+    }
+    if (m_bMusicReady && m_pMusicPlayer)
+        m_pMusicPlayer->Update();
+    m_Viewer.OnTestingFrame(Testing());
+    return S_OK;
+}

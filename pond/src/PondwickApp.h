@@ -1,0 +1,38 @@
+// The product's application: the pond on the screensaver shell. It names the product, declares the
+// user settings with the product's defaults, loads and draws the pond scene through the scene
+// viewer, and fades the picture, the sounds and the music in over the first three seconds. The
+// pond's own logic (fish, dragonflies, water, cameras, shadows) grows here.
+#pragma once
+
+#include "Engine/Shell/ScreensaverApp.h"
+#include "Engine/Utils/LocalTimer.h"
+#include "SceneViewer.h"
+
+struct GraphicsHardwareFacts;
+
+class CPondwickApp : public CScreensaverApp
+{
+public:
+    // The entry point's own command line, without the program path.
+    explicit CPondwickApp(std::string commandLine, IShellSystem& system = GetRealShellSystem());
+    ~CPondwickApp() override;
+
+    HRESULT UpdateFrame() override;
+    HRESULT InitScene() override;
+    void InitSounds() override;
+    // The product's declaration replaces the shell's: the same keys with the product's defaults,
+    // the quality and display mode chosen by the graphics hardware.
+    void SetDefaultSettings() override;
+    void ReleaseScene() override;
+    void RenderScene() override;
+    void OnParameterChanged(const std::string& path, const float& value) override;
+
+    // What the framework knows of the graphics hardware so far (zeros before the enumeration).
+    GraphicsHardwareFacts GetHardwareFacts();
+
+private:
+    // The application's time, counted from construction on the game clock.
+    CLocalTimer m_Timer;
+    CSceneViewer m_Viewer;
+    bool m_bMusicStarted = false;
+};

@@ -1,0 +1,157 @@
+// Runs the renderer program as a screensaver (no testing session) in the virtual display: its log's
+// first and last lines, where the log goes, the exclusion of a second screensaver, the pause event
+// of a wallpaper and the message of "/SHOWNORES".
+#include "RendererProcess.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+using namespace RendererTest;
+
+namespace
+{
+const char kWaitingProgramPath[] = "..\\Corvane\\Shell\\ShellWaitingProgram.exe";
+
+// The lines in this order, each after the one before.
+::testing::AssertionResult HasLinesInOrder(const std::string& log, const std::vector<const char*>& lines)
+{
+    size_t position = 0;
+    for (const char* line : lines)
+    {
+        const size_t found = log.find(line, position);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "missing or out of order: " << line << "\n" << log;
+        position = found + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string DefaultLogPath()
+{
+    char appData[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
+    return std::string(appData) + "\\Brightmoor\\Pondwick 3D Screensaver\\Pondwick.log";
+}
+
+class ScreensaverRunTest : public ::testing::Test
+{
+protected:
+    ScreensaverRunTest() : m_Folder("ScreensaverRun"), m_strFolder(FullPath(m_Folder.GetPath())) {}
+
+    std::string LogPath() const { return m_strFolder + "\\Pondwick.log"; }
+    // The renderer has drawn its first frame (it logs the video memory in use once).
+    bool HasDrawn() const { return ReadText(LogPath()).find("Total video memory used") != std::string::npos; }
+
+    CTestFolder m_Folder;
+    const std::string m_strFolder;
+    const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
+    const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+};
+}  // namespace
+
+TEST_F(ScreensaverRunTest, RunsUntilClosedAndLogsStartAndTeardownInOrder)
+{
+    const CRendererProcess renderer("", m_strFolder);
+    ASSERT_TRUE(renderer.IsStarted());
+    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); })) << ReadText(LogPath());
+    ASSERT_TRUE(renderer.IsRunning()) << ReadText(LogPath());
+    EXPECT_EQ(0, renderer.CloseAndWait());
+
+    const std::string log = ReadText(LogPath());
+    EXPECT_TRUE(HasLinesInOrder(log, {
+                                         "Pondwick 3D Screensaver 2.1 (",
+                                         "Architecture: x64\n",
+                                         "Build Hash: pondwick_14\n",
+                                         "Installation directory: ",
+                                         "Reading m_Settings\n",
+                                         "Using device: ",
+                                         "Scene PONDWICK.SSS loaded",
+                                         "Total video memory used: ",
+                                         "Deleting resources...\n",
+                                         "Delete m_pMainScene\n",
+                                         "Delete sounds\n",
+                                         "Releasing DirectSound\n",
+                                         "Releasing managers\n",
+                                         "Deleting resources completed\n",
+                                         "Release m_pd3dDevice\n",
+                                         "Release m_pD3D\n",
+                                     }));
+    EXPECT_EQ(std::string::npos, log.find("Switching to windowed mode")) << "a screensaver runs full screen";
+}
+
+TEST_F(ScreensaverRunTest, SecondScreensaverClosesTheFirstAndLeavesOtherProgramsAlone)
+{
+    const std::string other = m_strFolder + "\\Other Screensaver.exe";
+    ASSERT_TRUE(CopyFileA(kWaitingProgramPath, other.c_str(), FALSE));
+    const CRendererProcess otherScreensaver("60000", m_strFolder, other.c_str());
+    ASSERT_TRUE(otherScreensaver.IsStarted());
+
+    const CRendererProcess first("", m_strFolder);
+    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !first.IsRunning(); }));
+    ASSERT_TRUE(first.IsRunning()) << ReadText(LogPath());
+
+    const CRendererProcess second("", m_strFolder);
+    // The first closes on its event; one that has not let its mutex go within the second's wait and
+    // retry is ended (9), which a loaded machine may see.
+    const int firstExit = first.WaitForExit();
+    EXPECT_TRUE(firstExit == 0 || firstExit == 9) << firstExit;
+    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !second.IsRunning(); }));
+    ASSERT_TRUE(second.IsRunning());
+    const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "Brightmoor Screensaver mutex");
+    EXPECT_NE(nullptr, mutex) << "the second holds the mutex";
+    if (mutex)
+        CloseHandle(mutex);
+    EXPECT_EQ(0, second.CloseAndWait());
+    EXPECT_TRUE(otherScreensaver.IsRunning()) << "another screensaver program is never ended";
+}
+
+TEST_F(ScreensaverRunTest, StartingScreensaverPausesARunningWallpaper)
+{
+    // The wallpaper's pause event, as a running wallpaper instance holds it.
+    const HANDLE pause = CreateEventA(nullptr, FALSE, FALSE, "Brightmoor Animated Wallpaper pause event");
+    ASSERT_NE(nullptr, pause);
+    const CRendererProcess screensaver("", m_strFolder);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pause, kRunLimitMilliseconds));
+    CloseHandle(pause);
+    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !screensaver.IsRunning(); }));
+    EXPECT_EQ(0, screensaver.CloseAndWait());
+}
+
+TEST_F(ScreensaverRunTest, MissingResourceSwitchShowsTheMessageInTheUsersLanguage)
+{
+    const CScopedRegistryText language(kProductKey, "Language", "3: de");
+    const CRendererProcess renderer("/SHOWNORES", m_strFolder);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = renderer.FindWindowOfClass("#32770")) != nullptr; }));
+
+    char caption[128] = {};
+    GetWindowTextA(box, caption, sizeof(caption));
+    EXPECT_STREQ("Fehler!", caption);
+    // The message box's text control.
+    char text[256] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+    EXPECT_STREQ("Die Ressourcendatei wurde nicht gefunden! Bitte installieren Sie den Bildschirmschoner neu.", text);
+
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(0, renderer.WaitForExit());
+    EXPECT_FALSE(FileExists(LogPath())) << "no log before the message";
+}
+
+TEST_F(ScreensaverRunTest, LogFollowsTheMakersValues)
+{
+    {
+        const CScopedRegistryText off(kMakerKey, "DisableLogging", "1");
+        ASSERT_EQ(0, RunRenderer("/TESTINGMODE=1,1,1", m_strFolder));
+        EXPECT_FALSE(FileExists(LogPath())) << "logging switched off";
+    }
+    {
+        const CScopedRegistryText defaultFolder(kMakerKey, "LogsRootDir", nullptr);
+        DeleteFileA(DefaultLogPath().c_str());
+        ASSERT_EQ(0, RunRenderer("/TESTINGMODE=1,1,1", m_strFolder));
+        EXPECT_FALSE(FileExists(LogPath()));
+        EXPECT_NE(std::string::npos, ReadText(DefaultLogPath()).find("Build Hash: pondwick_14"))
+            << "the log is in the user's own folder: " << DefaultLogPath();
+    }
+}
