@@ -2,8 +2,11 @@
 // HTTPS recorder: the start-up's three hits with the machine's properties, the client id made once,
 // one more session a start, nothing while the statistics are switched off, "end" at the end.
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Statistics/StatisticsRegistry.h"
 #include "FakeDirect3D.h"
+#include "FakePowerSystem.h"
+#include "FakeShellSystem.h"
 #include "StatisticsFixture.h"
 #include "TestApplication.h"
 
@@ -32,6 +35,29 @@ public:
 
 private:
     std::string m_strBuildHash;
+};
+
+struct CFakeSystemsOwner
+{
+    CFakeShellSystem ShellSystem;
+    CFakePowerSystem PowerSystem;
+};
+
+// The screensaver shell's application with its own product texts and the test program's build hash.
+class CStatisticsScreensaverApp : public CFakeSystemsOwner, public CScreensaverApp
+{
+public:
+    CStatisticsScreensaverApp() : CScreensaverApp("", ShellSystem)
+    {
+        Power().SetPowerSystem(PowerSystem);
+        m_strProductName = "Shell Stats";
+        m_strFullProductName = "Shell Stats 3D Screensaver";
+        m_strVersion = "2.1";
+    }
+    HRESULT UpdateFrame() override { return S_OK; }
+    HRESULT InitScene() override { return S_OK; }
+    void ReleaseScene() override {}
+    void RenderScene() override {}
 };
 
 // Starts an application on a fake adapter and ends it; its hits go to the fixture's recorder.
@@ -125,4 +151,26 @@ TEST_F(UsageStatisticsTest, SwitchedOffByAStringValueNothingIsSentOrCounted)
     RunApplication("pondwick_1a2b3c");
     EXPECT_TRUE(m_Statistics.Recorder().WaitForRequests(1, 2000).empty());
     EXPECT_EQ(CStatisticsFixture::ReadMakerValue("SessionCount"), "4");
+}
+
+TEST_F(UsageStatisticsTest, ScreensaverShellReportsItsOwnProductTexts)
+{
+    ASSERT_TRUE(m_Statistics.Recorder().IsRunning());
+    {
+        CStatisticsScreensaverApp app;
+        app.StartUsageStatistics();
+        EXPECT_EQ(m_Statistics.Recorder().WaitForRequests(3).size(), 3u);
+    }
+    const auto hits = SortedByHitNumber(m_Statistics.Recorder().WaitForRequests(4));
+    ASSERT_EQ(hits.size(), 4u);
+    for (const RecordedRequest& hit : hits)
+    {
+        SCOPED_TRACE(hit.Path);
+        EXPECT_EQ(hit.Param("up.app_name"), "Shell_Stats");
+        // The test program's build hash is "shelltests_7".
+        EXPECT_EQ(hit.Param("up.app_version"), "2.1.7");
+        EXPECT_EQ(hit.Param("ul"), "en");
+    }
+    EXPECT_EQ(hits[1].Param("dl"), "Shell_Stats/Screensaver");
+    EXPECT_EQ(hits[3].Param("en"), "end") << "the application's end ends the session";
 }
