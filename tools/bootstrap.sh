@@ -13,7 +13,7 @@ PACKAGES=(
     libfreetype-dev fonts-dejavu-core
     imagemagick sox vorbis-tools
     python3-numpy python3-pil fluidsynth fluid-soundfont-gm
-    # The certificates of the tests' loopback HTTPS servers.
+    # The crash report tests make a certificate for their loopback mail relay.
     openssl
     # Wine's DirectShow parses and decodes media files through GStreamer (the music tests play a
     # WAV file through a filter graph).
