@@ -21,7 +21,9 @@ fi
 say "Running the renderer in $bin (display $DISPLAY) $*"
 status=0
 (cd "$bin" && wine "Pondwick 3D Screensaver.exe" "$@") || status=$?
-say "The renderer ended with exit code $status; its log: $bin/Pondwick.log"
+# The renderer logs into the user's local application data (unless "LogsRootDir" names a folder).
+log="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Brightmoor/Pondwick 3D Screensaver/Pondwick.log"
+say "The renderer ended with exit code $status; its log: $log"
 if [ "$virtual_display" = 1 ]; then
     say "Screenshots of the virtual display:"
     ls -1 "$bin"/*.jpg 2>/dev/null || say "(none)"

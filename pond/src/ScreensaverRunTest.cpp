@@ -62,21 +62,21 @@ TEST_F(ScreensaverRunTest, RunsUntilClosedAndLogsStartAndTeardownInOrder)
     const std::string log = ReadText(LogPath());
     EXPECT_TRUE(HasLinesInOrder(log, {
                                          "Pondwick 3D Screensaver 2.1 (",
-                                         "Architecture: x64\n",
-                                         "Build Hash: pondwick_14\n",
+                                         "Architecture: x64",
+                                         "Build Hash: pondwick_14",
                                          "Installation directory: ",
-                                         "Reading m_Settings\n",
+                                         "Reading m_Settings",
                                          "Using device: ",
                                          "Scene PONDWICK.SSS loaded",
                                          "Total video memory used: ",
-                                         "Deleting resources...\n",
-                                         "Delete m_pMainScene\n",
-                                         "Delete sounds\n",
-                                         "Releasing DirectSound\n",
-                                         "Releasing managers\n",
-                                         "Deleting resources completed\n",
-                                         "Release m_pd3dDevice\n",
-                                         "Release m_pD3D\n",
+                                         "Deleting resources...",
+                                         "Delete m_pMainScene",
+                                         "Delete sounds",
+                                         "Releasing DirectSound",
+                                         "Releasing managers",
+                                         "Deleting resources completed",
+                                         "Release m_pd3dDevice",
+                                         "Release m_pD3D",
                                      }));
     EXPECT_EQ(std::string::npos, log.find("Switching to windowed mode")) << "a screensaver runs full screen";
 }

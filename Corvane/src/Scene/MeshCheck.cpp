@@ -13,7 +13,6 @@ constexpr uint32_t kPlainPosition = 0x002;
 // D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4.
 constexpr uint32_t kSkinnedPosition = 0x00C | 0x1000;
 constexpr size_t kIndexBytes = 2;
-constexpr uint32_t kSkinnedIndexOffset = 24;
 const char kTooManyVertices[] = "contain more than 65535 vertices";
 
 std::string CheckIndices(const ScenePack::Mesh& mesh)
@@ -32,8 +31,8 @@ std::string CheckIndices(const ScenePack::Mesh& mesh)
     return std::string();
 }
 
-// Bones name palette slots by the low byte of their index; every slot a vertex or a bone names must
-// exist, 255 (no influence) excepted in the vertices.
+// Bones name palette slots by the low byte of their index; every slot a bone names must exist.
+// (Vertex influences beyond the bones are dropped by the mesh, not refused.)
 std::string CheckBones(const ScenePack::Mesh& mesh)
 {
     const uint32_t boneCount = static_cast<uint32_t>(mesh.bone_size());
@@ -42,15 +41,6 @@ std::string CheckBones(const ScenePack::Mesh& mesh)
         const uint32_t slot = static_cast<uint32_t>(bone.index()) & 0xFF;
         if (slot >= boneCount)
             return FormatTemp("has bone %s in palette slot %u of its %u bones", bone.name().c_str(), slot, boneCount);
-    }
-    const uint32_t stride = VertexFormat::GetVertexSize(static_cast<uint32_t>(mesh.vertexformat()));
-    const auto* const vertices = reinterpret_cast<const uint8_t*>(mesh.vertices().data());
-    for (int32_t v = 0; v < mesh.numvertices(); ++v)
-    {
-        const uint8_t* const indices = vertices + size_t(v) * stride + kSkinnedIndexOffset;
-        for (int k = 0; k < 4; ++k)
-            if (indices[k] != Mesh::kNoBone && indices[k] >= boneCount)
-                return FormatTemp("has vertex %d in palette slot %u of its %u bones", v, indices[k], boneCount);
     }
     return std::string();
 }

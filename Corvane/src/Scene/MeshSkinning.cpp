@@ -42,7 +42,9 @@ void Mesh::CreateBoneInfoBuffer()
         SBoneWeights record = m_BoneData[v];
         for (int k = 0; k < 4; ++k)
         {
-            const bool empty = m_BoneData[v].indices[k] == kNoBone;
+            // A slot beyond the bones has no palette rows: it counts as no influence.
+            const uint8_t index = m_BoneData[v].indices[k];
+            const bool empty = IsEmptyInfluence(index) || index >= m_Bones.size();
             record.indices[k] = empty ? 0 : m_BoneData[v].indices[k];
             if (k < 3 && empty)
                 record.weights[k] = 0.0f;

@@ -34,15 +34,17 @@ struct FileCloser
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
+// Once for each main storage the process makes (tests make several).
 void AddCacheFolderToMainStorage()
 {
-    static Storage::CDiskStorage* const folder = [] {
-        static Storage::CDiskStorage storage;
-        storage.SetRoot(kCacheFolder);
-        Storage::GetMainStorage()->AddStorage(&storage, true);
-        return &storage;
-    }();
-    (void)folder;
+    static Storage::CDiskStorage folder;
+    static Storage::IStorage* addedTo = nullptr;
+    Storage::CMainStorage* const main = Storage::GetMainStorage();
+    if (!main || main == addedTo)
+        return;
+    folder.SetRoot(kCacheFolder);
+    main->AddStorage(&folder, true);
+    addedTo = main;
 }
 
 // Byte offset of a texture-coordinate set of at least two floats, or false.

@@ -5,6 +5,7 @@
 #include "Engine/Shell/ShellSystem.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -72,7 +73,7 @@ std::vector<std::string> CProgramFiles::GetInstallFolders() const
 std::vector<std::string> CProgramFiles::GetCandidates(const std::string& name) const
 {
     std::vector<std::string> candidates;
-    const std::string ownFolder = FolderOf(GetOwnImagePath());
+    const std::string ownFolder = GetModuleDirectory();
     if (!ownFolder.empty())
         candidates.push_back(ownFolder + name);
     for (const std::string& folder : GetInstallFolders())

@@ -6,6 +6,7 @@
 #include "Engine/Shell/ShellLog.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <ctime>
 
@@ -19,13 +20,6 @@ const char kReloadRegInfoMessage[] = "BrightmoorReloadRegInfoMessage";
 bool Contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
-}
-
-std::string GetTemporaryFolder()
-{
-    char folder[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathA(sizeof(folder), folder);
-    return length > 0 && length < sizeof(folder) ? std::string(folder, length) : std::string();
 }
 }  // namespace
 

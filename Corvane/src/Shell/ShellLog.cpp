@@ -2,6 +2,7 @@
 
 #include "Engine/Shell/ShellSettings.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -10,19 +11,6 @@ namespace
 {
 const char kMakerFolder[] = "Brightmoor\\";
 
-std::string WithFinalBackslash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '\\')
-        folder += '\\';
-    return folder;
-}
-
-std::string GetTemporaryFolder()
-{
-    char folder[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathA(sizeof(folder), folder);
-    return length > 0 && length < sizeof(folder) ? WithFinalBackslash(folder) : std::string();
-}
 }  // namespace
 
 std::string ShellLogFileName(const std::string& productName, bool wallpaperMode)

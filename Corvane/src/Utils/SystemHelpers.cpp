@@ -49,6 +49,20 @@ bool ReadDiskFile(const std::string& path, uint64_t maxSize, const char* what, s
     return true;
 }
 
+std::string WithFinalBackslash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    return folder;
+}
+
+std::string GetTemporaryFolder()
+{
+    char folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathA(sizeof(folder), folder);
+    return length > 0 && length < sizeof(folder) ? WithFinalBackslash(folder) : std::string();
+}
+
 void KeepDirectoryPart(char* path)
 {
     char* const lastBackslash = strrchr(path, '\\');

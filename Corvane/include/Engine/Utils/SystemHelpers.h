@@ -20,6 +20,10 @@ bool ReadDiskFile(const std::string& path, uint64_t maxSize, const char* what, s
 void GetModuleDirectory(char* buffer, size_t size);
 // The same of any length; empty when the program's path cannot be read whole.
 std::string GetModuleDirectory();
+// The folder with a backslash at its end (an empty text stays empty).
+std::string WithFinalBackslash(std::string folder);
+// The user's temporary folder with its final backslash; empty when it cannot be read.
+std::string GetTemporaryFolder();
 // Cuts a path after its last backslash (empty when it has none).
 void KeepDirectoryPart(char* path);
 
