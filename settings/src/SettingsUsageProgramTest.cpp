@@ -7,10 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 const char kDialogTitle[] = "Pondwick 3D Screensaver 2.1 Configuration";
 
+std::vector<RecordedRequest> OfSession(const std::vector<RecordedRequest>& hits, const std::string& session)
+{
+    std::vector<RecordedRequest> found;
+    for (const RecordedRequest& hit : hits)
+        if (hit.Param("sct") == session)
+            found.push_back(hit);
+    return found;
+}
 class SettingsUsageProgramTest : public ::testing::Test
 {
 protected:
@@ -21,13 +31,21 @@ protected:
         ASSERT_TRUE(m_Statistics.Recorder().IsRunning());
     }
 
-    // Opens the dialog, waits for the hits that its opening sends, then cancels it.
-    std::vector<RecordedRequest> OpenAndCancel(size_t expectedHits)
+    // Opens the dialog, waits for the hits of that session ("sct") that its opening sends, then
+    // cancels it. Every hit so far comes back, an earlier run's late "end" among them.
+    std::vector<RecordedRequest> OpenAndCancel(const std::string& session, size_t expectedHits)
     {
         CProgramRun run(m_strSaver, " /c", FullPath(m_Folder.GetPath()));
         const HWND dialog = run.FindWindow(kDialogTitle);
         EXPECT_NE(dialog, nullptr);
-        const auto hits = m_Statistics.Recorder().WaitForRequests(expectedHits, expectedHits ? 15000 : 2000);
+        const DWORD timeout = expectedHits ? 15000 : 2000;
+        std::vector<RecordedRequest> hits = m_Statistics.Recorder().GetRequests();
+        for (DWORD waited = 0; OfSession(hits, session).size() < std::max<size_t>(expectedHits, 1) && waited < timeout;
+             waited += 100)
+        {
+            Sleep(100);
+            hits = m_Statistics.Recorder().GetRequests();
+        }
         if (dialog)
             ClickButton(dialog, IDCANCEL);
         EXPECT_EQ(run.Wait(), 0);
@@ -40,14 +58,6 @@ protected:
     std::string m_strSaver;
 };
 
-std::vector<RecordedRequest> OfSession(const std::vector<RecordedRequest>& hits, const std::string& session)
-{
-    std::vector<RecordedRequest> found;
-    for (const RecordedRequest& hit : hits)
-        if (hit.Param("sct") == session)
-            found.push_back(hit);
-    return found;
-}
 }  // namespace
 
 TEST_F(SettingsUsageProgramTest, OnePageViewEachOpeningUnderOneClientIdAndTheNextSession)
@@ -55,7 +65,7 @@ TEST_F(SettingsUsageProgramTest, OnePageViewEachOpeningUnderOneClientIdAndTheNex
     CStatisticsFixture::SetMakerValue("ClientGuid", std::nullopt);
     CStatisticsFixture::SetMakerValue("SessionCount", "4");
 
-    const auto first = OfSession(OpenAndCancel(2), "5");
+    const auto first = OfSession(OpenAndCancel("5", 2), "5");
     ASSERT_GE(first.size(), 2u);
     const auto clientId = CStatisticsFixture::ReadMakerValue("ClientGuid");
     ASSERT_TRUE(clientId.has_value());
@@ -66,7 +76,7 @@ TEST_F(SettingsUsageProgramTest, OnePageViewEachOpeningUnderOneClientIdAndTheNex
     EXPECT_EQ(first[0].Param("up.app_name"), "Pondwick");
     EXPECT_EQ(first[1].Param("en"), "ScreenView");
 
-    const auto all = OpenAndCancel(first.size() + 2);
+    const auto all = OpenAndCancel("6", 2);
     const auto second = OfSession(all, "6");
     ASSERT_GE(second.size(), 2u);
     EXPECT_EQ(second[0].Param("en"), "page_view");
@@ -84,6 +94,6 @@ TEST_F(SettingsUsageProgramTest, SwitchedOffTheDialogOpensAndNothingIsSent)
 {
     CStatisticsFixture::SetMakerValue("SessionCount", "4");
     CStatisticsFixture::SetMakerValue("DisableAnalytics", "1");
-    EXPECT_TRUE(OpenAndCancel(0).empty());
+    EXPECT_TRUE(OpenAndCancel("5", 0).empty());
     EXPECT_EQ(CStatisticsFixture::ReadMakerValue("SessionCount"), "4");
 }
