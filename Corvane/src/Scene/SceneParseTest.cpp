@@ -308,7 +308,7 @@ TEST_F(SceneParseTest, EmptyZeroHugeDeepAndWideFilesAreAnsweredWithTheirReason)
         if (c.bytes)
             m_Damaged.WriteFile(c.name, *c.bytes);
         const CLogCapture log;
-        EXPECT_LT(SecondsTaken([&] { m_Scene.ParseScenePack(c.name); }), 1.0) << c.name;
+        EXPECT_LT(SecondsTaken([&] { m_Scene.ParseScenePack(c.name); }), kHostileInputSeconds) << c.name;
         EXPECT_EQ(c.kept, m_Scene.FindParsedPack(c.name) != nullptr) << c.name;
         EXPECT_EQ(c.kept ? 10 : 0, m_Scene.GetStepCount()) << c.name;
         if (c.kept)

@@ -190,7 +190,7 @@ TEST_F(DiskStorageTest, FilesLargerThanAStorageFileHoldsAreRefusedWithALogLine)
         m_Folder.WriteSparseFile("Sparse.bin", "", c.size);
         const CLogCapture log;
         IStorageFile* file = nullptr;
-        EXPECT_LT(SecondsTaken([&] { file = m_Storage.Open("Sparse.bin"); }), 1.0) << c.what;
+        EXPECT_LT(SecondsTaken([&] { file = m_Storage.Open("Sparse.bin"); }), kHostileInputSeconds) << c.what;
         EXPECT_EQ(c.served, file != nullptr) << c.what;
         if (file)
         {

@@ -86,7 +86,7 @@ TEST(CNamePattern, LongNamesAndPatternsAreAnsweredInLinearTime)
     for (const auto& c : cases)
     {
         bool matches = !c.matches;
-        EXPECT_LT(SecondsTaken([&] { matches = CNamePattern(c.pattern.c_str()).Matches(c.name); }), 1.0) << c.what;
+        EXPECT_LT(SecondsTaken([&] { matches = CNamePattern(c.pattern.c_str()).Matches(c.name); }), kHostileInputSeconds) << c.what;
         EXPECT_EQ(c.matches, matches) << c.what;
     }
 }

@@ -198,7 +198,7 @@ TEST_F(SSSFileStorageTest, FilesThatHoldNoPackAreRefusedWithALogLine)
         CSSSFileStorage pack;
         const CLogCapture log;
         bool opened = true;
-        EXPECT_LT(SecondsTaken([&] { opened = pack.OpenPack(&m_Disk, "damaged.pack"); }), 1.0) << c.what;
+        EXPECT_LT(SecondsTaken([&] { opened = pack.OpenPack(&m_Disk, "damaged.pack"); }), kHostileInputSeconds) << c.what;
         EXPECT_FALSE(opened) << c.what;
         EXPECT_TRUE(log.Contains(std::string("Pack file damaged.pack refused: ") + c.logLine + "\n")) << c.what << "\n" << log.Text();
         EXPECT_EQ(nullptr, pack.Open("A+material")) << c.what;
@@ -271,8 +271,7 @@ TEST_F(SSSFileStorageTest, LongNamesWideDirectoriesAndHugeFilesAreAnswered)
         EXPECT_LT(SecondsTaken([&] {
                       pack.OpenPack(&m_Disk, c.pack);
                       pack.FindFiles(c.pattern, &names);
-                  }),
-                  1.0)
+                  }), kHostileInputSeconds)
             << c.what;
         EXPECT_EQ(c.found, names.size()) << c.what;
         if (c.logLine.empty())

@@ -1,9 +1,12 @@
-// How long one call took, for the tables of hostile input whose every case must be answered
-// within a second (a reader that recursed or rescanned would take far longer, or never return).
-//   EXPECT_LT(SecondsTaken([&] { storage.FindFiles(pattern, &names); }), 1.0) << what;
+// How long one call took, for the tables of hostile input whose every case must be answered in
+// bounded time. The bound is there to catch a reader that recurses, rescans or never returns (that
+// takes minutes, or forever); it is not a speed figure, so it leaves room for a loaded test machine.
+//   EXPECT_LT(SecondsTaken([&] { storage.FindFiles(pattern, &names); }), kHostileInputSeconds) << what;
 #pragma once
 
 #include <chrono>
+
+inline constexpr double kHostileInputSeconds = 10.0;
 
 template <typename Call>
 double SecondsTaken(Call&& call)

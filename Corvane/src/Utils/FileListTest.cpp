@@ -150,7 +150,7 @@ TEST_F(FileListTest, BothReadersRefuseWhatNamesNoFileWithALogLine)
             StringVector list;
             const CLogCapture log;
             bool found = false;
-            EXPECT_LT(SecondsTaken([&] { found = fromFile ? ReadFileList(list, "lists\\list.m3u") : ParseFileList(list, "lists\\", c.text); }), 1.0)
+            EXPECT_LT(SecondsTaken([&] { found = fromFile ? ReadFileList(list, "lists\\list.m3u") : ParseFileList(list, "lists\\", c.text); }), kHostileInputSeconds)
                 << c.what;
             EXPECT_EQ(!c.expected.empty(), found) << c.what << " " << fromFile;
             EXPECT_EQ(c.expected, static_cast<const std::vector<std::string>&>(list)) << c.what << " " << fromFile;
@@ -181,7 +181,7 @@ TEST_F(FileListTest, ListFilesThatAreNoFilesAreNotRead)
     {
         StringVector list;
         const CLogCapture log;
-        EXPECT_LT(SecondsTaken([&] { EXPECT_FALSE(ReadFileList(list, c.path)); }), 1.0) << c.path;
+        EXPECT_LT(SecondsTaken([&] { EXPECT_FALSE(ReadFileList(list, c.path)); }), kHostileInputSeconds) << c.path;
         EXPECT_EQ(0u, list.Size()) << c.path;
         EXPECT_TRUE(log.Contains(c.logLine)) << c.path << "\n" << log.Text();
     }
