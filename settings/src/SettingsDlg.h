@@ -12,6 +12,10 @@
 
 #include <d3d9.h>
 
+#include <vector>
+
+struct ScreenSize;
+
 // What the dialog asks of the machine's displays; tests put fakes in.
 struct DisplayHardware
 {
@@ -75,6 +79,8 @@ private:
     bool SaveSettings();
     // The adapters, their modes and monitors; "CurMonitor" beyond them goes back to 0.
     void EnumerateAdapters();
+    // The width and height of each listed monitor, for the usage statistics.
+    std::vector<ScreenSize> MonitorSizes() const;
 
     void FetchControls();
     void ShowExitOnMouse();

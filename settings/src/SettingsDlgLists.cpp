@@ -1,7 +1,7 @@
 // The settings dialog's adapters and its monitor, video mode and aspect ratio lists.
 #include "SettingsDlg.h"
 
-#include "Engine/D3DApplication/AnalyticsSwitch.h"
+#include "Engine/Statistics/StatisticsRegistry.h"
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 #include "SettingsLists.h"
@@ -32,7 +32,18 @@ void CSettingsDlg::EnumerateAdapters()
         m_Store.SetInt("CurMonitor", 0);
     }
     if (!IsAnalyticsDisabled())
-        SendSettingsUsageEvent();
+        SendSettingsUsageEvent(MonitorSizes());
+}
+
+std::vector<ScreenSize> CSettingsDlg::MonitorSizes() const
+{
+    std::vector<ScreenSize> sizes;
+    for (UINT i = 0; i < m_Adapters.GetMonitorCount(); ++i)
+    {
+        const RECT& rect = m_Adapters.GetMonitor(i).Rect;
+        sizes.push_back({rect.right - rect.left, rect.bottom - rect.top});
+    }
+    return sizes;
 }
 
 void CSettingsDlg::FillMonitorList()

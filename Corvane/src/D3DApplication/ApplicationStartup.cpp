@@ -2,7 +2,7 @@
 #include "Engine/D3DApplication/D3DApplication.h"
 
 #include "CapabilityReport.h"
-#include "Engine/D3DApplication/AnalyticsSwitch.h"
+#include "Engine/Statistics/StatisticsRegistry.h"
 #include "Engine/Graphics/DXUtil.h"
 #include "Engine/System/SystemInfo.h"
 #include "Engine/Utils/AppTimer.h"

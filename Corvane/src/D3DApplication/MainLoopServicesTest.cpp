@@ -1,22 +1,14 @@
-#include "Engine/D3DApplication/GoogleAnalytics4.h"
+#include "Engine/Statistics/GoogleAnalytics4.h"
 #include "Engine/Utils/ClockTimers.h"
 #include "FakeDirect3D.h"
 #include "LogCapture.h"
+#include "StatisticsFixture.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class CRecordingStatistics : public GoogleAnalytics4
-{
-public:
-    void SendEvent(const std::string& eventName) override { Sent.push_back("event " + eventName); }
-    void SendPageView(const std::string& page) override { Sent.push_back("page " + page); }
-
-    std::vector<std::string> Sent;
-};
-
 // The monitor state as the wallpaper's monitor device reports it on the next poll.
 void ReportMonitorPower(CTestApplication& app, bool on)
 {
@@ -27,30 +19,48 @@ void ReportMonitorPower(CTestApplication& app, bool on)
 }
 }  // namespace
 
+// The session's clock is set by the test; the hits go to a recorder of the test's own.
 TEST(StatisticsKeepAliveTest, EventAfterFiveMinutesPageViewAfterHalfAnHour)
 {
     struct Case
     {
         float secondsSinceHit;
-        std::vector<std::string> expected;
+        std::vector<std::string> expectedEvents;
     };
     const Case cases[] = {
         {299, {}},
-        {301, {"event supportSession"}},
-        {1801, {"page screensaver"}},
+        {301, {"page_view"}},
+        {1801, {"page_view", "ScreenView"}},
     };
     for (const Case& c : cases)
     {
+        CStatisticsFixture statistics;
+        ASSERT_TRUE(statistics.Recorder().IsRunning());
         CStatisticsSession session;
-        auto statistics = std::make_shared<CRecordingStatistics>();
-        session.Start(statistics, "screensaver", 1000);
+        auto client = std::make_shared<GoogleAnalytics4>(1, false, "KEEPALIVE-TEST");
+        client->SendPageView("Test/Screensaver");
+        session.Start(client, "Test/Screensaver", 1000);
         session.Clock().SetTime(1000 + c.secondsSinceHit);
         session.KeepAlive();
-        EXPECT_EQ(statistics->Sent, c.expected) << c.secondsSinceHit << " s";
-        if (!c.expected.empty())
+
+        const size_t expectedCount = 2 + c.expectedEvents.size();
+        const auto hits = SortedByHitNumber(statistics.Recorder().WaitForRequests(expectedCount, 5000));
+        ASSERT_EQ(hits.size(), expectedCount) << c.secondsSinceHit << " s";
+        for (size_t i = 0; i < c.expectedEvents.size(); ++i)
+        {
+            const RecordedRequest& hit = hits[2 + i];
+            EXPECT_EQ(hit.Param("en"), c.expectedEvents[i]) << c.secondsSinceHit << " s";
+            EXPECT_EQ(hit.Param("dl"), "Test/Screensaver") << "the keep-alive stays on the page";
+        }
+        if (c.secondsSinceHit == 301)
+        {
+            EXPECT_FALSE(hits[2].Has("ep.page_location")) << "a keep-alive carries no parameters";
+        }
+        if (!c.expectedEvents.empty())
         {
             EXPECT_GT(session.GetLastHit(), 1000 + c.secondsSinceHit - 1) << "the hit time moves on";
         }
+        session.Release();
     }
 }
 

@@ -1,6 +1,6 @@
 #include "Engine/D3DApplication/StatisticsSession.h"
 
-#include "Engine/D3DApplication/GoogleAnalytics4.h"
+#include "Engine/Statistics/GoogleAnalytics4.h"
 #include "Engine/Utils/ClockTimers.h"
 
 namespace

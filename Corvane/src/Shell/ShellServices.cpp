@@ -1,5 +1,5 @@
 // The bases of the screensaver shell's services: what the framework relies on when no shell fills
-// them in. The statistics client and the overlay wallpaper path belong to the shell.
+// them in. The overlay wallpaper path belongs to the shell.
 #include "Engine/D3DApplication/D3DApplication.h"
 
 #include "Engine/Utils/Log.h"
@@ -47,12 +47,6 @@ bool IsBeforeWindows8()
     return version.dwMajorVersion * 100 + version.dwMinorVersion < 602;
 }
 }  // namespace
-
-void CD3DApplication::StartUsageStatistics()
-{
-    // The engine has no statistics client: the session stays without one, so the loop sends nothing.
-    m_Statistics.Start(nullptr, m_bWallpaperMode ? "wallpaper" : "screensaver", 0);
-}
 
 void CD3DApplication::FindWallpaperWindow()
 {

@@ -1,0 +1,144 @@
+// The statistics client against a loopback HTTPS recorder: the hits of a session in order, each with
+// the base query first and then its parameters and the user properties in name order; a server
+// whose certificate names another host gets nothing.
+#include "Engine/Statistics/GoogleAnalytics4.h"
+#include "StatisticsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+const char kPage[] = "Test_App/Screensaver";
+
+// The names after the base query, which the hit puts in byte order.
+std::vector<std::string> HitParameterNames(const RecordedRequest& hit)
+{
+    std::vector<std::string> names = hit.ParamNames();
+    names.erase(names.begin(), names.begin() + std::min<size_t>(6, names.size()));
+    return names;
+}
+
+bool HasPrefix(const std::vector<std::string>& names, const std::string& prefix)
+{
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });
+}
+}  // namespace
+
+TEST(GoogleAnalytics4Test, SessionHitsInOrderWithTheirParametersAndProperties)
+{
+    CStatisticsFixture statistics;
+    ASSERT_TRUE(statistics.Recorder().IsRunning());
+    {
+        GoogleAnalytics4 client(3, true, "TEST-CLIENT");
+        client.SetAppName("Test_App");
+        client.SetAppVersion("1.2.3.abc");
+        client.SetScreenResolution("1280x1024");
+        client.SetUserLanguage("de");
+        client.SetUserProperty("screen_count", "1");
+        client.SetUserProperty("screen_size", "1280x1024");
+        client.SetUserProperty("nothing", "");
+        client.SendTiming(1234);
+        client.SendPageView(kPage);
+        client.SendEvent("supportSession");
+        client.PostEvent("custom", {{"debug_mode", "0"}, {"label", "a b~-"}, {"count", "42"}});
+    }
+    const auto hits = SortedByHitNumber(statistics.Recorder().WaitForRequests(6));
+    ASSERT_EQ(hits.size(), 6u);
+
+    const char* const events[] = {"timing", "page_view", "ScreenView", "page_view", "custom", "end"};
+    const std::string sessionId = hits[0].Param("sid");
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        const RecordedRequest& hit = hits[i];
+        SCOPED_TRACE("hit " + std::to_string(i + 1));
+        EXPECT_EQ(hit.Method, "POST");
+        EXPECT_EQ(hit.Path.rfind("/g/collect?", 0), 0u) << hit.Path;
+        EXPECT_EQ(hit.Body, "");
+        EXPECT_EQ(hit.Param("en"), events[i]);
+        EXPECT_EQ(hit.Param("_s"), std::to_string(i + 1));
+        EXPECT_EQ(hit.Param("sct"), "3");
+        const std::vector<std::pair<std::string, std::string>> base = {
+            {"v", "2"}, {"tid", "G-HP4WNV5173"}, {"cid", "TEST-CLIENT"}, {"seg", "1"}, {"sr", "1280x1024"}, {"ul", "de"}};
+        ASSERT_GE(hit.Query.size(), base.size());
+        const std::vector<std::pair<std::string, std::string>> start(hit.Query.begin(), hit.Query.begin() + 6);
+        EXPECT_EQ(start, base);
+        const std::vector<std::string> names = HitParameterNames(hit);
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << hit.Path;
+        EXPECT_EQ(hit.Param("up.app_name"), "Test_App");
+        EXPECT_EQ(hit.Param("up.app_version"), "1.2.3.abc");
+        EXPECT_EQ(hit.Param("upn.screen_count"), "1");
+        EXPECT_EQ(hit.Param("up.screen_size"), "1280x1024");
+        EXPECT_TRUE(hit.Has("up.nothing"));
+        EXPECT_EQ(hit.Has("_fv"), i == 0);
+        EXPECT_EQ(hit.Has("_ss"), i == 0);
+        EXPECT_EQ(hit.Has("dl"), i > 0);
+        if (i > 0)
+        {
+            EXPECT_EQ(hit.Param("dl"), kPage);
+            EXPECT_EQ(hit.Param("dt"), kPage);
+        }
+        const bool pageView = hit.Param("en") == "page_view";
+        EXPECT_EQ(hit.Has("sid"), !pageView);
+        EXPECT_EQ(hit.Has("_et"), !pageView);
+        EXPECT_FALSE(pageView && (HasPrefix(names, "ep.") || HasPrefix(names, "epn.")));
+        if (!pageView)
+        {
+            EXPECT_EQ(hit.Param("sid"), sessionId);
+            EXPECT_FALSE(hit.Param("_et").empty());
+        }
+        EXPECT_EQ(hit.Header("Origin"), "https://www.brightmoor.com");
+        EXPECT_EQ(hit.Header("Content-Type"), "text/plain; charset=utf-8");
+        EXPECT_EQ(hit.Header("sec-fetch-mode"), "no-cors");
+        EXPECT_FALSE(hit.Header("User-Agent").empty());
+        EXPECT_EQ(hit.Header("Referer"), "Application");
+    }
+    EXPECT_EQ(hits[0].Param("_fv"), "1");
+    EXPECT_EQ(hits[0].Param("_ss"), "1");
+    EXPECT_EQ(hits[0].Param("epn.value"), "1234");
+    EXPECT_EQ(hits[2].Param("ep.page_location"), kPage);
+    EXPECT_EQ(hits[2].Param("ep.page_title"), kPage);
+    EXPECT_EQ(hits[4].Param("_dbg"), "1");
+    EXPECT_EQ(hits[4].Param("epn.count"), "42");
+    EXPECT_EQ(hits[4].Param("ep.label"), "a b~-");
+    EXPECT_NE(hits[4].Path.find("&ep.label=a%20b~-&"), std::string::npos) << hits[4].Path;
+}
+
+TEST(GoogleAnalytics4Test, MeasurementIdFromTheMakersValue)
+{
+    CStatisticsFixture statistics;
+    CStatisticsFixture::SetMakerValue("StatisticsMeasurementId", "TESTID1");
+    {
+        GoogleAnalytics4 client(1, false, "TEST-CLIENT");
+        client.SendEvent("first");
+    }
+    CStatisticsFixture::SetMakerValue("StatisticsMeasurementId", std::nullopt);
+    const auto hits = statistics.Recorder().WaitForRequests(2);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits[0].Param("tid"), "G-TESTID1");
+}
+
+TEST(GoogleAnalytics4Test, ServerWhoseCertificateNamesAnotherHostGetsNothing)
+{
+    CStatisticsFixture statistics("elsewhere.invalid");
+    ASSERT_TRUE(statistics.Recorder().IsRunning());
+    {
+        GoogleAnalytics4 client(1, false, "TEST-CLIENT");
+        client.SendPageView(kPage);
+    }
+    EXPECT_TRUE(statistics.Recorder().WaitForRequests(1, 3000).empty());
+}
+
+TEST(UrlEncodeTest, UnreservedBytesPassOthersAreEscaped)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Abc-09._~", "Abc-09._~"},
+        {"a b", "a%20b"},
+        {"/?&=+%", "%2F%3F%26%3D%2B%25"},
+        {"\xC3\xA4", "%C3%A4"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(UrlEncode(text), expected) << text;
+}

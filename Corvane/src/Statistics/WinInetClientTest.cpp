@@ -1,0 +1,55 @@
+// The asynchronous HTTP client against a loopback HTTPS recorder.
+#include "Engine/Statistics/WinInetClient.h"
+#include "HttpsRecorder.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+TEST(WinInetClientTest, RequestsReachTheLoopbackHostWithTheirHeadersAndBodies)
+{
+    CHttpsRecorder recorder;
+    ASSERT_TRUE(recorder.IsRunning());
+    CWinInetClient client("Test Agent");
+    // No host: the local machine's loopback host.
+    client.SetServer(nullptr, recorder.GetPort());
+    client.SetHeaders("X-Test: one\nX-Other: two");
+    EXPECT_FALSE(client.Get("/first?a=1", "Tester")) << "the request is still running";
+    EXPECT_EQ(client.GetLastError(), static_cast<uint32_t>(ERROR_IO_PENDING));
+    client.Post("/second");
+    client.SetHeaders(nullptr);
+    client.Head("/third", "Tester");
+
+    auto requests = recorder.WaitForRequests(3);
+    ASSERT_EQ(requests.size(), 3u);
+    std::sort(requests.begin(), requests.end(),
+              [](const RecordedRequest& a, const RecordedRequest& b) { return a.Path < b.Path; });
+    EXPECT_EQ(requests[0].Method, "GET");
+    EXPECT_EQ(requests[0].Path, "/first?a=1");
+    EXPECT_EQ(requests[0].Header("Referer"), "Tester");
+    EXPECT_EQ(requests[0].Header("X-Test"), "one");
+    EXPECT_EQ(requests[0].Header("X-Other"), "two");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "Test Agent");
+    EXPECT_EQ(requests[0].Body, "");
+    EXPECT_EQ(requests[1].Method, "POST");
+    EXPECT_EQ(requests[1].Path, "/second");
+    EXPECT_EQ(requests[1].Header("Referer"), "Application");
+    EXPECT_EQ(requests[1].Header("Content-Length"), "0");
+    EXPECT_EQ(requests[2].Method, "HEAD");
+    EXPECT_EQ(requests[2].Header("X-Test"), "") << "the headers were taken away";
+}
+
+TEST(WinInetClientTest, ServerThatIsNotThereFailsQuietly)
+{
+    CWinInetClient client("Test Agent");
+    // A port of the loopback host where nothing listens (the recorder's, once it has gone).
+    uint16_t port = 0;
+    {
+        CHttpsRecorder recorder;
+        port = recorder.GetPort();
+    }
+    client.SetServer("localhost", port);
+    EXPECT_FALSE(client.Post("/nowhere"));
+    Sleep(500);
+    EXPECT_FALSE(client.Post("/nowhere"));
+}
