@@ -1,5 +1,7 @@
 #include "Engine/D3DApplication/BitBltRenderer.h"
 
+#include "Engine/D3DApplication/DirectDrawUtils.h"
+
 namespace
 {
 // The desktop's key colour: the icon view shows it wherever no icon is drawn.
@@ -69,15 +71,8 @@ HRESULT BitBltRenderer::CreateDesktopCapture()
 
 BITMAPINFOHEADER BitBltRenderer::DescribeFrame() const
 {
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof(info);
-    info.biWidth = static_cast<LONG>(m_nWidth);
-    info.biHeight = static_cast<LONG>(m_nHeight);
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    info.biSizeImage = m_nWidth * m_nHeight * 3;
-    return info;
+    // The frames are packed: the image size counts no row padding.
+    return Describe24BitBitmap(m_nWidth, m_nHeight, m_nWidth * m_nHeight * 3);
 }
 
 HRESULT BitBltRenderer::CreateFrameBitmap()

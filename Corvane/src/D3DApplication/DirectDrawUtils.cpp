@@ -287,6 +287,19 @@ uint32_t BitmapRowLength(uint32_t width)
     return (width * 3 + 3) & ~3u;
 }
 
+BITMAPINFOHEADER Describe24BitBitmap(uint32_t width, uint32_t height, uint32_t imageSize)
+{
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(info);
+    info.biWidth = static_cast<LONG>(width);
+    info.biHeight = static_cast<LONG>(height);
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    info.biSizeImage = imageSize;
+    return info;
+}
+
 void SaveBitmapToFile(const char* fileName, HDC deviceContext, HBITMAP bitmap, uint32_t width, uint32_t height)
 {
     const uint32_t imageSize = BitmapRowLength(width) * height;
@@ -296,14 +309,7 @@ void SaveBitmapToFile(const char* fileName, HDC deviceContext, HBITMAP bitmap, u
     fileHeader.bfType = 0x4D42;
     fileHeader.bfSize = kBitmapHeadersSize + imageSize;
     fileHeader.bfOffBits = kBitmapHeadersSize;
-    BITMAPINFOHEADER info = {};
-    info.biSize = sizeof(info);
-    info.biWidth = static_cast<LONG>(width);
-    info.biHeight = static_cast<LONG>(height);
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    info.biSizeImage = imageSize;
+    BITMAPINFOHEADER info = Describe24BitBitmap(width, height, imageSize);
 
     if (GetDIBits(deviceContext, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
                   DIB_RGB_COLORS) == 0)

@@ -88,6 +88,8 @@ void* LockSurface(IDirectDrawSurface7* surface, LONG* pitch);
 
 // The length of a 24-bit BMP row of the given width: three bytes a pixel padded to four.
 uint32_t BitmapRowLength(uint32_t width);
+// The header of a bottom-up 24-bit RGB bitmap (positive height) with the given image size.
+BITMAPINFOHEADER Describe24BitBitmap(uint32_t width, uint32_t height, uint32_t imageSize);
 // Writes the bitmap as a bottom-up 24-bit BMP file; nothing is written when the bitmap cannot be
 // read or the file cannot be made.
 void SaveBitmapToFile(const char* fileName, HDC deviceContext, HBITMAP bitmap, uint32_t width, uint32_t height);
