@@ -1,7 +1,9 @@
+#include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/ManagedTexture.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Graphics/Screenshot.h"
+#include "FakeDesktopSystem.h"
 #include "LogCapture.h"
 #include "TestApplication.h"
 #include "TestDevice.h"
@@ -176,7 +178,8 @@ TEST_F(SplashAndWallpaper, WallpaperFramesAreDrawnIntoTheWallpaperTarget)
     m_App.SetWallpaperMode(true);
     CWallpaperOutput& output = m_App.Wallpaper();
     output.SetLive(true);
-    output.SetDesktopRenderer(std::make_unique<CDesktopRenderer>());
+    CFakeDesktopSystem desktop;
+    output.SetOutput(std::make_unique<DesktopWallpaper>(desktop, ""));
     output.SetTarget(MakeCounted<CManagedTexture>(CTestDevice::kWidth, CTestDevice::kHeight, D3DFMT_X8R8G8B8,
                                                   D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
     m_App.Fade().SetLevel(1.0f);
@@ -194,5 +197,6 @@ TEST_F(SplashAndWallpaper, WallpaperFramesAreDrawnIntoTheWallpaperTarget)
     ASSERT_EQ(S_OK, m_App.ProcessFrame());
     EXPECT_FALSE(output.IsLive());
     EXPECT_TRUE(log.Contains("Failed to set render target: E_FAIL\n")) << log.Text();
+    output.SetOutput(nullptr);
 }
 } // namespace

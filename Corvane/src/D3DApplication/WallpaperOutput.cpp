@@ -1,11 +1,18 @@
 #include "Engine/D3DApplication/WallpaperOutput.h"
 
+#include "Engine/D3DApplication/DesktopSystem.h"
+#include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/Graphics/ManagedTexture.h"
-#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 #include "ErrorName.h"
 
-CWallpaperOutput::CWallpaperOutput() = default;
+namespace
+{
+// Under HKEY_CURRENT_USER: the desktop is the user's own.
+constexpr char kSavedStateKey[] = "Software\\Brightmoor\\Pondwick 3D Screensaver";
+}  // namespace
+
+CWallpaperOutput::CWallpaperOutput() : m_pDesktopSystem(&GetRealDesktopSystem()), m_strSavedStateKey(kSavedStateKey) {}
 
 CWallpaperOutput::~CWallpaperOutput()
 {
@@ -17,9 +24,19 @@ void CWallpaperOutput::SetTarget(CountedRef<CManagedTexture> target)
     m_pWallpaperTarget = std::move(target);
 }
 
-void CWallpaperOutput::SetOverlayTarget(CountedRef<CManagedTexture> target)
+void CWallpaperOutput::SetConverted(CountedRef<CManagedTexture> converted)
 {
-    m_pOverlayTarget = std::move(target);
+    m_pWallpaperConverted = std::move(converted);
+}
+
+void CWallpaperOutput::SetOutput(std::unique_ptr<DesktopWallpaper> output)
+{
+    m_pWallpaperOutput = std::move(output);
+}
+
+bool CWallpaperOutput::TakeErrorLogTurn()
+{
+    return !std::exchange(m_bWallpaperErrorLogged, true);
 }
 
 void CWallpaperOutput::SetRenderTarget(IDirect3DDevice9* device)
@@ -43,9 +60,19 @@ void CWallpaperOutput::SetRenderTarget(IDirect3DDevice9* device)
     }
 }
 
+void CWallpaperOutput::RestoreDesktop()
+{
+    if (!m_pWallpaperOutput)
+        return;
+    m_pWallpaperOutput->RestoreDesktopWallpaper();
+    m_pWallpaperOutput->RestoreComposition();
+}
+
 void CWallpaperOutput::Release()
 {
-    m_pOverlayTarget.Reset();
-    m_pDesktopRenderer.reset();
+    m_pWallpaperConverted.Reset();
+    m_pWallpaperOutput.reset();
     m_pWallpaperTarget.Reset();
+    m_pWallpaperReadback.Reset();
+    m_pOverlayShader.Reset();
 }

@@ -45,7 +45,8 @@ struct KeptGammaRamp : singleton<KeptGammaRamp>
 
 namespace DXUtil
 {
-void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseTexture9* texture)
+void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseTexture9* texture,
+              IDirect3DPixelShader9* pixelShader)
 {
     if (!device)
         return;
@@ -69,6 +70,8 @@ void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseText
     device->SetIndices(indexBuffer);
     device->SetFVF(kQuadFvf);
     ApplyScreenDrawStates(*CDeviceManager::GetInstance(), device, texture, kQuadStates);
+    if (pixelShader)
+        device->SetPixelShader(pixelShader);
 
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
 }

@@ -1,5 +1,5 @@
 // The bases of the screensaver shell's services: what the framework relies on when no shell fills
-// them in. The overlay wallpaper path belongs to the shell.
+// them in.
 #include "Engine/D3DApplication/D3DApplication.h"
 
 #include "Engine/Utils/Log.h"
@@ -7,6 +7,9 @@
 namespace
 {
 constexpr UINT kSpawnWallpaperLayer = 0x052C;
+constexpr WPARAM kSpawnWallpaperLayerCode = 0xD;
+// A hung desktop shell must not hang the start.
+constexpr UINT kShellAnswerMilliseconds = 1000;
 constexpr DWORD kWallpaperSearchMilliseconds = 5000;
 constexpr DWORD kWallpaperSearchStep = 10;
 // Windows 11 24H2 (build 26100) puts the wallpaper layer under Progman itself.
@@ -55,8 +58,9 @@ void CD3DApplication::FindWallpaperWindow()
     HWND progman = FindWindowA("Progman", "Program Manager");
     if (!progman)
         return;
-    SendMessageA(progman, kSpawnWallpaperLayer, 13, 0);
-    SendMessageA(progman, kSpawnWallpaperLayer, 13, 1);
+    for (const LPARAM lParam : {0, 1})
+        SendMessageTimeoutA(progman, kSpawnWallpaperLayer, kSpawnWallpaperLayerCode, lParam, SMTO_NORMAL,
+                            kShellAnswerMilliseconds, nullptr);
     if (layered)
     {
         m_Windows.SetWallpaperHost(progman, layered);
@@ -74,15 +78,4 @@ void CD3DApplication::FindWallpaperWindow()
         }
         Sleep(kWallpaperSearchStep);
     }
-}
-
-HRESULT CD3DApplication::InitWallpaperRendering()
-{
-    LogPrint(GlobalLog, "Failed to initialize RenderToDesktop object: %s\n", "no desktop renderer");
-    return E_NOTIMPL;
-}
-
-HRESULT CD3DApplication::RenderToWallpaper()
-{
-    return S_OK;
 }

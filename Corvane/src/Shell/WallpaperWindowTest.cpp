@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace
 {
 class DesktopWindows
@@ -88,4 +91,78 @@ TEST(FormatNameTest, Direct3DNamesAndUnknownFormats)
     };
     for (const auto& c : cases)
         EXPECT_STREQ(GetFormatName(c.first), c.second);
+}
+
+namespace
+{
+// The desktop shell stand-in in a process of its own, closed with the object.
+class DesktopShellProcess
+{
+public:
+    explicit DesktopShellProcess(const char* mode = "")
+    {
+        char folder[MAX_PATH] = {};
+        GetCurrentDirectoryA(MAX_PATH, folder);
+        m_strRecordPath = std::string(folder) + "\\DesktopShellRecord.txt";
+        DeleteFileA(m_strRecordPath.c_str());
+        m_hReady = CreateEventA(nullptr, TRUE, FALSE, "PondwickDesktopShellFixtureReady");
+        ResetEvent(m_hReady);
+        std::string commandLine = std::string("\"") + DESKTOP_SHELL_FIXTURE + "\" \"" + m_strRecordPath + "\" " + mode;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        m_bStarted = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                    &m_Process) &&
+                     WaitForSingleObject(m_hReady, 10000) == WAIT_OBJECT_0;
+    }
+    ~DesktopShellProcess()
+    {
+        if (HWND progman = FindWindowA("Progman", "Program Manager"))
+            PostMessageA(progman, WM_CLOSE, 0, 0);
+        if (m_Process.hProcess)
+        {
+            if (WaitForSingleObject(m_Process.hProcess, 10000) != WAIT_OBJECT_0)
+                TerminateProcess(m_Process.hProcess, 1);
+            CloseHandle(m_Process.hProcess);
+            CloseHandle(m_Process.hThread);
+        }
+        CloseHandle(m_hReady);
+        DeleteFileA(m_strRecordPath.c_str());
+    }
+
+    bool IsStarted() const { return m_bStarted; }
+    // The 0x052C messages the shell received, one line each.
+    std::string Record() const
+    {
+        std::string text;
+        if (FILE* file = fopen(m_strRecordPath.c_str(), "r"))
+        {
+            char line[128];
+            while (fgets(line, sizeof(line), file))
+                text += line;
+            fclose(file);
+        }
+        return text;
+    }
+
+private:
+    std::string m_strRecordPath;
+    HANDLE m_hReady = nullptr;
+    PROCESS_INFORMATION m_Process = {};
+    bool m_bStarted = false;
+};
+}  // namespace
+
+TEST(WallpaperWindowTest, TheShellIsAskedForItsWorkerWindowBehindTheIcons)
+{
+    const DesktopShellProcess shell;
+    ASSERT_TRUE(shell.IsStarted());
+    CTestApplication app;
+    app.FindWallpaperWindow();
+    EXPECT_EQ("0x052C 13 0\n0x052C 13 1\n", shell.Record());
+    const HWND progman = FindWindowA("Progman", "Program Manager");
+    const HWND iconHost = FindWindowExA(nullptr, nullptr, "WorkerW", nullptr);
+    ASSERT_NE(nullptr, iconHost);
+    ASSERT_NE(nullptr, FindWindowExA(iconHost, nullptr, "SHELLDLL_DefView", nullptr));
+    const HWND wallpaperHost = FindWindowExA(nullptr, iconHost, "WorkerW", nullptr);
+    EXPECT_EQ(IsWindows8OrLater() ? wallpaperHost : progman, app.Windows().GetWallpaperParent());
 }

@@ -66,6 +66,9 @@ public:
     virtual void FindWallpaperWindow();
     virtual HRESULT InitWallpaperRendering();
     virtual HRESULT RenderToWallpaper();
+    // The overlay shader of the wallpaper set-up, and the YCbCr pass of one wallpaper frame.
+    HRESULT CreateOverlayShader();
+    HRESULT ConvertWallpaperFrame();
 
     HRESULT Cleanup();
     BOOL Shutdown();

@@ -35,7 +35,7 @@ public:
     void AttachDirect3D(IDirect3D9* d3d) { m_pD3D.Attach(d3d); }
     IDirect3D9* GetDirect3D() const { return m_pD3D.Get(); }
     // A device made elsewhere (a test's, a tool's) and the parameters it was made with; the setup
-    // holds a reference of its own.
+    // holds a reference of its own and takes the description of the device's back buffer.
     void UseDevice(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS& params);
     IDirect3DDevice9* GetDevice() const { return m_pd3dDevice.Get(); }
 

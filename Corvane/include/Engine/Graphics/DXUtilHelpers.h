@@ -16,7 +16,9 @@ namespace DXUtil
 {
 // Draws the texture over (0, 0)-(width, height) of the current render target with alpha blending,
 // from one dynamic vertex buffer and one index buffer kept for the process. The states it sets stay.
-void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseTexture9* texture);
+// With a pixel shader the texture is drawn through it (the shader stays bound).
+void DrwaRect(IDirect3DDevice9* device, int width, int height, IDirect3DBaseTexture9* texture,
+              IDirect3DPixelShader9* pixelShader = nullptr);
 
 using GammaCurve = int (*)(uint16_t entry, double parameter);
 // Entries 2 to 255 of each colour become curve(entry of the ramp kept from the first call); entries
