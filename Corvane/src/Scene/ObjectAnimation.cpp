@@ -371,6 +371,14 @@ float Object::FindPlaybackPosition(float now)
     return wrapped;
 }
 
+bool IsAnimationEventDue(float time, float start, float end, float last, float position)
+{
+    if (time < start || time > end)
+        return false;
+    return (position > last && time > last && position >= time) ||
+           (last > position && (time > last || position >= time)) || position == time;
+}
+
 void Object::FireAnimationEvents(float position)
 {
     const float start = m_Playback.fStart;
@@ -380,12 +388,7 @@ void Object::FireAnimationEvents(float position)
     for (size_t i = 0; i < m_Events.size(); ++i)
     {
         const AnimationEvent event = m_Events[i];
-        const float time = event.fTime;
-        if (time < start || time > end)
-            continue;
-        const bool passed = (position > last && time > last && position >= time) ||
-                            (last > position && (time > last || position >= time)) || position == time;
-        if (passed)
+        if (IsAnimationEventDue(event.fTime, start, end, last, position))
             event.callback(event.iValue, this, position);
     }
     m_fLastEventTime = position;

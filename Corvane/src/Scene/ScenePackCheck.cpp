@@ -1,6 +1,5 @@
 #include "Scene/ScenePackCheck.h"
 
-#include "Engine/Scene/VertexFormat.h"
 #include "Engine/Utils/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -8,7 +7,6 @@
 namespace
 {
 constexpr int kMatrixValues = 16;
-constexpr size_t kIndexBytes = 2;
 
 std::string CheckMatrix(const ScenePack::Matrix& matrix, const std::string& owner)
 {
@@ -36,52 +34,11 @@ std::string CheckObject(const ScenePack::ObjectProperties& object, const char* k
     return CheckMetadata(object.has_metadata(), object.metadata(), owner);
 }
 
-std::string CheckIndices(const ScenePack::Mesh& mesh, const std::string& owner)
-{
-    const int64_t count = mesh.numindices();
-    if (count < 0 || mesh.indices().size() != static_cast<size_t>(count) * kIndexBytes)
-        return owner + FormatTemp(" holds %u index bytes for %d indices", static_cast<unsigned>(mesh.indices().size()), mesh.numindices());
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(mesh.indices().data());
-    for (int64_t i = 0; i < count; ++i)
-    {
-        const int index = bytes[2 * i] | bytes[2 * i + 1] << 8;
-        if (index >= mesh.numvertices())
-            return owner + FormatTemp(" has index %d of a vertex beyond its %d vertices", index, mesh.numvertices());
-    }
-    return std::string();
-}
-
-std::string CheckMesh(const ScenePack::Mesh& mesh, const std::string& owner)
-{
-    std::vector<VertexFormat::TElement> layout;
-    const uint32_t format = static_cast<uint32_t>(mesh.vertexformat());
-    if (!VertexFormat::GetLayout(format, layout))
-        return owner + FormatTemp(" has the unknown vertex format 0x%X", format);
-    const int64_t vertexBytes = static_cast<int64_t>(mesh.numvertices()) * VertexFormat::GetVertexSize(format);
-    if (mesh.numvertices() < 0 || static_cast<int64_t>(mesh.vertices().size()) != vertexBytes)
-    {
-        return owner + FormatTemp(" holds %u vertex bytes for %d vertices of format 0x%X", static_cast<unsigned>(mesh.vertices().size()),
-                                  mesh.numvertices(), format);
-    }
-    return CheckIndices(mesh, owner);
-}
-
+// The meshes check themselves when their object is made (MeshCheck.h): a bad mesh is left out and
+// the rest of the scene loads.
 std::string CheckGeomObject(const ScenePack::GeomObject& object)
 {
-    const std::string problem = CheckObject(object.object(), "object");
-    if (!problem.empty())
-        return problem;
-    for (int frame = 0; frame < object.meshframe_size(); ++frame)
-    {
-        for (int i = 0; i < object.meshframe(frame).mesh_size(); ++i)
-        {
-            const std::string owner = FormatTemp("mesh %d of frame %d of object %s", i, frame, object.object().name().c_str());
-            const std::string meshProblem = CheckMesh(object.meshframe(frame).mesh(i), owner);
-            if (!meshProblem.empty())
-                return meshProblem;
-        }
-    }
-    return std::string();
+    return CheckObject(object.object(), "object");
 }
 
 std::string CheckMaterial(const ScenePack::Material& material)

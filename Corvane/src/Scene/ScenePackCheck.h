@@ -1,6 +1,6 @@
-// Checks what the wire format cannot: that the counts, byte lengths and indices inside a parsed
-// scene pack agree with each other and that metadata meant as JSON is JSON, so that no reader of
-// the messages walks past the data it was given.
+// Checks what the wire format cannot: that matrices hold their sixteen values and that metadata
+// meant as JSON is JSON. The meshes' counts, byte lengths and indices are checked by the geometry
+// object that reads them (MeshCheck.h), which leaves a bad mesh out and lets the scene load.
 #pragma once
 
 #include "Scene.pb.h"

@@ -122,10 +122,6 @@ TEST_F(SceneParseTest, BrokenPacksAreRefusedWithTheirReason)
     } cases[] = {
         {"MissingPower.sss", "material[0].power"},
         {"MissingLightType.sss", "light[0].type"},
-        {"VertexBytes.sss", "mesh 0 of frame 0 of object Box01 holds 96 vertex bytes for 4 vertices of format 0x112"},
-        {"IndexBytes.sss", "holds 6 index bytes for 5 indices"},
-        {"IndexRange.sss", "has index 3 of a vertex beyond its 3 vertices"},
-        {"NegativeCount.sss", "holds 0 vertex bytes for -1 vertices"},
         {"MatrixValues.sss", "camera Camera01 frame 0 holds 12 matrix values instead of 16"},
         {"ProjectionValues.sss", "the projection of camera Camera01 holds 0 matrix values"},
         {"MaterialMetadata.sss", "material Stone has metadata that is no valid JSON"},

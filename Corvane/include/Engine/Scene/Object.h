@@ -45,6 +45,10 @@ struct AnimationEvent
     int32_t iValue = 0;
 };
 
+// Whether an event at the time fires as an animation over [start, end] seconds moves from the last
+// position to this one (forward, or wrapping round to the start).
+bool IsAnimationEventDue(float time, float start, float end, float last, float position);
+
 // Scene objects are allocated 16-byte aligned.
 class alignas(16) Object : public ISoundPositionSource
 {

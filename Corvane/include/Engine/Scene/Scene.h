@@ -75,9 +75,16 @@ public:
     COccluderSet& GetOccluderSet() const { return *m_pOccluders; }
     COctreeManager& GetOctreeManager() const { return *m_pOctree; }
 
+    // Objects whose whole name matches one of these patterns (ECMAScript, case-sensitive, tried in
+    // order) draw their meshes with smoothed normals; meshes ask when they are made. A pattern that
+    // is no valid expression is logged and matches nothing.
+    void AddSmoothingPattern(const std::string& pattern) { m_SmoothingPatterns.push_back(pattern); }
+    bool IsSmoothingName(const std::string& name) const;
+
 private:
     std::map<std::string, std::unique_ptr<ScenePack::Scene>> m_ParsedPacks;
     int m_iStepCount = 0;
+    std::vector<std::string> m_SmoothingPatterns;
     // Declared before the objects, so that the materials their meshes draw with go after them.
     std::vector<std::unique_ptr<Material>> m_OwnedMaterials;
     std::map<std::string, Material*> m_Materials;
