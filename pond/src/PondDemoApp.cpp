@@ -5,13 +5,11 @@
 #include "Engine/Utils/Timer.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
 constexpr float kFadeInSeconds = 2.0f;
-const D3DCOLOR kPondColor = D3DCOLOR_XRGB(24, 72, 64);
-const D3DCOLOR kLeafColor = D3DCOLOR_XRGB(96, 168, 72);
+const D3DCOLOR kSkyColor = D3DCOLOR_XRGB(150, 180, 200);
 }  // namespace
 
 CPondDemoApp::CPondDemoApp(std::string commandLine) : CD3DApplication(std::move(commandLine))
@@ -38,6 +36,7 @@ HRESULT CPondDemoApp::InitDeviceObjects()
     const D3DPRESENT_PARAMETERS& params = Devices().PresentParams();
     m_Overlay.ChooseOverlayFont(GetLanguage(), params.BackBufferWidth, params.BackBufferHeight);
     MaterialEffect::BindMultipassDepthBias(m_Overlay.m_TuningControl);
+    m_Viewer.Load(Devices().GetDevice(), m_Overlay.m_TuningControl);
     return S_OK;
 }
 
@@ -53,29 +52,28 @@ HRESULT CPondDemoApp::UpdateFrame()
 {
     const float time = static_cast<float>(Timer().GetTime());
     Fade().SetLevel(std::min(1.0f, time / kFadeInSeconds));
+    m_Viewer.OnTestingFrame(Testing());
     return S_OK;
 }
 
 HRESULT CPondDemoApp::RenderFrame()
 {
-    const float time = static_cast<float>(Timer().GetTime());
-    const D3DPRESENT_PARAMETERS& params = Devices().PresentParams();
-    const LONG width = static_cast<LONG>(params.BackBufferWidth);
-    const LONG height = static_cast<LONG>(params.BackBufferHeight);
-    const LONG size = std::max<LONG>(1, height / 4);
-    const LONG left = static_cast<LONG>((width - size) * (0.5f + 0.4f * std::sin(time)));
-    const D3DRECT leaf = {left, (height - size) / 2, left + size, (height + size) / 2};
-
     IDirect3DDevice9* device = Devices().GetDevice();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kPondColor, 1.0f, 0);
-    device->Clear(1, &leaf, D3DCLEAR_TARGET, kLeafColor, 1.0f, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kSkyColor, 1.0f, 0);
     if (SUCCEEDED(device->BeginScene()))
     {
+        m_Viewer.Render();
         m_Overlay.DrawTuningPanel();
         m_Overlay.DrawBatch();
         device->EndScene();
     }
     return S_OK;
+}
+
+HRESULT CPondDemoApp::DestroyDeviceObjects()
+{
+    m_Viewer.Release();
+    return CD3DApplication::DestroyDeviceObjects();
 }
 
 std::string CPondDemoApp::GetProductName()

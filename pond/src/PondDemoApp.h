@@ -1,10 +1,11 @@
-// The renderer's application until the screensaver shell exists: clears to the pond's colour, with
-// a lighter square that drifts, and fades in from black over its first two seconds. Over it go the
+// The renderer's application until the screensaver shell exists: shows the pond scene through its
+// cameras (the scene viewer) and fades in from black over its first two seconds. Over it go the
 // shell's overlays: the tuning panel when the control file switches it on.
 #pragma once
 
 #include "Engine/D3DApplication/D3DApplication.h"
 #include "Engine/Shell/ShellOverlay.h"
+#include "SceneViewer.h"
 
 class CPondDemoApp : public CD3DApplication
 {
@@ -19,8 +20,11 @@ public:
     HRESULT RestoreDeviceObjects() override;
     HRESULT UpdateFrame() override;
     HRESULT RenderFrame() override;
+    // The scene and its textures go before the device.
+    HRESULT DestroyDeviceObjects() override;
     std::string GetProductName() override;
 
 private:
     CShellOverlay m_Overlay{[this] { SetRenderingActive(false); }};
+    CSceneViewer m_Viewer;
 };

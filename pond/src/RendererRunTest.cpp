@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -124,6 +125,15 @@ bool IsFarApart(uint32_t a, uint32_t b)
     return distance > 96;
 }
 
+// "Scene PONDWICK.SSS loaded: <reported> of <steps> steps"; empty when absent.
+std::smatch FindScenePackLine(const std::string& log)
+{
+    static const std::regex line("Scene PONDWICK\\.SSS loaded: ([0-9]+) of ([0-9]+) steps");
+    std::smatch match;
+    std::regex_search(log, match, line);
+    return match;
+}
+
 struct PanelCounts
 {
     size_t warm = 0;
@@ -184,18 +194,33 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
         position = found;
     }
 
+    // The pond scene loads whole, every step reported, without a complaint.
+    const std::smatch loaded = FindScenePackLine(log);
+    ASSERT_FALSE(loaded.empty()) << log;
+    EXPECT_EQ(loaded[1], loaded[2]) << "every loading step is reported";
+    EXPECT_GT(std::stoi(loaded[2]), 100);
+    for (const char* word : {"FAILED", "ERROR", "Messages on load"})
+        EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+
     size_t colours[2] = {};
+    std::vector<uint32_t> pictures[2];
     for (int shot = 0; shot < 2; ++shot)
     {
         const std::string name = folder.GetPath() + "\\Pondwick 3D Screensaver0" + std::to_string(shot + 1) + ".jpg";
         D3DXIMAGE_INFO info = {};
         colours[shot] = CountColours(Device(), name, info);
+        pictures[shot] = ReadPicture(Device(), name, info);
         EXPECT_EQ(info.ImageFileFormat, D3DXIFF_JPG) << name;
         D3DDISPLAYMODE mode = {};
         TestDevice().GetDirect3D()->GetAdapterDisplayMode(0, &mode);
         EXPECT_EQ(info.Width, mode.Width) << "a screenshot has the display mode's size";
-        EXPECT_GT(colours[shot], 1u) << name << " is one flat colour";
+        EXPECT_GT(colours[shot], 100u) << name << " shows no textured scene";
     }
+    // The second shot looks through the second camera.
+    size_t changed = 0;
+    for (size_t i = 0; i < pictures[0].size() && i < pictures[1].size(); ++i)
+        changed += IsFarApart(pictures[0][i], pictures[1][i]) ? 1 : 0;
+    EXPECT_GT(changed, pictures[0].size() / 4) << "the two shots show the same view";
 }
 
 TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePicture)

@@ -8,7 +8,7 @@
 #include "Engine/Scene/StorageFileInputStream.h"
 #include "Engine/Storage/OpenFile.h"
 #include "Engine/Utils/Log.h"
-#include "Scene/ScenePackCheck.h"
+#include "Scene.pb.h"
 
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/stubs/logging.h>
@@ -93,13 +93,11 @@ int Scene::ParseScenePack(const std::string& name)
     const bool parsed = ParseFromStorageFile(file.Get(), *message, problem);
     file.Close();
 
-    if (parsed)
-        problem = FindScenePackProblem(*message);
     if (!problem.empty())
         LogPrint(GlobalLog, "Scene file %s: %s\n", name.c_str(), problem.c_str());
     // A stored message of the same name is out of date either way.
     m_ParsedPacks.erase(name);
-    if (!parsed || !problem.empty())
+    if (!parsed)
     {
         LogPrint(GlobalLog, "FAILED to parse scene file: %s\n", name.c_str());
         m_iStepCount = 0;

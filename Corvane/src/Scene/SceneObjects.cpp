@@ -7,6 +7,9 @@
 #include "Engine/Scene/SceneLights.h"
 #include "Engine/Utils/Log.h"
 
+#include <algorithm>
+#include <regex>
+
 namespace
 {
 bool StartsWith(const std::string& text, const char* prefix)
@@ -20,9 +23,17 @@ Object* Scene::AddObject(std::unique_ptr<Object> object)
     if (!object)
         return nullptr;
     const std::string& name = object->GetName();
-    if (m_Objects.count(name))
+    const auto registered = m_Objects.find(name);
+    if (registered != m_Objects.end())
     {
         LogPrint(GlobalLog, "ERROR: object \"%s\" already exists in the scene!\n", name.c_str());
+        // The refused object goes: its parent forgets it, and children that were linked to it by
+        // its name go to the object that holds the name.
+        if (Object* const parent = object->GetParent())
+            parent->RemoveChild(object.get());
+        const std::vector<Object*> children = object->GetChildren();
+        for (Object* const child : children)
+            registered->second->AddChild(child);
         return nullptr;
     }
     Object* const added = object.get();
@@ -41,6 +52,7 @@ Object* Scene::AddObject(std::unique_ptr<Object> object)
         GeomObject* const geometry = static_cast<GeomObject*>(added);
         if (geometry->GetMeshCount() > 0)
         {
+            m_RenderQueue.AddObject(geometry);
             for (const CountedRef<Mesh>& mesh : geometry->GetMeshes())
                 mesh->SetOccluderSet(m_pOccluders.get());
             if (name.find("Occluder") != std::string::npos)
@@ -82,4 +94,40 @@ Light* Scene::FindLight(const std::string& name) const
 Camera* Scene::FindCamera(const std::string& name) const
 {
     return static_cast<Camera*>(FindObject(name, Object::kCamera));
+}
+
+std::unique_ptr<Object> Scene::RemoveObject(Object* object)
+{
+    const auto entry = std::find_if(m_Objects.begin(), m_Objects.end(), [object](const auto& e) { return e.second.get() == object; });
+    if (!object || entry == m_Objects.end())
+        return nullptr;
+    std::unique_ptr<Object> removed = std::move(entry->second);
+    m_Objects.erase(entry);
+    m_RenderQueue.RemoveObject(object);
+    return removed;
+}
+
+void Scene::AddCreationHook(const std::string& pattern, const CreationHook& hook)
+{
+    m_CreationHooks[pattern] = hook;
+}
+
+void Scene::RunCreationHooks(const std::string& name, bool before) const
+{
+    for (const auto& [pattern, hook] : m_CreationHooks)
+    {
+        if (std::regex_match(name, std::regex(pattern)))
+            hook(before);
+    }
+}
+
+void Scene::SetKeyedObject(const std::string& name, int32_t key, IUnknown* object)
+{
+    m_KeyedObjects[{name, key}] = ComRef<IUnknown>(object);
+}
+
+IUnknown* Scene::GetKeyedObject(const std::string& name, int32_t key) const
+{
+    const auto found = m_KeyedObjects.find({name, key});
+    return found == m_KeyedObjects.end() ? nullptr : found->second.Get();
 }

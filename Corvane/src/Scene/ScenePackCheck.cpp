@@ -34,19 +34,21 @@ std::string CheckObject(const ScenePack::ObjectProperties& object, const char* k
     return CheckMetadata(object.has_metadata(), object.metadata(), owner);
 }
 
+}  // namespace
+
 // The meshes check themselves when their object is made (MeshCheck.h): a bad mesh is left out and
 // the rest of the scene loads.
-std::string CheckGeomObject(const ScenePack::GeomObject& object)
+std::string FindGeomObjectProblem(const ScenePack::GeomObject& object)
 {
     return CheckObject(object.object(), "object");
 }
 
-std::string CheckMaterial(const ScenePack::Material& material)
+std::string FindMaterialProblem(const ScenePack::Material& material)
 {
     return CheckMetadata(material.has_metadata(), material.metadata(), "material " + material.name());
 }
 
-std::string CheckCamera(const ScenePack::Camera& camera)
+std::string FindCameraProblem(const ScenePack::Camera& camera)
 {
     const std::string problem = CheckObject(camera.object(), "camera");
     if (!problem.empty())
@@ -54,36 +56,7 @@ std::string CheckCamera(const ScenePack::Camera& camera)
     return CheckMatrix(camera.projectionmatrix(), "the projection of camera " + camera.object().name());
 }
 
-std::string CheckLight(const ScenePack::Light& light)
+std::string FindLightProblem(const ScenePack::Light& light)
 {
     return CheckObject(light.object(), "light");
-}
-
-template <typename Items, typename Check>
-std::string CheckEach(const Items& items, Check check)
-{
-    for (const auto& item : items)
-    {
-        std::string problem = check(item);
-        if (!problem.empty())
-            return problem;
-    }
-    return std::string();
-}
-}  // namespace
-
-std::string FindScenePackProblem(const ScenePack::Scene& scene)
-{
-    const std::string problems[] = {
-        CheckEach(scene.material(), CheckMaterial),
-        CheckEach(scene.geomobject(), CheckGeomObject),
-        CheckEach(scene.light(), CheckLight),
-        CheckEach(scene.camera(), CheckCamera),
-    };
-    for (const std::string& problem : problems)
-    {
-        if (!problem.empty())
-            return problem;
-    }
-    return std::string();
 }

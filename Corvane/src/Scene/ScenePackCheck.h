@@ -7,5 +7,8 @@
 
 #include <string>
 
-// Empty when the pack is consistent, otherwise a description of the first problem found.
-std::string FindScenePackProblem(const ScenePack::Scene& scene);
+// Each empty when the item is consistent, otherwise a description of its first problem.
+std::string FindMaterialProblem(const ScenePack::Material& material);
+std::string FindGeomObjectProblem(const ScenePack::GeomObject& object);
+std::string FindLightProblem(const ScenePack::Light& light);
+std::string FindCameraProblem(const ScenePack::Camera& camera);

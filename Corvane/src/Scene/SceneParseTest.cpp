@@ -113,7 +113,7 @@ TEST_F(SceneParseTest, APackNoStorageHasGivesNoSteps)
     EXPECT_EQ("", NewLogText());
 }
 
-TEST_F(SceneParseTest, BrokenPacksAreRefusedWithTheirReason)
+TEST_F(SceneParseTest, PacksMissingRequiredFieldsAreRefusedWithTheirReason)
 {
     const struct
     {
@@ -122,10 +122,6 @@ TEST_F(SceneParseTest, BrokenPacksAreRefusedWithTheirReason)
     } cases[] = {
         {"MissingPower.sss", "material[0].power"},
         {"MissingLightType.sss", "light[0].type"},
-        {"MatrixValues.sss", "camera Camera01 frame 0 holds 12 matrix values instead of 16"},
-        {"ProjectionValues.sss", "the projection of camera Camera01 holds 0 matrix values"},
-        {"MaterialMetadata.sss", "material Stone has metadata that is no valid JSON"},
-        {"EmptyMetadata.sss", "object Box01 has metadata that is no valid JSON"},
     };
     for (const auto& c : cases)
     {
@@ -135,6 +131,35 @@ TEST_F(SceneParseTest, BrokenPacksAreRefusedWithTheirReason)
         const std::string log = capture.Text();
         EXPECT_NE(std::string::npos, log.find(c.reason)) << c.name << "\n" << log;
         EXPECT_NE(std::string::npos, log.find(FailureLine(c.name))) << c.name << "\n" << log;
+    }
+}
+
+// Matrices and metadata that do not hold together are the item's own fault: the pack parses whole,
+// and the load leaves that item out with its reason (bad meshes are left out by their objects).
+TEST_F(SceneParseTest, ItemsThatDoNotHoldTogetherAreLeftOutOfTheLoadWithTheirReason)
+{
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"MatrixValues.sss", "camera Camera01 frame 0 holds 12 matrix values instead of 16"},
+        {"ProjectionValues.sss", "the projection of camera Camera01 holds 0 matrix values"},
+        {"MaterialMetadata.sss", "material Stone has metadata that is no valid JSON"},
+        {"EmptyMetadata.sss", "object Box01 has metadata that is no valid JSON"},
+    };
+    for (const auto& c : cases)
+    {
+        const CLogCapture capture;
+        EXPECT_GT(m_Scene.ParseScenePack(c.name), 0) << c.name;
+        EXPECT_NE(nullptr, m_Scene.FindParsedPack(c.name)) << c.name;
+        Scene scene;
+        scene.Load(c.name, nullptr);
+        const std::string log = capture.Text();
+        EXPECT_NE(std::string::npos, log.find("Scene file " + std::string(c.name) + ": ")) << c.name << "\n" << log;
+        EXPECT_NE(std::string::npos, log.find(std::string(c.reason))) << c.name << "\n" << log;
+        EXPECT_NE(std::string::npos, log.find("; left out\n")) << c.name << "\n" << log;
+        EXPECT_EQ(std::string::npos, log.find("FAILED")) << c.name << "\n" << log;
     }
 }
 

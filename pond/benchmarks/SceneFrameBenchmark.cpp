@@ -1,0 +1,121 @@
+// Prints what the pond scene costs a frame: the scene viewer's frame (clear, the scene through its
+// first camera, present) against an empty frame (clear and present) on the same device at the
+// display mode's size, as a ratio, with the scene's load time and the frame rates. Run it from the
+// build folder in a display:
+//   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames]
+#include "../src/SceneViewer.h"
+
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Storage/DiskStorage.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/ComRef.h"
+#include "Engine/Utils/Log.h"
+#include "Engine/Utils/TuningControl.h"
+
+#include <windows.h>
+#include <d3d9.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace
+{
+constexpr int kDefaultFrames = 200;
+const D3DCOLOR kSkyColor = D3DCOLOR_XRGB(150, 180, 200);
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Milliseconds a frame over the frames, after a few frames of warming up.
+double MeasureFrames(IDirect3DDevice9* device, int frames, const std::function<void()>& draw)
+{
+    const auto frame = [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kSkyColor, 1.0f, 0);
+        if (SUCCEEDED(device->BeginScene()))
+        {
+            draw();
+            device->EndScene();
+        }
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    };
+    for (int i = 0; i < 5; ++i)
+        frame();
+    return 1000.0 * Seconds([&] {
+               for (int i = 0; i < frames; ++i)
+                   frame();
+           }) /
+           frames;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int frames = argc > 1 ? std::max(1, atoi(argv[1])) : kDefaultFrames;
+    GlobalLog.Open("SceneFrameBenchmark.log");
+    Storage::CDiskStorage buildFolder;
+    buildFolder.SetRoot(".");
+    Storage::CDiskStorage effects;
+    effects.SetRoot(SCENE_BENCHMARK_DATA_FOLDER "/effects");
+    Storage::GetMainStorage()->AddStorage(&buildFolder, false);
+    Storage::GetMainStorage()->AddStorage(&effects, false);
+
+    ComRef<IDirect3D9> direct3D;
+    direct3D.Attach(Direct3DCreate9(D3D_SDK_VERSION));
+    D3DDISPLAYMODE mode = {};
+    if (!direct3D || FAILED(direct3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)))
+    {
+        printf("No Direct3D\n");
+        return 1;
+    }
+    const HWND window = CreateWindowExA(0, "STATIC", "SceneFrameBenchmark", WS_POPUP | WS_VISIBLE, 0, 0, int(mode.Width),
+                                        int(mode.Height), nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    D3DPRESENT_PARAMETERS params = {};
+    params.BackBufferWidth = mode.Width;
+    params.BackBufferHeight = mode.Height;
+    params.BackBufferFormat = mode.Format;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.hDeviceWindow = window;
+    params.Windowed = TRUE;
+    params.EnableAutoDepthStencil = TRUE;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ComRef<IDirect3DDevice9> device;
+    if (FAILED(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+                                      &device)))
+    {
+        printf("No Direct3D device\n");
+        return 1;
+    }
+    CDeviceManager::GetInstance()->SetDevice(device.Get());
+
+    TuningControl tuning;
+    tuning.LoadFile(SCENE_BENCHMARK_DATA_FOLDER "/ControlFile.txt", 0);
+    CSceneViewer viewer;
+    bool loaded = false;
+    const double loadSeconds = Seconds([&] { loaded = viewer.Load(device.Get(), tuning); });
+    if (!loaded)
+    {
+        printf("The scene pack did not load: run from the build folder\n");
+        return 1;
+    }
+    const double empty = MeasureFrames(device.Get(), frames, [] {});
+    const double scene = MeasureFrames(device.Get(), frames, [&viewer] { viewer.Render(); });
+    printf("Display mode                %u x %u\n", mode.Width, mode.Height);
+    printf("Scene load                  %9.3f s (%d steps)\n", loadSeconds, viewer.GetProgressCount());
+    printf("Empty frame                 %9.3f ms (%.1f frames a second)\n", empty, 1000.0 / empty);
+    printf("Scene frame                 %9.3f ms (%.1f frames a second)\n", scene, 1000.0 / scene);
+    printf("Scene frame / empty frame   %9.2f\n", scene / empty);
+    viewer.Release();
+    CDeviceManager::GetInstance()->SetDevice(nullptr);
+    device = nullptr;
+    DestroyWindow(window);
+    return 0;
+}

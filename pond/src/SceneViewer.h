@@ -1,0 +1,57 @@
+// The pond scene on screen until the pond's own logic exists: loads the scene pack of the
+// renderer's resources (a file of the same name in the program folder wins), registers its tuning
+// parameters, draws it through one of its cameras and steps from camera to camera. The application
+// calls Load once the device exists, Render inside its frame and Release before the device goes.
+//
+//   CSceneViewer viewer;
+//   viewer.Load(device, tuning);
+//   viewer.Render();
+//   viewer.NextCamera();
+//   viewer.Release();
+#pragma once
+
+#include "Engine/Scene/Scene.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CTestingSession;
+class TuningControl;
+
+class CSceneViewer : public Scene::CLoadingProgressHandler
+{
+public:
+    static constexpr const char* kScenePackName = "PONDWICK.SSS";
+
+    CSceneViewer() = default;
+    CSceneViewer(const CSceneViewer&) = delete;
+    CSceneViewer& operator=(const CSceneViewer&) = delete;
+    ~CSceneViewer();
+
+    // Parses and loads the pack on the device and binds its tuning parameters under "Scene.".
+    // False, with the scene's own log lines, when the pack has no step to load.
+    bool Load(IDirect3DDevice9* device, TuningControl& tuning);
+    // The scene's frame through the current camera; nothing without a scene.
+    void Render();
+    // The next camera of the scene in name order, after the last the first again.
+    void NextCamera();
+    // In a testing session: the frame after each screenshot moves to the next camera, so that
+    // every picture shows another view.
+    void OnTestingFrame(const CTestingSession& testing);
+    // The scene goes, and with it the effect library.
+    void Release();
+
+    Scene* GetScene() const { return m_pScene.get(); }
+    int32_t GetProgressCount() const { return m_iProgressCount; }
+
+    void OnSceneLoadingProgress(int32_t step, int32_t stepCount) override;
+
+private:
+    std::unique_ptr<Scene> m_pScene;
+    std::vector<Camera*> m_Cameras;
+    size_t m_uCamera = 0;
+    int32_t m_iProgressCount = 0;
+    uint32_t m_uTestingFrames = 0;
+    uint32_t m_uTestingShot = 1;
+};

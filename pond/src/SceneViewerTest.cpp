@@ -1,0 +1,116 @@
+// The scene viewer over the pond scene pack and the pond's effects: every step of the load is
+// reported, the effects compile without a complaint, the two first cameras show two different
+// textured pictures, and an edit of the lamp's tuning changes the picture.
+#include "SceneViewer.h"
+
+#include "Engine/Scene/Camera.h"
+#include "Engine/Storage/DiskStorage.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/TuningControl.h"
+
+#include "LogCapture.h"
+#include "TestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+class SceneViewerTest : public CTestDeviceFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static Storage::CDiskStorage buildFolder;
+        static Storage::CDiskStorage effects;
+        static const bool added = [] {
+            buildFolder.SetRoot(POND_BUILD_FOLDER);
+            effects.SetRoot(POND_DATA_FOLDER "/effects");
+            Storage::GetMainStorage()->AddStorage(&buildFolder, false);
+            Storage::GetMainStorage()->AddStorage(&effects, false);
+            return true;
+        }();
+        (void)added;
+    }
+
+    CTestImage Draw()
+    {
+        return TestDevice().DrawFrame(D3DCOLOR_XRGB(150, 180, 200), [this] { m_Viewer.Render(); });
+    }
+
+    TuningControl m_Tuning;
+    CSceneViewer m_Viewer;
+};
+
+// Distinct colours on a grid, to four bits a channel.
+size_t CountColours(const CTestImage& image)
+{
+    std::set<uint32_t> colours;
+    for (uint32_t y = 0; y < image.uHeight; y += 8)
+        for (uint32_t x = 0; x < image.uWidth; x += 8)
+            colours.insert(image.Pixel(x, y) & 0x00F0F0F0u);
+    return colours.size();
+}
+
+// Pixels whose colour differs by more than a little.
+size_t CountChangedPixels(const CTestImage& a, const CTestImage& b)
+{
+    size_t changed = 0;
+    for (size_t i = 0; i < a.Pixels.size() && i < b.Pixels.size(); ++i)
+    {
+        int distance = 0;
+        for (const int shift : {16, 8, 0})
+            distance += std::abs(int((a.Pixels[i] >> shift) & 0xFF) - int((b.Pixels[i] >> shift) & 0xFF));
+        changed += distance > 24 ? 1 : 0;
+    }
+    return changed;
+}
+}  // namespace
+
+TEST_F(SceneViewerTest, ThePondLoadsWholeAndShowsTwoDifferentTexturedViews)
+{
+    const CLogCapture log;
+    ASSERT_TRUE(m_Viewer.Load(Device(), m_Tuning));
+    Scene* const scene = m_Viewer.GetScene();
+    EXPECT_EQ(scene->GetStepCount(), m_Viewer.GetProgressCount());
+    EXPECT_EQ(scene->FindCamera("Camera01"), scene->GetCurrentCamera());
+    EXPECT_NE(nullptr, scene->FindGeomObject("Water01"));
+    EXPECT_NE(nullptr, scene->FindMaterial("Water 01"));
+
+    const CTestImage first = Draw();
+    m_Viewer.NextCamera();
+    EXPECT_EQ(scene->FindCamera("Camera02"), scene->GetCurrentCamera());
+    const CTestImage second = Draw();
+    EXPECT_GT(CountColours(first), 40u) << "a textured picture, not flat colours";
+    EXPECT_GT(CountColours(second), 40u);
+    EXPECT_GT(CountChangedPixels(first, second), first.Pixels.size() / 4) << "another camera shows another view";
+
+    for (const char* word : {"FAILED", "ERROR", "Error", "Messages on load"})
+        EXPECT_FALSE(log.Contains(word)) << word << "\n" << log.Text();
+}
+
+TEST_F(SceneViewerTest, TheLampsTuningLeavesExistAndAnEditChangesThePicture)
+{
+    ASSERT_TRUE(m_Tuning.LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
+    ASSERT_TRUE(m_Viewer.Load(Device(), m_Tuning));
+    for (const char* leaf : {"AttenuationConst", "AttenuationLinear", "AttenuationQuadratic", "Range", "Enable",
+                             "ShaderAttenuationSmooth", "Color.r", "Color.g", "Color.b"})
+        EXPECT_TRUE(m_Tuning.HasParameter(std::string("Scene.Omni01.") + leaf)) << leaf;
+    EXPECT_FLOAT_EQ(0.11f, *m_Tuning.GetValuePointer("Scene.Omni01.AttenuationConst"));
+    EXPECT_GT(*m_Tuning.GetValuePointer("Scene.Omni01.ShaderAttenuationSmooth"), 0.0f);
+
+    const CTestImage before = Draw();
+    *m_Tuning.GetValuePointer("Scene.Omni01.AttenuationConst") = 4.0f;
+    m_Tuning.ApplyBindings("Scene.Omni01.AttenuationConst");
+    const CTestImage dimmer = Draw();
+    EXPECT_GT(CountChangedPixels(before, dimmer), before.Pixels.size() / 10) << "a weaker lamp darkens the pond";
+}
+
+TEST_F(SceneViewerTest, WithoutAPackTheViewerDrawsNothingAndGoesOn)
+{
+    CSceneViewer viewer;
+    viewer.NextCamera();
+    viewer.Render();
+    viewer.Release();
+}
