@@ -4,6 +4,8 @@
 // keeps one list a mesh.
 #pragma once
 
+#include "Engine/Scene/Mesh.h"
+
 #include <d3dx9math.h>
 
 #include <cstdint>
@@ -23,14 +25,9 @@ struct SkinVertex
 
 // The bone data of one vertex: three weights (the fourth is 1 less their sum) and four palette
 // indices, 255 for an empty influence.
-struct BoneDataRecord
-{
-    float weights[3];
-    uint8_t indices[4];
-};
-static_assert(sizeof(BoneDataRecord) == 16, "bone data are 16 bytes a vertex");
+using BoneDataRecord = Mesh::SBoneWeights;
+constexpr uint8_t kNoBone = Mesh::kNoBone;
 
-constexpr uint8_t kNoBone = 255;
 // Bytes of one tangent-stream record: tangent at 0, binormal at 16.
 constexpr uint32_t kTangentRecordSize = 32;
 
