@@ -8,6 +8,7 @@
 #include "Engine/Storage/StorageFolders.h"
 #include "Engine/Utils/FloatMath.h"
 #include "Engine/Utils/Log.h"
+#include "Scene/CameraVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,11 +50,6 @@ bool IsDigitKey(int virtualKey)
     return virtualKey >= '0' && virtualKey <= '9';
 }
 
-bool Contains(const int* begin, const int* end, int virtualKey)
-{
-    return std::find(begin, end, virtualKey) != end;
-}
-
 // Exchanges y and z: the camera's frame (y up) against the world (z up).
 D3DXMATRIX FrameToWorld()
 {
@@ -64,20 +60,6 @@ D3DXMATRIX FrameToWorld()
     exchange._32 = 1;
     exchange._33 = 0;
     return exchange;
-}
-
-D3DXVECTOR3 Normalized(const D3DXVECTOR3& vector)
-{
-    D3DXVECTOR3 result;
-    D3DXVec3Normalize(&result, &vector);
-    return result;
-}
-
-D3DXVECTOR3 Transformed(const D3DXVECTOR3& vector, const D3DXMATRIX& matrix)
-{
-    D3DXVECTOR3 result;
-    D3DXVec3TransformCoord(&result, &vector, &matrix);
-    return result;
 }
 
 bool IsFiniteFloat(float value)
@@ -301,9 +283,9 @@ CControlledCamera::SMoveKeys CControlledCamera::ReadMoveKeys() const
 
 bool CControlledCamera::IsControlKey(int virtualKey) const
 {
-    if (IsDigitKey(virtualKey) || Contains(std::begin(kControlKeys), std::end(kControlKeys), virtualKey))
+    if (IsDigitKey(virtualKey) || IsKeyIn(kControlKeys, virtualKey))
         return true;
-    return m_bLetterKeys && Contains(std::begin(kLetterKeys), std::end(kLetterKeys), virtualKey);
+    return m_bLetterKeys && IsKeyIn(kLetterKeys, virtualKey);
 }
 
 // The window whose rectangle bounds mouse control: the one given, else the window the device was
@@ -432,9 +414,7 @@ void CControlledCamera::Pan(const SMouseDelta& delta, float speed)
 {
     const D3DXVECTOR3 forward = Transformed(D3DXVECTOR3(0, 0, 1), m_Orientation);
     const D3DXVECTOR3 right = GetRightOf(forward);
-    D3DXVECTOR3 up;
-    D3DXVec3Cross(&up, &right, &forward);
-    up = Normalized(up);
+    const D3DXVECTOR3 up = Normalized(Cross(right, forward));
     m_Position += right * (speed * delta.x * kPanPerMickey) + up * (speed * delta.y * kPanPerMickey);
 }
 

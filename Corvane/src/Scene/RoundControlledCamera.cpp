@@ -2,6 +2,7 @@
 
 #include "Engine/Scene/CameraInput.h"
 #include "Engine/Utils/FloatMath.h"
+#include "Scene/CameraVectors.h"
 
 #include <algorithm>
 #include <iterator>
@@ -24,34 +25,6 @@ constexpr LONG kCursorMiddle = 200;
 constexpr int kControlKeys[] = {VK_LBUTTON, VK_CONTROL, VK_CAPITAL, 255};
 constexpr int kLetterKeys[] = {'A', 'D', 'F', 'R', 'S', 'W'};
 constexpr int kArrowKeys[] = {VK_NEXT, VK_END, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_INSERT, VK_DELETE};
-
-bool Contains(const int* begin, const int* end, int virtualKey)
-{
-    return std::find(begin, end, virtualKey) != end;
-}
-
-D3DXVECTOR3 Normalized(const D3DXVECTOR3& vector)
-{
-    D3DXVECTOR3 result;
-    D3DXVec3Normalize(&result, &vector);
-    return result;
-}
-
-D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    D3DXVECTOR3 result;
-    D3DXVec3Cross(&result, &a, &b);
-    return result;
-}
-
-D3DXVECTOR3 Rotated(const D3DXVECTOR3& vector, const D3DXVECTOR3& axis, float angle)
-{
-    D3DXMATRIX rotation;
-    D3DXMatrixRotationAxis(&rotation, &axis, angle);
-    D3DXVECTOR3 result;
-    D3DXVec3TransformCoord(&result, &vector, &rotation);
-    return result;
-}
 
 // Moves a cursor coordinate that left the band back to its middle, and the last coordinate with it,
 // so that the movement between them stays.
@@ -99,11 +72,11 @@ bool CRoundControlledCamera::IsControlKey(int virtualKey) const
 {
     if (virtualKey >= '0' && virtualKey <= '9')
         return true;
-    if (Contains(std::begin(kControlKeys), std::end(kControlKeys), virtualKey))
+    if (IsKeyIn(kControlKeys, virtualKey))
         return true;
     if (UsesLetterKeys())
-        return Contains(std::begin(kLetterKeys), std::end(kLetterKeys), virtualKey);
-    return Contains(std::begin(kArrowKeys), std::end(kArrowKeys), virtualKey);
+        return IsKeyIn(kLetterKeys, virtualKey);
+    return IsKeyIn(kArrowKeys, virtualKey);
 }
 
 const float* CRoundControlledCamera::GetWorldPosition() const

@@ -5,7 +5,7 @@
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Log.h"
-#include "SkinVertices.h"
+#include "Scene/SkinVertices.h"
 
 namespace
 {

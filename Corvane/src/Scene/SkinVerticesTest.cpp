@@ -1,4 +1,4 @@
-#include "SkinVertices.h"
+#include "Scene/SkinVertices.h"
 
 #include <gtest/gtest.h>
 
