@@ -20,18 +20,22 @@ namespace
 class SceneViewerTest : public CTestDeviceFixture
 {
 protected:
-    static void SetUpTestSuite()
+    // Each test begins with fresh process-wide instances, the main storage among them.
+    void SetUp() override
     {
-        static Storage::CDiskStorage buildFolder;
-        static Storage::CDiskStorage effects;
-        static const bool added = [] {
-            buildFolder.SetRoot(POND_BUILD_FOLDER);
-            effects.SetRoot(POND_DATA_FOLDER "/effects");
-            Storage::GetMainStorage()->AddStorage(&buildFolder, false);
-            Storage::GetMainStorage()->AddStorage(&effects, false);
-            return true;
-        }();
-        (void)added;
+        CTestDeviceFixture::SetUp();
+        m_BuildFolder.SetRoot(POND_BUILD_FOLDER);
+        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
+        Storage::GetMainStorage()->AddStorage(&m_BuildFolder, false);
+        Storage::GetMainStorage()->AddStorage(&m_Effects, false);
+    }
+
+    void TearDown() override
+    {
+        m_Viewer.Release();
+        Storage::GetMainStorage()->RemoveStorage(&m_BuildFolder);
+        Storage::GetMainStorage()->RemoveStorage(&m_Effects);
+        CTestDeviceFixture::TearDown();
     }
 
     CTestImage Draw()
@@ -39,6 +43,8 @@ protected:
         return TestDevice().DrawFrame(D3DCOLOR_XRGB(150, 180, 200), [this] { m_Viewer.Render(); });
     }
 
+    Storage::CDiskStorage m_BuildFolder;
+    Storage::CDiskStorage m_Effects;
     TuningControl m_Tuning;
     CSceneViewer m_Viewer;
 };

@@ -235,7 +235,8 @@ uint32_t GeomObject::GetFaceCount() const
 
 const std::string* GeomObject::GetParentName() const
 {
-    return GetParent() ? &GetParent()->GetName() : nullptr;
+    const std::string& kept = Object::GetParentName();
+    return kept.empty() ? nullptr : &kept;
 }
 
 CObjectInformation::SMeshInformation GeomObject::GetMeshInformation(uint32_t index) const
@@ -285,58 +286,59 @@ void GeomObject::AddExcludedLight(Light* light)
     m_bExcludedLightsOn = true;
 }
 
+namespace
+{
+template <typename T>
+void SwitchOn(T& field, bool& on, T value)
+{
+    field = value;
+    on = true;
+}
+}  // namespace
+
 void GeomObject::SetAmbientOverride(DWORD color)
 {
-    m_dwAmbient = color;
-    m_bAmbientOn = true;
+    SwitchOn(m_dwAmbient, m_bAmbientOn, color);
 }
 
 void GeomObject::SetSrcBlend(DWORD value)
 {
-    m_dwSrcBlend = value;
-    m_bSrcBlendOn = true;
+    SwitchOn(m_dwSrcBlend, m_bSrcBlendOn, value);
 }
 
 void GeomObject::SetDestBlend(DWORD value)
 {
-    m_dwDestBlend = value;
-    m_bDestBlendOn = true;
+    SwitchOn(m_dwDestBlend, m_bDestBlendOn, value);
 }
 
 void GeomObject::SetFogColor(DWORD color)
 {
-    m_dwFogColor = color;
-    m_bFogColorOn = true;
+    SwitchOn(m_dwFogColor, m_bFogColorOn, color);
 }
 
 void GeomObject::SetAlphaTestEnable(DWORD value)
 {
-    m_dwAlphaTest = value;
-    m_bAlphaTestOn = true;
+    SwitchOn(m_dwAlphaTest, m_bAlphaTestOn, value);
 }
 
 void GeomObject::SetFogEnable(bool on)
 {
-    m_bFogEnable = on;
-    m_bFogEnableOn = true;
+    SwitchOn(m_bFogEnable, m_bFogEnableOn, on);
 }
 
 void GeomObject::SetDepthBias(float bias)
 {
-    m_fDepthBias = bias;
-    m_bDepthBiasOn = true;
+    SwitchOn(m_fDepthBias, m_bDepthBiasOn, bias);
 }
 
 void GeomObject::SetAlphaBlendEnable(bool on)
 {
-    m_bAlphaBlend = on;
-    m_bAlphaBlendOn = true;
+    SwitchOn(m_bAlphaBlend, m_bAlphaBlendOn, on);
 }
 
 void GeomObject::SetFogDensity(float density)
 {
-    m_fFogDensity = density;
-    m_bFogDensityOn = true;
+    SwitchOn(m_fFogDensity, m_bFogDensityOn, density);
 }
 
 void GeomObject::ClearFlag(EFlag flag)

@@ -25,15 +25,8 @@ void GeomObject::UpdateAnimation()
 void GeomObject::FireMeshEvents(float position)
 {
     const float start = m_MeshAnimation.GetStart();
-    const float end = start + m_MeshAnimation.GetLength();
-    const float last = m_fLastMeshEventTime;
-    // By index and on a copy: a callback may change the event list.
-    for (size_t i = 0; i < m_MeshEvents.size(); ++i)
-    {
-        const AnimationEvent event = m_MeshEvents[i];
-        if (IsAnimationEventDue(event.fTime, start, end, last, position))
-            event.callback(event.iValue, this, position);
-    }
+    FireDueAnimationEvents(m_MeshEvents, start, start + m_MeshAnimation.GetLength(), m_fLastMeshEventTime, position,
+                           this);
     m_fLastMeshEventTime = position;
 }
 

@@ -4,6 +4,7 @@
 #include "Engine/Graphics/DXUtilHelpers.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Overlay/DebugInfo.h"
+#include "Engine/Overlay/OverlayColor.h"
 #include "Engine/Scene/GeomObject.h"
 #include "Engine/Scene/GeometryHelpers.h"
 #include "Engine/Scene/Light.h"
@@ -14,10 +15,10 @@
 
 namespace
 {
-constexpr float kRed[4] = {1, 0, 0, 1};
-constexpr float kGreen[4] = {0, 1, 0, 1};
-constexpr float kBlue[4] = {0, 0, 1, 1};
-constexpr float kWhite[4] = {1, 1, 1, 1};
+using DebugColor::kBlue;
+using DebugColor::kGreen;
+using DebugColor::kRed;
+using DebugColor::kWhite;
 constexpr DWORD kLightSlots = CDeviceManager::kLightCount;
 
 GeomObject* g_pLastRendered = nullptr;

@@ -39,6 +39,22 @@ D3DXMATRIX ZeroMatrix()
     return D3DXMATRIX(zeros);
 }
 
+// Locks the whole buffer, lets the copy fill it as its description says, unlocks; the first failure.
+template <typename Desc, typename Buffer, typename Copy>
+HRESULT FillLockedBuffer(Buffer* buffer, Copy copy)
+{
+    Desc desc;
+    HRESULT hr = buffer->GetDesc(&desc);
+    if (FAILED(hr))
+        return hr;
+    void* data = nullptr;
+    hr = buffer->Lock(0, 0, &data, 0);
+    if (FAILED(hr))
+        return hr;
+    copy(data, desc);
+    return buffer->Unlock();
+}
+
 void CopyToBuffer(const std::shared_ptr<CManagedVertexBuffer>& buffer, const void* data, size_t size)
 {
     if (!buffer || size == 0)
@@ -496,16 +512,9 @@ void Mesh::CopyVerticesTo(void* destination, uint32_t byteSize, DWORD fvf) const
 
 HRESULT Mesh::FillVertexBuffer(IDirect3DVertexBuffer9* buffer) const
 {
-    D3DVERTEXBUFFER_DESC desc;
-    HRESULT hr = buffer->GetDesc(&desc);
-    if (FAILED(hr))
-        return hr;
-    void* data = nullptr;
-    hr = buffer->Lock(0, 0, &data, 0);
-    if (FAILED(hr))
-        return hr;
-    CopyVerticesTo(data, desc.Size, desc.FVF);
-    return buffer->Unlock();
+    return FillLockedBuffer<D3DVERTEXBUFFER_DESC>(buffer, [this](void* data, const D3DVERTEXBUFFER_DESC& desc) {
+        CopyVerticesTo(data, desc.Size, desc.FVF);
+    });
 }
 
 void Mesh::CopyIndicesTo(void* destination, uint32_t byteSize) const
@@ -516,16 +525,8 @@ void Mesh::CopyIndicesTo(void* destination, uint32_t byteSize) const
 
 HRESULT Mesh::FillIndexBuffer(IDirect3DIndexBuffer9* buffer) const
 {
-    D3DINDEXBUFFER_DESC desc;
-    HRESULT hr = buffer->GetDesc(&desc);
-    if (FAILED(hr))
-        return hr;
-    void* data = nullptr;
-    hr = buffer->Lock(0, 0, &data, 0);
-    if (FAILED(hr))
-        return hr;
-    CopyIndicesTo(data, desc.Size);
-    return buffer->Unlock();
+    return FillLockedBuffer<D3DINDEXBUFFER_DESC>(
+        buffer, [this](void* data, const D3DINDEXBUFFER_DESC& desc) { CopyIndicesTo(data, desc.Size); });
 }
 
 uint32_t Mesh::LookupIndexRemap(uint32_t key) const

@@ -5,6 +5,7 @@
 #include "Engine/Effects/Technique.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Overlay/DebugInfo.h"
+#include "Engine/Overlay/OverlayColor.h"
 #include "Engine/Overlay/DeviceStateDump.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeomObject.h"
@@ -14,16 +15,17 @@
 #include "Engine/Utils/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 namespace
 {
-constexpr float kRed[4] = {1, 0, 0, 1};
-constexpr float kGreen[4] = {0, 1, 0, 1};
-constexpr float kBlue[4] = {0, 0, 1, 1};
-constexpr float kWhite[4] = {1, 1, 1, 1};
+using DebugColor::kBlue;
+using DebugColor::kGreen;
+using DebugColor::kRed;
+using DebugColor::kWhite;
 constexpr uint32_t kTangentStream = 1;
 constexpr uint32_t kBoneStride = 16;
 constexpr float kMeanFactor = 0.33333334f;
@@ -47,7 +49,10 @@ bool AnyCornerInFront(const D3DXPLANE& plane, const D3DXVECTOR3* corners, size_t
     return false;
 }
 
-bool CornersInsidePlanes(const FrustumPlanes& planes, const std::vector<D3DXVECTOR3>& corners)
+// The eight box corners, placed; on the stack, so that culling allocates nothing.
+using PlacedCorners = std::array<D3DXVECTOR3, 8>;
+
+bool CornersInsidePlanes(const FrustumPlanes& planes, const PlacedCorners& corners)
 {
     for (const D3DXPLANE& plane : planes)
         if (!AnyCornerInFront(plane, corners.data(), corners.size()))
@@ -55,10 +60,10 @@ bool CornersInsidePlanes(const FrustumPlanes& planes, const std::vector<D3DXVECT
     return true;
 }
 
-std::vector<D3DXVECTOR3> TransformCorners(const std::vector<D3DXVECTOR3>& corners, const D3DXMATRIX& matrix)
+PlacedCorners TransformCorners(const std::vector<D3DXVECTOR3>& corners, const D3DXMATRIX& matrix)
 {
-    std::vector<D3DXVECTOR3> placed(corners.size());
-    for (size_t i = 0; i < corners.size(); ++i)
+    PlacedCorners placed;
+    for (size_t i = 0; i < placed.size() && i < corners.size(); ++i)
         D3DXVec3TransformCoord(&placed[i], &corners[i], &matrix);
     return placed;
 }
@@ -216,7 +221,7 @@ void Mesh::TestOcclusion(IDirect3DDevice9* /*device*/)
     if (!m_pOccluders || (m_pOwner && !m_pOwner->CanBeOccluded()) || m_pOccluders->GetActiveOccluders().empty())
         return;
     // The cached world transform: a pure device cannot answer GetTransform.
-    const std::vector<D3DXVECTOR3> corners = TransformCorners(m_Corners, GetDeviceWorld());
+    const PlacedCorners corners = TransformCorners(m_Corners, GetDeviceWorld());
     for (const COccluderSet::SOccluder& occluder : m_pOccluders->GetActiveOccluders())
     {
         const bool hidden = std::none_of(occluder.Planes.begin(), occluder.Planes.end(), [&corners](const D3DXPLANE& plane) {

@@ -379,18 +379,22 @@ bool IsAnimationEventDue(float time, float start, float end, float last, float p
            (last > position && (time > last || position >= time)) || position == time;
 }
 
+void FireDueAnimationEvents(const std::vector<AnimationEvent>& events, float start, float end, float last,
+                            float position, Object* object)
+{
+    // By index and on a copy: a callback may change the event list.
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const AnimationEvent event = events[i];
+        if (IsAnimationEventDue(event.fTime, start, end, last, position))
+            event.callback(event.iValue, object, position);
+    }
+}
+
 void Object::FireAnimationEvents(float position)
 {
     const float start = m_Playback.fStart;
-    const float end = start + m_Playback.fLength;
-    const float last = m_fLastEventTime;
-    // By index and on a copy: a callback may change the event list.
-    for (size_t i = 0; i < m_Events.size(); ++i)
-    {
-        const AnimationEvent event = m_Events[i];
-        if (IsAnimationEventDue(event.fTime, start, end, last, position))
-            event.callback(event.iValue, this, position);
-    }
+    FireDueAnimationEvents(m_Events, start, start + m_Playback.fLength, m_fLastEventTime, position, this);
     m_fLastEventTime = position;
 }
 

@@ -3,6 +3,7 @@
 #include "Engine/Graphics/DXUtilHelpers.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Overlay/DebugInfo.h"
+#include "Engine/Overlay/OverlayColor.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/GeometryHelpers.h"
 #include "Engine/Scene/Object.h"
@@ -11,10 +12,10 @@
 
 namespace
 {
-constexpr float kRed[4] = {1, 0, 0, 1};
-constexpr float kGreen[4] = {0, 1, 0, 1};
-constexpr float kBlue[4] = {0, 0, 1, 1};
-constexpr float kWhite[4] = {1, 1, 1, 1};
+using DebugColor::kBlue;
+using DebugColor::kGreen;
+using DebugColor::kRed;
+using DebugColor::kWhite;
 constexpr float kOffScreenLabel[4] = {1, 0.7f, 0.7f, 1};
 constexpr float kPathColor[4] = {1, 1, 1, 0.5f};
 constexpr float kAxisLength = 10.0f;

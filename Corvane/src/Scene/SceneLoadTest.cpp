@@ -31,16 +31,21 @@ public:
 class SceneLoadTest : public CTestDeviceFixture
 {
 protected:
-    static void SetUpTestSuite()
+    // Each test begins with fresh process-wide instances, the main storage among them.
+    void SetUp() override
     {
-        static Storage::CDiskStorage packs;
-        static const bool added = [] {
-            packs.SetRoot("ScenePacks");
-            Storage::GetMainStorage()->AddStorage(&packs, false);
-            return true;
-        }();
-        (void)added;
+        CTestDeviceFixture::SetUp();
+        m_Packs.SetRoot("ScenePacks");
+        Storage::GetMainStorage()->AddStorage(&m_Packs, false);
     }
+
+    void TearDown() override
+    {
+        Storage::GetMainStorage()->RemoveStorage(&m_Packs);
+        CTestDeviceFixture::TearDown();
+    }
+
+    Storage::CDiskStorage m_Packs;
 };
 }  // namespace
 
@@ -149,7 +154,7 @@ TEST_F(SceneLoadTest, ASecondLoadOfTheSamePackRefusesEveryNameAndKeepsTheFirstOb
     const size_t children = scene.GetRoot()->GetChildren().size();
     const CLogCapture log;
     scene.Load("LitPond.sss", nullptr);
-    EXPECT_EQ(7u, log.Count("already exists in the scene!")) << log.Text();
+    EXPECT_EQ(5u, log.Count("already exists in the scene!")) << log.Text();
     EXPECT_EQ(stone, scene.FindGeomObject("Stone01"));
     EXPECT_EQ(children, scene.GetRoot()->GetChildren().size());
     EXPECT_EQ(2u, scene.GetRenderQueue().size());

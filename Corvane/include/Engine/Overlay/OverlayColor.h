@@ -24,3 +24,12 @@ inline D3DCOLOR ColorToD3D(const float* rgba)
 {
     return ColorToD3D(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
+
+// The plain colours of the debug drawings (axes, normals, boxes).
+namespace DebugColor
+{
+constexpr float kRed[4] = {1, 0, 0, 1};
+constexpr float kGreen[4] = {0, 1, 0, 1};
+constexpr float kBlue[4] = {0, 0, 1, 1};
+constexpr float kWhite[4] = {1, 1, 1, 1};
+}  // namespace DebugColor

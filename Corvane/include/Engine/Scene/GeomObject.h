@@ -122,7 +122,8 @@ public:
     uint32_t GetDebugDisplayFlags() const override { return m_uDebugFlags; }
     void SetDebugDisplayFlags(uint32_t flags) override { m_uDebugFlags = flags; }
     float GetAnimationTime() override { return Object::GetAnimationTime(); }
-    // Null without a parent.
+    // The parent name the object keeps, null without one (Object::GetParentName gives it as a
+    // reference, empty without one).
     const std::string* GetParentName() const override;
     uint32_t GetMeshCount() const override { return static_cast<uint32_t>(m_Meshes.size()); }
     SMeshInformation GetMeshInformation(uint32_t index) const override;

@@ -225,6 +225,19 @@ public:
                       const D3DXMATRIX& world) const;
     bool IntersectRay(D3DXVECTOR3& hit, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction,
                       const D3DXMATRIX& world) const;
+    // The same query in one record (for callers that pass queries around).
+    struct SRayQuery
+    {
+        D3DXVECTOR3* pHit;
+        uint32_t* pFace;
+        D3DXVECTOR3 Origin;
+        D3DXVECTOR3 Direction;
+        const D3DXMATRIX* pWorld;
+    };
+    bool IntersectRayThunk(const SRayQuery& query) const
+    {
+        return IntersectRay(*query.pHit, *query.pFace, query.Origin, query.Direction, *query.pWorld);
+    }
     void BuildTriangleOctree();
     const TriangleOctreeNode& GetTriangleOctree() const { return m_TriangleOctree; }
 

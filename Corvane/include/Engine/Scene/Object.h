@@ -48,6 +48,9 @@ struct AnimationEvent
 // Whether an event at the time fires as an animation over [start, end] seconds moves from the last
 // position to this one (forward, or wrapping round to the start).
 bool IsAnimationEventDue(float time, float start, float end, float last, float position);
+// Fires every due event of the list with the object and the position.
+void FireDueAnimationEvents(const std::vector<AnimationEvent>& events, float start, float end, float last,
+                            float position, Object* object);
 
 // Scene objects are allocated 16-byte aligned.
 class alignas(16) Object : public ISoundPositionSource
