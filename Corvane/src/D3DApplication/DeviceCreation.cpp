@@ -4,6 +4,7 @@
 
 #include "Engine/D3DApplication/MonitorWindows.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/MouseDevice.h"
 #include "Engine/Utils/Log.h"
 #include "ErrorName.h"
 
@@ -335,6 +336,9 @@ void CDeviceSetup::FinishCreation(const CMonitorWindows& windows, D3DDEVTYPE typ
 
     windows.ShowOtherMonitorWindows();
     CDeviceManager::GetInstance()->SetDevice(m_pd3dDevice.Get());
+    // The free-fly debug camera reads the mouse through DirectInput.
+    if (CMouseDevice* const mouse = GetMouseDevice())
+        mouse->Acquire();
     m_pd3dDevice->GetDeviceCaps(&m_DeviceCaps);
     m_fScreenScaleX = m_PresentParams.BackBufferWidth * kScreenScaleX;
     m_fScreenScaleY = m_PresentParams.BackBufferHeight * kScreenScaleY;

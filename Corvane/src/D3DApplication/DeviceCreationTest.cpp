@@ -1,5 +1,7 @@
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/MouseDevice.h"
 #include "FakeDirect3D.h"
+#include "FakeMouseDevice.h"
 #include "LogCapture.h"
 #include "TestApplication.h"
 
@@ -213,4 +215,14 @@ TEST(DescribeDeviceTest, TypeAndVertexProcessing)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DescribeDevice(c.type, c.behavior, "Card"), c.expected);
+}
+
+TEST_F(DeviceCreationTest, TheMouseIsAcquiredOnceTheDeviceExists)
+{
+    CFakeMouseDevice mouse;
+    CMouseDevice::ReplaceInstance(new CMouseDevice(&mouse));
+    ASSERT_EQ(EnumerateAndCreate(), S_OK);
+    EXPECT_EQ(mouse.MouseFormatCalls, 1) << "the standard mouse format, set again";
+    EXPECT_EQ(mouse.AcquireCalls, 1);
+    CMouseDevice::ReplaceInstance(nullptr);
 }

@@ -257,12 +257,23 @@ void Camera::UpdateViewMatrix()
         m_View = view;
     if (m_pTarget || m_bHasTargetPoint)
         ApplyTargetView(m_pTarget ? ToVector3(m_pTarget->GetWorldPosition()) : m_TargetPoint);
-    if (m_bReflection)
-        m_View = m_Reflection * m_View * m_MirrorScaling;
+    m_View = Reflected(m_View);
     D3DXVECTOR3 up(m_View._12, m_View._22, m_View._32);
     D3DXVECTOR3 right(m_View._11, m_View._21, m_View._31);
     D3DXVec3Normalize(&m_Up, &up);
     D3DXVec3Normalize(&m_Right, &right);
+}
+
+D3DXMATRIX Camera::Reflected(const D3DXMATRIX& view) const
+{
+    return m_bReflection ? m_Reflection * view * m_MirrorScaling : view;
+}
+
+void Camera::SetViewAndAxes(const D3DXMATRIX& view, const D3DXVECTOR3& up, const D3DXVECTOR3& right)
+{
+    m_View = view;
+    m_Up = up;
+    m_Right = right;
 }
 
 // The look-at view is built with x and y exchanged and its first two rows exchanged back, which
@@ -297,6 +308,18 @@ void Camera::SetFieldOfView(float angle)
 void Camera::SetAspectRatio(float ratio)
 {
     m_fAspectRatio = ratio;
+    UpdateProjection();
+}
+
+void Camera::SetNearPlane(float distance)
+{
+    m_fNearPlane = distance;
+    UpdateProjection();
+}
+
+void Camera::SetFarPlane(float distance)
+{
+    m_fFarPlane = distance;
     UpdateProjection();
 }
 

@@ -11,7 +11,8 @@ namespace Storage
 {
 namespace
 {
-const char kTangentCacheSubfolder[] = "Brightmoor\\Pondwick 3D Screensaver\\Tangents";
+const char kUserDataSubfolder[] = "Brightmoor\\Pondwick 3D Screensaver";
+const char kTangentCacheSubfolder[] = "Tangents";
 const char kTextureFolderSuffix[] = ".textures";
 
 bool IsAbsolutePath(const std::string& path)
@@ -64,12 +65,19 @@ CSceneTextureFolder::~CSceneTextureFolder()
         mainStorage->RemoveStorage(m_pStorage.get());
 }
 
-std::string GetTangentCacheFolder()
+std::string GetUserDataFolder()
 {
     char appData[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
-        return GetProgramFolder() + "Tangents\\";
-    const std::string folder = WithFinalBackslash(appData) + kTangentCacheSubfolder;
+        return GetProgramFolder();
+    const std::string folder = WithFinalBackslash(appData) + kUserDataSubfolder;
+    SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+    return folder + '\\';
+}
+
+std::string GetTangentCacheFolder()
+{
+    const std::string folder = GetUserDataFolder() + kTangentCacheSubfolder;
     SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
     return folder + '\\';
 }

@@ -62,6 +62,8 @@ public:
     bool IsOrthographic() const { return m_bOrthographic; }
     float GetNearPlane() const { return m_fNearPlane; }
     float GetFarPlane() const { return m_fFarPlane; }
+    void SetNearPlane(float distance);
+    void SetFarPlane(float distance);
     // Keeps the horizontal angle of a 4:3 view at any aspect ratio.
     void SetKeepFourThirds(bool on);
     // Eases the field of view to the angle over the seconds; under one float epsilon at once.
@@ -104,13 +106,21 @@ public:
     static const FrustumPlanes& GetFrustumPlanes();
     static Camera* GetCurrentCamera();
 
+protected:
+    // For cameras that steer themselves: a view made elsewhere, with its axes as given.
+    void SetViewAndAxes(const D3DXMATRIX& view, const D3DXVECTOR3& up, const D3DXVECTOR3& right);
+    // A projection taken over as it is (the lens members stay).
+    void SetProjectionMatrix(const D3DXMATRIX& projection) { m_Projection = projection; }
+    // The reflection through the reflection plane when it is switched on.
+    D3DXMATRIX Reflected(const D3DXMATRIX& view) const;
+    void UpdateFovTransition();
+
 private:
     static constexpr float kFloatEpsilonValue = 1.1920929e-7f;
 
     void SetDefaults();
     void CopyCameraMembers(const Camera& source);
     void ReadLens(const ScenePack::Camera& message);
-    void UpdateFovTransition();
     void ApplyTargetView(const D3DXVECTOR3& target);
 
     Object* m_pTarget = nullptr;

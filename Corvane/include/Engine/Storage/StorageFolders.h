@@ -34,7 +34,12 @@ private:
     std::unique_ptr<CDiskStorage> m_pStorage;
 };
 
-// The per-user folder of mesh tangent caches, with a final backslash; created when missing.
+// The program's per-user data folder (in the user's local application data), with a final
+// backslash; created when missing. The program's folder when the user has none.
+std::string GetUserDataFolder();
+
+// The per-user folder of mesh tangent caches ("Tangents" in the user data folder), with a final
+// backslash; created when missing.
 std::string GetTangentCacheFolder();
 
 // True for the names of tangent-cache files ("<object><n>.mend", ".mends", ".tbn", ".tbns"),
