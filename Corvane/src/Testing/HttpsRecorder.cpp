@@ -1,7 +1,8 @@
 #include "HttpsRecorder.h"
 
+#include "TestCertificate.h"
+
 #include <windows.h>
-#include <wincrypt.h>
 
 #include <nlohmann/json.hpp>
 
@@ -29,54 +30,6 @@ std::string ReadWholeFile(const std::string& path)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-std::vector<BYTE> ReadCertificate(const std::string& pemPath)
-{
-    const std::string pem = ReadWholeFile(pemPath);
-    DWORD size = 0;
-    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, nullptr, &size,
-                              nullptr, nullptr))
-        return {};
-    std::vector<BYTE> der(size);
-    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(),
-                              &size, nullptr, nullptr))
-        return {};
-    der.resize(size);
-    return der;
-}
-
-HCERTSTORE OpenTrustedRoots()
-{
-    return CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, "ROOT");
-}
-
-// The store keeps an added certificate only once it is closed.
-void TrustCertificate(const std::vector<BYTE>& der)
-{
-    const HCERTSTORE store = OpenTrustedRoots();
-    if (!store)
-        return;
-    CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()),
-                                     CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-    CertCloseStore(store, 0);
-}
-
-void DistrustCertificate(const std::vector<BYTE>& der)
-{
-    const HCERTSTORE store = OpenTrustedRoots();
-    if (!store)
-        return;
-    PCCERT_CONTEXT wanted = CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()));
-    if (wanted)
-    {
-        PCCERT_CONTEXT found =
-            CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, wanted, nullptr);
-        if (found)
-            CertDeleteCertificateFromStore(found);
-        CertFreeCertificateContext(wanted);
-    }
-    CertCloseStore(store, 0);
 }
 
 std::string Quoted(const std::string& text)
@@ -149,7 +102,7 @@ CHttpsRecorder::CHttpsRecorder(const std::string& certificateName) : m_strCertif
     std::error_code ignored;
     std::filesystem::remove_all(m_strFolder, ignored);
     std::filesystem::create_directories(m_strFolder);
-    TrustCertificate(ReadCertificate(WindowsPathOf(PONDWICK_TEST_CERTIFICATES) + "\\" + certificateName + ".pem"));
+    TrustCertificate(ReadPemCertificate(WindowsPathOf(PONDWICK_TEST_CERTIFICATES) + "\\" + certificateName + ".pem"));
     // Wine runs a Linux program as it is, with its arguments untouched.
     if (!StartProcess(Quoted(PONDWICK_TEST_PYTHON) + " " + Quoted(PONDWICK_TEST_RECORDER) + " " +
                       Quoted(PONDWICK_TEST_CERTIFICATES) + " " + Quoted(certificateName) + " " + Quoted(unixFolder)))
@@ -170,7 +123,7 @@ CHttpsRecorder::CHttpsRecorder(const std::string& certificateName) : m_strCertif
 CHttpsRecorder::~CHttpsRecorder()
 {
     std::ofstream(m_strFolder + "\\stop").put('\n');
-    DistrustCertificate(ReadCertificate(WindowsPathOf(PONDWICK_TEST_CERTIFICATES) + "\\" + m_strCertificateName + ".pem"));
+    DistrustCertificate(ReadPemCertificate(WindowsPathOf(PONDWICK_TEST_CERTIFICATES) + "\\" + m_strCertificateName + ".pem"));
     // The recorder notices the stop file within a few of its polls.
     Sleep(200);
     std::error_code ignored;

@@ -1,10 +1,21 @@
-// Makes the test servers' certificate trusted in this Wine prefix, so that clients that verify
+// Makes the test servers' certificates trusted in this Wine prefix, so that clients that verify
 // their peer (libcurl through Schannel, WinINet) accept a loopback server of the tests that
-// presents it under the host name "localhost".
+// presents one under the host name "localhost".
 #pragma once
 
 #include <string>
+#include <vector>
 
-// Adds the DER certificate of the file to the machine's ROOT store (replacing an older copy) and
-// closes the store, which keeps it. False when the file or the store cannot be used.
+// The certificate of a DER file, or of the first certificate block of a PEM file; empty when the
+// file cannot be read.
+std::vector<unsigned char> ReadDerCertificate(const std::string& derPath);
+std::vector<unsigned char> ReadPemCertificate(const std::string& pemPath);
+
+// Adds the certificate to the machine's ROOT store (replacing an older copy) and closes the store,
+// which keeps it. False when the certificate is empty or the store cannot be used.
+bool TrustCertificate(const std::vector<unsigned char>& der);
+// Takes the certificate out of the machine's ROOT store again.
+void DistrustCertificate(const std::vector<unsigned char>& der);
+
+// TrustCertificate(ReadDerCertificate(derPath)).
 bool TrustTestCertificate(const std::string& derPath);
