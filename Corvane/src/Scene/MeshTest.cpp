@@ -20,17 +20,6 @@
 
 namespace
 {
-// Position, three weights, four palette indices, normal, one texture set.
-struct SSkinnedVertex
-{
-    float x, y, z;
-    float w0, w1, w2;
-    uint8_t bones[4];
-    float nx, ny, nz;
-    float u, v;
-};
-constexpr DWORD kSkinnedFormat = D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL | D3DFVF_TEX1;
-
 ScenePack::Mesh SkinnedRecord(const std::vector<SSkinnedVertex>& vertices, int32_t boneCount, int32_t firstBoneIndex = 0)
 {
     ScenePack::Mesh mesh =

@@ -20,6 +20,17 @@ struct STestVertex
 };
 constexpr DWORD kTestVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 
+// Position, three weights, four palette indices, normal, one texture set.
+struct SSkinnedVertex
+{
+    float x, y, z;
+    float w0, w1, w2;
+    uint8_t bones[4];
+    float nx, ny, nz;
+    float u, v;
+};
+constexpr DWORD kSkinnedFormat = D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL | D3DFVF_TEX1;
+
 template <typename Vertex>
 std::string VertexBytes(const std::vector<Vertex>& vertices)
 {

@@ -16,17 +16,6 @@
 
 namespace
 {
-// Position, three weights, four palette indices, normal, one texture set.
-struct SSkinnedVertex
-{
-    float x, y, z;
-    float w0, w1, w2;
-    uint8_t bones[4];
-    float nx, ny, nz;
-    float u, v;
-};
-constexpr DWORD kSkinnedFormat = D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL | D3DFVF_TEX1;
-
 // A triangle whose first corner hangs on bone 0 (with a weight 0.3 alone), the second on bone 1, and
 // the third on no bone at all.
 ScenePack::Mesh SkinnedTriangle(const std::vector<std::string>& boneNames)
