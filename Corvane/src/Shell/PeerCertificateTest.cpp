@@ -46,4 +46,7 @@ TEST(PeerCertificateTest, TrustsOnlyATrustedChainThatNamesTheHost)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.trustedResult, IsPeerCertificateTrusted(c.chain, c.host)) << c.name;
+    // Another test's server presents a certificate of its own for "localhost": two trusted roots of
+    // one name make the chain check pick either.
+    DistrustCertificate(ReadDerCertificate(kTrustedDer));
 }

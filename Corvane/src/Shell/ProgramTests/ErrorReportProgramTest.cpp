@@ -156,6 +156,12 @@ protected:
         ASSERT_TRUE(TrustTestCertificate(Environment("PONDWICK_TEST_CERTIFICATE")));
     }
 
+    // Other tests' servers present certificates of their own for "localhost".
+    static void TearDownTestSuite()
+    {
+        DistrustCertificate(ReadDerCertificate(Environment("PONDWICK_TEST_CERTIFICATE")));
+    }
+
     ErrorReportProgramTest() : m_Folder("ErrorReportRun")
     {
         ClearState();
