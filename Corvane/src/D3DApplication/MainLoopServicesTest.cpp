@@ -44,7 +44,7 @@ TEST(StatisticsKeepAliveTest, EventAfterFiveMinutesPageViewAfterHalfAnHour)
         session.KeepAlive();
 
         const size_t expectedCount = 2 + c.expectedEvents.size();
-        const auto hits = SortedByHitNumber(statistics.Recorder().WaitForRequests(expectedCount, 5000));
+        const auto hits = SortedByHitNumber(statistics.Recorder().WaitForRequests(expectedCount));
         ASSERT_EQ(hits.size(), expectedCount) << c.secondsSinceHit << " s";
         for (size_t i = 0; i < c.expectedEvents.size(); ++i)
         {
