@@ -164,8 +164,6 @@ void DesktopWallpaper::ReleaseRenderers()
 {
     if (m_pOverlayRenderer)
         m_pOverlayRenderer->ReleaseDirectDraw();
-    if (m_pGdiRenderer)
-        m_pGdiRenderer->Release();
     m_pRenderer = nullptr;
     m_bOutputActive = false;
     m_pOverlayRenderer.reset();

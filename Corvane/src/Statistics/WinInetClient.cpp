@@ -103,19 +103,20 @@ bool CWinInetClient::Request(const char* verb, const char* objectName, const cha
         return false;
     context->hRequest = m_hRequest;
     const DWORD bodyLength = context->body ? static_cast<DWORD>(context->body->size()) : 0;
-    // The context now belongs to the request: its completion frees it.
-    RequestContext* const running = context.release();
-    char* const bodyData = running->body ? running->body->data() : nullptr;
+    char* const bodyData = context->body ? context->body->data() : nullptr;
     const DWORD headersLength = m_strHeaders ? static_cast<DWORD>(-1) : 0;
-    if (HttpSendRequestA(m_hRequest, m_strHeaders ? m_strHeaders->c_str() : nullptr, headersLength, bodyData,
-                         bodyLength))
-        return true;
-    CheckResult(false);
-    if (m_dwLastError == ERROR_IO_PENDING)
-        return false;
+    const bool sent = HttpSendRequestA(m_hRequest, m_strHeaders ? m_strHeaders->c_str() : nullptr, headersLength,
+                                       bodyData, bodyLength) != FALSE;
+    if (!sent)
+        CheckResult(false);
+    if (sent || m_dwLastError == ERROR_IO_PENDING)
+    {
+        // The context now belongs to the running request: its completion frees it.
+        context.release();
+        return sent;
+    }
     InternetCloseHandle(m_hRequest);
     m_hRequest = nullptr;
-    delete running;
     return false;
 }
 

@@ -11,7 +11,8 @@ class BitBltRenderer : public DesktopRenderer
 {
 public:
     BitBltRenderer() = default;
-    ~BitBltRenderer() = default;
+    // Gives back its device contexts and bitmaps, as Release does.
+    ~BitBltRenderer() { Release(); }
 
     HRESULT Init(uint32_t width, uint32_t height);
     HRESULT Render(const void* pixels) override;
