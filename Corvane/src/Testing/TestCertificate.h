@@ -11,8 +11,9 @@
 std::vector<unsigned char> ReadDerCertificate(const std::string& derPath);
 std::vector<unsigned char> ReadPemCertificate(const std::string& pemPath);
 
-// Adds the certificate to the machine's ROOT store (replacing an older copy) and closes the store,
-// which keeps it. False when the certificate is empty or the store cannot be used.
+// Adds the certificate to the machine's ROOT store, taking out any other root of the same subject
+// that an earlier build or a stopped run left there, and closes the store, which keeps it. False
+// when the certificate is empty or the store cannot be used.
 bool TrustCertificate(const std::vector<unsigned char>& der);
 // Takes the certificate out of the machine's ROOT store again.
 void DistrustCertificate(const std::vector<unsigned char>& der);
