@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "ScopedManagerDevice.h"
+#include "ScopedRegistryText.h"
 #include "ShellDeviceTestApp.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@
 
 namespace
 {
-constexpr char kMakerKey[] = "Software\\Brightmoor";
-
 struct CFreshState
 {
     CFreshState() { ResetSingletons(); }
@@ -44,34 +43,6 @@ public:
     }
 
     D3DGAMMARAMP LastRamp = {};
-};
-
-// A value of the maker's key for the life of the object; what was there before comes back.
-class CScopedMakerValue
-{
-public:
-    CScopedMakerValue(const char* name, const char* text) : m_Name(name)
-    {
-        m_bHad = SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kMakerKey, m_Name, m_Previous, true));
-        if (text)
-            RegistryWriteString(HKEY_LOCAL_MACHINE, kMakerKey, m_Name, text, true);
-        else
-            RegistryDeleteValue(HKEY_LOCAL_MACHINE, kMakerKey, m_Name, true);
-    }
-    ~CScopedMakerValue()
-    {
-        if (m_bHad)
-            RegistryWriteString(HKEY_LOCAL_MACHINE, kMakerKey, m_Name, m_Previous, true);
-        else
-            RegistryDeleteValue(HKEY_LOCAL_MACHINE, kMakerKey, m_Name, true);
-    }
-    CScopedMakerValue(const CScopedMakerValue&) = delete;
-    CScopedMakerValue& operator=(const CScopedMakerValue&) = delete;
-
-private:
-    std::string m_Name;
-    std::string m_Previous;
-    bool m_bHad = false;
 };
 
 // The manager over the gamma device, which is the application's device of an 800 x 600 back
@@ -183,7 +154,7 @@ TEST(ScreensaverDeviceSetup, DevelopersFrameCapIsTakenOnlyAsAWholeNumber)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text ? c.text : "(none)");
-        const CScopedMakerValue value("CustomFPSLimit", c.text);
+        const CScopedRegistryText value(kMakerKey, "CustomFPSLimit", c.text);
         CSetupRun run(c.commandLine);
         run.App.Pacing().SetMaxFrameRate(kProductCap);
         const CLogCapture log;
