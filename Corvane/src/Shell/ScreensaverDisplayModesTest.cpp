@@ -54,12 +54,14 @@ TEST_F(ScreensaverDisplayModes, OneStartLogsQualityModeAndFormats)
                                                           "D3DFMT_D24S8\n"
                                                           "Supported render target texture formats for D3DFMT_X8R8G8B8:\n"))
         << log.UnstampedText();
-    EXPECT_EQ(2u, app.CurrentModeIndex(0));
+    EXPECT_TRUE(app.IsCurrentMode(0, {1024, 768, 0, D3DFMT_X8R8G8B8}));
     EXPECT_FALSE(app.Devices().IsWindowed()) << "the control file's \"Windowed\" is 0";
 }
 
 TEST_F(ScreensaverDisplayModes, EachMonitorTakesItsNumberedEntryBeforeThePlainOne)
 {
+    const D3DDISPLAYMODE kDesktopMode = {1024, 768, 0, D3DFMT_X8R8G8B8};
+    const D3DDISPLAYMODE kFirstMode = {};
     const struct
     {
         const char* name;
@@ -68,18 +70,20 @@ TEST_F(ScreensaverDisplayModes, EachMonitorTakesItsNumberedEntryBeforeThePlainOn
         int secondUseDesktop;  // -1: no numbered entry
         UINT width, height;
         D3DFORMAT format;
-        uint32_t firstMode, secondMode;
+        D3DDISPLAYMODE firstMode, secondMode;
         const char* secondLine;
     } cases[] = {
-        {"numbered 0 beats plain 1", false, 1, 0, 800, 600, D3DFMT_X8R8G8B8, 2, 1,
+        {"numbered 0 beats plain 1", false, 1, 0, 800, 600, D3DFMT_X8R8G8B8, kDesktopMode, {800, 600, 0, D3DFMT_X8R8G8B8},
          "Setting video mode: 800x600xD3DFMT_X8R8G8B8"},
-        {"no numbered entry", false, 1, -1, 800, 600, D3DFMT_X8R8G8B8, 2, 2,
+        {"no numbered entry", false, 1, -1, 800, 600, D3DFMT_X8R8G8B8, kDesktopMode, kDesktopMode,
          "Setting desktop resolution: 1024x768xD3DFMT_X8R8G8B8"},
-        {"settings mode", false, 0, -1, 1024, 768, D3DFMT_R5G6B5, 3, 3, "Setting video mode: 1024x768xD3DFMT_R5G6B5"},
-        {"mode not offered", false, 0, -1, 1234, 567, D3DFMT_X8R8G8B8, 0, 0,
+        {"settings mode", false, 0, -1, 1024, 768, D3DFMT_R5G6B5, {1024, 768, 0, D3DFMT_R5G6B5},
+         {1024, 768, 0, D3DFMT_R5G6B5}, "Setting video mode: 1024x768xD3DFMT_R5G6B5"},
+        {"mode not offered", false, 0, -1, 1234, 567, D3DFMT_X8R8G8B8, kFirstMode, kFirstMode,
          "Setting video mode: 1234x567xD3DFMT_X8R8G8B8"},
-        {"no mode settings", false, 0, -1, 0, 0, D3DFMT_UNKNOWN, 0, 0, "Setting video mode: 0x0xD3DFMT_UNKNOWN"},
-        {"wallpaper takes the desktop", true, 0, -1, 800, 600, D3DFMT_X8R8G8B8, 2, 2,
+        {"no mode settings", false, 0, -1, 0, 0, D3DFMT_UNKNOWN, kFirstMode, kFirstMode,
+         "Setting video mode: 0x0xD3DFMT_UNKNOWN"},
+        {"wallpaper takes the desktop", true, 0, -1, 800, 600, D3DFMT_X8R8G8B8, kDesktopMode, kDesktopMode,
          "Setting video mode: 1024x768xD3DFMT_X8R8G8B8"},
     };
     for (const auto& c : cases)
@@ -99,9 +103,10 @@ TEST_F(ScreensaverDisplayModes, EachMonitorTakesItsNumberedEntryBeforeThePlainOn
         app.SelectDisplayMode(0);
         app.SelectDisplayMode(1);
 
-        EXPECT_EQ(c.firstMode, app.CurrentModeIndex(0));
-        EXPECT_EQ(c.secondMode, app.CurrentModeIndex(1));
-        EXPECT_TRUE(log.Contains("Monitor Adapter 2:\n" + std::string(c.secondLine))) << log.Text();
+        EXPECT_TRUE(app.IsCurrentMode(0, c.firstMode));
+        EXPECT_TRUE(app.IsCurrentMode(1, c.secondMode));
+        EXPECT_NE(std::string::npos, log.UnstampedText().find("Monitor Adapter 2:\n" + std::string(c.secondLine)))
+            << log.UnstampedText();
     }
 }
 

@@ -1,5 +1,6 @@
 // The samplers' filtering by the device's capabilities and the settings, the default render states
 // and the mip levels of texture loads, on a recording device.
+#include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/TexMap.h"
 #include "Engine/Utils/Singleton.h"
 #include "RecordingDevice.h"
@@ -14,8 +15,15 @@ constexpr DWORD kAllMagMin = D3DPTFILTERCAPS_MAGFANISOTROPIC | D3DPTFILTERCAPS_M
                              D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MINFPOINT;
 constexpr DWORD kPointMagMin = D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MINFPOINT;
 constexpr DWORD kBothMip = D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MIPFPOINT;
-// Never sent: the device keeps its own (the recording device reads it as 0).
-constexpr DWORD kUnset = 0;
+// Left as the device had it.
+constexpr DWORD kUnset = 0xFFFFFFFF;
+
+// What the device has in effect, as the device manager caches it: a value equal to the cached one
+// is never sent.
+DWORD SamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type)
+{
+    return CDeviceManager::GetInstance()->GetSamplerState(sampler, type);
+}
 
 // A fresh process state before and after, and the texture loads' mip levels as they were.
 struct CFreshState
@@ -83,14 +91,16 @@ TEST(ScreensaverTextureFiltering, SamplersTakeTheBestFilterTheDeviceAllows)
         SCOPED_TRACE(c.name);
         CFilteringRun run(c.filterCaps, c.textureCaps, c.deviceId);
         run.App.SetSetting("DisableAnisotropicFiltering", c.disableAnisotropic);
+        const DWORD before[3] = {SamplerState(0, D3DSAMP_MAGFILTER), SamplerState(0, D3DSAMP_MINFILTER),
+                                 SamplerState(0, D3DSAMP_MIPFILTER)};
 
         run.App.ApplyTextureFiltering();
 
         for (DWORD sampler = 0; sampler < 8; ++sampler)
         {
-            EXPECT_EQ(c.mag, run.Device.GetStoredSamplerState(sampler, D3DSAMP_MAGFILTER)) << sampler;
-            EXPECT_EQ(c.min, run.Device.GetStoredSamplerState(sampler, D3DSAMP_MINFILTER)) << sampler;
-            EXPECT_EQ(c.mip, run.Device.GetStoredSamplerState(sampler, D3DSAMP_MIPFILTER)) << sampler;
+            EXPECT_EQ(c.mag == kUnset ? before[0] : c.mag, SamplerState(sampler, D3DSAMP_MAGFILTER)) << sampler;
+            EXPECT_EQ(c.min == kUnset ? before[1] : c.min, SamplerState(sampler, D3DSAMP_MINFILTER)) << sampler;
+            EXPECT_EQ(c.mip == kUnset ? before[2] : c.mip, SamplerState(sampler, D3DSAMP_MIPFILTER)) << sampler;
         }
         for (const SDeviceCall& call : run.Device.GetCallsOf("SetSamplerState"))
             EXPECT_NE(static_cast<uint64_t>(D3DSAMP_MAXANISOTROPY), call.Args[1]);
@@ -103,6 +113,7 @@ TEST(ScreensaverTextureFiltering, DefaultRenderStatesReachTheDevice)
 
     run.App.ApplyTextureFiltering();
 
+    // In effect, whether the device had the value already or was sent it.
     const struct
     {
         D3DRENDERSTATETYPE state;
@@ -125,7 +136,7 @@ TEST(ScreensaverTextureFiltering, DefaultRenderStatesReachTheDevice)
         {D3DRS_ALPHAREF, 0},
     };
     for (const auto& state : expected)
-        EXPECT_EQ(state.value, run.Device.GetStoredRenderState(state.state)) << state.state;
+        EXPECT_EQ(state.value, CDeviceManager::GetInstance()->GetRenderState(state.state)) << state.state;
 }
 
 TEST(ScreensaverTextureFiltering, TextureLoadsTakeTheMipLevelsOfTheTuningTree)

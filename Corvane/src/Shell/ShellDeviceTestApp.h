@@ -48,7 +48,18 @@ public:
         Windows().EnumerateMonitors(Devices().Adapters());
     }
     void SetSetting(const char* key, int value) { SettingsValues().Get(key) = NodeValue(value); }
-    uint32_t CurrentModeIndex(uint32_t adapter) { return Devices().Adapters().Get(adapter).devices[0].dwCurrentMode; }
+    // The adapter's current device is its first, and that device's current mode is this one; a
+    // mode of width 0 stands for the first enumerated mode.
+    bool IsCurrentMode(uint32_t adapter, const D3DDISPLAYMODE& wanted)
+    {
+        const AdapterRecord& record = Devices().Adapters().Get(adapter);
+        const uint32_t current = record.devices[0].dwCurrentMode;
+        const ModeRecord& mode = record.devices[0].modes[current];
+        if (wanted.Width == 0)
+            return record.dwCurrentDevice == 0 && current == 0;
+        return record.dwCurrentDevice == 0 && mode.Width == wanted.Width && mode.Height == wanted.Height &&
+               mode.Format == wanted.Format;
+    }
 
     using CScreensaverApp::m_bNoWidescreenHotKey;
     using CScreensaverApp::m_bWidescreenMode;
