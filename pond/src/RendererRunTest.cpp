@@ -9,6 +9,7 @@
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <regex>
 #include <set>
@@ -228,7 +229,10 @@ TEST_F(RendererRunTest, EveryGraphicsQualityStartsAndDraws)
         ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", folder.GetPath()), 0);
 
         const std::string log = ReadText(folder.GetPath() + "\\Pondwick.log");
-        EXPECT_NE(log.find("Setting graphics quality: " + std::to_string(quality) + "\n"), std::string::npos) << log;
+        const std::string qualityLine = "Setting graphics quality: " + std::to_string(quality);
+        const size_t logged = log.find(qualityLine);
+        ASSERT_NE(logged, std::string::npos) << log;
+        EXPECT_TRUE(std::isspace(static_cast<unsigned char>(log[logged + qualityLine.size()]))) << log;
         for (const char* line : {"Monitor ", "Supported texture formats for ", "Sound initialization completed"})
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
         EXPECT_FALSE(FindScenePackLine(log).empty()) << log;
