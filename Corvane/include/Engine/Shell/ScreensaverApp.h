@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Engine/D3DApplication/D3DApplication.h"
+#include "Engine/Graphics/TextureLoading.h"
 #include "Engine/Shell/InstanceGuard.h"
 #include "Engine/Shell/ProgramFiles.h"
 #include "Engine/Shell/ShellOverlay.h"
@@ -24,12 +25,13 @@
 #include <string>
 #include <vector>
 
+class CDeviceManager;
 class CMusicPlayer;
 class Node;
 class Scene;
 class SoundObject;
 
-class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler
+class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler, public ITextureSizeModifier
 {
 public:
     // commandLine is the entry point's own line, without the program path: "/w" and "/a" are
@@ -75,6 +77,18 @@ public:
     virtual void RenderScene() = 0;
     virtual void ApplyTextureFiltering();
     void OnParameterChanged(const std::string& path, const float& value) override;
+
+    // Display modes, overlay font and device set-up.
+    // The monitor's first device and its mode: the desktop's (asked for, or the wallpaper), else
+    // the one of the settings; the formats it offers are logged.
+    void SelectDisplayMode(uint32_t adapter) override;
+    // The shell font, its scale and colour for the back buffer.
+    void ChooseOverlayFont();
+    // The monitor's shape as the user set it ("MonitorAspectRatio"); 4 takes the selected
+    // monitor's desktop size.
+    float GetMonitorAspectRatio();
+    // Below full texture quality every texture is loaded at half width and height.
+    void ModifyTextureSize(const std::string& name, uint32_t& width, uint32_t& height) override;
 
     // Resets the device to the window's client size; offered for the product, the shell does not
     // call it.
@@ -124,6 +138,25 @@ protected:
     bool m_bWidescreenChanged = false;
     bool m_bFpsDisplayDisabled = true;
 
+    // Display shape and device set-up.
+    D3DVIEWPORT9 m_FullViewport = {};
+    // The full viewport letterboxed or pillarboxed to the widescreen shape.
+    D3DVIEWPORT9 m_EmulatedViewport = {};
+    float m_fWideAspectRatio = 1.6f;
+    bool m_bUltraWideScreen = false;
+    // The aspect ratio the cameras take.
+    float m_fAspectRatio = 4.0f / 3.0f;
+    bool m_bNoWidescreenHotKey = false;
+    CDeviceManager* m_pDeviceManager = nullptr;
+    float m_fGamma = 1.0f;
+    int m_nFullSizeTextures = 1;
+    bool m_bLoadingTargetWanted = true;
+
+    // Loading screen: stand-ins (ScreensaverLoadingStub.cpp) until the loading screen itself lands.
+    virtual void DrawLoadingScreen(uint32_t stepIncrement);
+    uint32_t m_nLoadingStep = 0;
+    uint32_t m_nLoadingStepCount = 0;
+
     UINT m_uReloadRegInfoMessage = 0;
     // The background colour RenderFrame clears to; the product may change it each frame.
     D3DCOLOR m_ClearColor = D3DCOLOR_XRGB(0, 0, 0);
@@ -151,6 +184,14 @@ private:
     void ReleaseManagers();
     // Wallpaper pause and resume around a running screensaver.
     void CheckWallpaperPause();
+    // Steps of InitDeviceObjects.
+    void BindDeveloperTuning();
+    void SetUpViewports();
+    void ChooseWidescreenMode();
+    void ApplyGamma();
+    void ChooseTextureQuality();
+    void ApplyCustomFrameCap();
+    void CreateLoadingTarget();
 
     IShellSystem& m_System;
     CShellSettings m_Settings{m_strFullProductName};
