@@ -4,6 +4,8 @@
 
 #include "Engine/Effects/MaterialEffect.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/RenderToTexture.h"
+#include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Timer.h"
 
@@ -43,11 +45,17 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     const D3DPRESENT_PARAMETERS& params = Devices().PresentParams();
     m_Overlay.ChooseOverlayFont(GetLanguage(), params.BackBufferWidth, params.BackBufferHeight);
     MaterialEffect::BindMultipassDepthBias(Tuning());
+    SoundObject::SetLoadingProgressHandler(this);
     ApplyTextureFiltering();
+    // The loading screen's last frame becomes the splash picture the first frames fade out of.
+    auto loadingTarget = std::make_unique<CRenderToTexture>();
+    if (SUCCEEDED(loadingTarget->Init(Devices().GetDevice(), false, params.BackBufferWidth, params.BackBufferHeight, true)))
+        Fade().SetSplash(std::move(loadingTarget));
     // A scene that does not load leaves the frame to the shell's clear and overlays.
     if (FAILED(InitScene()))
         LogPrint(GlobalLog, "Error: the scene could not be loaded\n");
     InitSounds();
+    EndLoadingScreen();
     return S_OK;
 }
 

@@ -12,11 +12,14 @@
 #pragma once
 
 #include "Engine/D3DApplication/D3DApplication.h"
+#include "Engine/Scene/Scene.h"
 #include "Engine/Shell/InstanceGuard.h"
+#include "Engine/Shell/LoadingScreen.h"
 #include "Engine/Shell/ProgramFiles.h"
 #include "Engine/Shell/ShellOverlay.h"
 #include "Engine/Shell/ShellSettings.h"
 #include "Engine/Shell/ShellSystem.h"
+#include "Engine/Sound/SoundLoadingProgress.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Engine/Utils/TuningControl.h"
 
@@ -25,11 +28,14 @@
 #include <vector>
 
 class CMusicPlayer;
+class CRenderToTexture;
 class Node;
-class Scene;
 class SoundObject;
 
-class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler
+class CScreensaverApp : public CD3DApplication,
+                        public TuningControl::CChangeHandler,
+                        public Scene::CLoadingProgressHandler,
+                        public CSoundLoadingProgressHandler
 {
 public:
     // commandLine is the entry point's own line, without the program path: "/w" and "/a" are
@@ -75,6 +81,22 @@ public:
     virtual void RenderScene() = 0;
     virtual void ApplyTextureFiltering();
     void OnParameterChanged(const std::string& path, const float& value) override;
+
+    // The loading screen, drawn while the scene and the sounds load (the main loop does not run
+    // yet): each progress report advances it one step and takes the waiting window messages; a
+    // close among them ends the process at once.
+    // Adds the steps and draws a frame when one is due: the logo, the progress line, the percentage
+    // and the key help; the 100 % frame goes to the splash picture when there is one.
+    virtual void DrawLoadingScreen(uint32_t stepIncrement);
+    // Called while a loading frame is drawn, after the progress line and before the text.
+    virtual void DrawLoadingScreenOverlay();
+    void OnSceneLoadingProgress(int32_t step, int32_t stepCount) override;
+    void OnLoadingProgress(int step, int count) override;
+    // The last step of the device set-up: logs a step count that missed the expected one and
+    // pushes the loading to its end (a last 100 % frame unless one was drawn).
+    void EndLoadingScreen();
+    // STUB-UNTIL-MERGE: the key help of the hot keys (queued into the overlay text).
+    virtual void DrawHotKeyHelp(D3DCOLOR color, float x, float y, float lineHeight);
 
     // Resets the device to the window's client size; offered for the product, the shell does not
     // call it.
@@ -124,6 +146,12 @@ protected:
     bool m_bWidescreenChanged = false;
     bool m_bFpsDisplayDisabled = true;
 
+    // Loading steps reported so far, and the number the product expects before its scene loads.
+    uint32_t m_nLoadingStep = 0;
+    uint32_t m_nLoadingStepCount = 0;
+    // STUB-UNTIL-MERGE: the display aspect ratio of the device set-up.
+    float m_fAspectRatio = 4.0f / 3.0f;
+
     UINT m_uReloadRegInfoMessage = 0;
     // The background colour RenderFrame clears to; the product may change it each frame.
     D3DCOLOR m_ClearColor = D3DCOLOR_XRGB(0, 0, 0);
@@ -151,6 +179,11 @@ private:
     void ReleaseManagers();
     // Wallpaper pause and resume around a running screensaver.
     void CheckWallpaperPause();
+    // Loading screen: the window messages of a progress report, the end of the process when the
+    // window is closed meanwhile, and where a finished frame goes.
+    void TakeLoadingMessages();
+    void EndProcessWhileLoading();
+    void OutputLoadingFrame(CRenderToTexture* target);
 
     IShellSystem& m_System;
     CShellSettings m_Settings{m_strFullProductName};
@@ -162,4 +195,5 @@ private:
     bool m_bWallpaperPaused = false;
     bool m_bWallpaperCheckStarted = false;
     DWORD m_dwLastWallpaperCheck = 0;
+    CLoadingScreen m_LoadingScreen;
 };
