@@ -170,6 +170,15 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     EXPECT_GT(std::stoi(loaded[2]), 50);
     for (const char* word : {"FAILED", "ERROR", "Messages on load"})
         EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+    // The loading screen expects the scene's steps and the sounds' share; a count that missed is
+    // logged once the loading is over.
+    static const std::regex indexLine("Loading index: ([0-9]+) of ([0-9]+) \\(diff\\. (-?[0-9]+)\\)");
+    std::smatch index;
+    if (std::regex_search(log, index, indexLine))
+    {
+        EXPECT_EQ(std::stoi(loaded[2]) + 106, std::stoi(index[2])) << index[0];
+        EXPECT_EQ(std::stoi(index[1]) - std::stoi(index[2]), std::stoi(index[3])) << index[0];
+    }
 
     size_t colours[2] = {};
     std::vector<uint32_t> pictures[2];

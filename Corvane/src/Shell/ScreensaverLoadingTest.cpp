@@ -1,8 +1,10 @@
 // The screensaver application's loading screen on a real device: the last frame with logo,
 // progress line and percentage lands in the splash picture, the end of loading logs a step count
 // that missed, and a close during loading ends the process at once without dispatching anything.
+#include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Shell/ScreensaverApp.h"
+#include "FakeDesktopSystem.h"
 #include "FakePowerSystem.h"
 #include "FakeShellSystem.h"
 #include "LogCapture.h"
@@ -14,6 +16,7 @@
 namespace
 {
 const char kLogoFile[] = "logo.jpg";
+const char kSavedDesktopKey[] = "Software\\Brightmoor\\Pondwick Loading Screen Test";
 // The test logo: one colour, 960 x 540, which a 256-pixel back buffer shows at 227 x 128.
 constexpr D3DCOLOR kLogoColor = 0xFFC03020;
 constexpr UINT kLogoWidth = 960;
@@ -177,4 +180,29 @@ TEST_F(ScreensaverLoading, CloseDuringLoadingEndsTheProcessBeforeDispatchingIt)
     EXPECT_FALSE(PeekMessageA(&message, window, kEarlier, kEarlier, PM_REMOVE)) << "taken before the close";
     EXPECT_FALSE(PeekMessageA(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE));
     EXPECT_TRUE(PeekMessageA(&message, window, kLater, kLater, PM_REMOVE)) << "the process ends before it";
+}
+
+TEST_F(ScreensaverLoading, CloseDuringLoadingGivesTheUserTheirDesktopBackFirst)
+{
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSavedDesktopKey);
+    CFakeDesktopSystem desktop;
+    const CFakeDesktopSystem user;
+    desktop.DirectDraw.AcceptOverlayFormat("YUY2");
+    auto output = std::make_unique<DesktopWallpaper>(desktop, kSavedDesktopKey);
+    ASSERT_EQ(S_OK, output->CreateOverlayRenderer(16, 8));
+    ASSERT_EQ(S_OK, output->SetDesktopWallpaper());
+    ASSERT_EQ(S_OK, output->SetDesktopBackgroundColor());
+    ASSERT_NE(user.strWallpaper, desktop.strWallpaper);
+    m_App.Wallpaper().SetOutput(std::move(output));
+
+    ASSERT_TRUE(PostMessageA(TestDevice().GetWindow(), WM_CLOSE, 0, 0));
+    m_App.SetSteps(0, 100);
+    m_App.OnSceneLoadingProgress(0, 0);
+
+    EXPECT_EQ(1u, m_App.ShellSystem.Terminated.size());
+    EXPECT_EQ(user.strWallpaper, desktop.strWallpaper);
+    EXPECT_EQ(user.strStyle, desktop.strStyle);
+    EXPECT_EQ(user.BackgroundColor, desktop.BackgroundColor);
+    m_App.Wallpaper().SetOutput(nullptr);
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSavedDesktopKey);
 }
