@@ -170,15 +170,13 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     EXPECT_GT(std::stoi(loaded[2]), 50);
     for (const char* word : {"FAILED", "ERROR", "Messages on load"})
         EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
-    // The loading screen expects the scene's steps and the sounds' share; a count that missed is
-    // logged once the loading is over.
+    // The loading screen expects the scene's steps and a fixed share for the sounds, which report
+    // by their own bytes: the count that missed is logged once the loading is over.
     static const std::regex indexLine("Loading index: ([0-9]+) of ([0-9]+) \\(diff\\. (-?[0-9]+)\\)");
     std::smatch index;
-    if (std::regex_search(log, index, indexLine))
-    {
-        EXPECT_EQ(std::stoi(loaded[2]) + 106, std::stoi(index[2])) << index[0];
-        EXPECT_EQ(std::stoi(index[1]) - std::stoi(index[2]), std::stoi(index[3])) << index[0];
-    }
+    ASSERT_TRUE(std::regex_search(log, index, indexLine)) << log;
+    EXPECT_EQ(std::stoi(loaded[2]) + 106, std::stoi(index[2])) << index[0];
+    EXPECT_EQ(std::stoi(index[1]) - std::stoi(index[2]), std::stoi(index[3])) << index[0];
 
     size_t colours[2] = {};
     std::vector<uint32_t> pictures[2];
@@ -223,4 +221,29 @@ TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePictu
     EXPECT_GT(withPanel.changedInside, 10000u) << "the panel's area looks as without it";
     // Same clock, same frames: outside the panel only JPEG noise may differ.
     EXPECT_LT(withPanel.changedOutside, 100u);
+}
+
+TEST_F(RendererRunTest, EveryGraphicsQualityStartsAndDraws)
+{
+    for (int quality = 0; quality <= 4; ++quality)
+    {
+        SCOPED_TRACE(quality);
+        CTestFolder folder("RendererRunQuality" + std::to_string(quality));
+        const CScopedRegistryText logFolder(kMakerKey, "LogsRootDir", FullPath(folder.GetPath()).c_str());
+        const std::string setting = "2: " + std::to_string(quality);
+        const CScopedRegistryText qualitySetting(kProductKey, "GraphicsQuality", setting.c_str());
+        ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", folder.GetPath()), 0);
+
+        const std::string log = ReadText(folder.GetPath() + "\\Pondwick.log");
+        EXPECT_NE(log.find("Setting graphics quality: " + std::to_string(quality) + "\n"), std::string::npos) << log;
+        for (const char* line : {"Monitor ", "Supported texture formats for ", "Sound initialization completed"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_FALSE(FindScenePackLine(log).empty()) << log;
+        for (const char* word : {"FAILED", "ERROR", "Error in "})
+            EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+
+        D3DXIMAGE_INFO info = {};
+        EXPECT_GT(CountColours(Device(), folder.GetPath() + "\\Pondwick02.jpg", info), 40u)
+            << "no textured scene at quality " << quality;
+    }
 }

@@ -44,6 +44,8 @@ CScreensaverApp::~CScreensaverApp()
     m_pMusicPlayer.reset();
     m_Sounds.clear();
     m_pMainScene.reset();
+    if (GetTextureSizeModifier() == this)
+        SetTextureSizeModifier(nullptr);
 }
 
 std::string CScreensaverApp::GetLanguage()

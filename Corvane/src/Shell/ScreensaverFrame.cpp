@@ -1,11 +1,8 @@
-// The screensaver application's device set-up, frame and idle pass: the product's scene between
+// The screensaver application's device reset, frame and idle pass: the product's scene between
 // the shell's clear and its overlays, and the requests of other instances.
 #include "Engine/Shell/ScreensaverApp.h"
 
-#include "Engine/Effects/MaterialEffect.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Graphics/RenderToTexture.h"
-#include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Timer.h"
 
@@ -29,36 +26,6 @@ void LogVideoMemoryInUse()
 }
 }  // namespace
 
-HRESULT CScreensaverApp::InitApplication()
-{
-    ReadSettings();
-    if (SettingsValues().HasValue("GraphicsQuality", NodeValue::TypeInt))
-        LogPrint(GlobalLog, "Setting graphics quality: %i\n", m_Settings.GetInt("GraphicsQuality"));
-    // The wallpaper was made windowed before the framework's start; it stays so.
-    if (!IsWallpaperMode())
-        Devices().SetWindowed(static_cast<int>(*Tuning().GetValuePointerWithDefault("Windowed", 0.0f)) != 0);
-    return S_OK;
-}
-
-HRESULT CScreensaverApp::InitDeviceObjects()
-{
-    const D3DPRESENT_PARAMETERS& params = Devices().PresentParams();
-    m_Overlay.ChooseOverlayFont(GetLanguage(), params.BackBufferWidth, params.BackBufferHeight);
-    MaterialEffect::BindMultipassDepthBias(Tuning());
-    SoundObject::SetLoadingProgressHandler(this);
-    ApplyTextureFiltering();
-    // The loading screen's last frame becomes the splash picture the first frames fade out of.
-    auto loadingTarget = std::make_unique<CRenderToTexture>();
-    if (SUCCEEDED(loadingTarget->Init(Devices().GetDevice(), false, params.BackBufferWidth, params.BackBufferHeight, true)))
-        Fade().SetSplash(std::move(loadingTarget));
-    // A scene that does not load leaves the frame to the shell's clear and overlays.
-    if (FAILED(InitScene()))
-        LogPrint(GlobalLog, "Error: the scene could not be loaded\n");
-    InitSounds();
-    EndLoadingScreen();
-    return S_OK;
-}
-
 HRESULT CScreensaverApp::RestoreDeviceObjects()
 {
     if (CDeviceManager::GetInstance()->ResetDevice(&Devices().PresentParams()))
@@ -80,10 +47,6 @@ void CScreensaverApp::ResizeDevice()
     }
     CDeviceManager::GetInstance()->ResetDevice(&Devices().PresentParams());
     ApplyTextureFiltering();
-}
-
-void CScreensaverApp::ApplyTextureFiltering()
-{
 }
 
 void CScreensaverApp::InitSounds()

@@ -15,8 +15,6 @@ namespace
 // The loading screen is laid out in 800 x 600 units of the window.
 constexpr float kLayoutWidth = 800.0f;
 constexpr float kLayoutHeight = 600.0f;
-// The final call pushes the step past any count.
-constexpr uint32_t kEndOfLoadingSteps = 100000;
 const char kLoadingFormat[] = "Loading... %.1i%%";
 const float kCentred[2] = {0.5f, 0.5f};
 }  // namespace
@@ -35,14 +33,6 @@ void CScreensaverApp::OnLoadingProgress(int, int)
 
 void CScreensaverApp::DrawLoadingScreenOverlay()
 {
-}
-
-void CScreensaverApp::EndLoadingScreen()
-{
-    if (m_nLoadingStep != m_nLoadingStepCount)
-        LogPrint(GlobalLog, "Loading index: %u of %u (diff. %i)\n", m_nLoadingStep, m_nLoadingStepCount,
-                 static_cast<int>(m_nLoadingStep - m_nLoadingStepCount));
-    DrawLoadingScreen(kEndOfLoadingSteps);
 }
 
 // The loader is suspended in the middle of its work: a close cannot run the normal teardown now.

@@ -1,6 +1,6 @@
 // The screensaver application's loading screen on a real device: the last frame with logo,
-// progress line and percentage lands in the splash picture, the end of loading logs a step count
-// that missed, and a close during loading ends the process at once without dispatching anything.
+// progress line and percentage lands in the splash picture, and a close during loading ends the
+// process at once without dispatching anything, the user's desktop given back first.
 #include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Shell/ScreensaverApp.h"
@@ -134,30 +134,6 @@ TEST_F(ScreensaverLoading, LastFrameGoesToTheSplashWithLogoLineAndPercentage)
             textPixels += (frame.Pixel(x, y) & 0xFF) > 40 ? 1 : 0;
     }
     EXPECT_GT(textPixels, 40u);
-}
-
-TEST_F(ScreensaverLoading, EndOfLoadingLogsAMissedStepCount)
-{
-    const struct
-    {
-        uint32_t step;
-        uint32_t count;
-        const char* line;
-    } cases[] = {
-        {3, 10, "Loading index: 3 of 10 (diff. -7)\n"},
-        {12, 10, "Loading index: 12 of 10 (diff. 2)\n"},
-        {10, 10, nullptr},
-    };
-    for (const auto& c : cases)
-    {
-        m_App.SetSteps(c.step, c.count);
-        const CLogCapture log;
-        m_App.EndLoadingScreen();
-        if (c.line)
-            EXPECT_TRUE(log.Contains(c.line)) << log.Text();
-        else
-            EXPECT_FALSE(log.Contains("Loading index")) << log.Text();
-    }
 }
 
 TEST_F(ScreensaverLoading, CloseDuringLoadingEndsTheProcessBeforeDispatchingIt)

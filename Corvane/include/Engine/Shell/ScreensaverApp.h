@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Engine/D3DApplication/D3DApplication.h"
+#include "Engine/Graphics/TextureLoading.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Shell/InstanceGuard.h"
 #include "Engine/Shell/LoadingScreen.h"
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class CDeviceManager;
 class CMusicPlayer;
 class CRenderToTexture;
 class Node;
@@ -34,6 +36,7 @@ class SoundObject;
 
 class CScreensaverApp : public CD3DApplication,
                         public TuningControl::CChangeHandler,
+                        public ITextureSizeModifier,
                         public Scene::CLoadingProgressHandler,
                         public CSoundLoadingProgressHandler
 {
@@ -82,6 +85,18 @@ public:
     virtual void ApplyTextureFiltering();
     void OnParameterChanged(const std::string& path, const float& value) override;
 
+    // Display modes, overlay font and device set-up.
+    // The monitor's first device and its mode: the desktop's (asked for, or the wallpaper), else
+    // the one of the settings; the formats it offers are logged.
+    void SelectDisplayMode(uint32_t adapter) override;
+    // The shell font, its scale and colour for the back buffer.
+    void ChooseOverlayFont();
+    // The monitor's shape as the user set it ("MonitorAspectRatio"); 4 takes the selected
+    // monitor's desktop size.
+    float GetMonitorAspectRatio();
+    // Below full texture quality every texture is loaded at half width and height.
+    void ModifyTextureSize(const std::string& name, uint32_t& width, uint32_t& height) override;
+
     // The loading screen, drawn while the scene and the sounds load (the main loop does not run
     // yet): each progress report advances it one step and takes the waiting window messages; a
     // close among them ends the process at once.
@@ -92,9 +107,6 @@ public:
     virtual void DrawLoadingScreenOverlay();
     void OnSceneLoadingProgress(int32_t step, int32_t stepCount) override;
     void OnLoadingProgress(int step, int count) override;
-    // The last step of the device set-up: logs a step count that missed the expected one and
-    // pushes the loading to its end (a last 100 % frame unless one was drawn).
-    void EndLoadingScreen();
     // STUB-UNTIL-MERGE: the key help of the hot keys (queued into the overlay text).
     virtual void DrawHotKeyHelp(D3DCOLOR color, float x, float y, float lineHeight);
 
@@ -146,11 +158,23 @@ protected:
     bool m_bWidescreenChanged = false;
     bool m_bFpsDisplayDisabled = true;
 
+    // Display shape and device set-up.
+    D3DVIEWPORT9 m_FullViewport = {};
+    // The full viewport letterboxed or pillarboxed to the widescreen shape.
+    D3DVIEWPORT9 m_EmulatedViewport = {};
+    float m_fWideAspectRatio = 1.6f;
+    bool m_bUltraWideScreen = false;
+    // The aspect ratio the cameras take.
+    float m_fAspectRatio = 4.0f / 3.0f;
+    bool m_bNoWidescreenHotKey = false;
+    CDeviceManager* m_pDeviceManager = nullptr;
+    float m_fGamma = 1.0f;
+    int m_nFullSizeTextures = 1;
+    bool m_bLoadingTargetWanted = true;
+
     // Loading steps reported so far, and the number the product expects before its scene loads.
     uint32_t m_nLoadingStep = 0;
     uint32_t m_nLoadingStepCount = 0;
-    // STUB-UNTIL-MERGE: the display aspect ratio of the device set-up.
-    float m_fAspectRatio = 4.0f / 3.0f;
 
     UINT m_uReloadRegInfoMessage = 0;
     // The background colour RenderFrame clears to; the product may change it each frame.
@@ -179,6 +203,14 @@ private:
     void ReleaseManagers();
     // Wallpaper pause and resume around a running screensaver.
     void CheckWallpaperPause();
+    // Steps of InitDeviceObjects.
+    void BindDeveloperTuning();
+    void SetUpViewports();
+    void ChooseWidescreenMode();
+    void ApplyGamma();
+    void ChooseTextureQuality();
+    void ApplyCustomFrameCap();
+    void CreateLoadingTarget();
     // Loading screen: the window messages of a progress report, the end of the process when the
     // window is closed meanwhile, and where a finished frame goes.
     void TakeLoadingMessages();
