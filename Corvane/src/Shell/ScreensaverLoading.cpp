@@ -139,8 +139,3 @@ void CScreensaverApp::OutputLoadingFrame(CRenderToTexture* target)
     else
         Present();
 }
-
-// STUB-UNTIL-MERGE
-void CScreensaverApp::DrawHotKeyHelp(D3DCOLOR, float, float, float)
-{
-}

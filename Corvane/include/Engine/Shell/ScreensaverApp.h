@@ -107,7 +107,8 @@ public:
     virtual void DrawLoadingScreenOverlay();
     void OnSceneLoadingProgress(int32_t step, int32_t stepCount) override;
     void OnLoadingProgress(int step, int count) override;
-    // STUB-UNTIL-MERGE: the key help of the hot keys (queued into the overlay text).
+    // Hot keys: stand-in (ScreensaverHotKeyHelpStub.cpp) until the hot keys land. Queues the key
+    // list into the overlay text (1024 x 768 units).
     virtual void DrawHotKeyHelp(D3DCOLOR color, float x, float y, float lineHeight);
 
     // Resets the device to the window's client size; offered for the product, the shell does not
