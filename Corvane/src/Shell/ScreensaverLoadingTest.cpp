@@ -5,9 +5,8 @@
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "FakeDesktopSystem.h"
-#include "FakePowerSystem.h"
-#include "FakeShellSystem.h"
 #include "LogCapture.h"
+#include "ShellDeviceTestApp.h"
 #include "TestDevice.h"
 
 #include <d3dx9.h>
@@ -22,22 +21,9 @@ constexpr D3DCOLOR kLogoColor = 0xFFC03020;
 constexpr UINT kLogoWidth = 960;
 constexpr UINT kLogoHeight = 540;
 
-struct CFakeSystemsOwner
-{
-    CFakeShellSystem ShellSystem;
-    CFakePowerSystem PowerSystem;
-};
-
-class CLoadingApp : public CFakeSystemsOwner, public CScreensaverApp
+class CLoadingApp : public CShellDeviceTestApp
 {
 public:
-    CLoadingApp() : CScreensaverApp("", ShellSystem) { Power().SetPowerSystem(PowerSystem); }
-
-    HRESULT UpdateFrame() override { return S_OK; }
-    HRESULT InitScene() override { return S_OK; }
-    void ReleaseScene() override {}
-    void RenderScene() override {}
-
     void SetSteps(uint32_t step, uint32_t count)
     {
         m_nLoadingStep = step;
