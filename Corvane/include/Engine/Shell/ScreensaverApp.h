@@ -197,7 +197,6 @@ private:
     void OpenLog();
     void CopySettingsIntoFramework();
     // Steps of Run and of the teardown.
-    void FinishWallpaperRun();
     void StartSettingsProgram();
     void LogFrameRateSummary();
     void WriteChangedToggles();
@@ -217,6 +216,14 @@ private:
     void TakeLoadingMessages();
     void EndProcessWhileLoading();
     void OutputLoadingFrame(CRenderToTexture* target);
+
+    // The user's desktop behind the wallpaper (ScreensaverWallpaper.cpp): a desktop that an
+    // earlier run left replaced is given back at the start, the output replaces it once the device
+    // exists, and every end (the normal one, an early one, a crash) gives it back.
+    void PrepareWallpaperDesktop();
+    void SetUpWallpaperOutput();
+    void FinishWallpaperRun();
+    void RestoreWallpaperBeforeExit();
 
     IShellSystem& m_System;
     CShellSettings m_Settings{m_strFullProductName};
