@@ -2,6 +2,7 @@
 #include "Engine/Shell/ScreensaverApp.h"
 
 #include "Engine/Scene/Scene.h"
+#include "Engine/Shell/CaptionList.h"
 #include "Engine/Shell/ProductTexts.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
@@ -44,6 +45,8 @@ CScreensaverApp::~CScreensaverApp()
     m_pMusicPlayer.reset();
     m_Sounds.clear();
     m_pMainScene.reset();
+    // The captions' clock follows the game clock, which goes with the framework.
+    CaptionList::DestroyInstance();
 }
 
 std::string CScreensaverApp::GetLanguage()
