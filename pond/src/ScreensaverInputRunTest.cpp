@@ -2,7 +2,7 @@
 // settings-reload message does not), P saves numbered screenshots to the user's pictures (and a
 // screenshot that cannot be written does not stop the run), and in a testing session F1 puts the
 // key help over the picture and F the frame rate, which is written back at the end.
-#include "Engine/Utils/ComRef.h"
+#include "RendererPictures.h"
 #include "RendererProcess.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
@@ -62,46 +62,6 @@ bool IsWrittenPicture(const std::string& path)
     D3DXIMAGE_INFO info = {};
     return FileExists(path) && SUCCEEDED(D3DXGetImageInfoFromFileA(path.c_str(), &info)) &&
            info.ImageFileFormat == D3DXIFF_JPG;
-}
-
-// The picture's pixels as 0x00RRGGBB, row by row; empty when unreadable.
-std::vector<uint32_t> ReadPicture(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE_INFO& info)
-{
-    std::vector<uint32_t> pixels;
-    if (FAILED(D3DXGetImageInfoFromFileA(path.c_str(), &info)))
-        return pixels;
-    ComRef<IDirect3DSurface9> surface;
-    if (FAILED(device->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                                   &surface, nullptr)))
-        return pixels;
-    D3DLOCKED_RECT locked = {};
-    if (SUCCEEDED(D3DXLoadSurfaceFromFileA(surface.Get(), nullptr, nullptr, path.c_str(), nullptr, D3DX_FILTER_NONE, 0,
-                                           nullptr)) &&
-        SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-    {
-        pixels.reserve(size_t(info.Width) * info.Height);
-        for (UINT y = 0; y < info.Height; ++y)
-        {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-            for (UINT x = 0; x < info.Width; ++x)
-                pixels.push_back(row[x] & 0x00FFFFFFu);
-        }
-        surface->UnlockRect();
-    }
-    return pixels;
-}
-
-int Channel(uint32_t pixel, int shift)
-{
-    return int((pixel >> shift) & 0xFF);
-}
-
-bool IsFarApart(uint32_t a, uint32_t b)
-{
-    int distance = 0;
-    for (const int shift : {16, 8, 0})
-        distance += std::abs(Channel(a, shift) - Channel(b, shift));
-    return distance > 96;
 }
 
 // The logo colour of the help and the frame rate (228, 170, 5): strong red and green, little blue.
