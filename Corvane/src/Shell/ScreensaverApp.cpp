@@ -108,5 +108,6 @@ void CScreensaverApp::ShowErrorBox(const char* text, const char* caption)
 
 void CScreensaverApp::ExitProcessNow(int exitCode)
 {
+    RestoreWallpaperBeforeExit();
     m_System.ExitProcess(exitCode);
 }

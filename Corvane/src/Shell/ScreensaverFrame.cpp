@@ -44,6 +44,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     m_Overlay.ChooseOverlayFont(GetLanguage(), params.BackBufferWidth, params.BackBufferHeight);
     MaterialEffect::BindMultipassDepthBias(Tuning());
     ApplyTextureFiltering();
+    SetUpWallpaperOutput();
     RegisterHotKeys();
     // A scene that does not load leaves the frame to the shell's clear and overlays.
     if (FAILED(InitScene()))

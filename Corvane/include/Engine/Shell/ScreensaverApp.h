@@ -207,13 +207,20 @@ private:
     void OpenLog();
     void CopySettingsIntoFramework();
     // Steps of Run and of the teardown.
-    void FinishWallpaperRun();
     void StartSettingsProgram();
     void LogFrameRateSummary();
     void WriteChangedToggles();
     void ReleaseManagers();
     // Wallpaper pause and resume around a running screensaver.
     void CheckWallpaperPause();
+
+    // The user's desktop behind the wallpaper (ScreensaverWallpaper.cpp): a desktop that an
+    // earlier run left replaced is given back at the start, the output replaces it once the device
+    // exists, and every end (the normal one, an early one, a crash) gives it back.
+    void PrepareWallpaperDesktop();
+    void SetUpWallpaperOutput();
+    void FinishWallpaperRun();
+    void RestoreWallpaperBeforeExit();
 
     // ---- Input, hot keys and frame overlays ----
     // Clears the active flag and asks the window to close.
