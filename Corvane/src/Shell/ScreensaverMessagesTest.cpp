@@ -7,8 +7,15 @@
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/ControlledCamera.h"
 #include "Engine/Scene/Scene.h"
+#include "Engine/Sound/DirectSound.h"
+#include "Engine/Sound/MusicPlayer.h"
+#include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Registry.h"
+#include "Engine/Utils/Singleton.h"
+#include "FakeDirectSound.h"
 #include "LogCapture.h"
+#include "SoundCapture.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +31,13 @@ struct SMessage
     WPARAM wParam;
     LPARAM lParam;
 };
+
+std::string FullPathOf(const std::string& path)
+{
+    char full[MAX_PATH] = {};
+    GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return full;
+}
 
 LPARAM At(int x, int y)
 {
@@ -249,4 +263,51 @@ TEST_F(ScreensaverMessages, FreeFlyCameraKeepsItsKeysAndDebugKeysSwitchCameras)
 
     scene.SetCurrentCamera(nullptr);
     CControlledCamera::DestroyInstance();
+}
+
+TEST_F(ScreensaverMessages, UserMessageSilencesTheSoundsAndGivesThemTheirVolumeBack)
+{
+    // A short silent wave file for the sound to read.
+    CTestFolder folder("ScreensaverMessagesSound");
+    const uint32_t dataBytes = 8820;
+    std::string wave = "RIFF";
+    const auto put32 = [&wave](uint32_t value) { wave.append(reinterpret_cast<const char*>(&value), 4); };
+    const auto put16 = [&wave](uint16_t value) { wave.append(reinterpret_cast<const char*>(&value), 2); };
+    put32(36 + dataBytes);
+    wave += "WAVEfmt ";
+    put32(16);
+    put16(WAVE_FORMAT_PCM);
+    put16(1);
+    put32(44100);
+    put32(88200);
+    put16(2);
+    put16(16);
+    wave += "data";
+    put32(dataBytes);
+    wave.append(dataBytes, '\0');
+    const std::string path = FullPathOf(folder.WriteFile("drop.wav", wave));
+
+    CFakeDirectSound device;
+    device.Install();
+    CSoundTestWindow window;
+    ASSERT_EQ(S_OK, InitDirectSound(window));
+    {
+        CInputTestApp app;
+        app.SetSetting("SoundsVolumePercentage", 50);
+        app.SetSetting("MusicVolumePercentage", 70);
+        app.m_Sounds.push_back(std::make_unique<SoundObject>());
+        SoundObject& sound = *app.m_Sounds.back();
+        ASSERT_EQ(S_OK, sound.Create(0, path, SoundObject::kWave, false, false));
+        app.m_pMusicPlayer = std::make_unique<CMusicPlayer>();
+
+        app.Send(WM_USER, 1);
+        EXPECT_EQ(0u, sound.GetVolume());
+        EXPECT_EQ(-10000, device.Buffer(0).Volume);
+        app.Send(WM_USER, 0);
+        EXPECT_EQ(50u, sound.GetVolume()) << "the sound's setting";
+        EXPECT_FALSE(app.TakeCloseRequest());
+        app.m_Sounds.clear();
+    }
+    ReleaseDirectSound();
+    ResetSingletons();
 }
