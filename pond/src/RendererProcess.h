@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Engine/Utils/Registry.h"
+#include "ScopedRegistryText.h"
 
 #include <windows.h>
 
@@ -51,36 +52,6 @@ bool WaitUntil(Condition condition, DWORD limitMilliseconds = kRunLimitMilliseco
     }
     return condition();
 }
-
-// A value of the maker's key (or of the product key) for the life of the object; the value that
-// was there before, or none, comes back afterwards.
-class CScopedRegistryText
-{
-public:
-    CScopedRegistryText(const char* key, const char* name, const char* text) : m_Key(key), m_Name(name)
-    {
-        m_bHadValue = SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, m_Key, m_Name, m_Previous, true));
-        if (text)
-            RegistryWriteString(HKEY_LOCAL_MACHINE, m_Key, m_Name, text, true);
-        else
-            RegistryDeleteValue(HKEY_LOCAL_MACHINE, m_Key, m_Name, true);
-    }
-    ~CScopedRegistryText()
-    {
-        if (m_bHadValue)
-            RegistryWriteString(HKEY_LOCAL_MACHINE, m_Key, m_Name, m_Previous, true);
-        else
-            RegistryDeleteValue(HKEY_LOCAL_MACHINE, m_Key, m_Name, true);
-    }
-    CScopedRegistryText(const CScopedRegistryText&) = delete;
-    CScopedRegistryText& operator=(const CScopedRegistryText&) = delete;
-
-private:
-    std::string m_Key;
-    std::string m_Name;
-    std::string m_Previous;
-    bool m_bHadValue = false;
-};
 
 class CRendererProcess
 {

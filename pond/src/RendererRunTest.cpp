@@ -175,3 +175,28 @@ TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePictu
     // Same clock, same frames: outside the panel only JPEG noise may differ.
     EXPECT_LT(withPanel.changedOutside, 100u);
 }
+
+TEST_F(RendererRunTest, EveryGraphicsQualityStartsAndDraws)
+{
+    for (int quality = 0; quality <= 4; ++quality)
+    {
+        SCOPED_TRACE(quality);
+        CTestFolder folder("RendererRunQuality" + std::to_string(quality));
+        const CScopedRegistryText logFolder(kMakerKey, "LogsRootDir", FullPath(folder.GetPath()).c_str());
+        const std::string setting = "2: " + std::to_string(quality);
+        const CScopedRegistryText qualitySetting(kProductKey, "GraphicsQuality", setting.c_str());
+        ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", folder.GetPath()), 0);
+
+        const std::string log = ReadText(folder.GetPath() + "\\Pondwick.log");
+        EXPECT_NE(log.find("Setting graphics quality: " + std::to_string(quality) + "\n"), std::string::npos) << log;
+        for (const char* line : {"Monitor ", "Supported texture formats for ", "Sound initialization completed"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_FALSE(FindScenePackLine(log).empty()) << log;
+        for (const char* word : {"FAILED", "ERROR", "Error in "})
+            EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+
+        D3DXIMAGE_INFO info = {};
+        EXPECT_GT(CountColours(Device(), folder.GetPath() + "\\Pondwick02.jpg", info), 40u)
+            << "no textured scene at quality " << quality;
+    }
+}

@@ -45,6 +45,8 @@ CScreensaverApp::~CScreensaverApp()
     m_pMusicPlayer.reset();
     m_Sounds.clear();
     m_pMainScene.reset();
+    if (GetTextureSizeModifier() == this)
+        SetTextureSizeModifier(nullptr);
     // The captions' clock follows the game clock, which goes with the framework.
     CaptionList::DestroyInstance();
 }

@@ -1,8 +1,7 @@
-// The screensaver application's device set-up, frame and idle pass: the product's scene between
+// The screensaver application's device reset, frame and idle pass: the product's scene between
 // the shell's clear and its overlays, and the requests of other instances.
 #include "Engine/Shell/ScreensaverApp.h"
 
-#include "Engine/Effects/MaterialEffect.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Timer.h"
@@ -27,33 +26,6 @@ void LogVideoMemoryInUse()
 }
 }  // namespace
 
-HRESULT CScreensaverApp::InitApplication()
-{
-    ReadSettings();
-    if (SettingsValues().HasValue("GraphicsQuality", NodeValue::TypeInt))
-        LogPrint(GlobalLog, "Setting graphics quality: %i\n", m_Settings.GetInt("GraphicsQuality"));
-    // The wallpaper was made windowed before the framework's start; it stays so.
-    if (!IsWallpaperMode())
-        Devices().SetWindowed(static_cast<int>(*Tuning().GetValuePointerWithDefault("Windowed", 0.0f)) != 0);
-    return S_OK;
-}
-
-HRESULT CScreensaverApp::InitDeviceObjects()
-{
-    const D3DPRESENT_PARAMETERS& params = Devices().PresentParams();
-    m_Overlay.ChooseOverlayFont(GetLanguage(), params.BackBufferWidth, params.BackBufferHeight);
-    MaterialEffect::BindMultipassDepthBias(Tuning());
-    ApplyTextureFiltering();
-    SetUpWallpaperOutput();
-    RegisterHotKeys();
-    // A scene that does not load leaves the frame to the shell's clear and overlays.
-    if (FAILED(InitScene()))
-        LogPrint(GlobalLog, "Error: the scene could not be loaded\n");
-    InitSounds();
-    m_nShowFps = m_Settings.GetInt("ShowFPS") != 0 && !m_bFpsDisplayDisabled ? 1 : 0;
-    return S_OK;
-}
-
 HRESULT CScreensaverApp::RestoreDeviceObjects()
 {
     if (CDeviceManager::GetInstance()->ResetDevice(&Devices().PresentParams()))
@@ -75,10 +47,6 @@ void CScreensaverApp::ResizeDevice()
     }
     CDeviceManager::GetInstance()->ResetDevice(&Devices().PresentParams());
     ApplyTextureFiltering();
-}
-
-void CScreensaverApp::ApplyTextureFiltering()
-{
 }
 
 void CScreensaverApp::InitSounds()

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Engine/D3DApplication/D3DApplication.h"
+#include "Engine/Graphics/TextureLoading.h"
 #include "Engine/Shell/HotKey.h"
 #include "Engine/Shell/InstanceGuard.h"
 #include "Engine/Shell/ProgramFiles.h"
@@ -25,12 +26,13 @@
 #include <string>
 #include <vector>
 
+class CDeviceManager;
 class CMusicPlayer;
 class Node;
 class Scene;
 class SoundObject;
 
-class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler
+class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler, public ITextureSizeModifier
 {
 public:
     // commandLine is the entry point's own line, without the program path: "/w" and "/a" are
@@ -76,6 +78,18 @@ public:
     virtual void RenderScene() = 0;
     virtual void ApplyTextureFiltering();
     void OnParameterChanged(const std::string& path, const float& value) override;
+
+    // Display modes, overlay font and device set-up.
+    // The monitor's first device and its mode: the desktop's (asked for, or the wallpaper), else
+    // the one of the settings; the formats it offers are logged.
+    void SelectDisplayMode(uint32_t adapter) override;
+    // The shell font, its scale and colour for the back buffer.
+    void ChooseOverlayFont();
+    // The monitor's shape as the user set it ("MonitorAspectRatio"); 4 takes the selected
+    // monitor's desktop size.
+    float GetMonitorAspectRatio();
+    // Below full texture quality every texture is loaded at half width and height.
+    void ModifyTextureSize(const std::string& name, uint32_t& width, uint32_t& height) override;
 
     // Resets the device to the window's client size; offered for the product, the shell does not
     // call it.
@@ -132,8 +146,6 @@ public:
     virtual void SetSoundsVolume(int percent, bool only3D);
     bool IsInputArmed() const { return m_bInputArmed; }
     bool IsShowingFps() const { return m_nShowFps != 0; }
-    // The monitor's shape as the user set it ("MonitorAspectRatio").
-    float GetMonitorAspectRatio();
 
 protected:
     // Product texts; the product's constructor replaces them.
@@ -165,6 +177,25 @@ protected:
     bool m_bWidescreenChanged = false;
     bool m_bFpsDisplayDisabled = true;
 
+    // Display shape and device set-up.
+    D3DVIEWPORT9 m_FullViewport = {};
+    // The full viewport letterboxed or pillarboxed to the widescreen shape.
+    D3DVIEWPORT9 m_EmulatedViewport = {};
+    float m_fWideAspectRatio = 1.6f;
+    bool m_bUltraWideScreen = false;
+    // The aspect ratio the cameras take.
+    float m_fAspectRatio = 4.0f / 3.0f;
+    bool m_bNoWidescreenHotKey = false;
+    CDeviceManager* m_pDeviceManager = nullptr;
+    float m_fGamma = 1.0f;
+    int m_nFullSizeTextures = 1;
+    bool m_bLoadingTargetWanted = true;
+
+    // Loading screen: stand-ins (ScreensaverLoadingStub.cpp) until the loading screen itself lands.
+    virtual void DrawLoadingScreen(uint32_t stepIncrement);
+    uint32_t m_nLoadingStep = 0;
+    uint32_t m_nLoadingStepCount = 0;
+
     UINT m_uReloadRegInfoMessage = 0;
     // The background colour RenderFrame clears to; the product may change it each frame.
     D3DCOLOR m_ClearColor = D3DCOLOR_XRGB(0, 0, 0);
@@ -180,16 +211,6 @@ protected:
     // Queues the frame's overlays into the overlay text: the tuning panel, the frame rate, the
     // captions (the overlay switches are taken at the first call).
     void QueueOverlays();
-
-    // ---- Display shape, set by the device set-up ----
-    D3DVIEWPORT9 m_FullViewport = {};
-    // The full viewport letterboxed or pillarboxed to the widescreen shape.
-    D3DVIEWPORT9 m_EmulatedViewport = {};
-    float m_fWideAspectRatio = 1.6f;
-    bool m_bUltraWideScreen = false;
-    // The aspect ratio the cameras take.
-    float m_fAspectRatio = 4.0f / 3.0f;
-    bool m_bNoWidescreenHotKey = false;
 
     // Framework seams, routed through the shell's system calls.
     void ShowErrorBox(const char* text, const char* caption) override;
@@ -213,6 +234,14 @@ private:
     void ReleaseManagers();
     // Wallpaper pause and resume around a running screensaver.
     void CheckWallpaperPause();
+    // Steps of InitDeviceObjects.
+    void BindDeveloperTuning();
+    void SetUpViewports();
+    void ChooseWidescreenMode();
+    void ApplyGamma();
+    void ChooseTextureQuality();
+    void ApplyCustomFrameCap();
+    void CreateLoadingTarget();
 
     // The user's desktop behind the wallpaper (ScreensaverWallpaper.cpp): a desktop that an
     // earlier run left replaced is given back at the start, the output replaces it once the device

@@ -40,4 +40,6 @@ public:
     CBinaryFont m_Font;
     CachedText m_OverlayText;
     float m_fTextScale = 1.0f;
+    // The shell texts' grey (110 of 255), opaque.
+    float m_TextColour[4] = {0.43137258f, 0.43137258f, 0.43137258f, 1.0f};
 };
