@@ -47,6 +47,13 @@ bool IsLeafText(uint32_t pixel)
     return g > 100 && g > r + 50 && b < 45;
 }
 
+// The logo's golden name, as it shows half faded over the pond.
+bool IsGold(uint32_t pixel)
+{
+    const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
+    return r > 110 && r > b + 60 && g > b + 30 && r >= g;
+}
+
 // "Scene PONDWICK.SSS loaded: <reported> of <steps> steps"; empty when absent.
 std::smatch FindScenePackLine(const std::string& log)
 {
@@ -130,6 +137,13 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     EXPECT_GT(std::stoi(loaded[2]), 50);
     for (const char* word : {"FAILED", "ERROR", "Messages on load"})
         EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+    // The loading screen expects the scene's steps and a fixed share for the sounds, which report
+    // by their own bytes: the count that missed is logged once the loading is over.
+    static const std::regex indexLine("Loading index: ([0-9]+) of ([0-9]+) \\(diff\\. (-?[0-9]+)\\)");
+    std::smatch index;
+    ASSERT_TRUE(std::regex_search(log, index, indexLine)) << log;
+    EXPECT_EQ(std::stoi(loaded[2]) + 106, std::stoi(index[2])) << index[0];
+    EXPECT_EQ(std::stoi(index[1]) - std::stoi(index[2]), std::stoi(index[3])) << index[0];
 
     size_t colours[2] = {};
     std::vector<uint32_t> pictures[2];
@@ -150,6 +164,34 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     for (size_t i = 0; i < pictures[0].size() && i < pictures[1].size(); ++i)
         changed += IsFarApart(pictures[0][i], pictures[1][i]) ? 1 : 0;
     EXPECT_GT(changed, pictures[0].size() / 4) << "the two shots show the same view";
+
+    // The first shot is taken while the loading screen's last frame still fades out over the pond:
+    // the logo's golden name above the middle and the full progress line at 499 of 600 lines.
+    D3DXIMAGE_INFO info = {};
+    D3DXGetImageInfoFromFileA((folder.GetPath() + "\\Pondwick01.jpg").c_str(), &info);
+    size_t gold[2] = {};
+    for (int shot = 0; shot < 2 && !pictures[shot].empty(); ++shot)
+    {
+        for (UINT y = info.Height / 4; y < info.Height / 2; ++y)
+        {
+            for (UINT x = info.Width / 4; x < info.Width * 3 / 4; ++x)
+                gold[shot] += IsGold(pictures[shot][size_t(y) * info.Width + x]) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(gold[0], 2000u) << "no logo over the first shot";
+    EXPECT_GT(gold[0], gold[1] * 3) << "the logo is still there in the second shot";
+    if (!pictures[0].empty())
+    {
+        // The line begins inside the row above; the first whole row lies below it.
+        const UINT line = static_cast<UINT>(499.0f / 600.0f * info.Height) + 1;
+        int brighter = 0;
+        for (UINT x = info.Width * 340 / 800; x < info.Width * 460 / 800; ++x)
+        {
+            const auto brightness = [&](UINT y) { return Channel(pictures[0][size_t(y) * info.Width + x], 8); };
+            brighter += brightness(line) > brightness(line - 8) + 30 && brightness(line) > brightness(line + 8) + 30;
+        }
+        EXPECT_GT(brighter, static_cast<int>(info.Width * 100 / 800)) << "no progress line in the first shot";
+    }
 }
 
 TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePicture)

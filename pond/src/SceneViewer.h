@@ -13,6 +13,7 @@
 #include "Engine/Scene/Scene.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,10 @@ public:
     ~CSceneViewer();
 
     // Parses and loads the pack on the device and binds its tuning parameters under "Scene.".
-    // False, with the scene's own log lines, when the pack has no step to load.
-    bool Load(IDirect3DDevice9* device, TuningControl& tuning);
+    // Once parsed, onParsed learns the number of loading steps; every loaded item is reported to
+    // progress too. False, with the scene's own log lines, when the pack has no step to load.
+    bool Load(IDirect3DDevice9* device, TuningControl& tuning, Scene::CLoadingProgressHandler* progress = nullptr,
+              const std::function<void(int32_t)>& onParsed = {});
     // The scene's frame through the current camera; nothing without a scene.
     void Render();
     // The next camera of the scene in name order, after the last the first again.
@@ -52,6 +55,7 @@ private:
     std::vector<Camera*> m_Cameras;
     size_t m_uCamera = 0;
     int32_t m_iProgressCount = 0;
+    Scene::CLoadingProgressHandler* m_pProgress = nullptr;
     uint32_t m_uTestingFrames = 0;
     uint32_t m_uTestingShot = 1;
 };

@@ -199,3 +199,22 @@ TEST_F(ScreensaverRunTest, ErrorReportSwitchOffersTheReportAndLeavesTheLogOfTheF
     EXPECT_EQ(1, renderer.WaitForExit());
     EXPECT_EQ(failedRun, ReadText(LogPath())) << "the report instance opens no log of its own";
 }
+
+TEST_F(ScreensaverRunTest, CloseDuringLoadingEndsTheProgramAtOnceWithoutABox)
+{
+    const CRendererProcess renderer("", m_strFolder);
+    ASSERT_TRUE(renderer.IsStarted());
+    // The window exists before the scene loads; nothing takes the close from the queue before the
+    // loading screen's first report does.
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (window = renderer.FindMainWindow()) != nullptr || !renderer.IsRunning(); }));
+    ASSERT_NE(nullptr, window) << ReadText(LogPath());
+    PostMessageA(window, WM_CLOSE, 0, 0);
+
+    // An error box would keep the process until a person answered it.
+    EXPECT_EQ(0, renderer.WaitForExit());
+    const std::string log = ReadText(LogPath());
+    EXPECT_NE(std::string::npos, log.find("Window closed while loading")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Scene PONDWICK.SSS loaded")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Deleting resources")) << "nothing is cleaned up\n" << log;
+}

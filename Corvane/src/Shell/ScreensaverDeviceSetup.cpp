@@ -11,6 +11,7 @@
 #include "Engine/Overlay/DebugInfo.h"
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Shell/WidescreenViewport.h"
+#include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
 
@@ -58,6 +59,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
 {
     CDebugInfo::GetInstance();
     BindDeveloperTuning();
+    SoundObject::SetLoadingProgressHandler(this);
     SetUpViewports();
     ChooseWidescreenMode();
     ChooseOverlayFont();

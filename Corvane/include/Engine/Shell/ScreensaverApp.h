@@ -14,11 +14,14 @@
 #include "Engine/D3DApplication/D3DApplication.h"
 #include "Engine/Graphics/TextureLoading.h"
 #include "Engine/Shell/HotKey.h"
+#include "Engine/Scene/Scene.h"
 #include "Engine/Shell/InstanceGuard.h"
+#include "Engine/Shell/LoadingScreen.h"
 #include "Engine/Shell/ProgramFiles.h"
 #include "Engine/Shell/ShellOverlay.h"
 #include "Engine/Shell/ShellSettings.h"
 #include "Engine/Shell/ShellSystem.h"
+#include "Engine/Sound/SoundLoadingProgress.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Engine/Utils/TuningControl.h"
 
@@ -28,11 +31,15 @@
 
 class CDeviceManager;
 class CMusicPlayer;
+class CRenderToTexture;
 class Node;
-class Scene;
 class SoundObject;
 
-class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler, public ITextureSizeModifier
+class CScreensaverApp : public CD3DApplication,
+                        public TuningControl::CChangeHandler,
+                        public ITextureSizeModifier,
+                        public Scene::CLoadingProgressHandler,
+                        public CSoundLoadingProgressHandler
 {
 public:
     // commandLine is the entry point's own line, without the program path: "/w" and "/a" are
@@ -91,6 +98,16 @@ public:
     // Below full texture quality every texture is loaded at half width and height.
     void ModifyTextureSize(const std::string& name, uint32_t& width, uint32_t& height) override;
 
+    // The loading screen, drawn while the scene and the sounds load (the main loop does not run
+    // yet): each progress report advances it one step and takes the waiting window messages; a
+    // close among them ends the process at once.
+    // Adds the steps and draws a frame when one is due: the logo, the progress line, the percentage
+    // and the key help; the 100 % frame goes to the splash picture when there is one.
+    virtual void DrawLoadingScreen(uint32_t stepIncrement);
+    // Called while a loading frame is drawn, after the progress line and before the text.
+    virtual void DrawLoadingScreenOverlay();
+    void OnSceneLoadingProgress(int32_t step, int32_t stepCount) override;
+    void OnLoadingProgress(int step, int count) override;
     // Resets the device to the window's client size; offered for the product, the shell does not
     // call it.
     void ResizeDevice();
@@ -191,8 +208,7 @@ protected:
     int m_nFullSizeTextures = 1;
     bool m_bLoadingTargetWanted = true;
 
-    // Loading screen: stand-ins (ScreensaverLoadingStub.cpp) until the loading screen itself lands.
-    virtual void DrawLoadingScreen(uint32_t stepIncrement);
+    // Loading steps reported so far, and the number the product expects before its scene loads.
     uint32_t m_nLoadingStep = 0;
     uint32_t m_nLoadingStepCount = 0;
 
@@ -242,6 +258,11 @@ private:
     void ChooseTextureQuality();
     void ApplyCustomFrameCap();
     void CreateLoadingTarget();
+    // Loading screen: the window messages of a progress report, the end of the process when the
+    // window is closed meanwhile, and where a finished frame goes.
+    void TakeLoadingMessages();
+    void EndProcessWhileLoading();
+    void OutputLoadingFrame(CRenderToTexture* target);
 
     // The user's desktop behind the wallpaper (ScreensaverWallpaper.cpp): a desktop that an
     // earlier run left replaced is given back at the start, the output replaces it once the device
@@ -278,6 +299,7 @@ private:
     bool m_bWallpaperPaused = false;
     bool m_bWallpaperCheckStarted = false;
     DWORD m_dwLastWallpaperCheck = 0;
+    CLoadingScreen m_LoadingScreen;
 
     // ---- Input, hot keys and frame overlays ----
     // The overlay switches and colours, taken at the first frame (the frame rate's at its first).
