@@ -210,7 +210,8 @@ TEST_F(ScreensaverInputRunTest, HelpAndFrameRateAppearOverTheSamePicture)
     const CScopedRegistryText showFps(kProductKey, "ShowFPS", nullptr);
     CTestFolder plainFolder("ScreensaverInputRunPlain");
     CTestFolder keysFolder("ScreensaverInputRunKeys");
-    const char session[] = "/TESTINGMODE=2,1,25";
+    // The second shot comes after the loading picture has faded out (3 s), while the help is shown.
+    const char session[] = "/TESTINGMODE=2,1,80";
 
     ASSERT_EQ(0, RunRenderer(session, plainFolder.GetPath()));
     std::string stored;
