@@ -28,20 +28,6 @@ size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
-// The lines in this order, each after the one before.
-::testing::AssertionResult HasLinesInOrder(const std::string& log, const std::vector<const char*>& lines)
-{
-    size_t position = 0;
-    for (const char* line : lines)
-    {
-        const size_t found = log.find(line, position);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing or out of order: " << line << "\n" << log;
-        position = found + 1;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 std::string PicturesFolder()
 {
     char folder[MAX_PATH] = {};

@@ -8,6 +8,7 @@
 #include "Engine/Utils/Registry.h"
 #include "Engine/Utils/Timer.h"
 #include "LogCapture.h"
+#include "ScopedRegistryText.h"
 #include "TestingClock.h"
 
 #include <gtest/gtest.h>
@@ -19,34 +20,6 @@ using namespace InputTest;
 
 namespace
 {
-// The maker's developer value for the life of the object; what was there before comes back.
-class CScopedMakerValue
-{
-public:
-    CScopedMakerValue(const char* name, const char* text) : m_Name(name)
-    {
-        m_bHad = SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kMakerKey, name, m_Previous, RegistryView::Force64));
-        if (text)
-            RegistryWriteString(HKEY_LOCAL_MACHINE, kMakerKey, name, text, RegistryView::Force64);
-        else
-            RegistryDeleteValue(HKEY_LOCAL_MACHINE, kMakerKey, name, RegistryView::Force64);
-    }
-    ~CScopedMakerValue()
-    {
-        if (m_bHad)
-            RegistryWriteString(HKEY_LOCAL_MACHINE, kMakerKey, m_Name, m_Previous, RegistryView::Force64);
-        else
-            RegistryDeleteValue(HKEY_LOCAL_MACHINE, kMakerKey, m_Name, RegistryView::Force64);
-    }
-    CScopedMakerValue(const CScopedMakerValue&) = delete;
-    CScopedMakerValue& operator=(const CScopedMakerValue&) = delete;
-
-private:
-    std::string m_Name;
-    std::string m_Previous;
-    bool m_bHad = false;
-};
-
 std::string Labels(const CScreensaverApp& app)
 {
     std::string labels;
@@ -93,7 +66,7 @@ TEST_F(ScreensaverHotKeys, RegisteredKeysFollowTheModeAndTheMakersSwitches)
     };
     for (const auto& c : cases)
     {
-        const CScopedMakerValue recording("EnableVideoRecording", c.videoRecording);
+        const CScopedRegistryText recording(kMakerKey, "EnableVideoRecording", c.videoRecording);
         CInputTestApp app(c.commandLine);
         app.m_bNoWidescreenHotKey = c.noWidescreenKey;
         app.m_bFpsDisplayDisabled = c.fpsDisabled;
