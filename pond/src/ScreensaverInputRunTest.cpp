@@ -199,7 +199,12 @@ TEST_F(ScreensaverInputRunTest, HelpAndFrameRateAppearOverTheSamePicture)
     // The second shot comes after the loading picture has faded out (3 s), while the help is shown.
     const char session[] = "/TESTINGMODE=2,1,80";
 
-    ASSERT_EQ(0, RunRenderer(session, plainFolder.GetPath()));
+    // Eighty frames drawn in software take long on a loaded machine.
+    constexpr DWORD kSessionLimit = 3 * kRunLimitMilliseconds;
+    {
+        const CRendererProcess renderer(session, plainFolder.GetPath());
+        ASSERT_EQ(0, renderer.WaitForExit(kSessionLimit));
+    }
     std::string stored;
     EXPECT_FALSE(SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kProductKey, "ShowFPS", stored, true)))
         << "nothing is written back when nothing was toggled";
@@ -210,7 +215,7 @@ TEST_F(ScreensaverInputRunTest, HelpAndFrameRateAppearOverTheSamePicture)
         ASSERT_NE(nullptr, window);
         PostMessageA(window, WM_KEYDOWN, VK_F1, 0);
         PostMessageA(window, WM_KEYDOWN, 'F', 0);
-        ASSERT_EQ(0, renderer.WaitForExit());
+        ASSERT_EQ(0, renderer.WaitForExit(kSessionLimit));
     }
     EXPECT_TRUE(SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kProductKey, "ShowFPS", stored, true)));
     EXPECT_EQ("2: 1", stored);
