@@ -25,6 +25,8 @@ CPondwickApp::CPondwickApp(std::string commandLine, IShellSystem& system)
     m_strWallpaperTitle = m_strProductName + " 3D Animated Wallpaper";
     m_strProductId = "pondwick";
     m_strVersion = "2.1";
+    // The pond has no widescreen emulation key.
+    m_bNoWidescreenHotKey = true;
     Pacing().SetMaxFrameRate(kFrameRateCap);
 }
 

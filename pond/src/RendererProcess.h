@@ -8,9 +8,12 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace RendererTest
 {
@@ -38,6 +41,20 @@ inline std::string ReadText(const std::string& path)
 inline bool FileExists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The log has the lines in this order, each after the one before.
+inline ::testing::AssertionResult HasLinesInOrder(const std::string& log, const std::vector<const char*>& lines)
+{
+    size_t position = 0;
+    for (const char* line : lines)
+    {
+        const size_t found = log.find(line, position);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "missing or out of order: " << line << "\n" << log;
+        position = found + 1;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // Waits, checking every 50 ms, until the condition holds; false when it did not within the limit.

@@ -1,7 +1,7 @@
 // Runs the renderer program itself in the virtual display: a testing session must leave its log
 // lines in order and two real pictures, and end with exit code 0. A build whose control file
 // switches the tuning panel on must show the panel over the same picture.
-#include "Engine/Utils/ComRef.h"
+#include "RendererPictures.h"
 #include "RendererProcess.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
@@ -21,33 +21,6 @@ namespace
 {
 const char kTuningPanelRendererPath[] = "..\\testbin\\PondwickTuningPanel.exe";
 
-// The picture's pixels as 0x00RRGGBB, row by row, read back through D3DX; empty when unreadable.
-std::vector<uint32_t> ReadPicture(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE_INFO& info)
-{
-    std::vector<uint32_t> pixels;
-    if (FAILED(D3DXGetImageInfoFromFileA(path.c_str(), &info)))
-        return pixels;
-    ComRef<IDirect3DSurface9> surface;
-    if (FAILED(device->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                                   &surface, nullptr)))
-        return pixels;
-    D3DLOCKED_RECT locked = {};
-    if (SUCCEEDED(D3DXLoadSurfaceFromFileA(surface.Get(), nullptr, nullptr, path.c_str(), nullptr, D3DX_FILTER_NONE, 0,
-                                           nullptr)) &&
-        SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-    {
-        pixels.reserve(size_t(info.Width) * info.Height);
-        for (UINT y = 0; y < info.Height; ++y)
-        {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-            for (UINT x = 0; x < info.Width; ++x)
-                pixels.push_back(row[x] & 0x00FFFFFFu);
-        }
-        surface->UnlockRect();
-    }
-    return pixels;
-}
-
 // The number of distinct colours in the picture (sampled on a grid).
 size_t CountColours(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE_INFO& info)
 {
@@ -59,11 +32,6 @@ size_t CountColours(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE
             colours.insert(pixels[size_t(y) * info.Width + x] & 0x00F0F0F0u);
     }
     return colours.size();
-}
-
-int Channel(uint32_t pixel, int shift)
-{
-    return int((pixel >> shift) & 0xFF);
 }
 
 // Pixels of the panel's warm text (branch names and the cursor path: much more red than green or
@@ -85,14 +53,6 @@ bool IsGold(uint32_t pixel)
 {
     const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
     return r > 110 && r > b + 60 && g > b + 30 && r >= g;
-}
-
-bool IsFarApart(uint32_t a, uint32_t b)
-{
-    int distance = 0;
-    for (const int shift : {16, 8, 0})
-        distance += std::abs(Channel(a, shift) - Channel(b, shift));
-    return distance > 96;
 }
 
 // "Scene PONDWICK.SSS loaded: <reported> of <steps> steps"; empty when absent.

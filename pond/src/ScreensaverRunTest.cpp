@@ -14,20 +14,6 @@ namespace
 {
 const char kWaitingProgramPath[] = "..\\Corvane\\Shell\\ShellWaitingProgram.exe";
 
-// The lines in this order, each after the one before.
-::testing::AssertionResult HasLinesInOrder(const std::string& log, const std::vector<const char*>& lines)
-{
-    size_t position = 0;
-    for (const char* line : lines)
-    {
-        const size_t found = log.find(line, position);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing or out of order: " << line << "\n" << log;
-        position = found + 1;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // A control of the window shows exactly the text.
 bool HasChildWithText(HWND window, const std::string& text)
 {

@@ -226,6 +226,22 @@ TEST_F(WallpaperRunTest, DISABLED_OverlayOutputReplacesTheDesktopAndGivesItBackW
     EXPECT_FALSE(IsSavedDesktopKept());
 }
 
+TEST_F(WallpaperRunTest, KeysAndButtonsLeaveTheWallpaperRunning)
+{
+    const CRendererProcess renderer("/w", m_strFolder, kWallpaperTestBuildPath);
+    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); })) << Log();
+    const HWND window = renderer.FindMainWindow();
+    ASSERT_NE(nullptr, window);
+    // The key that ends a screensaver, then a click and a mouse move.
+    PostMessageA(window, WM_KEYDOWN, 'A', 0);
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(200, 300));
+    Sleep(2000);
+    EXPECT_TRUE(renderer.IsRunning()) << Log();
+    EXPECT_EQ(0, renderer.CloseAndWait());
+    EXPECT_TRUE(IsDesktop(m_Desktop.User()));
+}
+
 TEST_F(WallpaperRunTest, DISABLED_CrashOfTheTestBuildGivesTheDesktopBack)
 {
     // A report sent today: the crash ends the process without offering another.

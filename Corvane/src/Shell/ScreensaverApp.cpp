@@ -2,6 +2,7 @@
 #include "Engine/Shell/ScreensaverApp.h"
 
 #include "Engine/Scene/Scene.h"
+#include "Engine/Shell/CaptionList.h"
 #include "Engine/Shell/ProductTexts.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
@@ -46,6 +47,8 @@ CScreensaverApp::~CScreensaverApp()
     m_pMainScene.reset();
     if (GetTextureSizeModifier() == this)
         SetTextureSizeModifier(nullptr);
+    // The captions' clock follows the game clock, which goes with the framework.
+    CaptionList::DestroyInstance();
 }
 
 std::string CScreensaverApp::GetLanguage()

@@ -70,8 +70,10 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     if (!IsWallpaperMode() && !Devices().Wishes().bShowCursorFullscreen && !Devices().IsWindowed())
         SetCursor(nullptr);
     ApplyTextureFiltering();
+    RegisterHotKeys();
     if (!IsWallpaperMode())
         ApplyCustomFrameCap();
+    SetUpWallpaperOutput();
     CreateLoadingTarget();
 
     // A scene that does not load leaves the frame to the shell's clear and overlays.
