@@ -26,6 +26,7 @@ bool CSceneViewer::Load(IDirect3DDevice9* device, TuningControl& tuning)
     const int32_t steps = m_pScene->ParseScenePack(kScenePackName);
     m_pScene->Load(kScenePackName, this);
     m_pScene->RegisterTuning(&tuning, "Scene.");
+    m_SkinnedBodies.Attach(*m_pScene);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     LogPrint(GlobalLog, "Scene %s loaded: %d of %d steps in %.2f s\n", kScenePackName, m_iProgressCount, steps, seconds);
 
@@ -73,6 +74,7 @@ void CSceneViewer::Release()
 {
     if (!m_pScene)
         return;
+    m_SkinnedBodies.Release();
     m_pScene.reset();
     m_Cameras.clear();
     EffectManager::DestroyInstance();

@@ -23,6 +23,8 @@ namespace
 constexpr char kPackName[] = "PONDWICK.SSS";
 constexpr uint32_t kOneTextureSet = 0x112;
 constexpr uint32_t kTwoTextureSets = 0x212;
+// Position, three blend weights and four byte indices, normal, one set: the fish's bodies.
+constexpr uint32_t kSkinned = 0x111C;
 
 class PondScenePackTest : public ::testing::Test
 {
@@ -129,8 +131,10 @@ TEST_F(PondScenePackTest, EveryNameIsUniqueAndEveryReferenceResolves)
                 ASSERT_NE(nullptr, material) << object.object().name() << ": " << mesh.materialname();
                 // A light map needs a texture set of its own; the other maps share the first.
                 const bool lightMapped = MapKinds(*material).count("Light") > 0;
-                EXPECT_EQ(lightMapped ? kTwoTextureSets : kOneTextureSet, static_cast<uint32_t>(mesh.vertexformat()))
-                    << object.object().name();
+                const uint32_t format = mesh.bone_size() > 0 ? kSkinned : lightMapped ? kTwoTextureSets : kOneTextureSet;
+                EXPECT_EQ(format, static_cast<uint32_t>(mesh.vertexformat())) << object.object().name();
+                for (const ScenePack::Bone& bone : mesh.bone())
+                    EXPECT_NE(nullptr, FindGeomObject(bone.name())) << object.object().name() << ": " << bone.name();
                 EXPECT_LE(mesh.numvertices(), 65535) << object.object().name();
             }
         }
