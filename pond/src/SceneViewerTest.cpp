@@ -1,15 +1,18 @@
 // The scene viewer over the pond scene pack and the pond's effects: every step of the load is
 // reported, the effects compile without a complaint, the two first cameras show two different
-// textured pictures, and an edit of the lamp's tuning changes the picture.
+// textured pictures, an edit of the lamp's tuning changes the picture, and the fish swing their
+// tails.
 #include "SceneViewer.h"
 
 #include "Engine/Scene/Camera.h"
+#include "Engine/Scene/GeomObject.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/TuningControl.h"
 
 #include "LogCapture.h"
 #include "TestDevice.h"
+#include "TestingClock.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,32 @@ TEST_F(SceneViewerTest, TheLampsTuningLeavesExistAndAnEditChangesThePicture)
     m_Tuning.ApplyBindings("Scene.Omni01.AttenuationConst");
     const CTestImage dimmer = Draw();
     EXPECT_GT(CountChangedPixels(before, dimmer), before.Pixels.size() / 10) << "a weaker lamp darkens the pond";
+}
+
+TEST_F(SceneViewerTest, TheFishAreSkinnedTheWayTheirBodiesAskAndSwingTheirTails)
+{
+    CTestingClock clock(10.0);
+    const CLogCapture log;
+    ASSERT_TRUE(m_Viewer.Load(Device(), m_Tuning));
+    Scene* const scene = m_Viewer.GetScene();
+    EXPECT_EQ(1u, m_Viewer.GetSkinnedBodies().GetCount(CSkinnedBodies::ESkinning::Processor));
+    EXPECT_EQ(1u, m_Viewer.GetSkinnedBodies().GetCount(CSkinnedBodies::ESkinning::Shader));
+    GeomObject* const koi = scene->FindGeomObject("Koi01_Body");
+    GeomObject* const goldfish = scene->FindGeomObject("Goldfish01_Body");
+    ASSERT_NE(nullptr, koi);
+    ASSERT_NE(nullptr, goldfish);
+    EXPECT_NE(nullptr, koi->FindModifier("SkeletalAnimationModifier"));
+    EXPECT_TRUE(goldfish->IsSkinned());
+    EXPECT_TRUE(scene->FindObject("Koi01_Bone04", Object::kObject)->IsAnimationPlaying(false));
+
+    const CTestImage first = Draw();
+    clock.SetTime(10.4);
+    const CTestImage later = Draw();
+    const size_t changed = CountChangedPixels(first, later);
+    EXPECT_GT(changed, 30u) << "the tails swing";
+    EXPECT_LT(changed, first.Pixels.size() / 50) << "nothing but the fish moves";
+    for (const char* word : {"FAILED", "ERROR", "Error"})
+        EXPECT_FALSE(log.Contains(word)) << word << "\n" << log.Text();
 }
 
 TEST_F(SceneViewerTest, WithoutAPackTheViewerDrawsNothingAndGoesOn)
