@@ -12,6 +12,7 @@
 
 #include "LogCapture.h"
 #include "TestDevice.h"
+#include "TestImageCompare.h"
 #include "TestingClock.h"
 
 #include <gtest/gtest.h>
@@ -60,20 +61,6 @@ size_t CountColours(const CTestImage& image)
         for (uint32_t x = 0; x < image.uWidth; x += 8)
             colours.insert(image.Pixel(x, y) & 0x00F0F0F0u);
     return colours.size();
-}
-
-// Pixels whose colour differs by more than a little.
-size_t CountChangedPixels(const CTestImage& a, const CTestImage& b)
-{
-    size_t changed = 0;
-    for (size_t i = 0; i < a.Pixels.size() && i < b.Pixels.size(); ++i)
-    {
-        int distance = 0;
-        for (const int shift : {16, 8, 0})
-            distance += std::abs(int((a.Pixels[i] >> shift) & 0xFF) - int((b.Pixels[i] >> shift) & 0xFF));
-        changed += distance > 24 ? 1 : 0;
-    }
-    return changed;
 }
 }  // namespace
 

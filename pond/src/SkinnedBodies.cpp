@@ -89,6 +89,10 @@ CSkinnedBodies::ESkinning CSkinnedBodies::Skin(Scene& scene, GeomObject& body, E
     }
     if (entry.eSkinning == ESkinning::Processor)
     {
+        // The skin is written in world space under an identity world matrix, so the meshes' own
+        // boxes no longer say where they are drawn: no frustum test for them.
+        for (uint32_t i = 0; i < body.GetMeshCount(); ++i)
+            body.GetMesh(i)->SetTestVisibility(false);
         entry.pModifier = std::make_unique<SkeletalAnimationModifier>(&scene);
         body.AddModifier(entry.pModifier.get());
         entry.pModifier->Bind(&body);

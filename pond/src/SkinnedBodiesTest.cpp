@@ -16,6 +16,7 @@
 #include "LogCapture.h"
 #include "Scene/MeshTestRecords.h"
 #include "TestDevice.h"
+#include "TestImageCompare.h"
 
 #include <d3dx9.h>
 #include <gtest/gtest.h>
@@ -64,20 +65,6 @@ D3DXMATRIX Translation(float x, float y, float z)
     D3DXMATRIX matrix;
     D3DXMatrixTranslation(&matrix, x, y, z);
     return matrix;
-}
-
-// Pixels whose colour differs by more than a little.
-size_t CountChangedPixels(const CTestImage& a, const CTestImage& b)
-{
-    size_t changed = 0;
-    for (size_t i = 0; i < a.Pixels.size() && i < b.Pixels.size(); ++i)
-    {
-        int distance = 0;
-        for (const int shift : {16, 8, 0})
-            distance += std::abs(int((a.Pixels[i] >> shift) & 0xFF) - int((b.Pixels[i] >> shift) & 0xFF));
-        changed += distance > 24 ? 1 : 0;
-    }
-    return changed;
 }
 
 size_t CountCovered(const CTestImage& image)
