@@ -17,12 +17,15 @@
 #include "Scene/MeshTestRecords.h"
 #include "TestDevice.h"
 #include "TestImageCompare.h"
+#include "TestingClock.h"
 
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -175,6 +178,7 @@ protected:
         Place(m_pBones[1], tilt * turn * Translation(0.0f, 0.0f, 0.5f));
     }
 
+    CTestingClock m_Clock;
     Storage::CDiskStorage m_Effects;
     Scene m_Scene;
     ComRef<IDirect3DTexture9> m_pTexture;
@@ -206,6 +210,7 @@ TEST_F(SkinnedBodiesTest, ProcessorAndShaderSkinningDrawTheBentBodyAlike)
     EXPECT_LT(CountChangedPixels(restOnProcessor, restOnShader), covered / 50) << log.Text();
 
     Bend();
+    m_Clock.SetTime(1.0);
     const CTestImage bentOnProcessor = Draw(onProcessor);
     const CTestImage bentOnShader = Draw(onShader);
     EXPECT_GT(CountChangedPixels(restOnProcessor, bentOnProcessor), covered / 5) << "the bone moved the skin";
