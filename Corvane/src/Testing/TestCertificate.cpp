@@ -18,26 +18,48 @@ std::string ReadWholeFile(const std::string& path)
     return bytes.str();
 }
 
-// The machine's ROOT certificates as the registry keeps them. Wine's "ROOT" system store is a
-// collection that forgets a deletion when it is closed; this store makes it stick.
+// The machine's trusted roots as this process sees them: the chain checks of this process use this
+// store, and what is added to it is kept in the registry.
 HCERTSTORE OpenTrustedRoots()
+{
+    return CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, "ROOT");
+}
+
+// The same roots as the registry keeps them. Wine's system store above forgets a deletion when it
+// is closed; deleting here makes it stick.
+HCERTSTORE OpenStoredRoots()
 {
     return CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_A, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, "ROOT");
 }
 
-// Deletes every certificate of the store whose subject is the given certificate's; with
-// keepEqual, that certificate itself stays.
-void DeleteSameSubject(HCERTSTORE store, PCCERT_CONTEXT certificate, bool keepEqual)
+enum class Roots
 {
-    std::vector<PCCERT_CONTEXT> doomed;
-    PCCERT_CONTEXT found = nullptr;
-    while ((found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_NAME,
-                                               &certificate->pCertInfo->Subject, found)) != nullptr)
-        if (!keepEqual || !CertCompareCertificate(X509_ASN_ENCODING, found->pCertInfo, certificate->pCertInfo))
-            doomed.push_back(CertDuplicateCertificateContext(found));
-    // Deleting frees the context it is given.
-    for (PCCERT_CONTEXT context : doomed)
-        CertDeleteCertificateFromStore(context);
+    TheCertificate,
+    OthersOfItsSubject,
+};
+
+// Deletes the certificate itself, or every other certificate of its subject, from both views of
+// the machine's roots.
+void DeleteRoots(PCCERT_CONTEXT certificate, Roots which)
+{
+    for (const HCERTSTORE store : {OpenStoredRoots(), OpenTrustedRoots()})
+    {
+        if (!store)
+            continue;
+        std::vector<PCCERT_CONTEXT> doomed;
+        PCCERT_CONTEXT found = nullptr;
+        while ((found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_NAME,
+                                                   &certificate->pCertInfo->Subject, found)) != nullptr)
+        {
+            const bool same = CertCompareCertificate(X509_ASN_ENCODING, found->pCertInfo, certificate->pCertInfo);
+            if (same == (which == Roots::TheCertificate))
+                doomed.push_back(CertDuplicateCertificateContext(found));
+        }
+        // Deleting frees the context it is given.
+        for (PCCERT_CONTEXT context : doomed)
+            CertDeleteCertificateFromStore(context);
+        CertCloseStore(store, 0);
+    }
 }
 }  // namespace
 
@@ -70,14 +92,14 @@ bool TrustCertificate(const std::vector<unsigned char>& der)
         CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()));
     if (!certificate)
         return false;
-    const HCERTSTORE store = OpenTrustedRoots();
+    // A run that was stopped half-way, or an earlier build, can have left a root of the same name;
+    // two of one name make the chain check pick either.
+    DeleteRoots(certificate, Roots::OthersOfItsSubject);
     BOOL added = FALSE;
-    if (store)
+    if (const HCERTSTORE store = OpenTrustedRoots())
     {
-        // A run that was stopped half-way, or an earlier build, can have left a root of the same
-        // name; two of one name make the chain check pick either.
-        DeleteSameSubject(store, certificate, true);
-        added = CertAddCertificateContextToStore(store, certificate, CERT_STORE_ADD_USE_EXISTING, nullptr);
+        added = CertAddCertificateContextToStore(store, certificate, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+        // The store keeps what was added only once it is closed.
         CertCloseStore(store, 0);
     }
     CertFreeCertificateContext(certificate);
@@ -86,19 +108,12 @@ bool TrustCertificate(const std::vector<unsigned char>& der)
 
 void DistrustCertificate(const std::vector<unsigned char>& der)
 {
-    const HCERTSTORE store = OpenTrustedRoots();
-    if (!store)
+    PCCERT_CONTEXT certificate =
+        CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()));
+    if (!certificate)
         return;
-    PCCERT_CONTEXT wanted = CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()));
-    if (wanted)
-    {
-        PCCERT_CONTEXT found =
-            CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, wanted, nullptr);
-        if (found)
-            CertDeleteCertificateFromStore(found);
-        CertFreeCertificateContext(wanted);
-    }
-    CertCloseStore(store, 0);
+    DeleteRoots(certificate, Roots::TheCertificate);
+    CertFreeCertificateContext(certificate);
 }
 
 bool TrustTestCertificate(const std::string& derPath)
