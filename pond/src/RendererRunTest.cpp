@@ -228,8 +228,13 @@ TEST_F(RendererRunTest, TestingShotsThroughOneCameraShowTheFishInAnotherPose)
     // look through the first one; the fade-in is over by frame 80, and 10 frames (0.4 s) later the
     // fish have swung their tails on.
     constexpr int kCameraCount = 5;
+    // Ninety frames of the whole pond take a while on a software rasteriser.
+    constexpr DWORD kLongRunMilliseconds = 400000;
     CTestFolder folder("RendererRunPoses");
-    ASSERT_EQ(RunRenderer("/TESTINGMODE=" + std::to_string(kCameraCount + 1) + ",80,2", folder.GetPath()), 0);
+    const CRendererProcess renderer("/TESTINGMODE=" + std::to_string(kCameraCount + 1) + ",80,2", folder.GetPath(),
+                                    kRendererPath);
+    ASSERT_TRUE(renderer.IsStarted());
+    ASSERT_EQ(renderer.WaitForExit(kLongRunMilliseconds), 0);
     D3DXIMAGE_INFO info = {};
     const std::vector<uint32_t> first = ReadPicture(Device(), folder.GetPath() + "\\Pondwick01.jpg", info);
     const std::vector<uint32_t> again = ReadPicture(Device(), folder.GetPath() + "\\Pondwick06.jpg", info);

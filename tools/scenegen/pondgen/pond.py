@@ -220,10 +220,10 @@ def build(image_sizes):
     scene.objects += _underwater_stones(materials["underwater stone"], rng)
     scene.objects.append(_water(materials["water"]))
     scene.objects += _waterlilies(materials["lily"], rng)
-    # Two fish hover just under the surface, swinging their tails: the koi is skinned on the
-    # processor, the goldfish (its body says so) by the vertex shader.
-    scene.objects += skinned_fish("Koi01", materials["koi"], placement((-550.0, -420.0, -70.0), 0.4), 440.0)
-    scene.objects += skinned_fish("Goldfish01", materials["goldfish"], placement((450.0, -380.0, -45.0), 2.6), 260.0,
+    # Two fish bask at the surface, their backs out of the water, swinging their tails: the koi
+    # is skinned on the processor, the goldfish (its body says so) by the vertex shader.
+    scene.objects += skinned_fish("Koi01", materials["koi"], placement((-550.0, -420.0, -30.0), 0.4), 600.0)
+    scene.objects += skinned_fish("Goldfish01", materials["goldfish"], placement((450.0, -380.0, -20.0), 2.6), 360.0,
                                   period=920, metadata='{"skinning": "gpu"}')
     # Two markers one metre apart give the scene's length unit.
     scene.objects.append(GeomObject("Dummy_meter01", translation((-500.0, -2600.0, 0.0))))
