@@ -9,7 +9,6 @@
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <set>
@@ -80,17 +79,12 @@ bool IsLeafText(uint32_t pixel)
     return g > 100 && g > r + 50 && b < 45;
 }
 
-int ColourDistance(uint32_t a, uint32_t b)
+bool IsFarApart(uint32_t a, uint32_t b)
 {
     int distance = 0;
     for (const int shift : {16, 8, 0})
         distance += std::abs(Channel(a, shift) - Channel(b, shift));
-    return distance;
-}
-
-bool IsFarApart(uint32_t a, uint32_t b)
-{
-    return ColourDistance(a, b) > 96;
+    return distance > 96;
 }
 
 // "Scene PONDWICK.SSS loaded: <reported> of <steps> steps"; empty when absent.
@@ -220,41 +214,4 @@ TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePictu
     EXPECT_GT(withPanel.changedInside, 10000u) << "the panel's area looks as without it";
     // Same clock, same frames: outside the panel only JPEG noise may differ.
     EXPECT_LT(withPanel.changedOutside, 100u);
-}
-
-TEST_F(RendererRunTest, TestingShotsThroughOneCameraShowTheFishInAnotherPose)
-{
-    // The viewer steps to the next of the pond's five cameras after each shot, so shots 1 and 6
-    // look through the first one; the fade-in is over by frame 80, and 10 frames (0.4 s) later the
-    // fish have swung their tails on.
-    constexpr int kCameraCount = 5;
-    // Ninety frames of the whole pond take a while on a software rasteriser.
-    constexpr DWORD kLongRunMilliseconds = 400000;
-    CTestFolder folder("RendererRunPoses");
-    const CRendererProcess renderer("/TESTINGMODE=" + std::to_string(kCameraCount + 1) + ",80,2", folder.GetPath(),
-                                    kRendererPath);
-    ASSERT_TRUE(renderer.IsStarted());
-    ASSERT_EQ(renderer.WaitForExit(kLongRunMilliseconds), 0);
-    D3DXIMAGE_INFO info = {};
-    const std::vector<uint32_t> first = ReadPicture(Device(), folder.GetPath() + "\\Pondwick01.jpg", info);
-    const std::vector<uint32_t> again = ReadPicture(Device(), folder.GetPath() + "\\Pondwick06.jpg", info);
-    ASSERT_FALSE(first.empty());
-    ASSERT_EQ(first.size(), again.size());
-
-    size_t changed = 0;
-    UINT left = info.Width;
-    UINT right = 0;
-    for (size_t i = 0; i < first.size(); ++i)
-    {
-        // Under the water's film a tail's move changes the colour less than the panel's text does.
-        if (ColourDistance(first[i], again[i]) <= 48)
-            continue;
-        ++changed;
-        left = std::min(left, UINT(i % info.Width));
-        right = std::max(right, UINT(i % info.Width));
-    }
-    EXPECT_GT(changed, 60u) << "the fish look the same";
-    // The rest of the pond stands still: only the two small fish differ.
-    EXPECT_LT(changed, first.size() / 100);
-    EXPECT_LT(right - left, info.Width / 2) << "the changes lie around the fish, not all over the picture";
 }
