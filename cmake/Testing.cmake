@@ -13,7 +13,8 @@ function(pondwick_add_test_program name)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no
              WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     # A test program that Wine ends early can still exit 0: only GoogleTest's own verdict counts.
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300
+    # The time limit only ends a hang: a busy machine took more than five minutes for UtilsTests.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600
                          PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]"
                          FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
 endfunction()

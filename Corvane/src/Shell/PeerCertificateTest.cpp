@@ -9,12 +9,7 @@
 
 namespace
 {
-// Made at build time in the test program's folder.
-const char kTrustedDer[] = "certificate\\localhost.der";
-const char kTrustedPem[] = "certificate\\localhost.pem";
-const char kUntrustedPem[] = "certificate\\untrusted.pem";
-
-std::string ReadFile(const char* path)
+std::string ReadFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -23,9 +18,9 @@ std::string ReadFile(const char* path)
 
 TEST(PeerCertificateTest, TrustsOnlyATrustedChainThatNamesTheHost)
 {
-    ASSERT_TRUE(TrustTestCertificate(kTrustedDer));
-    const std::string trusted = ReadFile(kTrustedPem);
-    const std::string untrusted = ReadFile(kUntrustedPem);
+    ASSERT_TRUE(TrustTestCertificate("localhost"));
+    const std::string trusted = ReadFile(TestCertificatePath("localhost.pem"));
+    const std::string untrusted = ReadFile(TestCertificatePath("untrusted.pem"));
     ASSERT_FALSE(trusted.empty());
     ASSERT_FALSE(untrusted.empty());
     const struct
@@ -46,7 +41,4 @@ TEST(PeerCertificateTest, TrustsOnlyATrustedChainThatNamesTheHost)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.trustedResult, IsPeerCertificateTrusted(c.chain, c.host)) << c.name;
-    // Another test's server presents a certificate of its own for "localhost": two trusted roots of
-    // one name make the chain check pick either.
-    DistrustCertificate(ReadDerCertificate(kTrustedDer));
 }

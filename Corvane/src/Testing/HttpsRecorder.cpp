@@ -94,7 +94,7 @@ std::string RecordedRequest::Header(const std::string& name) const
     return std::string();
 }
 
-CHttpsRecorder::CHttpsRecorder(const std::string& certificateName) : m_strCertificateName(certificateName)
+CHttpsRecorder::CHttpsRecorder(const std::string& certificateName)
 {
     const std::string unixFolder =
         std::string(PONDWICK_TEST_BUILD_FOLDER) + "/https-recorder-" + std::to_string(GetCurrentProcessId());
@@ -102,7 +102,7 @@ CHttpsRecorder::CHttpsRecorder(const std::string& certificateName) : m_strCertif
     std::error_code ignored;
     std::filesystem::remove_all(m_strFolder, ignored);
     std::filesystem::create_directories(m_strFolder);
-    TrustCertificate(ReadPemCertificate(WindowsPathOf(PONDWICK_TEST_CERTIFICATES) + "\\" + certificateName + ".pem"));
+    TrustTestCertificate(certificateName);
     // Wine runs a Linux program as it is, with its arguments untouched.
     if (!StartProcess(Quoted(PONDWICK_TEST_PYTHON) + " " + Quoted(PONDWICK_TEST_RECORDER) + " " +
                       Quoted(PONDWICK_TEST_CERTIFICATES) + " " + Quoted(certificateName) + " " + Quoted(unixFolder)))
@@ -123,7 +123,6 @@ CHttpsRecorder::CHttpsRecorder(const std::string& certificateName) : m_strCertif
 CHttpsRecorder::~CHttpsRecorder()
 {
     std::ofstream(m_strFolder + "\\stop").put('\n');
-    DistrustCertificate(ReadPemCertificate(WindowsPathOf(PONDWICK_TEST_CERTIFICATES) + "\\" + m_strCertificateName + ".pem"));
     // The recorder notices the stop file within a few of its polls.
     Sleep(200);
     std::error_code ignored;

@@ -1,6 +1,7 @@
 // A loopback HTTPS server of the test's own that records every request (tools/testservers). It runs
 // as a Linux process that Wine starts, with a certificate made at build time that the object adds
-// to the prefix's trusted roots for its life. Clients reach it as "localhost" on GetPort().
+// to the prefix's trusted roots (where it stays, see TestCertificate.h). Clients reach it as
+// "localhost" on GetPort().
 //   CHttpsRecorder recorder;
 //   ... post to GetServer() ...
 //   const auto requests = recorder.WaitForRequests(3);
@@ -48,6 +49,5 @@ public:
 
 private:
     std::string m_strFolder;
-    std::string m_strCertificateName;
     uint16_t m_uPort = 0;
 };

@@ -4,9 +4,10 @@
 
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -16,6 +17,22 @@ std::string ReadWholeFile(const std::string& path)
     std::stringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
+}
+
+// The certificate of the first certificate block of a PEM file; empty when the file cannot be read.
+std::vector<unsigned char> ReadPemCertificate(const std::string& pemPath)
+{
+    const std::string pem = ReadWholeFile(pemPath);
+    DWORD size = 0;
+    if (pem.empty() || !CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
+                                             nullptr, &size, nullptr, nullptr))
+        return {};
+    std::vector<unsigned char> der(size);
+    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size,
+                              nullptr, nullptr))
+        return {};
+    der.resize(size);
+    return der;
 }
 
 // The machine's trusted roots as this process sees them: the chain checks of this process use this
@@ -32,15 +49,9 @@ HCERTSTORE OpenStoredRoots()
     return CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_A, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, "ROOT");
 }
 
-enum class Roots
-{
-    TheCertificate,
-    OthersOfItsSubject,
-};
-
-// Deletes the certificate itself, or every other certificate of its subject, from both views of
-// the machine's roots.
-void DeleteRoots(PCCERT_CONTEXT certificate, Roots which)
+// Deletes every other certificate of the certificate's subject from both views of the machine's
+// roots.
+void DeleteOthersOfItsSubject(PCCERT_CONTEXT certificate)
 {
     for (const HCERTSTORE store : {OpenStoredRoots(), OpenTrustedRoots()})
     {
@@ -51,8 +62,7 @@ void DeleteRoots(PCCERT_CONTEXT certificate, Roots which)
         while ((found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_SUBJECT_NAME,
                                                    &certificate->pCertInfo->Subject, found)) != nullptr)
         {
-            const bool same = CertCompareCertificate(X509_ASN_ENCODING, found->pCertInfo, certificate->pCertInfo);
-            if (same == (which == Roots::TheCertificate))
+            if (!CertCompareCertificate(X509_ASN_ENCODING, found->pCertInfo, certificate->pCertInfo))
                 doomed.push_back(CertDuplicateCertificateContext(found));
         }
         // Deleting frees the context it is given.
@@ -60,28 +70,6 @@ void DeleteRoots(PCCERT_CONTEXT certificate, Roots which)
             CertDeleteCertificateFromStore(context);
         CertCloseStore(store, 0);
     }
-}
-}  // namespace
-
-std::vector<unsigned char> ReadDerCertificate(const std::string& derPath)
-{
-    const std::string bytes = ReadWholeFile(derPath);
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
-
-std::vector<unsigned char> ReadPemCertificate(const std::string& pemPath)
-{
-    const std::string pem = ReadWholeFile(pemPath);
-    DWORD size = 0;
-    if (pem.empty() || !CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER,
-                                             nullptr, &size, nullptr, nullptr))
-        return {};
-    std::vector<unsigned char> der(size);
-    if (!CryptStringToBinaryA(pem.c_str(), static_cast<DWORD>(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size,
-                              nullptr, nullptr))
-        return {};
-    der.resize(size);
-    return der;
 }
 
 bool TrustCertificate(const std::vector<unsigned char>& der)
@@ -92,9 +80,8 @@ bool TrustCertificate(const std::vector<unsigned char>& der)
         CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()));
     if (!certificate)
         return false;
-    // A run that was stopped half-way, or an earlier build, can have left a root of the same name;
-    // two of one name make the chain check pick either.
-    DeleteRoots(certificate, Roots::OthersOfItsSubject);
+    // Two roots of one name make the chain check pick either.
+    DeleteOthersOfItsSubject(certificate);
     BOOL added = FALSE;
     if (const HCERTSTORE store = OpenTrustedRoots())
     {
@@ -105,18 +92,17 @@ bool TrustCertificate(const std::vector<unsigned char>& der)
     CertFreeCertificateContext(certificate);
     return added != FALSE;
 }
+}  // namespace
 
-void DistrustCertificate(const std::vector<unsigned char>& der)
+std::string TestCertificatePath(const std::string& fileName)
 {
-    PCCERT_CONTEXT certificate =
-        CertCreateCertificateContext(X509_ASN_ENCODING, der.data(), static_cast<DWORD>(der.size()));
-    if (!certificate)
-        return;
-    DeleteRoots(certificate, Roots::TheCertificate);
-    CertFreeCertificateContext(certificate);
+    // Wine sees the Linux file system as drive Z:.
+    std::string path = std::string("Z:") + PONDWICK_TEST_CERTIFICATES + "/" + fileName;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
-bool TrustTestCertificate(const std::string& derPath)
+bool TrustTestCertificate(const std::string& name)
 {
-    return TrustCertificate(ReadDerCertificate(derPath));
+    return TrustCertificate(ReadPemCertificate(TestCertificatePath(name + ".pem")));
 }

@@ -1,22 +1,20 @@
-// Makes the test servers' certificates trusted in this Wine prefix, so that clients that verify
-// their peer (libcurl through Schannel, WinINet) accept a loopback server of the tests that
-// presents one under the host name "localhost".
+// The certificates of the tests' loopback servers (made at build time) and their trust in this Wine
+// prefix, so that clients that verify their peer (libcurl through Schannel, WinINet) accept a test
+// server that presents "localhost" or "elsewhere.invalid".
+//
+// Trusted roots stay trusted: a process's chain checks see the roots as they were when it first
+// checked a chain, so a root taken away and added again would be missed by a test program that
+// already checked one. Every test uses the same root for each name, and trusting it takes out the
+// roots of that name that an earlier build left.
 #pragma once
 
 #include <string>
-#include <vector>
 
-// The certificate of a DER file, or of the first certificate block of a PEM file; empty when the
-// file cannot be read.
-std::vector<unsigned char> ReadDerCertificate(const std::string& derPath);
-std::vector<unsigned char> ReadPemCertificate(const std::string& pemPath);
+// The Windows path of a file among the tests' certificates: "localhost.pem", "localhost.key",
+// "elsewhere.invalid.pem", "untrusted.pem" (a root for "localhost" that nobody trusts).
+std::string TestCertificatePath(const std::string& fileName);
 
-// Adds the certificate to the machine's ROOT store, taking out any other root of the same subject
-// that an earlier build or a stopped run left there, and closes the store, which keeps it. False
-// when the certificate is empty or the store cannot be used.
-bool TrustCertificate(const std::vector<unsigned char>& der);
-// Takes the certificate out of the machine's ROOT store again.
-void DistrustCertificate(const std::vector<unsigned char>& der);
-
-// TrustCertificate(ReadDerCertificate(derPath)).
-bool TrustTestCertificate(const std::string& derPath);
+// Adds the test certificate of that name ("localhost", "elsewhere.invalid") to the machine's trusted
+// roots, taking out any other root of the same subject, and keeps it there. False when the
+// certificate cannot be read or the store cannot be used.
+bool TrustTestCertificate(const std::string& name);

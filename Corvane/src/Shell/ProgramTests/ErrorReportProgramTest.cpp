@@ -153,13 +153,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_FALSE(Environment("PONDWICK_SMTP_PORT").empty()) << "run through smtp_server.py";
-        ASSERT_TRUE(TrustTestCertificate(Environment("PONDWICK_TEST_CERTIFICATE")));
-    }
-
-    // Other tests' servers present certificates of their own for "localhost".
-    static void TearDownTestSuite()
-    {
-        DistrustCertificate(ReadDerCertificate(Environment("PONDWICK_TEST_CERTIFICATE")));
+        ASSERT_TRUE(TrustTestCertificate("localhost"));
     }
 
     ErrorReportProgramTest() : m_Folder("ErrorReportRun")
