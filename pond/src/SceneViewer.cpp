@@ -31,6 +31,7 @@ bool CSceneViewer::Load(IDirect3DDevice9* device, TuningControl& tuning, Scene::
     m_pScene->Load(kScenePackName, this);
     m_pProgress = nullptr;
     m_pScene->RegisterTuning(&tuning, "Scene.");
+    m_SkinnedBodies.Attach(*m_pScene);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     LogPrint(GlobalLog, "Scene %s loaded: %d of %d steps in %.2f s\n", kScenePackName, m_iProgressCount, steps, seconds);
 
@@ -78,6 +79,7 @@ void CSceneViewer::Release()
 {
     if (!m_pScene)
         return;
+    m_SkinnedBodies.Release();
     m_pScene.reset();
     m_Cameras.clear();
     EffectManager::DestroyInstance();

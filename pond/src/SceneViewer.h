@@ -1,6 +1,7 @@
 // The pond scene on screen until the pond's own logic exists: loads the scene pack of the
 // renderer's resources (a file of the same name in the program folder wins), registers its tuning
-// parameters, draws it through one of its cameras and steps from camera to camera. The application
+// parameters, skins its fish and swings their tails, draws it through one of its cameras and steps
+// from camera to camera. The application
 // calls Load once the device exists, Render inside its frame and Release before the device goes.
 //
 //   CSceneViewer viewer;
@@ -11,6 +12,7 @@
 #pragma once
 
 #include "Engine/Scene/Scene.h"
+#include "SkinnedBodies.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,12 +48,14 @@ public:
     void Release();
 
     Scene* GetScene() const { return m_pScene.get(); }
+    const CSkinnedBodies& GetSkinnedBodies() const { return m_SkinnedBodies; }
     int32_t GetProgressCount() const { return m_iProgressCount; }
 
     void OnSceneLoadingProgress(int32_t step, int32_t stepCount) override;
 
 private:
     std::unique_ptr<Scene> m_pScene;
+    CSkinnedBodies m_SkinnedBodies;
     std::vector<Camera*> m_Cameras;
     size_t m_uCamera = 0;
     int32_t m_iProgressCount = 0;
