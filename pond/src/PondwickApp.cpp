@@ -4,6 +4,7 @@
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Utils/Node.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -12,6 +13,8 @@ constexpr float kFadeInSeconds = 3.0f;
 constexpr float kFrameRateCap = 60.0f;
 constexpr float kHalfPi = 1.5707963f;
 constexpr uint32_t kBytesPerMiB = 1024 * 1024;
+// The loading screen's share of the sounds: their loader reports every 100000 bytes.
+constexpr uint32_t kSoundLoadingSteps = 106;
 }  // namespace
 
 CPondwickApp::CPondwickApp(std::string commandLine, IShellSystem& system)
@@ -22,6 +25,8 @@ CPondwickApp::CPondwickApp(std::string commandLine, IShellSystem& system)
     m_strWallpaperTitle = m_strProductName + " 3D Animated Wallpaper";
     m_strProductId = "pondwick";
     m_strVersion = "2.1";
+    // The pond has no widescreen emulation key.
+    m_bNoWidescreenHotKey = true;
     Pacing().SetMaxFrameRate(kFrameRateCap);
 }
 
@@ -45,7 +50,12 @@ void CPondwickApp::SetDefaultSettings()
 
 HRESULT CPondwickApp::InitScene()
 {
-    return m_Viewer.Load(Devices().GetDevice(), Tuning()) ? S_OK : E_FAIL;
+    const auto expectSteps = [this](int32_t sceneSteps) {
+        m_nLoadingStepCount = static_cast<uint32_t>(std::max(sceneSteps, 0));
+        if (Settings().GetInt("DisableSound") == 0)
+            m_nLoadingStepCount += kSoundLoadingSteps;
+    };
+    return m_Viewer.Load(Devices().GetDevice(), Tuning(), this, expectSteps) ? S_OK : E_FAIL;
 }
 
 void CPondwickApp::InitSounds()

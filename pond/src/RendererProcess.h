@@ -4,12 +4,16 @@
 #pragma once
 
 #include "Engine/Utils/Registry.h"
+#include "ScopedRegistryText.h"
 
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace RendererTest
 {
@@ -39,6 +43,20 @@ inline bool FileExists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The log has the lines in this order, each after the one before.
+inline ::testing::AssertionResult HasLinesInOrder(const std::string& log, const std::vector<const char*>& lines)
+{
+    size_t position = 0;
+    for (const char* line : lines)
+    {
+        const size_t found = log.find(line, position);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "missing or out of order: " << line << "\n" << log;
+        position = found + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Waits, checking every 50 ms, until the condition holds; false when it did not within the limit.
 template <class Condition>
 bool WaitUntil(Condition condition, DWORD limitMilliseconds = kRunLimitMilliseconds)
@@ -51,36 +69,6 @@ bool WaitUntil(Condition condition, DWORD limitMilliseconds = kRunLimitMilliseco
     }
     return condition();
 }
-
-// A value of the maker's key (or of the product key) for the life of the object; the value that
-// was there before, or none, comes back afterwards.
-class CScopedRegistryText
-{
-public:
-    CScopedRegistryText(const char* key, const char* name, const char* text) : m_Key(key), m_Name(name)
-    {
-        m_bHadValue = SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, m_Key, m_Name, m_Previous, true));
-        if (text)
-            RegistryWriteString(HKEY_LOCAL_MACHINE, m_Key, m_Name, text, true);
-        else
-            RegistryDeleteValue(HKEY_LOCAL_MACHINE, m_Key, m_Name, true);
-    }
-    ~CScopedRegistryText()
-    {
-        if (m_bHadValue)
-            RegistryWriteString(HKEY_LOCAL_MACHINE, m_Key, m_Name, m_Previous, true);
-        else
-            RegistryDeleteValue(HKEY_LOCAL_MACHINE, m_Key, m_Name, true);
-    }
-    CScopedRegistryText(const CScopedRegistryText&) = delete;
-    CScopedRegistryText& operator=(const CScopedRegistryText&) = delete;
-
-private:
-    std::string m_Key;
-    std::string m_Name;
-    std::string m_Previous;
-    bool m_bHadValue = false;
-};
 
 class CRendererProcess
 {

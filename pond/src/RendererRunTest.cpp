@@ -1,7 +1,7 @@
 // Runs the renderer program itself in the virtual display: a testing session must leave its log
 // lines in order and two real pictures, and end with exit code 0. A build whose control file
 // switches the tuning panel on must show the panel over the same picture.
-#include "Engine/Utils/ComRef.h"
+#include "RendererPictures.h"
 #include "RendererProcess.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
@@ -9,6 +9,7 @@
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <regex>
 #include <set>
@@ -19,33 +20,6 @@ using namespace RendererTest;
 namespace
 {
 const char kTuningPanelRendererPath[] = "..\\testbin\\PondwickTuningPanel.exe";
-
-// The picture's pixels as 0x00RRGGBB, row by row, read back through D3DX; empty when unreadable.
-std::vector<uint32_t> ReadPicture(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE_INFO& info)
-{
-    std::vector<uint32_t> pixels;
-    if (FAILED(D3DXGetImageInfoFromFileA(path.c_str(), &info)))
-        return pixels;
-    ComRef<IDirect3DSurface9> surface;
-    if (FAILED(device->CreateOffscreenPlainSurface(info.Width, info.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                                   &surface, nullptr)))
-        return pixels;
-    D3DLOCKED_RECT locked = {};
-    if (SUCCEEDED(D3DXLoadSurfaceFromFileA(surface.Get(), nullptr, nullptr, path.c_str(), nullptr, D3DX_FILTER_NONE, 0,
-                                           nullptr)) &&
-        SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-    {
-        pixels.reserve(size_t(info.Width) * info.Height);
-        for (UINT y = 0; y < info.Height; ++y)
-        {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-            for (UINT x = 0; x < info.Width; ++x)
-                pixels.push_back(row[x] & 0x00FFFFFFu);
-        }
-        surface->UnlockRect();
-    }
-    return pixels;
-}
 
 // The number of distinct colours in the picture (sampled on a grid).
 size_t CountColours(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE_INFO& info)
@@ -58,11 +32,6 @@ size_t CountColours(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE
             colours.insert(pixels[size_t(y) * info.Width + x] & 0x00F0F0F0u);
     }
     return colours.size();
-}
-
-int Channel(uint32_t pixel, int shift)
-{
-    return int((pixel >> shift) & 0xFF);
 }
 
 // Pixels of the panel's warm text (branch names and the cursor path: much more red than green or
@@ -79,12 +48,11 @@ bool IsLeafText(uint32_t pixel)
     return g > 100 && g > r + 50 && b < 45;
 }
 
-bool IsFarApart(uint32_t a, uint32_t b)
+// The logo's golden name, as it shows half faded over the pond.
+bool IsGold(uint32_t pixel)
 {
-    int distance = 0;
-    for (const int shift : {16, 8, 0})
-        distance += std::abs(Channel(a, shift) - Channel(b, shift));
-    return distance > 96;
+    const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
+    return r > 110 && r > b + 60 && g > b + 30 && r >= g;
 }
 
 // "Scene PONDWICK.SSS loaded: <reported> of <steps> steps"; empty when absent.
@@ -170,6 +138,13 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     EXPECT_GT(std::stoi(loaded[2]), 50);
     for (const char* word : {"FAILED", "ERROR", "Messages on load"})
         EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+    // The loading screen expects the scene's steps and a fixed share for the sounds, which report
+    // by their own bytes: the count that missed is logged once the loading is over.
+    static const std::regex indexLine("Loading index: ([0-9]+) of ([0-9]+) \\(diff\\. (-?[0-9]+)\\)");
+    std::smatch index;
+    ASSERT_TRUE(std::regex_search(log, index, indexLine)) << log;
+    EXPECT_EQ(std::stoi(loaded[2]) + 106, std::stoi(index[2])) << index[0];
+    EXPECT_EQ(std::stoi(index[1]) - std::stoi(index[2]), std::stoi(index[3])) << index[0];
 
     size_t colours[2] = {};
     std::vector<uint32_t> pictures[2];
@@ -190,6 +165,34 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     for (size_t i = 0; i < pictures[0].size() && i < pictures[1].size(); ++i)
         changed += IsFarApart(pictures[0][i], pictures[1][i]) ? 1 : 0;
     EXPECT_GT(changed, pictures[0].size() / 4) << "the two shots show the same view";
+
+    // The first shot is taken while the loading screen's last frame still fades out over the pond:
+    // the logo's golden name above the middle and the full progress line at 499 of 600 lines.
+    D3DXIMAGE_INFO info = {};
+    D3DXGetImageInfoFromFileA((folder.GetPath() + "\\Pondwick01.jpg").c_str(), &info);
+    size_t gold[2] = {};
+    for (int shot = 0; shot < 2 && !pictures[shot].empty(); ++shot)
+    {
+        for (UINT y = info.Height / 4; y < info.Height / 2; ++y)
+        {
+            for (UINT x = info.Width / 4; x < info.Width * 3 / 4; ++x)
+                gold[shot] += IsGold(pictures[shot][size_t(y) * info.Width + x]) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(gold[0], 2000u) << "no logo over the first shot";
+    EXPECT_GT(gold[0], gold[1] * 3) << "the logo is still there in the second shot";
+    if (!pictures[0].empty())
+    {
+        // The line begins inside the row above; the first whole row lies below it.
+        const UINT line = static_cast<UINT>(499.0f / 600.0f * info.Height) + 1;
+        int brighter = 0;
+        for (UINT x = info.Width * 340 / 800; x < info.Width * 460 / 800; ++x)
+        {
+            const auto brightness = [&](UINT y) { return Channel(pictures[0][size_t(y) * info.Width + x], 8); };
+            brighter += brightness(line) > brightness(line - 8) + 30 && brightness(line) > brightness(line + 8) + 30;
+        }
+        EXPECT_GT(brighter, static_cast<int>(info.Width * 100 / 800)) << "no progress line in the first shot";
+    }
 }
 
 TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePicture)
@@ -210,8 +213,37 @@ TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePictu
 
     const PanelCounts withPanel = CountPanelPixels(panel, plain, panelInfo.Width);
     EXPECT_GT(withPanel.warm, 200u) << "no branch or path text";
-    EXPECT_GT(withPanel.leaf, 200u) << "no leaf text";
+    // The loading picture still fades out over this shot and tints the panel's lines a little.
+    EXPECT_GT(withPanel.leaf, 100u) << "no leaf text";
     EXPECT_GT(withPanel.changedInside, 10000u) << "the panel's area looks as without it";
     // Same clock, same frames: outside the panel only JPEG noise may differ.
     EXPECT_LT(withPanel.changedOutside, 100u);
+}
+
+TEST_F(RendererRunTest, EveryGraphicsQualityStartsAndDraws)
+{
+    for (int quality = 0; quality <= 4; ++quality)
+    {
+        SCOPED_TRACE(quality);
+        CTestFolder folder("RendererRunQuality" + std::to_string(quality));
+        const CScopedRegistryText logFolder(kMakerKey, "LogsRootDir", FullPath(folder.GetPath()).c_str());
+        const std::string setting = "2: " + std::to_string(quality);
+        const CScopedRegistryText qualitySetting(kProductKey, "GraphicsQuality", setting.c_str());
+        ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", folder.GetPath()), 0);
+
+        const std::string log = ReadText(folder.GetPath() + "\\Pondwick.log");
+        const std::string qualityLine = "Setting graphics quality: " + std::to_string(quality);
+        const size_t logged = log.find(qualityLine);
+        ASSERT_NE(logged, std::string::npos) << log;
+        EXPECT_TRUE(std::isspace(static_cast<unsigned char>(log[logged + qualityLine.size()]))) << log;
+        for (const char* line : {"Monitor ", "Supported texture formats for ", "Sound initialization completed"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_FALSE(FindScenePackLine(log).empty()) << log;
+        for (const char* word : {"FAILED", "ERROR", "Error in "})
+            EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+
+        D3DXIMAGE_INFO info = {};
+        EXPECT_GT(CountColours(Device(), folder.GetPath() + "\\Pondwick02.jpg", info), 40u)
+            << "no textured scene at quality " << quality;
+    }
 }

@@ -14,7 +14,8 @@ CSceneViewer::~CSceneViewer()
     Release();
 }
 
-bool CSceneViewer::Load(IDirect3DDevice9* device, TuningControl& tuning)
+bool CSceneViewer::Load(IDirect3DDevice9* device, TuningControl& tuning, Scene::CLoadingProgressHandler* progress,
+                        const std::function<void(int32_t)>& onParsed)
 {
     Release();
     // Where the platform's D3DX lacks the optimiser, the meshes keep the pack's order.
@@ -24,8 +25,13 @@ bool CSceneViewer::Load(IDirect3DDevice9* device, TuningControl& tuning)
     m_pScene = std::make_unique<Scene>(device);
     m_iProgressCount = 0;
     const int32_t steps = m_pScene->ParseScenePack(kScenePackName);
+    if (onParsed)
+        onParsed(steps);
+    m_pProgress = progress;
     m_pScene->Load(kScenePackName, this);
+    m_pProgress = nullptr;
     m_pScene->RegisterTuning(&tuning, "Scene.");
+    m_SkinnedBodies.Attach(*m_pScene);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     LogPrint(GlobalLog, "Scene %s loaded: %d of %d steps in %.2f s\n", kScenePackName, m_iProgressCount, steps, seconds);
 
@@ -73,12 +79,15 @@ void CSceneViewer::Release()
 {
     if (!m_pScene)
         return;
+    m_SkinnedBodies.Release();
     m_pScene.reset();
     m_Cameras.clear();
     EffectManager::DestroyInstance();
 }
 
-void CSceneViewer::OnSceneLoadingProgress(int32_t, int32_t)
+void CSceneViewer::OnSceneLoadingProgress(int32_t step, int32_t stepCount)
 {
     ++m_iProgressCount;
+    if (m_pProgress)
+        m_pProgress->OnSceneLoadingProgress(step, stepCount);
 }

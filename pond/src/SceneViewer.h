@@ -1,6 +1,7 @@
 // The pond scene on screen until the pond's own logic exists: loads the scene pack of the
 // renderer's resources (a file of the same name in the program folder wins), registers its tuning
-// parameters, draws it through one of its cameras and steps from camera to camera. The application
+// parameters, skins its fish and swings their tails, draws it through one of its cameras and steps
+// from camera to camera. The application
 // calls Load once the device exists, Render inside its frame and Release before the device goes.
 //
 //   CSceneViewer viewer;
@@ -11,8 +12,10 @@
 #pragma once
 
 #include "Engine/Scene/Scene.h"
+#include "SkinnedBodies.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,8 +33,10 @@ public:
     ~CSceneViewer();
 
     // Parses and loads the pack on the device and binds its tuning parameters under "Scene.".
-    // False, with the scene's own log lines, when the pack has no step to load.
-    bool Load(IDirect3DDevice9* device, TuningControl& tuning);
+    // Once parsed, onParsed learns the number of loading steps; every loaded item is reported to
+    // progress too. False, with the scene's own log lines, when the pack has no step to load.
+    bool Load(IDirect3DDevice9* device, TuningControl& tuning, Scene::CLoadingProgressHandler* progress = nullptr,
+              const std::function<void(int32_t)>& onParsed = {});
     // The scene's frame through the current camera; nothing without a scene.
     void Render();
     // The next camera of the scene in name order, after the last the first again.
@@ -43,15 +48,18 @@ public:
     void Release();
 
     Scene* GetScene() const { return m_pScene.get(); }
+    const CSkinnedBodies& GetSkinnedBodies() const { return m_SkinnedBodies; }
     int32_t GetProgressCount() const { return m_iProgressCount; }
 
     void OnSceneLoadingProgress(int32_t step, int32_t stepCount) override;
 
 private:
     std::unique_ptr<Scene> m_pScene;
+    CSkinnedBodies m_SkinnedBodies;
     std::vector<Camera*> m_Cameras;
     size_t m_uCamera = 0;
     int32_t m_iProgressCount = 0;
+    Scene::CLoadingProgressHandler* m_pProgress = nullptr;
     uint32_t m_uTestingFrames = 0;
     uint32_t m_uTestingShot = 1;
 };

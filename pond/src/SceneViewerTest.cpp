@@ -1,15 +1,19 @@
 // The scene viewer over the pond scene pack and the pond's effects: every step of the load is
 // reported, the effects compile without a complaint, the two first cameras show two different
-// textured pictures, and an edit of the lamp's tuning changes the picture.
+// textured pictures, an edit of the lamp's tuning changes the picture, and the fish swing their
+// tails.
 #include "SceneViewer.h"
 
 #include "Engine/Scene/Camera.h"
+#include "Engine/Scene/GeomObject.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/TuningControl.h"
 
 #include "LogCapture.h"
 #include "TestDevice.h"
+#include "TestImageCompare.h"
+#include "TestingClock.h"
 
 #include <gtest/gtest.h>
 
@@ -58,20 +62,6 @@ size_t CountColours(const CTestImage& image)
             colours.insert(image.Pixel(x, y) & 0x00F0F0F0u);
     return colours.size();
 }
-
-// Pixels whose colour differs by more than a little.
-size_t CountChangedPixels(const CTestImage& a, const CTestImage& b)
-{
-    size_t changed = 0;
-    for (size_t i = 0; i < a.Pixels.size() && i < b.Pixels.size(); ++i)
-    {
-        int distance = 0;
-        for (const int shift : {16, 8, 0})
-            distance += std::abs(int((a.Pixels[i] >> shift) & 0xFF) - int((b.Pixels[i] >> shift) & 0xFF));
-        changed += distance > 24 ? 1 : 0;
-    }
-    return changed;
-}
 }  // namespace
 
 TEST_F(SceneViewerTest, ThePondLoadsWholeAndShowsTwoDifferentTexturedViews)
@@ -111,6 +101,33 @@ TEST_F(SceneViewerTest, TheLampsTuningLeavesExistAndAnEditChangesThePicture)
     m_Tuning.ApplyBindings("Scene.Omni01.AttenuationConst");
     const CTestImage dimmer = Draw();
     EXPECT_GT(CountChangedPixels(before, dimmer), before.Pixels.size() / 10) << "a weaker lamp darkens the pond";
+}
+
+TEST_F(SceneViewerTest, TheFishAreSkinnedTheWayTheirBodiesAskAndSwingTheirTails)
+{
+    CTestingClock clock(10.0);
+    const CLogCapture log;
+    ASSERT_TRUE(m_Viewer.Load(Device(), m_Tuning));
+    Scene* const scene = m_Viewer.GetScene();
+    EXPECT_EQ(1u, m_Viewer.GetSkinnedBodies().GetCount(CSkinnedBodies::ESkinning::Processor));
+    EXPECT_EQ(1u, m_Viewer.GetSkinnedBodies().GetCount(CSkinnedBodies::ESkinning::Shader));
+    GeomObject* const koi = scene->FindGeomObject("Koi01_Body");
+    GeomObject* const goldfish = scene->FindGeomObject("Goldfish01_Body");
+    ASSERT_NE(nullptr, koi);
+    ASSERT_NE(nullptr, goldfish);
+    EXPECT_NE(nullptr, koi->FindModifier("SkeletalAnimationModifier"));
+    EXPECT_TRUE(goldfish->IsSkinned());
+    EXPECT_TRUE(scene->FindObject("Koi01_Bone04", Object::kObject)->IsAnimationPlaying(false));
+
+    const CTestImage first = Draw();
+    clock.SetTime(10.4);
+    const CTestImage later = Draw();
+    const size_t changed = CountChangedPixels(first, later);
+    // The fish are small in the test's picture: their tails cover a few pixels.
+    EXPECT_GT(changed, 4u) << "the tails swing";
+    EXPECT_LT(changed, first.Pixels.size() / 50) << "nothing but the fish moves";
+    for (const char* word : {"FAILED", "ERROR", "Error"})
+        EXPECT_FALSE(log.Contains(word)) << word << "\n" << log.Text();
 }
 
 TEST_F(SceneViewerTest, WithoutAPackTheViewerDrawsNothingAndGoesOn)

@@ -14,20 +14,6 @@ namespace
 {
 const char kWaitingProgramPath[] = "..\\Corvane\\Shell\\ShellWaitingProgram.exe";
 
-// The lines in this order, each after the one before.
-::testing::AssertionResult HasLinesInOrder(const std::string& log, const std::vector<const char*>& lines)
-{
-    size_t position = 0;
-    for (const char* line : lines)
-    {
-        const size_t found = log.find(line, position);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing or out of order: " << line << "\n" << log;
-        position = found + 1;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // A control of the window shows exactly the text.
 bool HasChildWithText(HWND window, const std::string& text)
 {
@@ -198,4 +184,23 @@ TEST_F(ScreensaverRunTest, ErrorReportSwitchOffersTheReportAndLeavesTheLogOfTheF
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(200, BN_CLICKED), 0);
     EXPECT_EQ(1, renderer.WaitForExit());
     EXPECT_EQ(failedRun, ReadText(LogPath())) << "the report instance opens no log of its own";
+}
+
+TEST_F(ScreensaverRunTest, CloseDuringLoadingEndsTheProgramAtOnceWithoutABox)
+{
+    const CRendererProcess renderer("", m_strFolder);
+    ASSERT_TRUE(renderer.IsStarted());
+    // The window exists before the scene loads; nothing takes the close from the queue before the
+    // loading screen's first report does.
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (window = renderer.FindMainWindow()) != nullptr || !renderer.IsRunning(); }));
+    ASSERT_NE(nullptr, window) << ReadText(LogPath());
+    PostMessageA(window, WM_CLOSE, 0, 0);
+
+    // An error box would keep the process until a person answered it.
+    EXPECT_EQ(0, renderer.WaitForExit());
+    const std::string log = ReadText(LogPath());
+    EXPECT_NE(std::string::npos, log.find("Window closed while loading")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Scene PONDWICK.SSS loaded")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Deleting resources")) << "nothing is cleaned up\n" << log;
 }

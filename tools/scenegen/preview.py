@@ -19,6 +19,11 @@ import numpy as np
 from PIL import Image
 
 
+# Skinned vertex formats hold three blend weights and four blend indices after the position.
+SKINNED_BITS = 0x100C
+BONE_VALUES = 7
+
+
 class Material:
     def __init__(self, name):
         self.name = name
@@ -60,10 +65,15 @@ def read_description(path):
             elif key == "texture":
                 material.maps[map_kind][0] = args[0]
             elif key in ("object", "light", "camera"):
-                current = {"kind": key, "name": args[0], "matrix": np.identity(4), "meshes": []}
+                current = {"kind": key, "name": args[0], "matrix": np.identity(4), "meshes": [], "parent": None,
+                           "framed": False}
                 {"object": objects, "light": lights, "camera": cameras}[key].append(current)
-            elif key == "frame" and isinstance(current, dict):
+            elif key == "frame" and isinstance(current, dict) and not current["framed"]:
+                # The first key is the rest pose.
                 current["matrix"] = np.array([float(a) for a in args[1:17]]).reshape(4, 4)
+                current["framed"] = True
+            elif key == "parent" and isinstance(current, dict):
+                current["parent"] = args[0]
             elif key == "projection":
                 current["projection"] = np.array([float(a) for a in args]).reshape(4, 4)
             elif key == "diffuse" and isinstance(current, dict):
@@ -72,12 +82,32 @@ def read_description(path):
                 mesh = {"material": args[0], "format": int(args[1], 0), "vertices": [], "indices": []}
                 current["meshes"].append(mesh)
             elif key == "vertex":
-                mesh["vertices"].append([float(a) for a in args])
+                values = [float(a) for a in args]
+                if mesh["format"] & SKINNED_BITS:
+                    values = values[:3] + values[3 + BONE_VALUES:]  # drawn at rest: the bone data go
+                mesh["vertices"].append(values)
             elif key == "indices":
                 mesh["indices"].extend(int(a) for a in args)
             elif key == "environment":
                 ambient = np.array([float(a) for a in args])
+    _place_under_parents(objects + lights + cameras)
     return images, materials, objects, lights, cameras, ambient
+
+
+def _place_under_parents(items):
+    """World matrices: each item's own matrix under its parent's world."""
+    by_name = {item["name"]: item for item in items}
+    local = {item["name"]: item["matrix"] for item in items}
+
+    def world(item, depth=0):
+        parent = by_name.get(item["parent"])
+        if parent is None or depth > len(items):
+            return local[item["name"]]
+        return local[item["name"]] @ world(parent, depth + 1)
+
+    worlds = [world(item) for item in items]
+    for item, matrix in zip(items, worlds):
+        item["matrix"] = matrix
 
 
 class Texture:

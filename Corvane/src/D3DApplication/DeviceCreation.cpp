@@ -340,8 +340,7 @@ void CDeviceSetup::FinishCreation(const CMonitorWindows& windows, D3DDEVTYPE typ
     if (CMouseDevice* const mouse = GetMouseDevice())
         mouse->Acquire();
     m_pd3dDevice->GetDeviceCaps(&m_DeviceCaps);
-    m_fScreenScaleX = m_PresentParams.BackBufferWidth * kScreenScaleX;
-    m_fScreenScaleY = m_PresentParams.BackBufferHeight * kScreenScaleY;
+    TakeScreenScale();
 
     const char* adapterDescription = m_Adapters.Get(selected).d3dAdapterIdentifier.Description;
     const std::string description = DescribeDevice(type, mode.dwBehavior, adapterDescription);
@@ -401,4 +400,10 @@ void CDeviceSetup::PrepareMultiMonitorTargets(const CMonitorWindows& windows, ID
     result = m_pd3dDevice->SetRenderTarget(0, backBuffer.Get());
     if (FAILED(result))
         LogPrint(GlobalLog, "ERROR: Failed to set render target for main chain: %s\n", GetErrorName(result));
+}
+
+void CDeviceSetup::TakeScreenScale()
+{
+    m_fScreenScaleX = m_PresentParams.BackBufferWidth * kScreenScaleX;
+    m_fScreenScaleY = m_PresentParams.BackBufferHeight * kScreenScaleY;
 }

@@ -34,6 +34,7 @@ void CDeviceSetup::UseDevice(IDirect3DDevice9* device, const D3DPRESENT_PARAMETE
 {
     m_pd3dDevice = ComRef<IDirect3DDevice9>(device);
     m_PresentParams = params;
+    TakeScreenScale();
     ComRef<IDirect3DSurface9> backBuffer;
     if (device && SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer)
         backBuffer->GetDesc(&m_BackBufferDesc);

@@ -36,7 +36,8 @@ void CFramePacer::SleepPrecise(DWORD milliseconds) const
 
 void CFramePacer::FollowRefreshRate(uint32_t refreshRate)
 {
-    m_fMaxFrameRate = FrameRateCapForRefreshRate(refreshRate);
+    m_fDefaultFrameRate = FrameRateCapForRefreshRate(refreshRate);
+    m_fMaxFrameRate = m_fDefaultFrameRate;
     m_fRefreshRate = static_cast<float>(refreshRate);
 }
 

@@ -8,6 +8,7 @@
 #include "Engine/Scene/Mesh.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Utils/Log.h"
+#include "Scene/SkinVertices.h"
 
 #include <cstring>
 
@@ -28,6 +29,28 @@ D3DXMATRIX ComposeRestMatrix(const Object* object)
 }
 }  // namespace
 
+Mesh::SBoneWeights BoneStreamRecord(const Mesh::SBoneWeights& record, uint32_t boneCount)
+{
+    // A slot beyond the bones has no palette rows: it counts as no influence.
+    Mesh::SBoneWeights known = record;
+    for (uint8_t& index : known.indices)
+        index = index < boneCount ? index : Mesh::kNoBone;
+    std::vector<float> weights;
+    std::vector<uint32_t> indices;
+    ReadInfluences(known, weights, indices);
+    // The shader reads the fourth weight as 1 less the other three, so the weights are stored as
+    // the processor skinning uses them: normalised, the influences first, the empty ones with
+    // weight 0 on palette slot 0.
+    Mesh::SBoneWeights stream = {{0, 0, 0}, {0, 0, 0, 0}};
+    for (size_t n = 0; n < indices.size(); ++n)
+    {
+        stream.indices[n] = static_cast<uint8_t>(indices[n]);
+        if (n < 3)
+            stream.weights[n] = weights[n];
+    }
+    return stream;
+}
+
 void Mesh::CreateBoneInfoBuffer()
 {
     const uint32_t bytes = static_cast<uint32_t>(m_BoneData.size()) * kBoneRecordBytes;
@@ -39,16 +62,7 @@ void Mesh::CreateBoneInfoBuffer()
     uint8_t* const out = m_pBoneInfoBuffer->GetData(true);
     for (size_t v = 0; v < m_BoneData.size(); ++v)
     {
-        SBoneWeights record = m_BoneData[v];
-        for (int k = 0; k < 4; ++k)
-        {
-            // A slot beyond the bones has no palette rows: it counts as no influence.
-            const uint8_t index = m_BoneData[v].indices[k];
-            const bool empty = IsEmptyInfluence(index) || index >= m_Bones.size();
-            record.indices[k] = empty ? 0 : m_BoneData[v].indices[k];
-            if (k < 3 && empty)
-                record.weights[k] = 0.0f;
-        }
+        const SBoneWeights record = BoneStreamRecord(m_BoneData[v], static_cast<uint32_t>(m_Bones.size()));
         std::memcpy(out + v * kBoneRecordBytes, &record, kBoneRecordBytes);
     }
 }

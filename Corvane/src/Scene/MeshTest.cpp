@@ -142,7 +142,10 @@ TEST_F(MeshTest, TheBoneStreamZeroesEmptyInfluencesAndThoseBeyondTheBones)
     std::memcpy(&first, mesh.GetBoneInfoBuffer()->GetLocalCopy(), sizeof(first));
     EXPECT_EQ(0, first.indices[2]);
     EXPECT_EQ(0.0f, first.weights[2]);
-    EXPECT_FLOAT_EQ(0.25f, first.weights[1]);
+    // 0.5 and 0.25 on two bones, normalised as the processor skinning does: the shader's fourth
+    // weight (1 less the three) is then 0.
+    EXPECT_FLOAT_EQ(2.0f / 3.0f, first.weights[0]);
+    EXPECT_FLOAT_EQ(1.0f / 3.0f, first.weights[1]);
     Mesh::SBoneWeights last;
     std::memcpy(&last, mesh.GetBoneInfoBuffer()->GetLocalCopy() + 2 * sizeof(last), sizeof(last));
     EXPECT_EQ(0, last.indices[0]) << "slot 2 of two bones";

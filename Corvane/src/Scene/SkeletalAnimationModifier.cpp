@@ -74,6 +74,7 @@ Object* SkeletalAnimationModifier::GetBone(int32_t index) const
 void SkeletalAnimationModifier::Bind(GeomObject* object)
 {
     m_bBound = true;
+    m_bSkinPending = true;
     m_bSkinnable = true;
     m_Meshes.clear();
     std::fill(m_BoneObjects.begin(), m_BoneObjects.end(), nullptr);
@@ -184,8 +185,7 @@ void SkeletalAnimationModifier::Apply(Object* object)
     if (!object || object->GetType() != Object::kGeomObject)
         return;
     GeomObject& geometry = static_cast<GeomObject&>(*object);
-    const bool bound = NeedsBinding(geometry);
-    if (bound)
+    if (NeedsBinding(geometry))
         Bind(&geometry);
     if (!m_bEnabled || !m_bSkinnable)
         return;
@@ -195,10 +195,11 @@ void SkeletalAnimationModifier::Apply(Object* object)
     geometry.SetWorldMatrix(identity);
     if (geometry.IsStatic())
         geometry.MakeDynamic();
-    // Right after binding the buffers still hold the object's own vertices, which the identity
-    // world would draw in the wrong place: skin them at once.
-    if (!bound && m_UpdateTimer.GetTime() < kUpdateInterval)
+    // Right after binding (here or by the owner) the buffers still hold the object's own
+    // vertices, which the identity world would draw in the wrong place: skin them at once.
+    if (!m_bSkinPending && m_UpdateTimer.GetTime() < kUpdateInterval)
         return;
+    m_bSkinPending = false;
     m_UpdateTimer.SetTime(0);
     UpdatePalette();
     SkinMeshes(geometry);

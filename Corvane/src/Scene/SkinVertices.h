@@ -47,6 +47,12 @@ struct SSkinSource
 // of the set ones add up to nothing.
 bool ReadInfluences(const BoneDataRecord& record, std::vector<float>& weights, std::vector<uint32_t>& indices);
 
+// The record of the "BoneInfo" stream that skinning shaders read for a vertex of a mesh with
+// boneCount bones: its influences normalised as ReadInfluences gives them, with palette slots
+// beyond the bones left out, so that the shaders and the processor skin alike. A vertex without
+// influence gets weight 0 in the three stored slots and so follows palette slot 0.
+Mesh::SBoneWeights BoneStreamRecord(const Mesh::SBoneWeights& record, uint32_t boneCount);
+
 // The rest data of every vertex: positions moved by the world matrix, normals (bytes 12 to 23) and
 // tangents by its inverse transpose when normals are skinned. Counts the vertices without
 // influences.

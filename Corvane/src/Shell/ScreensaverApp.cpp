@@ -2,6 +2,7 @@
 #include "Engine/Shell/ScreensaverApp.h"
 
 #include "Engine/Scene/Scene.h"
+#include "Engine/Shell/CaptionList.h"
 #include "Engine/Shell/ProductTexts.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
@@ -44,6 +45,10 @@ CScreensaverApp::~CScreensaverApp()
     m_pMusicPlayer.reset();
     m_Sounds.clear();
     m_pMainScene.reset();
+    if (GetTextureSizeModifier() == this)
+        SetTextureSizeModifier(nullptr);
+    // The captions' clock follows the game clock, which goes with the framework.
+    CaptionList::DestroyInstance();
 }
 
 std::string CScreensaverApp::GetLanguage()
@@ -105,5 +110,6 @@ void CScreensaverApp::ShowErrorBox(const char* text, const char* caption)
 
 void CScreensaverApp::ExitProcessNow(int exitCode)
 {
+    RestoreWallpaperBeforeExit();
     m_System.ExitProcess(exitCode);
 }

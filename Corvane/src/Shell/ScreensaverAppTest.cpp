@@ -3,9 +3,11 @@
 // back, the idle pass's close request and what follows the run. System calls go to a fake.
 #include "Engine/Shell/ScreensaverApp.h"
 
+#include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/Shell/CrashReport.h"
 #include "Engine/Shell/ShellLog.h"
 #include "Engine/Utils/Registry.h"
+#include "FakeDesktopSystem.h"
 #include "FakePowerSystem.h"
 #include "FakeShellSystem.h"
 #include "LogCapture.h"
@@ -60,6 +62,7 @@ public:
         m_bWidescreenChanged = true;
     }
     bool IsFpsDisplayDisabled() const { return m_bFpsDisplayDisabled; }
+    using CScreensaverApp::ExitProcessNow;
 
     int nReleaseSceneCalls = 0;
     bool bDeclareQuality = false;
@@ -328,4 +331,62 @@ TEST_F(ScreensaverApp, ProductTextsAndBuildHash)
     EXPECT_EQ("2.1", app.GetProductVersion());
     EXPECT_EQ("shelltests_7", app.GetBuildHash());
     EXPECT_EQ("en", app.GetLanguage());
+}
+
+TEST_F(ScreensaverApp, WallpaperRunGivesTheDesktopBackAtItsEndOrAnEarlyExit)
+{
+    const struct
+    {
+        const char* name;
+        bool earlyExit;
+        bool compositionBefore;
+    } cases[] = {
+        {"run ends, composition was on", false, true},
+        {"run ends, the user had composition off", false, false},
+        {"early exit, composition was on", true, true},
+        {"early exit, the user had composition off", true, false},
+    };
+    for (const auto& c : cases)
+    {
+        CFakeDesktopSystem desktop;
+        desktop.bComposition = c.compositionBefore;
+        desktop.DirectDraw.AcceptOverlayFormat("UYVY");
+        const std::string userWallpaper = desktop.strWallpaper;
+        const std::string userStyle = desktop.strStyle;
+        const COLORREF userColor = desktop.BackgroundColor;
+        CTestScreensaverApp app("/w");
+        app.Wallpaper().SetDesktopSystem(desktop);
+        auto output = std::make_unique<DesktopWallpaper>(desktop, "");
+        output->SwitchCompositionOff();
+        ASSERT_EQ(S_OK, output->CreateOverlayRenderer(64, 32)) << c.name;
+        output->SetDesktopWallpaper();
+        output->SetDesktopBackgroundColor();
+        ASSERT_EQ(kDesktopColorKey, desktop.BackgroundColor) << c.name;
+        app.Wallpaper().SetOutput(std::move(output));
+        app.Wallpaper().SetLive(true);
+
+        if (c.earlyExit)
+        {
+            int exitCode = -1;
+            try
+            {
+                app.ExitProcessNow(1);
+            }
+            catch (const CProcessExit& exit)
+            {
+                exitCode = exit.exitCode;
+            }
+            EXPECT_EQ(1, exitCode) << c.name;
+        }
+        else
+        {
+            PostQuitMessage(0);
+            EXPECT_EQ(0, app.Run()) << c.name;
+            EXPECT_EQ(nullptr, app.Wallpaper().GetOutput()) << c.name;
+        }
+        EXPECT_EQ(userWallpaper, desktop.strWallpaper) << c.name;
+        EXPECT_EQ(userStyle, desktop.strStyle) << c.name;
+        EXPECT_EQ(userColor, desktop.BackgroundColor) << c.name;
+        EXPECT_EQ(c.compositionBefore, desktop.bComposition) << c.name;
+    }
 }

@@ -1,8 +1,7 @@
-// The screensaver application's device set-up, frame and idle pass: the product's scene between
+// The screensaver application's device reset, frame and idle pass: the product's scene between
 // the shell's clear and its overlays, and the requests of other instances.
 #include "Engine/Shell/ScreensaverApp.h"
 
-#include "Engine/Effects/MaterialEffect.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Timer.h"
@@ -27,30 +26,6 @@ void LogVideoMemoryInUse()
 }
 }  // namespace
 
-HRESULT CScreensaverApp::InitApplication()
-{
-    ReadSettings();
-    if (SettingsValues().HasValue("GraphicsQuality", NodeValue::TypeInt))
-        LogPrint(GlobalLog, "Setting graphics quality: %i\n", m_Settings.GetInt("GraphicsQuality"));
-    // The wallpaper was made windowed before the framework's start; it stays so.
-    if (!IsWallpaperMode())
-        Devices().SetWindowed(static_cast<int>(*Tuning().GetValuePointerWithDefault("Windowed", 0.0f)) != 0);
-    return S_OK;
-}
-
-HRESULT CScreensaverApp::InitDeviceObjects()
-{
-    const D3DPRESENT_PARAMETERS& params = Devices().PresentParams();
-    m_Overlay.ChooseOverlayFont(GetLanguage(), params.BackBufferWidth, params.BackBufferHeight);
-    MaterialEffect::BindMultipassDepthBias(Tuning());
-    ApplyTextureFiltering();
-    // A scene that does not load leaves the frame to the shell's clear and overlays.
-    if (FAILED(InitScene()))
-        LogPrint(GlobalLog, "Error: the scene could not be loaded\n");
-    InitSounds();
-    return S_OK;
-}
-
 HRESULT CScreensaverApp::RestoreDeviceObjects()
 {
     if (CDeviceManager::GetInstance()->ResetDevice(&Devices().PresentParams()))
@@ -74,49 +49,68 @@ void CScreensaverApp::ResizeDevice()
     ApplyTextureFiltering();
 }
 
-void CScreensaverApp::ApplyTextureFiltering()
-{
-}
-
 void CScreensaverApp::InitSounds()
 {
 }
 
+// The shell's clear, the product's scene (inside the widescreen frame when it is emulated), then
+// the overlays in one text batch. Input is armed from the first drawn frame on.
 HRESULT CScreensaverApp::RenderFrame()
 {
-    const bool firstFrame = m_nFrameCount == 0 && m_fFirstFrameTime == 0.0f;
-    if (firstFrame)
+    if (m_bFirstFrame)
         m_fFirstFrameTime = static_cast<float>(m_FrameClock.GetTime());
 
     IDirect3DDevice9* device = Devices().GetDevice();
     if (SUCCEEDED(device->BeginScene()))
     {
-        CDeviceManager* manager = CDeviceManager::GetInstance();
-        manager->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
-                                                            D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
-        DWORD clearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
-        if (Devices().Wishes().nMinStencilBits != 0)
-            clearFlags |= D3DCLEAR_STENCIL;
-        device->Clear(0, nullptr, clearFlags, m_ClearColor, 1.0f, 0);
-        manager->SetRenderState(D3DRS_COLORWRITEENABLE,
-                                D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
+        ClearTarget(device);
+        CDeviceManager::GetInstance()->SetRenderState(
+            D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
+        m_bInputArmed = true;
+
+        // A screen wider than 16:9 keeps the emulated frame for the overlays as well.
+        if (m_bWidescreenMode || m_bUltraWideScreen)
+            device->SetViewport(&m_EmulatedViewport);
         RenderScene();
-        m_Overlay.DrawTuningPanel();
+        if (m_bWidescreenMode)
+            device->SetViewport(&m_FullViewport);
+
+        QueueOverlays();
         m_Overlay.DrawBatch();
         device->EndScene();
-
-        ++m_nFrameCount;
-        const float rate = Pacing().GetFrameRate();
-        if (rate > 1.0f)
-        {
-            const bool firstRate = m_fLowestFps == 0.0f && m_fHighestFps == 0.0f;
-            m_fLowestFps = firstRate || rate < m_fLowestFps ? rate : m_fLowestFps;
-            m_fHighestFps = firstRate || rate > m_fHighestFps ? rate : m_fHighestFps;
-        }
+        CountFrameRate();
     }
-    if (firstFrame)
+    if (m_bFirstFrame)
+    {
+        m_bFirstFrame = false;
         LogVideoMemoryInUse();
+    }
     return S_OK;
+}
+
+// The whole target to the clear colour; with the widescreen frame, the bars to transparent black
+// and the frame to the clear colour.
+void CScreensaverApp::ClearTarget(IDirect3DDevice9* device)
+{
+    CDeviceManager::GetInstance()->SetRenderState(D3DRS_COLORWRITEENABLE,
+                                                  D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
+                                                      D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
+    DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
+    if (Devices().Wishes().nMinStencilBits != 0)
+        flags |= D3DCLEAR_STENCIL;
+    // The overlays of the last frame may have left the emulated frame set.
+    const bool framed = m_bWidescreenMode || m_bUltraWideScreen;
+    if (framed)
+        device->SetViewport(&m_FullViewport);
+    if (framed && m_ClearColor != 0)
+    {
+        device->Clear(0, nullptr, flags, 0, 1.0f, 0);
+        device->SetViewport(&m_EmulatedViewport);
+        device->Clear(0, nullptr, flags, m_ClearColor, 1.0f, 0);
+        device->SetViewport(&m_FullViewport);
+        return;
+    }
+    device->Clear(0, nullptr, flags, m_ClearColor, 1.0f, 0);
 }
 
 void CScreensaverApp::OnIdle()

@@ -40,6 +40,7 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
     OpenLog();
     LogShellStartLines(IsWallpaperMode() ? m_strWallpaperTitle : m_strFullProductName, m_strVersion, GetBuildHash());
     InstallCrashHandling();
+    PrepareWallpaperDesktop();
 
     m_Overlay.LoadTuning();
     std::string appPath;

@@ -13,8 +13,6 @@
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
 
-#include <dwmapi.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -134,20 +132,12 @@ void CScreensaverApp::ReleaseManagers()
 int CScreensaverApp::Run()
 {
     const int result = CD3DApplication::Run();
-    if (IsWallpaperMode() && Wallpaper().IsLive())
+    // Also after an early close, when the output never went live.
+    if (IsWallpaperMode())
         FinishWallpaperRun();
     if (m_bOpenSettingsAfterRun)
         StartSettingsProgram();
     return result;
-}
-
-// The desktop gets its own picture back and, when the run switched it off, its composition.
-void CScreensaverApp::FinishWallpaperRun()
-{
-    Wallpaper().Release();
-    BOOL composition = TRUE;
-    if (SUCCEEDED(DwmIsCompositionEnabled(&composition)) && !composition)
-        SetDesktopComposition(1);
 }
 
 // The settings program opens its dialog when started without a switch. Its path has blanks, so it

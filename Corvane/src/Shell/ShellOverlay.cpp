@@ -1,7 +1,5 @@
 #include "Engine/Shell/ShellOverlay.h"
 
-#include "Engine/Graphics/DeviceManager.h"
-
 namespace
 {
 // Texts are laid out for 768 lines of this height.
@@ -19,28 +17,24 @@ const struct
     {1024, 1.2f},
     {1280, 1.1f},
 };
-
-const char kSavedValuesFile[] = "values.txt";
 }  // namespace
+
+float TextScaleFactorForWidth(UINT backBufferWidth)
+{
+    for (const auto& step : kTextScaleByWidth)
+    {
+        if (backBufferWidth <= step.maxWidth)
+            return step.factor;
+    }
+    return 1.0f;
+}
 
 float OverlayTextScale(UINT backBufferWidth, UINT backBufferHeight, int fontLineHeight)
 {
     if (fontLineHeight <= 0)
         return 1.0f;
-    float factor = 1.0f;
-    for (const auto& step : kTextScaleByWidth)
-    {
-        if (backBufferWidth <= step.maxWidth)
-        {
-            factor = step.factor;
-            break;
-        }
-    }
-    return backBufferHeight / kLayoutScreenHeight * kLayoutLineHeight / float(fontLineHeight) * factor;
-}
-
-CShellOverlay::CShellOverlay(std::function<void()> endRun) : m_EndRun(std::move(endRun))
-{
+    return backBufferHeight / kLayoutScreenHeight * kLayoutLineHeight / float(fontLineHeight) *
+           TextScaleFactorForWidth(backBufferWidth);
 }
 
 void CShellOverlay::LoadTuning()
@@ -59,56 +53,8 @@ void CShellOverlay::ChooseOverlayFont(const std::string& language, UINT backBuff
     m_OverlayText.SetFont(&m_Font);
 }
 
-TuningControl::COverlayStyle CShellOverlay::ReadOverlayStyle()
-{
-    TuningControl::COverlayStyle style = m_TuningControl.ReadPanelSettings("Tuning");
-    // The shell switches the background at one half, as it does its other switches, and scales the
-    // panel's text with the rest of its on-screen text.
-    style.m_bBackground = *m_TuningControl.GetValuePointer("Tuning.EnableBackground") > 0.5f;
-    style.m_fFontScale *= m_fTextScale;
-    return style;
-}
-
-void CShellOverlay::TakePanelSwitches()
-{
-    m_bPanelDraw = *m_TuningControl.GetValuePointer("Tuning.EnableDraw") > 0.5f;
-    m_bPanelControl = *m_TuningControl.GetValuePointer("EnableControl") > 0.5f;
-    m_bSwitchesTaken = true;
-}
-
-void CShellOverlay::DrawTuningPanel()
-{
-    if (!m_bSwitchesTaken)
-        TakePanelSwitches();
-    if (!m_bPanelDraw || !m_bTuningPanelAllowed || !m_bPanelControl)
-        return;
-
-    CDeviceManager* manager = CDeviceManager::GetInstance();
-    if (manager && manager->GetDevice())
-        manager->GetDevice()->SetPixelShader(nullptr);
-    m_TuningControl.Draw(m_OverlayText, ReadOverlayStyle());
-}
-
 void CShellOverlay::DrawBatch()
 {
     m_OverlayText.Draw();
     m_OverlayText.Clear();
-}
-
-bool CShellOverlay::OnTuningControlKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (!(*m_TuningControl.GetValuePointer("EnableControl") > 0.0f))
-        return false;
-    if (message != WM_KEYDOWN)
-        return true;
-    if (wParam == VK_ESCAPE)
-    {
-        if (m_TuningControl.GetRoot().IsModified())
-            m_TuningControl.Save(kSavedValuesFile);
-        if (m_EndRun)
-            m_EndRun();
-        PostMessageA(window, WM_CLOSE, 0, 0);
-    }
-    m_TuningControl.OnKeyDown(int(wParam));
-    return true;
 }

@@ -66,16 +66,27 @@ void CD3DApplication::FindWallpaperWindow()
         m_Windows.SetWallpaperHost(progman, layered);
         return;
     }
-    for (DWORD waited = 0; waited <= kWallpaperSearchMilliseconds; waited += kWallpaperSearchStep)
+    const DWORD searchStart = GetTickCount();
+    while (GetTickCount() - searchStart <= kWallpaperSearchMilliseconds)
     {
         WorkerWSearch search;
         EnumWindows(FindWorkerWBehindIcons, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
+        if (!search.found)
         {
-            // Before Windows 8 that WorkerW stays hidden and Progman hosts the wallpaper.
-            m_Windows.SetWallpaperHost(IsBeforeWindows8() ? progman : search.found, layered);
-            return;
+            Sleep(kWallpaperSearchStep);
+            continue;
         }
-        Sleep(kWallpaperSearchStep);
+        // Before Windows 8 that WorkerW would cover the wallpaper: it is hidden and Progman hosts
+        // the wallpaper instead.
+        if (IsBeforeWindows8())
+        {
+            ShowWindow(search.found, SW_HIDE);
+            m_Windows.SetWallpaperHost(progman, layered);
+        }
+        else
+        {
+            m_Windows.SetWallpaperHost(search.found, layered);
+        }
+        return;
     }
 }

@@ -1,11 +1,11 @@
 // The desktop windows of the shell, made by the test itself: Progman, and a WorkerW holding the icon
 // view followed by the WorkerW that hosts wallpapers on Windows 8 and later.
+#include "DesktopShellProcess.h"
 #include "Engine/Graphics/FormatNames.h"
 #include "TestApplication.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace
@@ -64,11 +64,14 @@ bool IsWindows8OrLater()
 TEST(WallpaperWindowTest, HostIsFoundBehindTheDesktopIcons)
 {
     const DesktopWindows desktop;
+    ShowWindow(desktop.m_hWallpaperHost, SW_SHOWNOACTIVATE);
     CTestApplication app;
     app.FindWallpaperWindow();
     EXPECT_FALSE(app.Windows().IsLayeredDesktop());
     const HWND expected = IsWindows8OrLater() ? desktop.m_hWallpaperHost : desktop.m_hProgman;
     EXPECT_EQ(app.Windows().GetWallpaperParent(), expected);
+    // Before Windows 8 the worker window after the icons would cover Progman's wallpaper.
+    EXPECT_EQ(IsWindows8OrLater(), IsWindowVisible(desktop.m_hWallpaperHost) != FALSE);
 }
 
 TEST(WallpaperWindowTest, NoProgramManagerLeavesNoHost)
@@ -93,68 +96,10 @@ TEST(FormatNameTest, Direct3DNamesAndUnknownFormats)
         EXPECT_STREQ(GetFormatName(c.first), c.second);
 }
 
-namespace
-{
-// The desktop shell stand-in in a process of its own, closed with the object.
-class DesktopShellProcess
-{
-public:
-    explicit DesktopShellProcess(const char* mode = "")
-    {
-        char folder[MAX_PATH] = {};
-        GetCurrentDirectoryA(MAX_PATH, folder);
-        m_strRecordPath = std::string(folder) + "\\DesktopShellRecord.txt";
-        DeleteFileA(m_strRecordPath.c_str());
-        m_hReady = CreateEventA(nullptr, TRUE, FALSE, "PondwickDesktopShellFixtureReady");
-        ResetEvent(m_hReady);
-        std::string commandLine = std::string("\"") + DESKTOP_SHELL_FIXTURE + "\" \"" + m_strRecordPath + "\" " + mode;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        m_bStarted = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                    &m_Process) &&
-                     WaitForSingleObject(m_hReady, 10000) == WAIT_OBJECT_0;
-    }
-    ~DesktopShellProcess()
-    {
-        if (HWND progman = FindWindowA("Progman", "Program Manager"))
-            PostMessageA(progman, WM_CLOSE, 0, 0);
-        if (m_Process.hProcess)
-        {
-            if (WaitForSingleObject(m_Process.hProcess, 10000) != WAIT_OBJECT_0)
-                TerminateProcess(m_Process.hProcess, 1);
-            CloseHandle(m_Process.hProcess);
-            CloseHandle(m_Process.hThread);
-        }
-        CloseHandle(m_hReady);
-        DeleteFileA(m_strRecordPath.c_str());
-    }
-
-    bool IsStarted() const { return m_bStarted; }
-    // The 0x052C messages the shell received, one line each.
-    std::string Record() const
-    {
-        std::string text;
-        if (FILE* file = fopen(m_strRecordPath.c_str(), "r"))
-        {
-            char line[128];
-            while (fgets(line, sizeof(line), file))
-                text += line;
-            fclose(file);
-        }
-        return text;
-    }
-
-private:
-    std::string m_strRecordPath;
-    HANDLE m_hReady = nullptr;
-    PROCESS_INFORMATION m_Process = {};
-    bool m_bStarted = false;
-};
-}  // namespace
 
 TEST(WallpaperWindowTest, TheShellIsAskedForItsWorkerWindowBehindTheIcons)
 {
-    const DesktopShellProcess shell;
+    const CDesktopShellProcess shell(DESKTOP_SHELL_FIXTURE);
     ASSERT_TRUE(shell.IsStarted());
     CTestApplication app;
     app.FindWallpaperWindow();

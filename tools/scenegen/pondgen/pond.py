@@ -5,6 +5,7 @@ import math
 import numpy as np
 
 from . import lightmap, terrain
+from .fish import skinned_fish
 from .lilies import lily_pad_mesh
 from .scene import (ADDRESS_CLAMP, Camera, GeomObject, Image, Light, Material, Mesh, Scene,
                     TextureMap, placement, translation)
@@ -28,6 +29,8 @@ TEXTURE_JOBS = [
     ("underwater_stone", 512, ["UnderwaterStone.jpg"]),
     ("lily_pad", 512, ["Waterlily.jpg"]),
     ("water", 512, ["Water.jpg", "WaterBump.png"]),
+    ("koi", 512, ["Koi.jpg"]),
+    ("goldfish", 256, ["Goldfish.jpg"]),
 ]
 LIGHT_MAP = "PondLight.jpg"
 
@@ -182,6 +185,10 @@ def _materials(images):
                                      maps=[tex("Diffuse", "UnderwaterStone.jpg")]),
         "lily": Material("Waterlily 01", (1.0, 1.0, 1.0), (0.45, 0.5, 0.4), 40.0, two_sided=True,
                          maps=[tex("Diffuse", "Waterlily.jpg", 0, ADDRESS_CLAMP)]),
+        "koi": Material("Koi 01", (1.0, 1.0, 1.0), (0.5, 0.5, 0.5), 30.0, two_sided=True,
+                        maps=[tex("Diffuse", "Koi.jpg", 0, ADDRESS_CLAMP)]),
+        "goldfish": Material("Goldfish 01", (1.0, 1.0, 1.0), (0.5, 0.45, 0.35), 30.0, two_sided=True,
+                             maps=[tex("Diffuse", "Goldfish.jpg", 0, ADDRESS_CLAMP)]),
         "water": Material("Water 01", (1.0, 1.0, 1.0), (0.9, 0.9, 0.9), 80.0, alpha=0.6,
                           maps=[tex("Diffuse", "Water.jpg"), tex("Bump", "WaterBump.png")]),
     }
@@ -213,6 +220,11 @@ def build(image_sizes):
     scene.objects += _underwater_stones(materials["underwater stone"], rng)
     scene.objects.append(_water(materials["water"]))
     scene.objects += _waterlilies(materials["lily"], rng)
+    # Two fish bask at the surface, their backs out of the water, swinging their tails: the koi
+    # is skinned on the processor, the goldfish (its body says so) by the vertex shader.
+    scene.objects += skinned_fish("Koi01", materials["koi"], placement((-550.0, -420.0, -30.0), 0.4), 600.0)
+    scene.objects += skinned_fish("Goldfish01", materials["goldfish"], placement((450.0, -380.0, -20.0), 2.6), 360.0,
+                                  period=920, metadata='{"skinning": "gpu"}')
     # Two markers one metre apart give the scene's length unit.
     scene.objects.append(GeomObject("Dummy_meter01", translation((-500.0, -2600.0, 0.0))))
     scene.objects.append(GeomObject("Dummy_meter02", translation((500.0, -2600.0, 0.0))))

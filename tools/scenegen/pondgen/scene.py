@@ -8,9 +8,11 @@ import math
 
 import numpy as np
 
-# Flexible vertex formats of the meshes: position, normal and one or two texture sets.
+# Flexible vertex formats of the meshes: position, normal and one or two texture sets; and the
+# skinned one: position, three blend weights and four blend indices of a byte, normal, one set.
 FVF_ONE_SET = 0x112
 FVF_TWO_SETS = 0x212
+FVF_SKINNED = 0x111C
 
 # Address modes of a texture map: wrap in both directions, or clamp in both.
 ADDRESS_WRAP = 0
@@ -59,19 +61,34 @@ class Mesh:
         self.indices = np.asarray(indices, dtype=np.int64).reshape(-1)
         if len(self.positions) > 65535:
             raise ValueError("a mesh of %s holds more than 65535 vertices" % material.name)
+        self.weights = None
+        self.bone_indices = None
+        self.bones = []
+
+    def skin(self, weights, bone_indices, bones):
+        """Makes the mesh skinned: three weights (the fourth is 1 less their sum) and four palette
+        indices a vertex (255 for none), and the bones as (object name, palette index)."""
+        self.weights = np.asarray(weights, dtype=np.float64)
+        self.bone_indices = np.asarray(bone_indices, dtype=np.int64)
+        self.bones = list(bones)
 
     @property
     def vertex_format(self):
+        if self.weights is not None:
+            return FVF_SKINNED
         return FVF_ONE_SET if self.uv1 is None else FVF_TWO_SETS
 
 
 class SceneObject:
-    """A geometry object (with meshes or without, as a dummy), a light or a camera."""
+    """A geometry object (with meshes or without, as a dummy), a light or a camera. Keyframes are
+    (milliseconds, matrix) pairs; without them the matrix is the one frame. Metadata is JSON text."""
 
-    def __init__(self, name, matrix=None, parent=None):
+    def __init__(self, name, matrix=None, parent=None, keyframes=None, metadata=None):
         self.name = name
         self.matrix = np.identity(4) if matrix is None else np.asarray(matrix, dtype=np.float64)
         self.parent = parent
+        self.keyframes = keyframes
+        self.metadata = metadata
 
     @property
     def position(self):
@@ -79,8 +96,8 @@ class SceneObject:
 
 
 class GeomObject(SceneObject):
-    def __init__(self, name, matrix=None, meshes=(), parent=None):
-        super().__init__(name, matrix, parent)
+    def __init__(self, name, matrix=None, meshes=(), parent=None, keyframes=None, metadata=None):
+        super().__init__(name, matrix, parent, keyframes, metadata)
         self.meshes = list(meshes)
 
 
@@ -187,16 +204,31 @@ def _quoted(name):
 def _write_object_properties(lines, item):
     if item.parent:
         lines.append("parent %s" % _quoted(item.parent))
-    lines.append("frame 0 %s" % _numbers(item.matrix.reshape(-1)))
+    if item.metadata:
+        lines.append("metadata %s" % item.metadata)
+    if not item.keyframes:
+        lines.append("frame 0 %s" % _numbers(item.matrix.reshape(-1)))
+        return
+    lines.append("anim %d %d" % (item.keyframes[0][0], item.keyframes[-1][0]))
+    for ms, matrix in item.keyframes:
+        lines.append("frame %d %s" % (ms, _numbers(np.asarray(matrix).reshape(-1))))
 
 
 def _write_mesh(lines, mesh):
     lines.append("mesh %s 0x%X" % (_quoted(mesh.material.name), mesh.vertex_format))
-    columns = [mesh.positions, mesh.normals, mesh.uv0]
-    if mesh.uv1 is not None:
-        columns.append(mesh.uv1)
-    table = np.hstack(columns)
-    lines.extend("vertex " + _numbers(row) for row in table)
+    if mesh.weights is not None:
+        for position, weights, indices, normal, uv in zip(mesh.positions, mesh.weights, mesh.bone_indices,
+                                                          mesh.normals, mesh.uv0):
+            lines.append("vertex %s %s %s %s %s" % (_numbers(position), _numbers(weights),
+                                                   " ".join(str(int(i)) for i in indices), _numbers(normal), _numbers(uv)))
+    else:
+        columns = [mesh.positions, mesh.normals, mesh.uv0]
+        if mesh.uv1 is not None:
+            columns.append(mesh.uv1)
+        table = np.hstack(columns)
+        lines.extend("vertex " + _numbers(row) for row in table)
+    for bone, index in mesh.bones:
+        lines.append("bone %s %d" % (_quoted(bone), index))
     # The builders wind triangles counter-clockwise seen from the front (the right-hand rule of the
     # Z-up world); Direct3D keeps clockwise triangles under its default culling.
     indices = mesh.indices.reshape(-1, 3)[:, [0, 2, 1]].reshape(-1)

@@ -226,3 +226,44 @@ def water(size, rng):
     sky = 0.25 * noise.smoothstep(0.55, 0.95, slope)
     image = image * (1 - sky[..., None]) + np.asarray((0.42, 0.50, 0.52)) * sky[..., None]
     return np.clip(image, 0, 1), noise.normal_map(ripples, 0.8)
+
+
+def _fish_skin(size, rng, back, belly, patches, patch_cover, seed):
+    """A fish's skin unrolled: u along the body from the snout (0) to the tail's root (0.78), v
+    around it (0.25 the back, 0.75 the belly, 0 and 0.5 the flanks); the strip from u = 0.8 holds
+    the fins, with their rays along v. Patches of the patch colour cover the back where noise
+    rises above patch_cover; the scales are a fine diamond net; the eyes sit on both flanks."""
+    u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
+    up = np.sin(v * 2 * np.pi)  # 1 on the back, -1 on the belly
+    image = _palette_mix([0.5 + 0.5 * up, 0.5 - 0.5 * up], [back, belly])
+    blotch = noise.normalise(noise.fbm(u * 7.0, np.sin(v * 2 * np.pi) * 2.2 + np.cos(v * 2 * np.pi) * 0.7, 4, seed=seed))
+    cover = noise.smoothstep(patch_cover, patch_cover + 0.06, blotch) * noise.smoothstep(-0.55, 0.1, up)
+    image = image * (1 - cover[..., None]) + np.asarray(patches) * cover[..., None]
+    # Scales: rows of overlapping arcs, darker at their edges.
+    a = u * 120.0
+    b = v * 60.0 + 0.5 * np.floor(a)
+    edge = np.minimum(np.abs(a - np.round(a)), np.abs(b - np.round(b)) * 1.4)
+    image *= (0.86 + 0.14 * noise.smoothstep(0.0, 0.18, edge))[..., None]
+    image *= (1.0 + 0.05 * noise.spectral_noise(size, rng, 1.5, low=8))[..., None]
+    for centre in (0.07, 0.43):  # the flanks' eyes: a dark pupil in a golden ring
+        r = np.hypot((u - 0.055) * 5.0, v - centre)
+        ring = noise.smoothstep(0.035, 0.025, r)[..., None]
+        pupil = noise.smoothstep(0.022, 0.016, r)[..., None]
+        image = image * (1 - ring) + np.asarray((0.62, 0.48, 0.16)) * ring
+        image = image * (1 - pupil) + np.asarray((0.03, 0.03, 0.04)) * pupil
+    fins = u >= 0.79
+    rays = 0.5 + 0.5 * np.cos(v * 2 * np.pi * 18.0)
+    fin = np.asarray(belly) * 0.55 + np.asarray(patches) * 0.45
+    fin_image = fin[None, None, :] * (0.8 + 0.2 * rays)[..., None] * (1.0 - 0.25 * (u - 0.8) / 0.2)[..., None]
+    image[fins] = fin_image[fins]
+    return np.clip(image, 0, 1)
+
+
+def koi(size, rng):
+    """A white koi with orange-red patches on its back."""
+    return _fish_skin(size, rng, (0.93, 0.91, 0.86), (0.97, 0.96, 0.93), (0.86, 0.24, 0.07), 0.55, 81)
+
+
+def goldfish(size, rng):
+    """A gold-orange fish with a paler belly and deeper orange saddles."""
+    return _fish_skin(size, rng, (0.93, 0.48, 0.10), (0.98, 0.82, 0.52), (0.82, 0.26, 0.04), 0.62, 82)

@@ -12,6 +12,7 @@
 #include <d3dx9.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <regex>
 #include <set>
@@ -23,6 +24,8 @@ namespace
 constexpr char kPackName[] = "PONDWICK.SSS";
 constexpr uint32_t kOneTextureSet = 0x112;
 constexpr uint32_t kTwoTextureSets = 0x212;
+// Position, three blend weights and four byte indices, normal, one set: the fish's bodies.
+constexpr uint32_t kSkinned = 0x111C;
 
 class PondScenePackTest : public ::testing::Test
 {
@@ -129,8 +132,10 @@ TEST_F(PondScenePackTest, EveryNameIsUniqueAndEveryReferenceResolves)
                 ASSERT_NE(nullptr, material) << object.object().name() << ": " << mesh.materialname();
                 // A light map needs a texture set of its own; the other maps share the first.
                 const bool lightMapped = MapKinds(*material).count("Light") > 0;
-                EXPECT_EQ(lightMapped ? kTwoTextureSets : kOneTextureSet, static_cast<uint32_t>(mesh.vertexformat()))
-                    << object.object().name();
+                const uint32_t format = mesh.bone_size() > 0 ? kSkinned : lightMapped ? kTwoTextureSets : kOneTextureSet;
+                EXPECT_EQ(format, static_cast<uint32_t>(mesh.vertexformat())) << object.object().name();
+                for (const ScenePack::Bone& bone : mesh.bone())
+                    EXPECT_NE(nullptr, FindGeomObject(bone.name())) << object.object().name() << ": " << bone.name();
                 EXPECT_LE(mesh.numvertices(), 65535) << object.object().name();
             }
         }
@@ -227,4 +232,42 @@ TEST_F(PondScenePackTest, TextureImagesDecodeAtTheSizeTheirMapsName)
             EXPECT_EQ(static_cast<UINT>(map.height()), info.Height) << material.name() << ": " << map.texture(0);
         }
     }
+}
+
+TEST_F(PondScenePackTest, TheFishHangOnBonesWhoseKeysSwingInALoop)
+{
+    int fish = 0;
+    for (const ScenePack::GeomObject& object : m_pPack->geomobject())
+    {
+        if (object.meshframe_size() == 0 || object.meshframe(0).mesh_size() == 0 ||
+            object.meshframe(0).mesh(0).bone_size() == 0)
+            continue;
+        ++fish;
+        for (const ScenePack::Bone& bone : object.meshframe(0).mesh(0).bone())
+        {
+            const ScenePack::GeomObject* const found = FindGeomObject(bone.name());
+            ASSERT_NE(nullptr, found) << bone.name();
+            const ScenePack::ObjectProperties& keys = found->object();
+            ASSERT_GE(keys.matrixframe_size(), 10) << bone.name();
+            EXPECT_EQ(keys.animtimeend(), keys.matrixframe(keys.matrixframe_size() - 1).time()) << bone.name();
+            // The last key turns back to the first, so that the swing loops without a jump.
+            for (int i = 0; i < 16; ++i)
+                EXPECT_NEAR(keys.matrixframe(0).matrix().values(i),
+                            keys.matrixframe(keys.matrixframe_size() - 1).matrix().values(i), 1e-4)
+                    << bone.name();
+        }
+        // The vertices' weights: three stored, none negative, the fourth (1 less their sum) too.
+        const ScenePack::Mesh& mesh = object.meshframe(0).mesh(0);
+        constexpr size_t kStride = 12 + 16 + 12 + 8;
+        ASSERT_EQ(mesh.vertices().size(), kStride * mesh.numvertices()) << object.object().name();
+        for (int v = 0; v < mesh.numvertices(); ++v)
+        {
+            float weights[3];
+            std::memcpy(weights, mesh.vertices().data() + v * kStride + 12, sizeof(weights));
+            EXPECT_GE(weights[0], 0.0f);
+            EXPECT_GE(weights[1], 0.0f);
+            EXPECT_GE(1.0f - (weights[0] + weights[1] + weights[2]), -1e-5f) << object.object().name() << " " << v;
+        }
+    }
+    EXPECT_EQ(2, fish) << "a koi and a goldfish";
 }

@@ -35,7 +35,8 @@ public:
     void AttachDirect3D(IDirect3D9* d3d) { m_pD3D.Attach(d3d); }
     IDirect3D9* GetDirect3D() const { return m_pD3D.Get(); }
     // A device made elsewhere (a test's, a tool's) and the parameters it was made with; the setup
-    // holds a reference of its own and takes the description of the device's back buffer.
+    // holds a reference of its own and takes the description of the device's back buffer and the
+    // screen scale of its size.
     void UseDevice(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS& params);
     IDirect3DDevice9* GetDevice() const { return m_pd3dDevice.Get(); }
 
@@ -86,6 +87,8 @@ public:
     void ReleaseDeviceAndDirect3D();
 
 private:
+    // The overlays' scale from the back buffer's size.
+    void TakeScreenScale();
     void FillPresentParams(const CMonitorWindows& windows, const ModeRecord& mode, bool wallpaperLive);
     void PrepareHeads(CMonitorWindows& windows, IDeviceHooks& hooks);
     HRESULT CreateMultiMonitorFallbacks(CMonitorWindows& windows, HRESULT result, D3DDEVTYPE type, DWORD behavior);

@@ -30,6 +30,8 @@ public:
     // The cap of the selected monitor's refresh rate.
     void FollowRefreshRate(uint32_t refreshRate);
     float GetMaxFrameRate() const { return m_fMaxFrameRate; }
+    // The cap chosen for the selected monitor (30 until one is chosen).
+    float GetDefaultFrameRate() const { return m_fDefaultFrameRate; }
     void SetMaxFrameRate(float rate) { m_fMaxFrameRate = rate; }
     float GetRefreshRate() const { return m_fRefreshRate; }
 
@@ -48,6 +50,7 @@ public:
 
 private:
     float m_fMaxFrameRate = 100000;
+    float m_fDefaultFrameRate = 30;
     float m_fRefreshRate = 30;
     float m_fFrameRate = 0;
     uint32_t m_nFramesRendered = 0;

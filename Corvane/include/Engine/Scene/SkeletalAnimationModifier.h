@@ -36,7 +36,9 @@ public:
     void Apply(Object* object) override;
     std::string GetName() const override { return "SkeletalAnimationModifier"; }
 
-    // Reads the rest data of every mesh and binds the bones of the first mesh's list.
+    // Reads the rest data of every mesh and binds the bones of the first mesh's list, as they
+    // stand now (Apply binds on its first run; an owner may bind earlier, while the bones are at
+    // rest). The next Apply writes the skin.
     void Bind(GeomObject* object);
     // A palette slot from 0 to 254 takes the object as it is placed now; a taken slot, or another
     // index, is refused with a log line.
@@ -62,6 +64,8 @@ private:
     std::vector<SBoundMesh> m_Meshes;
     bool m_bBound = false;
     bool m_bSkinnable = false;
+    // Bound since the skin was last written: the next Apply writes it whatever the clock says.
+    bool m_bSkinPending = false;
     std::vector<Object*> m_BoneObjects;
     std::vector<D3DXMATRIX> m_InverseBindMatrices;
     std::vector<D3DXMATRIX> m_SkinMatrices;

@@ -12,11 +12,16 @@
 #pragma once
 
 #include "Engine/D3DApplication/D3DApplication.h"
+#include "Engine/Graphics/TextureLoading.h"
+#include "Engine/Shell/HotKey.h"
+#include "Engine/Scene/Scene.h"
 #include "Engine/Shell/InstanceGuard.h"
+#include "Engine/Shell/LoadingScreen.h"
 #include "Engine/Shell/ProgramFiles.h"
 #include "Engine/Shell/ShellOverlay.h"
 #include "Engine/Shell/ShellSettings.h"
 #include "Engine/Shell/ShellSystem.h"
+#include "Engine/Sound/SoundLoadingProgress.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Engine/Utils/TuningControl.h"
 
@@ -24,12 +29,17 @@
 #include <string>
 #include <vector>
 
+class CDeviceManager;
 class CMusicPlayer;
+class CRenderToTexture;
 class Node;
-class Scene;
 class SoundObject;
 
-class CScreensaverApp : public CD3DApplication, public TuningControl::CChangeHandler
+class CScreensaverApp : public CD3DApplication,
+                        public TuningControl::CChangeHandler,
+                        public ITextureSizeModifier,
+                        public Scene::CLoadingProgressHandler,
+                        public CSoundLoadingProgressHandler
 {
 public:
     // commandLine is the entry point's own line, without the program path: "/w" and "/a" are
@@ -76,6 +86,28 @@ public:
     virtual void ApplyTextureFiltering();
     void OnParameterChanged(const std::string& path, const float& value) override;
 
+    // Display modes, overlay font and device set-up.
+    // The monitor's first device and its mode: the desktop's (asked for, or the wallpaper), else
+    // the one of the settings; the formats it offers are logged.
+    void SelectDisplayMode(uint32_t adapter) override;
+    // The shell font, its scale and colour for the back buffer.
+    void ChooseOverlayFont();
+    // The monitor's shape as the user set it ("MonitorAspectRatio"); 4 takes the selected
+    // monitor's desktop size.
+    float GetMonitorAspectRatio();
+    // Below full texture quality every texture is loaded at half width and height.
+    void ModifyTextureSize(const std::string& name, uint32_t& width, uint32_t& height) override;
+
+    // The loading screen, drawn while the scene and the sounds load (the main loop does not run
+    // yet): each progress report advances it one step and takes the waiting window messages; a
+    // close among them ends the process at once.
+    // Adds the steps and draws a frame when one is due: the logo, the progress line, the percentage
+    // and the key help; the 100 % frame goes to the splash picture when there is one.
+    virtual void DrawLoadingScreen(uint32_t stepIncrement);
+    // Called while a loading frame is drawn, after the progress line and before the text.
+    virtual void DrawLoadingScreenOverlay();
+    void OnSceneLoadingProgress(int32_t step, int32_t stepCount) override;
+    void OnLoadingProgress(int step, int count) override;
     // Resets the device to the window's client size; offered for the product, the shell does not
     // call it.
     void ResizeDevice();
@@ -93,6 +125,44 @@ public:
     bool IsAutorunSwitch() const { return m_bAutorunSwitch; }
     // The user asked to open the settings program once the run is over.
     void SetOpenSettingsAfterRun(bool open) { m_bOpenSettingsAfterRun = open; }
+    bool IsOpenSettingsAfterRun() const { return m_bOpenSettingsAfterRun; }
+
+    // ---- Input, hot keys and frame overlays ----
+    // The window procedure: which input ends the screensaver (never the wallpaper), the wallpaper's
+    // tray commands, the settings-reload message; the rest goes to the framework.
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Input handlers, each true when it handled the message. Keys and buttons try the hot keys
+    // first; once the first frame is drawn any other key or button closes the screensaver.
+    virtual bool OnKeyOrButton(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The first position the mouse reports is kept; any other closes, unless mouse closing is off.
+    virtual bool OnMouseMove(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_USER: wParam non-zero silences sounds and music, 0 gives them their volumes back.
+    virtual bool OnUserMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // For products: F1 looks through "Camera01", F2 through the free-fly camera.
+    virtual bool OnDebugKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // For products: the tuning panel's keys while "EnableControl" is on; Escape saves a changed
+    // tree to "values.txt" and ends the run.
+    virtual bool OnTuningControlKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Appends a hot key; the second word is not used.
+    virtual void AddHotKey(uint32_t virtualKey, uint32_t unused, uint32_t message, const std::string& label,
+                           const std::string& help, const CHotKey::Callback& callback, uintptr_t argument);
+    // The shell's keys: F1 help, W widescreen, F frame rate, M mute, P screenshot, S settings, F9.
+    void RegisterHotKeys();
+    virtual bool OnHotKey(uint32_t virtualKey);
+    const std::vector<CHotKey>& GetHotKeys() const { return m_HotKeys; }
+    // Queues the key list into the overlay text: labels at x, help texts beside them, one line
+    // each (1024 x 768 units).
+    virtual void DrawHotKeyHelp(D3DCOLOR color, float x, float y, float lineHeight);
+    // F1: the key list as fading captions, or, while they are all shown, their end from the bottom.
+    virtual void ShowHelp();
+    virtual int GetCaptionAlpha();
+    // Narrow screens get larger text: the factor of the back buffer's width.
+    float GetTextBucketScale();
+    // Every listed sound at percent of its setting; only3D: only the sounds with 3-D control.
+    virtual void SetSoundsVolume(int percent, bool only3D);
+    bool IsInputArmed() const { return m_bInputArmed; }
+    bool IsShowingFps() const { return m_nShowFps != 0; }
 
 protected:
     // Product texts; the product's constructor replaces them.
@@ -124,9 +194,39 @@ protected:
     bool m_bWidescreenChanged = false;
     bool m_bFpsDisplayDisabled = true;
 
+    // Display shape and device set-up.
+    D3DVIEWPORT9 m_FullViewport = {};
+    // The full viewport letterboxed or pillarboxed to the widescreen shape.
+    D3DVIEWPORT9 m_EmulatedViewport = {};
+    float m_fWideAspectRatio = 1.6f;
+    bool m_bUltraWideScreen = false;
+    // The aspect ratio the cameras take.
+    float m_fAspectRatio = 4.0f / 3.0f;
+    bool m_bNoWidescreenHotKey = false;
+    CDeviceManager* m_pDeviceManager = nullptr;
+    float m_fGamma = 1.0f;
+    int m_nFullSizeTextures = 1;
+    bool m_bLoadingTargetWanted = true;
+
+    // Loading steps reported so far, and the number the product expects before its scene loads.
+    uint32_t m_nLoadingStep = 0;
+    uint32_t m_nLoadingStepCount = 0;
+
     UINT m_uReloadRegInfoMessage = 0;
     // The background colour RenderFrame clears to; the product may change it each frame.
     D3DCOLOR m_ClearColor = D3DCOLOR_XRGB(0, 0, 0);
+
+    // ---- Input, hot keys and frame overlays ----
+    std::vector<CHotKey> m_HotKeys;
+    // Input closes nothing before the first frame is drawn.
+    bool m_bInputArmed = false;
+    // The first mouse position of the run; -1 while unset.
+    int32_t m_nFirstCursorX = -1;
+    int32_t m_nFirstCursorY = -1;
+    bool m_bTuningPanelAllowed = true;
+    // Queues the frame's overlays into the overlay text: the tuning panel, the frame rate, the
+    // captions (the overlay switches are taken at the first call).
+    void QueueOverlays();
 
     // Framework seams, routed through the shell's system calls.
     void ShowErrorBox(const char* text, const char* caption) override;
@@ -144,22 +244,76 @@ private:
     void OpenLog();
     void CopySettingsIntoFramework();
     // Steps of Run and of the teardown.
-    void FinishWallpaperRun();
     void StartSettingsProgram();
     void LogFrameRateSummary();
     void WriteChangedToggles();
     void ReleaseManagers();
     // Wallpaper pause and resume around a running screensaver.
     void CheckWallpaperPause();
+    // Steps of InitDeviceObjects.
+    void BindDeveloperTuning();
+    void SetUpViewports();
+    void ChooseWidescreenMode();
+    void ApplyGamma();
+    void ChooseTextureQuality();
+    void ApplyCustomFrameCap();
+    void CreateLoadingTarget();
+    // Loading screen: the window messages of a progress report, the end of the process when the
+    // window is closed meanwhile, and where a finished frame goes.
+    void TakeLoadingMessages();
+    void EndProcessWhileLoading();
+    void OutputLoadingFrame(CRenderToTexture* target);
+
+    // The user's desktop behind the wallpaper (ScreensaverWallpaper.cpp): a desktop that an
+    // earlier run left replaced is given back at the start, the output replaces it once the device
+    // exists, and every end (the normal one, an early one, a crash) gives it back.
+    void PrepareWallpaperDesktop();
+    void SetUpWallpaperOutput();
+    void FinishWallpaperRun();
+    void RestoreWallpaperBeforeExit();
+
+    // ---- Input, hot keys and frame overlays ----
+    // Clears the active flag and asks the window to close.
+    void RequestClose(HWND window);
+    void OnTrayCommand(WORD command);
+    bool HandleScreensaverInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool ToggleWidescreen();
+    bool ToggleShowFps();
+    void TakeScreenshot();
+    // Frame steps.
+    void ClearTarget(IDirect3DDevice9* device);
+    void TakeOverlaySwitches();
+    void DrawTuningPanel();
+    TuningControl::COverlayStyle ReadOverlayStyle();
+    void DrawFrameRate();
+    void DrawCaptions();
+    void CountFrameRate();
 
     IShellSystem& m_System;
     CShellSettings m_Settings{m_strFullProductName};
     CInstanceGuard m_Instance;
-    CShellOverlay m_Overlay{[this] { SetRenderingActive(false); }};
+    CShellOverlay m_Overlay;
     std::string m_strWindowTitle;
     bool m_bAutorunSwitch = false;
     bool m_bOpenSettingsAfterRun = false;
     bool m_bWallpaperPaused = false;
     bool m_bWallpaperCheckStarted = false;
     DWORD m_dwLastWallpaperCheck = 0;
+    CLoadingScreen m_LoadingScreen;
+
+    // ---- Input, hot keys and frame overlays ----
+    // The overlay switches and colours, taken at the first frame (the frame rate's at its first).
+    bool m_bFirstFrame = true;
+    bool m_bOverlaySwitchesTaken = false;
+    bool m_bPanelDraw = false;
+    bool m_bPanelControl = false;
+    float m_fShadowShiftX = 0;
+    float m_fShadowShiftY = 0;
+    bool m_bFpsColorTaken = false;
+    D3DCOLOR m_FpsColor = 0;
+    // The F1 help on screen: its clock (made at the first F1), and where its last line would be.
+    std::unique_ptr<CLocalTimer> m_pHelpClock;
+    bool m_bHelpFirstTime = true;
+    float m_fHelpDelay = 0;
+    float m_fHelpDuration = 7.0f;
 };

@@ -1,0 +1,96 @@
+// A screensaver application for the tests of input, hot keys and overlays: system and power calls
+// go to fakes, a recording device of 1024 x 768 stands in for the real one, and the state that the
+// input and the frame change is open to the test. The product texts name a key of its own.
+#pragma once
+
+#include "Engine/Shell/ScreensaverApp.h"
+#include "FakePowerSystem.h"
+#include "FakeShellSystem.h"
+#include "RecordingDevice.h"
+
+#include <windows.h>
+
+namespace InputTest
+{
+constexpr char kFullProductName[] = "InputTest 3D Screensaver";
+constexpr char kProductKey[] = "Software\\Brightmoor\\InputTest 3D Screensaver";
+
+// The thread's posted message of that kind, taken out of the queue; false when none was posted.
+inline bool TakeThreadMessage(UINT message)
+{
+    MSG taken;
+    return PeekMessageA(&taken, reinterpret_cast<HWND>(-1), message, message, PM_REMOVE) != FALSE;
+}
+
+struct CFakes
+{
+    CFakeShellSystem ShellSystem;
+    CFakePowerSystem PowerSystem;
+    CRecordingDevice Device;
+};
+
+class CInputTestApp : public CFakes, public CScreensaverApp
+{
+public:
+    explicit CInputTestApp(std::string commandLine = "", bool withDevice = true)
+        : CScreensaverApp(std::move(commandLine), ShellSystem)
+    {
+        Power().SetPowerSystem(PowerSystem);
+        m_strProductName = "InputTest";
+        m_strFullProductName = kFullProductName;
+        m_strProductId = "inputtest";
+        ReadSettings();
+        if (withDevice)
+        {
+            D3DPRESENT_PARAMETERS params = {};
+            params.BackBufferWidth = 1024;
+            params.BackBufferHeight = 768;
+            Devices().UseDevice(&Device, params);
+        }
+        SetRenderingActive(true);
+    }
+    ~CInputTestApp() override
+    {
+        TakeThreadMessage(WM_CLOSE);
+        TakeThreadMessage(WM_QUIT);
+    }
+
+    HRESULT UpdateFrame() override { return S_OK; }
+    HRESULT InitScene() override { return S_OK; }
+    void ReleaseScene() override {}
+    void RenderScene() override { ++nRenderSceneCalls; }
+
+    // The message through the window procedure, as the window (none: the thread) receives it.
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { return HandleMessage(nullptr, message, wParam, lParam); }
+    // True when the input asked the window to close (and stopped the rendering).
+    bool TakeCloseRequest() { return TakeThreadMessage(WM_CLOSE) && !IsRenderingActive(); }
+
+    void SetSetting(const char* name, int value) { SettingsValues().Get(name) = NodeValue(value); }
+
+    using CScreensaverApp::m_bFpsDisplayDisabled;
+    using CScreensaverApp::m_bInputArmed;
+    using CScreensaverApp::m_bNoWidescreenHotKey;
+    using CScreensaverApp::m_bShowFpsChanged;
+    using CScreensaverApp::m_bTuningPanelAllowed;
+    using CScreensaverApp::m_bUltraWideScreen;
+    using CScreensaverApp::m_bWidescreenChanged;
+    using CScreensaverApp::m_bWidescreenMode;
+    using CScreensaverApp::m_ClearColor;
+    using CScreensaverApp::m_EmulatedViewport;
+    using CScreensaverApp::m_fAspectRatio;
+    using CScreensaverApp::m_fHighestFps;
+    using CScreensaverApp::m_fLowestFps;
+    using CScreensaverApp::m_FullViewport;
+    using CScreensaverApp::m_fWideAspectRatio;
+    using CScreensaverApp::m_HotKeys;
+    using CScreensaverApp::m_nFrameCount;
+    using CScreensaverApp::m_nShowFps;
+    using CScreensaverApp::m_pMainScene;
+    using CScreensaverApp::m_pMusicPlayer;
+    using CScreensaverApp::m_Sounds;
+    using CScreensaverApp::m_uReloadRegInfoMessage;
+    using CScreensaverApp::QueueOverlays;
+
+    int nRenderSceneCalls = 0;
+};
+}  // namespace InputTest

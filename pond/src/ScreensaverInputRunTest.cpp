@@ -1,0 +1,247 @@
+// Runs the renderer program and gives it input as a user would: a key ends the screensaver (the
+// settings-reload message does not), P saves numbered screenshots to the user's pictures (and a
+// screenshot that cannot be written does not stop the run), and in a testing session F1 puts the
+// key help over the picture and F the frame rate, which is written back at the end.
+#include "RendererPictures.h"
+#include "RendererProcess.h"
+#include "TestDevice.h"
+#include "TestFolder.h"
+
+#include <d3dx9.h>
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <vector>
+
+using namespace RendererTest;
+
+namespace
+{
+const char kReloadMessage[] = "BrightmoorReloadRegInfoMessage";
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+std::string PicturesFolder()
+{
+    char folder[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, folder, CSIDL_MYPICTURES, FALSE);
+    return folder;
+}
+
+std::string ScreenshotPath(int number)
+{
+    char name[64] = {};
+    snprintf(name, sizeof(name), "\\Pondwick Screenshot %02i.jpg", number);
+    return PicturesFolder() + name;
+}
+
+// A whole JPEG file: its size no longer grows and D3DX reads it.
+bool IsWrittenPicture(const std::string& path)
+{
+    D3DXIMAGE_INFO info = {};
+    return FileExists(path) && SUCCEEDED(D3DXGetImageInfoFromFileA(path.c_str(), &info)) &&
+           info.ImageFileFormat == D3DXIFF_JPG;
+}
+
+// The logo colour of the help and the frame rate (228, 170, 5): strong red and green, little blue.
+bool IsLogoColoured(uint32_t pixel)
+{
+    const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
+    return r > 150 && g > 90 && r > b + 110 && g > b + 50;
+}
+
+struct SArea
+{
+    UINT left, top, right, bottom;
+    bool Holds(UINT x, UINT y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+struct SAreaCounts
+{
+    size_t logoColoured = 0;
+    size_t changed = 0;
+};
+
+// What the overlay changed against the same frame without it, inside the area and outside all.
+SAreaCounts CountArea(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& plain, UINT width,
+                      const SArea& area)
+{
+    SAreaCounts counts;
+    for (size_t i = 0; i < shown.size() && i < plain.size(); ++i)
+    {
+        if (!area.Holds(UINT(i % width), UINT(i / width)) || !IsFarApart(shown[i], plain[i]))
+            continue;
+        ++counts.changed;
+        counts.logoColoured += IsLogoColoured(shown[i]) ? 1 : 0;
+    }
+    return counts;
+}
+
+class ScreensaverInputRunTest : public CTestDeviceFixture
+{
+protected:
+    ScreensaverInputRunTest() : m_Folder("ScreensaverInputRun"), m_strFolder(FullPath(m_Folder.GetPath())) {}
+
+    std::string LogPath() const { return m_strFolder + "\\Pondwick.log"; }
+    std::string Log() const { return ReadText(LogPath()); }
+    // The renderer has drawn its first frame (it logs the video memory in use once).
+    bool HasDrawn() const { return Log().find("Total video memory used") != std::string::npos; }
+    ::testing::AssertionResult StartsDrawing(const CRendererProcess& renderer) const
+    {
+        if (!renderer.IsStarted())
+            return ::testing::AssertionFailure() << "not started";
+        if (!WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); }) || !renderer.IsRunning())
+            return ::testing::AssertionFailure() << "no frame:\n" << Log();
+        return ::testing::AssertionSuccess();
+    }
+
+    CTestFolder m_Folder;
+    const std::string m_strFolder;
+    const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
+    const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+};
+}  // namespace
+
+TEST_F(ScreensaverInputRunTest, ReloadMessageReadsTheSettingsAgainAndAKeyEndsTheRun)
+{
+    const CRendererProcess renderer("", m_strFolder);
+    ASSERT_TRUE(StartsDrawing(renderer));
+    const HWND window = renderer.FindMainWindow();
+    ASSERT_NE(nullptr, window);
+
+    const size_t reads = Count(Log(), "Reading m_Settings");
+    PostMessageA(window, RegisterWindowMessageA(kReloadMessage), 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return Count(Log(), "Reading m_Settings") > reads; })) << Log();
+    EXPECT_TRUE(renderer.IsRunning()) << "the reload message does not end the screensaver";
+
+    PostMessageA(window, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(0, renderer.WaitForExit());
+    EXPECT_TRUE(HasLinesInOrder(Log(), {"Deleting resources...", "Delete m_pMainScene", "Delete sounds",
+                                        "Releasing DirectSound", "Releasing managers", "Deleting resources completed",
+                                        "Release m_pd3dDevice", "Release m_pD3D"}));
+}
+
+TEST_F(ScreensaverInputRunTest, ScreenshotKeySavesNumberedPicturesAndTheRunGoesOn)
+{
+    for (const int number : {1, 2})
+        DeleteFileA(ScreenshotPath(number).c_str());
+    const CRendererProcess renderer("", m_strFolder);
+    ASSERT_TRUE(StartsDrawing(renderer));
+    const HWND window = renderer.FindMainWindow();
+
+    for (const int number : {1, 2})
+    {
+        PostMessageA(window, WM_KEYDOWN, 'P', 0);
+        EXPECT_TRUE(WaitUntil([&] { return IsWrittenPicture(ScreenshotPath(number)); })) << ScreenshotPath(number);
+    }
+    D3DXIMAGE_INFO info = {};
+    D3DXGetImageInfoFromFileA(ScreenshotPath(1).c_str(), &info);
+    D3DDISPLAYMODE mode = {};
+    TestDevice().GetDirect3D()->GetAdapterDisplayMode(0, &mode);
+    EXPECT_EQ(mode.Width, info.Width);
+    EXPECT_TRUE(renderer.IsRunning()) << "P does not end the screensaver";
+    EXPECT_EQ(0, renderer.CloseAndWait());
+    EXPECT_EQ(std::string::npos, Log().find("Screenshot failed")) << Log();
+    for (const int number : {1, 2})
+        DeleteFileA(ScreenshotPath(number).c_str());
+}
+
+TEST_F(ScreensaverInputRunTest, FailingScreenshotIsLoggedAndTheRunGoesOn)
+{
+    // Every name is taken, the last by a folder: the file cannot be written.
+    std::vector<std::string> taken;
+    for (int number = 1; number <= 999; ++number)
+    {
+        if (!FileExists(ScreenshotPath(number)) && CreateDirectoryA(ScreenshotPath(number).c_str(), nullptr))
+            taken.push_back(ScreenshotPath(number));
+    }
+    ASSERT_TRUE(FileExists(ScreenshotPath(999)));
+
+    const CRendererProcess renderer("", m_strFolder);
+    const bool drawing = StartsDrawing(renderer);
+    const HWND window = renderer.FindMainWindow();
+    PostMessageA(window, WM_KEYDOWN, 'P', 0);
+    const bool logged = WaitUntil([&] { return Log().find("Screenshot failed: ") != std::string::npos; });
+    // The window still answers: the reload message is read after the failure.
+    const size_t reads = Count(Log(), "Reading m_Settings");
+    PostMessageA(window, RegisterWindowMessageA(kReloadMessage), 0, 0);
+    const bool answers = WaitUntil([&] { return Count(Log(), "Reading m_Settings") > reads; });
+    const bool running = renderer.IsRunning();
+    const int exitCode = renderer.CloseAndWait();
+    for (auto folder = taken.rbegin(); folder != taken.rend(); ++folder)
+        RemoveDirectoryA(folder->c_str());
+
+    ASSERT_TRUE(drawing);
+    EXPECT_TRUE(logged) << Log();
+    EXPECT_NE(std::string::npos, Log().find("Screenshot failed: Function \"Screenshot\": The file \"" + ScreenshotPath(999) +
+                                            "\" could not be created."))
+        << Log();
+    EXPECT_TRUE(answers);
+    EXPECT_TRUE(running);
+    EXPECT_EQ(0, exitCode);
+}
+
+// Two testing sessions on the same fixed clock, one given F1 and F before its first frame: the
+// second picture shows the key help and the frame rate over the same pond.
+TEST_F(ScreensaverInputRunTest, FrameRateKeyShowsTheRateOverTheSamePicture)
+{
+    const CScopedRegistryText fpsKey(kMakerKey, "EnableShowFPS", "1");
+    const CScopedRegistryText showFps(kProductKey, "ShowFPS", nullptr);
+    CTestFolder plainFolder("ScreensaverInputRunPlain");
+    CTestFolder keysFolder("ScreensaverInputRunKeys");
+    // The second shot comes after the loading picture has faded out (3 s), while the help is shown.
+    const char session[] = "/TESTINGMODE=2,1,80";
+
+    // Eighty frames drawn in software take long on a loaded machine.
+    constexpr DWORD kSessionLimit = 3 * kRunLimitMilliseconds;
+    {
+        const CRendererProcess renderer(session, plainFolder.GetPath());
+        ASSERT_EQ(0, renderer.WaitForExit(kSessionLimit));
+    }
+    std::string stored;
+    EXPECT_FALSE(SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kProductKey, "ShowFPS", stored, true)))
+        << "nothing is written back when nothing was toggled";
+    {
+        // The keys go in once the first frame is drawn: a key taken while loading would only show
+        // its caption under the loading picture, and the loaded settings set the frame rate again.
+        DeleteFileA(LogPath().c_str());
+        const CRendererProcess renderer(session, keysFolder.GetPath());
+        ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); }, kSessionLimit));
+        const HWND window = renderer.FindMainWindow();
+        ASSERT_NE(nullptr, window) << Log();
+        PostMessageA(window, WM_KEYDOWN, VK_F1, 0);
+        PostMessageA(window, WM_KEYDOWN, 'F', 0);
+        ASSERT_EQ(0, renderer.WaitForExit(kSessionLimit));
+    }
+    EXPECT_TRUE(SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kProductKey, "ShowFPS", stored, true)));
+    EXPECT_EQ("2: 1", stored);
+
+    const char shot[] = "\\Pondwick02.jpg";
+    D3DXIMAGE_INFO plainInfo = {};
+    D3DXIMAGE_INFO keysInfo = {};
+    const std::vector<uint32_t> plain = ReadPicture(Device(), plainFolder.GetPath() + shot, plainInfo);
+    const std::vector<uint32_t> keys = ReadPicture(Device(), keysFolder.GetPath() + shot, keysInfo);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(plain.size(), keys.size());
+
+    // Laid out for 1024 x 768 and scaled: the frame rate at the top left, the help below it.
+    const UINT width = keysInfo.Width;
+    const float scaleX = width / 1024.0f;
+    const float scaleY = keysInfo.Height / 768.0f;
+    const SArea frameRate = {0, 0, UINT(130 * scaleX), UINT(30 * scaleY)};
+    const SArea help = {UINT(30 * scaleX), UINT(95 * scaleY), UINT(420 * scaleX), UINT(200 * scaleY)};
+    const SArea whole = {0, 0, width, keysInfo.Height};
+    const SAreaCounts inFrameRate = CountArea(keys, plain, width, frameRate);
+    const SAreaCounts inHelp = CountArea(keys, plain, width, help);
+    const SAreaCounts everywhere = CountArea(keys, plain, width, whole);
+    EXPECT_GT(inFrameRate.logoColoured, 40u) << "no frame rate";
+    // Same clock, same frames: elsewhere only JPEG noise may differ.
+    EXPECT_LT(everywhere.changed - inFrameRate.changed - inHelp.changed, 100u);
+}
