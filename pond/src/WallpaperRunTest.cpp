@@ -112,7 +112,7 @@ public:
         if (RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
             return;
         for (const char* name : {kSavedMark, "SavedWallpaper", "SavedWallpaperStyle", "SavedBackgroundColor",
-                                 "SavedManagesBackgroundColor", "CompositionSwitchedOff"})
+                                 "SavedManagesBackgroundColor", "SavedKeyPicture", "CompositionSwitchedOff"})
             RegDeleteValueA(key, name);
         RegCloseKey(key);
     }
@@ -215,10 +215,13 @@ TEST_F(WallpaperRunTest, ComposedDesktopTakesTheWindowUnderTheWorkerWindowBehind
     EXPECT_NE(0, GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
     EXPECT_TRUE(m_Desktop.User().strWallpaper == ReadDesktop().strWallpaper) << "the composed desktop keeps its picture";
 
+    // The frame clock moves from the second frame on; a run closed before it has no frame rate.
+    Sleep(2000);
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(0, renderer.WaitForExit());
     const std::string log = Log();
     EXPECT_EQ(std::string::npos, log.find("Bad overlay caps.")) << log;
+    EXPECT_NE(std::string::npos, log.find("Average FPS: ")) << log;
     EXPECT_TRUE(IsDesktop(m_Desktop.User()));
 }
 
@@ -249,13 +252,29 @@ TEST_F(WallpaperRunTest, ComposedDesktopWithoutAWallpaperWindowTakesTheWindowUnd
     EXPECT_TRUE(IsDesktop(m_Desktop.User()));
 }
 
+// The user's style "10" becomes "2" while the output runs and comes back at the close, unless the
+// user chose another style meanwhile; the picture and the colour come back in both cases.
 TEST_F(WallpaperRunTest, OverlayOutputReplacesTheDesktopAndGivesItBackWhenClosed)
 {
-    const CRendererProcess renderer("/w", m_strFolder, kWallpaperTestBuildPath);
-    ASSERT_TRUE(WaitForReplacedDesktop(renderer));
-    EXPECT_EQ(0, renderer.CloseAndWait());
-    EXPECT_TRUE(IsDesktop(m_Desktop.User()));
-    EXPECT_FALSE(IsSavedDesktopKept());
+    struct Case
+    {
+        const char* styleMeanwhile;  // empty: the user changed nothing
+        const char* styleAfter;
+    };
+    const Case cases[] = {{"", kUserStyle}, {"6", "6"}};
+    for (const Case& c : cases)
+    {
+        WriteDesktop(m_Desktop.User());
+        const CRendererProcess renderer("/w", m_strFolder, kWallpaperTestBuildPath);
+        ASSERT_TRUE(WaitForReplacedDesktop(renderer)) << c.styleMeanwhile;
+        if (*c.styleMeanwhile)
+            WriteUserText(kDesktopKey, "WallpaperStyle", c.styleMeanwhile);
+        EXPECT_EQ(0, renderer.CloseAndWait()) << c.styleMeanwhile;
+        DesktopState expected = m_Desktop.User();
+        expected.strStyle = c.styleAfter;
+        EXPECT_TRUE(IsDesktop(expected)) << c.styleMeanwhile;
+        EXPECT_FALSE(IsSavedDesktopKept()) << c.styleMeanwhile;
+    }
 }
 
 TEST_F(WallpaperRunTest, KeysAndButtonsLeaveTheWallpaperRunning)

@@ -27,7 +27,7 @@ int main(int argc, char** argv)
         style[0] = '\0';
     const COLORREF color = GetSysColor(COLOR_BACKGROUND);
 
-    FILE* report = fopen(argv[1], "w");
+    FILE* report = fopen(argv[1], "wb");
     if (!report)
         return 1;
     fprintf(report, "%s\n%s\n%08lx\n", wallpaper, style, static_cast<unsigned long>(color));
