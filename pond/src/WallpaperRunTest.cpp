@@ -253,7 +253,8 @@ TEST_F(WallpaperRunTest, ComposedDesktopWithoutAWallpaperWindowTakesTheWindowUnd
 }
 
 // The user's style "10" becomes "2" while the output runs and comes back at the close, unless the
-// user chose another style meanwhile; the picture and the colour come back in both cases.
+// user chose another style meanwhile; the picture and the colour come back in both cases. The key
+// colour reaches the desktop with the second frame.
 TEST_F(WallpaperRunTest, OverlayOutputReplacesTheDesktopAndGivesItBackWhenClosed)
 {
     struct Case
@@ -267,6 +268,8 @@ TEST_F(WallpaperRunTest, OverlayOutputReplacesTheDesktopAndGivesItBackWhenClosed
         WriteDesktop(m_Desktop.User());
         const CRendererProcess renderer("/w", m_strFolder, kWallpaperTestBuildPath);
         ASSERT_TRUE(WaitForReplacedDesktop(renderer)) << c.styleMeanwhile;
+        // Never with the set-up or the first frame: the overlay must show a frame before the key does.
+        EXPECT_TRUE(Logged("Key colour set after 2 overlay frames")) << Log();
         if (*c.styleMeanwhile)
             WriteUserText(kDesktopKey, "WallpaperStyle", c.styleMeanwhile);
         EXPECT_EQ(0, renderer.CloseAndWait()) << c.styleMeanwhile;
