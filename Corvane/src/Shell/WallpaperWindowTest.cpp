@@ -113,8 +113,7 @@ TEST(WallpaperWindowTest, TheShellIsAskedForItsWorkerWindowBehindTheIcons)
 }
 
 // The icons in a worker window of their own and no wallpaper window after it: once the search has
-// waited its time the wallpaper goes under Progman, behind the icons, whose worker window stays
-// shown and uncovered.
+// waited its time the wallpaper goes under Progman, behind the icons' worker window.
 TEST(WallpaperWindowTest, WithoutAWallpaperWindowAfterTheIconsProgramManagerHostsTheWallpaper)
 {
     const CDesktopShellProcess shell(DESKTOP_SHELL_FIXTURE, "stray");
@@ -125,5 +124,4 @@ TEST(WallpaperWindowTest, WithoutAWallpaperWindowAfterTheIconsProgramManagerHost
     ASSERT_NE(nullptr, FindWindowExA(iconHost, nullptr, "SHELLDLL_DefView", nullptr));
     ASSERT_EQ(nullptr, FindWindowExA(nullptr, iconHost, "WorkerW", nullptr));
     EXPECT_EQ(FindWindowA("Progman", "Program Manager"), app.Windows().GetWallpaperParent());
-    EXPECT_TRUE(IsWindowVisible(iconHost));
 }

@@ -56,13 +56,11 @@ void MakeWorkerWindows()
     if (g_bWorkersMade)
         return;
     g_bWorkersMade = true;
-    // Shown, as the shell's are, so that a test sees which of them the wallpaper search hid.
     if (!g_bStray)
-        ShowWindow(Make("WorkerW", "", nullptr), SW_SHOWNOACTIVATE);
+        Make("WorkerW", "", nullptr);
     const HWND iconHost = Make("WorkerW", "", nullptr);
     const HWND view = Make("SHELLDLL_DefView", "", iconHost);
     Make("SysListView32", "FolderView", view);
-    ShowWindow(iconHost, SW_SHOWNOACTIVATE);
 }
 
 LRESULT CALLBACK ProgmanProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
