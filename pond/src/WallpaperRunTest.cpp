@@ -5,8 +5,8 @@
 // overlay output itself runs in a test build whose overlay is scripted: it replaces the user's
 // desktop picture, style and colour and gives them back at the end, after a crash, and (when it was
 // killed) at the next start.
-// The test build's runs are switched off for now: under Wine its desktop picture and key colour were
-// not seen replaced from the test process (the style was), which is still to be understood.
+// A program keeps the desktop picture and the system colours it first read (under Wine as well), so
+// the desktop is read by a small program started for each look, as a newly started program sees it.
 #include "DesktopShellProcess.h"
 #include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/D3DApplication/DirectDrawUtils.h"
@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
+
 using namespace RendererTest;
 
 namespace
@@ -23,6 +26,7 @@ namespace
 constexpr char kWallpaperTestBuildPath[] = "..\\testbin\\PondwickWallpaperTest.exe";
 constexpr char kTestBuildKeyPicture[] = "..\\testbin\\Background.bmp";
 constexpr char kDesktopShellFixturePath[] = "..\\testbin\\DesktopShellFixture.exe";
+constexpr char kDesktopReportPath[] = "..\\testbin\\DesktopReport.exe";
 constexpr char kWineAppDefaultsKey[] = "Software\\Wine\\AppDefaults\\Pondwick 3D Screensaver.exe";
 constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 // The saved desktop is kept under the user's own product key while it is replaced.
@@ -37,15 +41,6 @@ struct DesktopState
     COLORREF Color = 0;
 };
 
-std::string ReadUserText(const char* key, const char* name)
-{
-    char text[MAX_PATH] = {};
-    DWORD size = sizeof(text);
-    if (RegGetValueA(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
-        return "";
-    return text;
-}
-
 void WriteUserText(const char* key, const char* name, const std::string& text)
 {
     HKEY opened = nullptr;
@@ -57,14 +52,24 @@ void WriteUserText(const char* key, const char* name, const std::string& text)
     RegCloseKey(opened);
 }
 
+// The desktop as a program started now sees it; this process would answer with what it first read.
 DesktopState ReadDesktop()
 {
+    const std::string reportPath = FullPath("DesktopReport.txt");
+    DeleteFileA(reportPath.c_str());
     DesktopState state;
-    char wallpaper[MAX_PATH] = {};
-    SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, wallpaper, 0);
-    state.strWallpaper = wallpaper;
-    state.strStyle = ReadUserText(kDesktopKey, "WallpaperStyle");
-    state.Color = GetSysColor(COLOR_BACKGROUND);
+    if (RunRenderer("\"" + reportPath + "\"", FullPath("."), kDesktopReportPath) != 0)
+    {
+        state.strWallpaper = "(the desktop report did not run)";
+        return state;
+    }
+    std::istringstream report(ReadText(reportPath));
+    std::string color;
+    std::getline(report, state.strWallpaper);
+    std::getline(report, state.strStyle);
+    std::getline(report, color);
+    state.Color = static_cast<COLORREF>(strtoul(color.c_str(), nullptr, 16));
+    DeleteFileA(reportPath.c_str());
     return state;
 }
 
@@ -107,7 +112,7 @@ public:
         if (RegOpenKeyExA(HKEY_CURRENT_USER, kProductKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
             return;
         for (const char* name : {kSavedMark, "SavedWallpaper", "SavedWallpaperStyle", "SavedBackgroundColor",
-                                 "SavedManagesBackgroundColor", "CompositionSwitchedOff"})
+                                 "SavedManagesBackgroundColor", "SavedKeyPicture", "CompositionSwitchedOff"})
             RegDeleteValueA(key, name);
         RegCloseKey(key);
     }
@@ -217,13 +222,59 @@ TEST_F(WallpaperRunTest, ComposedDesktopTakesTheWindowUnderTheWorkerWindowBehind
     EXPECT_TRUE(IsDesktop(m_Desktop.User()));
 }
 
-TEST_F(WallpaperRunTest, DISABLED_OverlayOutputReplacesTheDesktopAndGivesItBackWhenClosed)
+// A shell that moved the icons into a worker window of their own but made no wallpaper window after
+// it: once the search has waited its time, the window goes under Progman, which lies behind the
+// icons' worker window, and the pond is drawn there.
+TEST_F(WallpaperRunTest, ComposedDesktopWithoutAWallpaperWindowTakesTheWindowUnderProgramManager)
 {
-    const CRendererProcess renderer("/w", m_strFolder, kWallpaperTestBuildPath);
-    ASSERT_TRUE(WaitForReplacedDesktop(renderer));
-    EXPECT_EQ(0, renderer.CloseAndWait());
+    const CScopedWindows10Renderer windows10;
+    const CDesktopShellProcess shell(kDesktopShellFixturePath, "stray");
+    ASSERT_TRUE(shell.IsStarted());
+    const CRendererProcess renderer("/w", m_strFolder);
+    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); })) << Log();
+    ASSERT_TRUE(renderer.IsRunning()) << Log();
+
+    EXPECT_EQ("0x052C 13 0\n0x052C 13 1\n", shell.Record());
+    EXPECT_EQ(nullptr, FindWallpaperHost());
+    const HWND iconHost = FindWindowExA(nullptr, nullptr, "WorkerW", nullptr);
+    ASSERT_NE(nullptr, FindWindowExA(iconHost, nullptr, "SHELLDLL_DefView", nullptr));
+    EXPECT_EQ(nullptr, FindWindowExA(iconHost, nullptr, "Direct3D Window", nullptr)) << "the icons stay uncovered";
+    const HWND window =
+        FindWindowExA(FindWindowA("Progman", "Program Manager"), nullptr, "Direct3D Window", nullptr);
+    ASSERT_NE(nullptr, window) << Log();
+    EXPECT_TRUE(Logged("No wallpaper window behind the desktop icons: using Program Manager.")) << Log();
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, renderer.WaitForExit());
     EXPECT_TRUE(IsDesktop(m_Desktop.User()));
-    EXPECT_FALSE(IsSavedDesktopKept());
+}
+
+// The user's style "10" becomes "2" while the output runs and comes back at the close, unless the
+// user chose another style meanwhile; the picture and the colour come back in both cases. The key
+// colour reaches the desktop with the second frame.
+TEST_F(WallpaperRunTest, OverlayOutputReplacesTheDesktopAndGivesItBackWhenClosed)
+{
+    struct Case
+    {
+        const char* styleMeanwhile;  // empty: the user changed nothing
+        const char* styleAfter;
+    };
+    const Case cases[] = {{"", kUserStyle}, {"6", "6"}};
+    for (const Case& c : cases)
+    {
+        WriteDesktop(m_Desktop.User());
+        const CRendererProcess renderer("/w", m_strFolder, kWallpaperTestBuildPath);
+        ASSERT_TRUE(WaitForReplacedDesktop(renderer)) << c.styleMeanwhile;
+        // Never with the set-up or the first frame: the overlay must show a frame before the key does.
+        EXPECT_TRUE(Logged("Key colour set after 2 overlay frames")) << Log();
+        if (*c.styleMeanwhile)
+            WriteUserText(kDesktopKey, "WallpaperStyle", c.styleMeanwhile);
+        EXPECT_EQ(0, renderer.CloseAndWait()) << c.styleMeanwhile;
+        DesktopState expected = m_Desktop.User();
+        expected.strStyle = c.styleAfter;
+        EXPECT_TRUE(IsDesktop(expected)) << c.styleMeanwhile;
+        EXPECT_FALSE(IsSavedDesktopKept()) << c.styleMeanwhile;
+    }
 }
 
 TEST_F(WallpaperRunTest, KeysAndButtonsLeaveTheWallpaperRunning)
@@ -242,7 +293,7 @@ TEST_F(WallpaperRunTest, KeysAndButtonsLeaveTheWallpaperRunning)
     EXPECT_TRUE(IsDesktop(m_Desktop.User()));
 }
 
-TEST_F(WallpaperRunTest, DISABLED_CrashOfTheTestBuildGivesTheDesktopBack)
+TEST_F(WallpaperRunTest, CrashOfTheTestBuildGivesTheDesktopBack)
 {
     // A report sent today: the crash ends the process without offering another.
     const CScopedRegistryText reported(kProductKey, "LastErrorReportTime", FormatErrorReportDate().c_str());
@@ -259,7 +310,7 @@ TEST_F(WallpaperRunTest, DISABLED_CrashOfTheTestBuildGivesTheDesktopBack)
 
 // The next start is the renderer itself in this prefix: the overlay path, which this display
 // driver cannot give (no overlay caps), fails cleanly after the leftover desktop came back.
-TEST_F(WallpaperRunTest, DISABLED_KilledRunsDesktopComesBackAtTheNextStartWhoseOverlayFailsCleanly)
+TEST_F(WallpaperRunTest, KilledRunsDesktopComesBackAtTheNextStartWhoseOverlayFailsCleanly)
 {
     {
         const CRendererProcess killed("/w", m_strFolder, kWallpaperTestBuildPath);

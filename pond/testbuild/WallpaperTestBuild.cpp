@@ -3,7 +3,7 @@
 // everything else (the desktop picture, its style, the background colour, composition, the crash
 // handling) is the real program's on the real desktop settings. "/w" on a desktop without
 // composition then runs the overlay output as a user's machine would. "/crash" faults on purpose a
-// few frames after the key colour reached the desktop.
+// few frames after the key colour reached the desktop. The log tells when the key colour was set.
 #include "Engine/D3DApplication/DesktopSystem.h"
 #include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/Utils/Log.h"
@@ -28,7 +28,13 @@ public:
     std::string GetWallpaperStyle() override { return Real().GetWallpaperStyle(); }
     void SetWallpaperStyle(const std::string& style) override { Real().SetWallpaperStyle(style); }
     COLORREF GetBackgroundColor() override { return Real().GetBackgroundColor(); }
-    bool SetBackgroundColor(COLORREF color) override { return Real().SetBackgroundColor(color); }
+    // The tests see in the log how many frames the overlay had shown when the desktop took the key.
+    bool SetBackgroundColor(COLORREF color) override
+    {
+        if (color == kDesktopColorKey && m_DirectDraw.GetOverlay())
+            LogPrint(GlobalLog, "Key colour set after %d overlay frames\n", m_DirectDraw.GetOverlay()->nFlipCalls);
+        return Real().SetBackgroundColor(color);
+    }
     void RedrawDesktop() override { Real().RedrawDesktop(); }
     bool IsCompositionEnabled() override { return Real().IsCompositionEnabled(); }
     void SwitchComposition(bool on) override { Real().SwitchComposition(on); }

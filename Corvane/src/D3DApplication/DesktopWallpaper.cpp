@@ -15,6 +15,8 @@ constexpr char kSavedWallpaper[] = "SavedWallpaper";
 constexpr char kSavedStyle[] = "SavedWallpaperStyle";
 constexpr char kSavedColor[] = "SavedBackgroundColor";
 constexpr char kSavedManagesColor[] = "SavedManagesBackgroundColor";
+// The picture that replaced the user's: the program that finds it left may lie in another folder.
+constexpr char kSavedKeyPicture[] = "SavedKeyPicture";
 constexpr char kCompositionMark[] = "CompositionSwitchedOff";
 
 // The program's folder (with its final "\") and the key picture's name.
@@ -225,12 +227,16 @@ bool DesktopWallpaper::RestoreLeftoverDesktop()
         m_SavedDesktop.BackgroundColor = ReadDword(key, kSavedColor);
         m_strSavedStyle = ReadText(key, kSavedStyle);
         m_bManageBackgroundColor = ReadDword(key, kSavedManagesColor) == 1;
+        const std::string keyPicture = ReadText(key, kSavedKeyPicture);
+        if (!keyPicture.empty())
+            m_strKeyPicturePath = keyPicture;
         m_ColorKey = kDesktopColorKey;
         m_bSaved = true;
         RestoreDesktopWallpaper();
         m_bSaved = false;
         m_bManageBackgroundColor = false;
         m_ColorKey = 0;
+        m_strKeyPicturePath = KeyPicturePath();
         restored = true;
     }
     if (ReadDword(key, kCompositionMark) == 1)
@@ -254,6 +260,7 @@ void DesktopWallpaper::KeepSavedState()
     DXUtil::WriteRegText(key.Get(), kSavedStyle, m_strSavedStyle.c_str());
     DXUtil::WriteRegDword(key.Get(), kSavedColor, m_SavedDesktop.BackgroundColor);
     DXUtil::WriteRegDword(key.Get(), kSavedManagesColor, m_bManageBackgroundColor ? 1 : 0);
+    DXUtil::WriteRegText(key.Get(), kSavedKeyPicture, m_strKeyPicturePath.c_str());
     // Written last: a mark without the values never happens.
     DXUtil::WriteRegDword(key.Get(), kSavedMark, 1);
     RegFlushKey(key.Get());
@@ -266,7 +273,7 @@ void DesktopWallpaper::ForgetSavedState()
     const CUserKey key(m_strSavedStateKey, false);
     if (!key.Get())
         return;
-    for (const char* name : {kSavedMark, kSavedWallpaper, kSavedStyle, kSavedColor, kSavedManagesColor})
+    for (const char* name : {kSavedMark, kSavedWallpaper, kSavedStyle, kSavedColor, kSavedManagesColor, kSavedKeyPicture})
         RegDeleteValueA(key.Get(), name);
 }
 

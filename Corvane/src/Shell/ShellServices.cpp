@@ -31,6 +31,8 @@ DWORD WindowsBuildNumber()
 
 struct WorkerWSearch
 {
+    // The worker window that holds the icon view, and the one after it.
+    HWND iconHost = nullptr;
     HWND found = nullptr;
 };
 
@@ -38,7 +40,9 @@ BOOL CALLBACK FindWorkerWBehindIcons(HWND window, LPARAM context)
 {
     if (!FindWindowExA(window, nullptr, "SHELLDLL_DefView", nullptr))
         return TRUE;
-    reinterpret_cast<WorkerWSearch*>(context)->found = FindWindowExA(nullptr, window, "WorkerW", nullptr);
+    auto* search = reinterpret_cast<WorkerWSearch*>(context);
+    search->iconHost = window;
+    search->found = FindWindowExA(nullptr, window, "WorkerW", nullptr);
     return FALSE;
 }
 
@@ -67,10 +71,12 @@ void CD3DApplication::FindWallpaperWindow()
         return;
     }
     const DWORD searchStart = GetTickCount();
+    bool iconViewFound = false;
     while (GetTickCount() - searchStart <= kWallpaperSearchMilliseconds)
     {
         WorkerWSearch search;
         EnumWindows(FindWorkerWBehindIcons, reinterpret_cast<LPARAM>(&search));
+        iconViewFound = iconViewFound || search.iconHost;
         if (!search.found)
         {
             Sleep(kWallpaperSearchStep);
@@ -89,4 +95,12 @@ void CD3DApplication::FindWallpaperWindow()
         }
         return;
     }
+    // Icons still on Progman: a window under it would cover them, so the start fails.
+    if (!iconViewFound)
+        return;
+    // The icons went to a worker window of their own but no wallpaper window followed them. Progman
+    // lies behind that worker window, so the wallpaper goes under Progman as before Windows 8; the
+    // icons' own worker window is neither taken (the pond would cover the icons) nor hidden.
+    LogPrint(GlobalLog, "No wallpaper window behind the desktop icons: using Program Manager.\n");
+    m_Windows.SetWallpaperHost(progman, layered);
 }

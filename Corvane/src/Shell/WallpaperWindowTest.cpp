@@ -111,3 +111,17 @@ TEST(WallpaperWindowTest, TheShellIsAskedForItsWorkerWindowBehindTheIcons)
     const HWND wallpaperHost = FindWindowExA(nullptr, iconHost, "WorkerW", nullptr);
     EXPECT_EQ(IsWindows8OrLater() ? wallpaperHost : progman, app.Windows().GetWallpaperParent());
 }
+
+// The icons in a worker window of their own and no wallpaper window after it: once the search has
+// waited its time the wallpaper goes under Progman, behind the icons' worker window.
+TEST(WallpaperWindowTest, WithoutAWallpaperWindowAfterTheIconsProgramManagerHostsTheWallpaper)
+{
+    const CDesktopShellProcess shell(DESKTOP_SHELL_FIXTURE, "stray");
+    ASSERT_TRUE(shell.IsStarted());
+    CTestApplication app;
+    app.FindWallpaperWindow();
+    const HWND iconHost = FindWindowExA(nullptr, nullptr, "WorkerW", nullptr);
+    ASSERT_NE(nullptr, FindWindowExA(iconHost, nullptr, "SHELLDLL_DefView", nullptr));
+    ASSERT_EQ(nullptr, FindWindowExA(nullptr, iconHost, "WorkerW", nullptr));
+    EXPECT_EQ(FindWindowA("Progman", "Program Manager"), app.Windows().GetWallpaperParent());
+}
