@@ -238,8 +238,8 @@ TEST_F(ScreensaverInputRunTest, HelpAndFrameRateAppearOverTheSamePicture)
     ASSERT_EQ(plain.size(), keys.size());
 
     // Laid out for 1024 x 768 and scaled: the frame rate at the top left, the help below it, its
-    // labels at x = 37 and its texts 20 further right, a line from y = 100 on every 15 (and two
-    // pixels a line more on smaller screens).
+    // labels at x = 37 and its texts 20 further right, a line from y = 100 on every 15 and two
+    // pixels (a little more on small screens, whose text is larger).
     const UINT width = keysInfo.Width;
     const float scaleX = width / 1024.0f;
     const float scaleY = keysInfo.Height / 768.0f;
