@@ -45,12 +45,18 @@ inline int Channel(uint32_t pixel, int shift)
     return int((pixel >> shift) & 0xFF);
 }
 
-// Further apart than JPEG noise: a change a viewer sees.
-inline bool IsFarApart(uint32_t a, uint32_t b)
+// The sum of the channels' differences.
+inline int ColourDistance(uint32_t a, uint32_t b)
 {
     int distance = 0;
     for (const int shift : {16, 8, 0})
         distance += std::abs(Channel(a, shift) - Channel(b, shift));
-    return distance > 96;
+    return distance;
+}
+
+// Further apart than JPEG noise: a change a viewer sees.
+inline bool IsFarApart(uint32_t a, uint32_t b)
+{
+    return ColourDistance(a, b) > 96;
 }
 }  // namespace RendererTest

@@ -188,18 +188,25 @@ TEST_F(ScreensaverInputRunTest, FailingScreenshotIsLoggedAndTheRunGoesOn)
     EXPECT_EQ(0, exitCode);
 }
 
-// Two testing sessions on the same fixed clock, one given F1 and F before its first frame: the
-// second picture shows the key help and the frame rate over the same pond.
-TEST_F(ScreensaverInputRunTest, FrameRateKeyShowsTheRateOverTheSamePicture)
+// Two testing sessions on the same fixed clock, the second given F1 and F once its first frame is
+// drawn: its picture shows every line of the key help, label and text, and the frame rate over the
+// same pond, and the frame rate is written back at the end.
+TEST_F(ScreensaverInputRunTest, HelpAndFrameRateAppearOverTheSamePicture)
 {
     const CScopedRegistryText fpsKey(kMakerKey, "EnableShowFPS", "1");
+    const CScopedRegistryText videoKey(kMakerKey, "EnableVideoRecording", nullptr);
     const CScopedRegistryText showFps(kProductKey, "ShowFPS", nullptr);
     CTestFolder plainFolder("ScreensaverInputRunPlain");
     CTestFolder keysFolder("ScreensaverInputRunKeys");
-    // The second shot comes after the loading picture has faded out (3 s), while the help is shown.
-    const char session[] = "/TESTINGMODE=2,1,80";
+    // The session's numbers count seconds of program time (25 frames each): one picture at 4 s.
+    // By then the loading picture has faded out (3 s) and the help of a key taken in the first
+    // 3.35 s is all in (its last line shows 0.4 s after the key and fades in for 0.25 s) and not yet
+    // fading out (the lines stay for 6.4 s and more). A help lasts 7 s: a shot many seconds after
+    // the key finds none.
+    const char session[] = "/TESTINGMODE=1,4,0";
+    const char shot[] = "\\Pondwick01.jpg";
 
-    // Eighty frames drawn in software take long on a loaded machine.
+    // A hundred frames drawn in software take long on a loaded machine.
     constexpr DWORD kSessionLimit = 3 * kRunLimitMilliseconds;
     {
         const CRendererProcess renderer(session, plainFolder.GetPath());
@@ -223,7 +230,6 @@ TEST_F(ScreensaverInputRunTest, FrameRateKeyShowsTheRateOverTheSamePicture)
     EXPECT_TRUE(SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kProductKey, "ShowFPS", stored, true)));
     EXPECT_EQ("2: 1", stored);
 
-    const char shot[] = "\\Pondwick02.jpg";
     D3DXIMAGE_INFO plainInfo = {};
     D3DXIMAGE_INFO keysInfo = {};
     const std::vector<uint32_t> plain = ReadPicture(Device(), plainFolder.GetPath() + shot, plainInfo);
@@ -231,7 +237,9 @@ TEST_F(ScreensaverInputRunTest, FrameRateKeyShowsTheRateOverTheSamePicture)
     ASSERT_FALSE(plain.empty());
     ASSERT_EQ(plain.size(), keys.size());
 
-    // Laid out for 1024 x 768 and scaled: the frame rate at the top left, the help below it.
+    // Laid out for 1024 x 768 and scaled: the frame rate at the top left, the help below it, its
+    // labels at x = 37 and its texts 20 further right, a line from y = 100 on every 15 and two
+    // pixels (a little more on small screens, whose text is larger).
     const UINT width = keysInfo.Width;
     const float scaleX = width / 1024.0f;
     const float scaleY = keysInfo.Height / 768.0f;
@@ -242,6 +250,20 @@ TEST_F(ScreensaverInputRunTest, FrameRateKeyShowsTheRateOverTheSamePicture)
     const SAreaCounts inHelp = CountArea(keys, plain, width, help);
     const SAreaCounts everywhere = CountArea(keys, plain, width, whole);
     EXPECT_GT(inFrameRate.logoColoured, 40u) << "no frame rate";
+    EXPECT_GT(inHelp.logoColoured, 300u) << "no key help";
+    // F1, F, M, P and S, one line each, in the logo's colour.
+    const char* const lines[] = {"F1", "F", "M", "P", "S"};
+    const UINT labelLeft = UINT(37 * scaleX);
+    const UINT textLeft = UINT(57 * scaleX);
+    const UINT lineStep = UINT(15 * scaleY + 2);
+    for (UINT line = 0; line < 5; ++line)
+    {
+        const UINT top = UINT(100 * scaleY) + line * lineStep;
+        const SAreaCounts label = CountArea(keys, plain, width, {labelLeft, top, textLeft, top + lineStep});
+        const SAreaCounts text = CountArea(keys, plain, width, {textLeft, top, UINT(420 * scaleX), top + lineStep});
+        EXPECT_GT(label.logoColoured, 5u) << "no label on the line of " << lines[line];
+        EXPECT_GT(text.logoColoured, 40u) << "no help text on the line of " << lines[line];
+    }
     // Same clock, same frames: elsewhere only JPEG noise may differ.
     EXPECT_LT(everywhere.changed - inFrameRate.changed - inHelp.changed, 100u);
 }
