@@ -74,6 +74,7 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     if (!IsWallpaperMode())
         ApplyCustomFrameCap();
     SetUpWallpaperOutput();
+    SetUpWallpaperControl();
     CreateLoadingTarget();
 
     // A scene that does not load leaves the frame to the shell's clear and overlays.

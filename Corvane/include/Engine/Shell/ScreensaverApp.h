@@ -13,6 +13,7 @@
 
 #include "Engine/D3DApplication/D3DApplication.h"
 #include "Engine/Graphics/TextureLoading.h"
+#include "Engine/Shell/DesktopWallpaperWatch.h"
 #include "Engine/Shell/HotKey.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Shell/InstanceGuard.h"
@@ -21,6 +22,7 @@
 #include "Engine/Shell/ShellOverlay.h"
 #include "Engine/Shell/ShellSettings.h"
 #include "Engine/Shell/ShellSystem.h"
+#include "Engine/Shell/TrayIcon.h"
 #include "Engine/Sound/SoundLoadingProgress.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Engine/Utils/TuningControl.h"
@@ -126,6 +128,43 @@ public:
     // The user asked to open the settings program once the run is over.
     void SetOpenSettingsAfterRun(bool open) { m_bOpenSettingsAfterRun = open; }
     bool IsOpenSettingsAfterRun() const { return m_bOpenSettingsAfterRun; }
+
+    // ---- Tray icon and wallpaper-mode control (ScreensaverTray.cpp, ScreensaverWallpaperControl.cpp,
+    // ScreensaverAutorun.cpp) ----
+    // The live wallpaper's tray icon, with the wallpaper title as its tip and balloon title.
+    void AddTrayIcon();
+    void RefreshTrayIcon();
+    void RemoveTrayIcon();
+    // A balloon with the translated text.
+    void ShowTrayBalloon(const std::string& text, float seconds);
+    // Messages of a live wallpaper before the rest of the window procedure: a new desktop picture
+    // stops the output, a right click on the icon opens the menu, a new taskbar gets the icon.
+    // 0 when the message is finished, -1 when the window procedure goes on with it.
+    LRESULT HandleWallpaperMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window the menu posts its command to: the one that had the last right click.
+    HWND GetTrayCommandWindow() const { return m_hTrayCommandWindow; }
+    CTrayIcon& TrayIcon() { return m_TrayIcon; }
+    // Stop gives the desktop back; Start resumes in place, or restarts when the desktop changed
+    // under the output; Restart starts a new process, which takes over, and closes this one.
+    void StartWallpaper();
+    void StopWallpaper();
+    void RestartWallpaper();
+    bool IsWallpaperStopped() const { return !IsRenderingActive(); }
+    // The watch on the desktop picture: true once for each change of the picture setting.
+    void WatchDesktopWallpaper();
+    bool HasDesktopWallpaperChanged();
+    // The autorun value: the quoted program path and "/w"; read at start and on the settings
+    // program's reload message, written only when the choice changed.
+    std::string BuildAutorunCommand() const;
+    void ReadAutorunValue();
+    void WriteAutorunValue();
+    bool GetRunAtStartup() const { return m_bRunAtStartup; }
+    void SetRunAtStartup(bool on) { m_bRunAtStartup = on; }
+    void MarkRunAtStartupChanged() { m_bRunAtStartupChanged = true; }
+    bool HasSoundsMenuItem() const { return m_bSoundsMenuItem; }
+    bool HasMusicMenuItem() const { return m_bMusicMenuItem; }
+    // The settings program with its settings switch ("Settings..."); not waited for.
+    void StartSettingsProgram();
 
     // ---- Input, hot keys and frame overlays ----
     // The window procedure: which input ends the screensaver (never the wallpaper), the wallpaper's
@@ -244,12 +283,10 @@ private:
     void OpenLog();
     void CopySettingsIntoFramework();
     // Steps of Run and of the teardown.
-    void StartSettingsProgram();
+    void StartSettingsAfterRun();
     void LogFrameRateSummary();
     void WriteChangedToggles();
     void ReleaseManagers();
-    // Wallpaper pause and resume around a running screensaver.
-    void CheckWallpaperPause();
     // Steps of InitDeviceObjects.
     void BindDeveloperTuning();
     void SetUpViewports();
@@ -271,6 +308,22 @@ private:
     void SetUpWallpaperOutput();
     void FinishWallpaperRun();
     void RestoreWallpaperBeforeExit();
+
+    // ---- Tray icon and wallpaper-mode control ----
+    void SetUpWallpaperControl();
+    void FinishWallpaperControl();
+    void WriteAutorunOfSwitch();
+    void ToggleRunAtStartup();
+    // The menu's state taken here, on the main thread, and shown by the menu's own thread.
+    void ShowTrayMenu();
+    void ShowWallpaperStoppedBalloon();
+    // Wallpaper pause and resume around a running screensaver.
+    void CheckWallpaperPause();
+    void ResumeWallpaperClock();
+    // Sounds and music wanted in the wallpaper fall silent with a stop or a pause and come back
+    // with the start or the resume.
+    void MuteWallpaperSound();
+    void UnmuteWallpaperSound();
 
     // ---- Input, hot keys and frame overlays ----
     // Clears the active flag and asks the window to close.
@@ -300,6 +353,16 @@ private:
     bool m_bWallpaperCheckStarted = false;
     DWORD m_dwLastWallpaperCheck = 0;
     CLoadingScreen m_LoadingScreen;
+
+    // ---- Tray icon and wallpaper-mode control ----
+    CTrayIcon m_TrayIcon;
+    HWND m_hTrayCommandWindow = nullptr;
+    bool m_bRunAtStartup = false;
+    bool m_bRunAtStartupChanged = false;
+    // The menu offers the sound and music switches; nothing changes them.
+    bool m_bSoundsMenuItem = true;
+    bool m_bMusicMenuItem = true;
+    CDesktopWallpaperWatch m_DesktopWatch;
 
     // ---- Input, hot keys and frame overlays ----
     // The overlay switches and colours, taken at the first frame (the frame rate's at its first).

@@ -1,0 +1,222 @@
+// Runs the renderer as the animated wallpaper on the composed desktop (the desktop shell stand-in
+// and the Windows 10 version) and drives it as its tray icon does: the menu a right click opens,
+// the menu's commands (stop, start, restart, the autorun value, the settings program, exit), a
+// second wallpaper start, a screensaver running over it and a new desktop picture.
+#include "ComposedDesktop.h"
+#include "DesktopShellProcess.h"
+#include "RendererProcess.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace RendererTest;
+
+namespace
+{
+constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kAutorunValue[] = "BrightmoorAnimatedWallpaper";
+constexpr char kDesktopKey[] = "Control Panel\\Desktop";
+constexpr UINT kTrayCallbackMessage = 2024;
+
+bool IsShown(HWND window)
+{
+    return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void PostCommand(HWND window, WORD command)
+{
+    PostMessageA(window, WM_COMMAND, command, 0);
+}
+
+std::string RunValue()
+{
+    std::string value = "(none)";
+    ReadUserText(kRunKey, kAutorunValue, value);
+    return value;
+}
+
+// A wallpaper renderer that another one started: found by its window, closed at the end.
+class CTakenOverRenderer
+{
+public:
+    explicit CTakenOverRenderer(HWND window)
+    {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        m_hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    }
+    ~CTakenOverRenderer()
+    {
+        if (!m_hProcess)
+            return;
+        if (WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT)
+        {
+            TerminateProcess(m_hProcess, 1);
+            WaitForSingleObject(m_hProcess, 5000);
+        }
+        CloseHandle(m_hProcess);
+    }
+    CTakenOverRenderer(const CTakenOverRenderer&) = delete;
+    CTakenOverRenderer& operator=(const CTakenOverRenderer&) = delete;
+
+    int CloseAndWait(HWND window) const
+    {
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        DWORD exitCode = static_cast<DWORD>(-1);
+        if (!m_hProcess || WaitForSingleObject(m_hProcess, kRunLimitMilliseconds) != WAIT_OBJECT_0)
+            return -1;
+        GetExitCodeProcess(m_hProcess, &exitCode);
+        return static_cast<int>(exitCode);
+    }
+
+private:
+    HANDLE m_hProcess = nullptr;
+};
+
+class WallpaperTrayRunTest : public ::testing::Test
+{
+protected:
+    WallpaperTrayRunTest() : m_Folder("WallpaperTrayRun"), m_strFolder(FullPath(m_Folder.GetPath())) {}
+
+    std::string Log() const { return ReadText(m_strFolder + "\\Pondwick Wallpaper.log"); }
+    bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
+    bool HasDrawn() const { return Logged("Total video memory used"); }
+
+    // Starts the wallpaper and waits for its first frame behind the icons; null when it did not come.
+    HWND StartWallpaper(const CRendererProcess& renderer) const
+    {
+        if (!WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); }) || !renderer.IsRunning())
+            return nullptr;
+        return FindComposedWallpaperWindow();
+    }
+
+    CTestFolder m_Folder;
+    const std::string m_strFolder;
+    const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
+    const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+    const CScopedUserText m_Autorun{kRunKey, kAutorunValue, nullptr};
+    const CScopedUserText m_Picture{kDesktopKey, "WallPaper", "C:\\users\\root\\Pictures\\garden.bmp"};
+    const CScopedWindows10Renderer m_Windows10;
+    const CDesktopShellProcess m_Shell{kDesktopShellFixturePath};
+};
+}  // namespace
+
+TEST_F(WallpaperTrayRunTest, RightClickOpensTheMenuAndItsCommandsStopStartAndExit)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CRendererProcess renderer("/w", m_strFolder);
+    const HWND window = StartWallpaper(renderer);
+    ASSERT_NE(nullptr, window) << Log();
+
+    PostMessageA(window, kTrayCallbackMessage, 0, WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        menu = renderer.FindWindowOfClass("#32768");
+        return menu && IsWindowVisible(menu);
+    })) << "the popup menu opens";
+    PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(menu) || !IsWindowVisible(menu); })) << "and closes on Escape";
+
+    PostCommand(window, 1003);
+    EXPECT_TRUE(WaitUntil([&] { return !IsShown(window); })) << "Stop hides the window behind the icons";
+    EXPECT_EQ("0x052C 13 0\n0x052C 13 1\n0x052C 13 1\n", m_Shell.Record()) << "and refreshes the desktop";
+    PostCommand(window, 1002);
+    EXPECT_TRUE(WaitUntil([&] { return IsShown(window) && Logged("Start wallpaper: composition Enabled\n"); }))
+        << Log();
+
+    const std::string autorun = "\"" + FullPath(kRendererPath) + "\" /w";
+    PostCommand(window, 1006);
+    EXPECT_TRUE(WaitUntil([&] { return RunValue() == autorun; })) << RunValue();
+    PostCommand(window, 1006);
+    EXPECT_TRUE(WaitUntil([&] { return RunValue().empty(); })) << RunValue();
+
+    PostCommand(window, 1004);
+    EXPECT_TRUE(WaitUntil([&] { return Logged("Pondwick 3D Screensaver.scr\" /c ... "); })) << Log();
+    EXPECT_TRUE(renderer.IsRunning());
+
+    PostCommand(window, 1001);
+    EXPECT_EQ(0, renderer.WaitForExit());
+    EXPECT_TRUE(HasLinesInOrder(Log(), {"Opening settings window: \"", "Deleting resources completed"}));
+}
+
+TEST_F(WallpaperTrayRunTest, RestartStartsANewProcessThatTakesOver)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CRendererProcess renderer("/w", m_strFolder);
+    const HWND window = StartWallpaper(renderer);
+    ASSERT_NE(nullptr, window) << Log();
+
+    PostCommand(window, 1007);
+    const std::string restarting = "Restarting \"" + FullPath(kRendererPath) + "\" /w ... succeeded\n";
+    // The new process writes its own log once it has taken over.
+    EXPECT_TRUE(WaitUntil([&] { return Logged(restarting) || !renderer.IsRunning(); }));
+    EXPECT_EQ(0, renderer.WaitForExit());
+
+    HWND taken = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        taken = FindComposedWallpaperWindow();
+        return taken && taken != window && HasDrawn();
+    })) << "a new wallpaper process\n" << Log();
+    const CTakenOverRenderer newRenderer(taken);
+    EXPECT_EQ(0, newRenderer.CloseAndWait(taken));
+}
+
+TEST_F(WallpaperTrayRunTest, SecondWallpaperClosesTheFirst)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CRendererProcess first("/w", m_strFolder);
+    ASSERT_NE(nullptr, StartWallpaper(first)) << Log();
+
+    const CRendererProcess second("/w", m_strFolder);
+    const int firstExit = first.WaitForExit();
+    EXPECT_TRUE(firstExit == 0 || firstExit == 9) << firstExit;
+    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !second.IsRunning(); }));
+    EXPECT_TRUE(second.IsRunning()) << Log();
+    const HWND window = FindComposedWallpaperWindow();
+    ASSERT_NE(nullptr, window);
+    PostCommand(window, 1001);
+    EXPECT_EQ(0, second.WaitForExit());
+}
+
+TEST_F(WallpaperTrayRunTest, ScreensaverPausesTheWallpaperAndItsEndResumesIt)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CRendererProcess wallpaper("/w", m_strFolder);
+    const HWND window = StartWallpaper(wallpaper);
+    ASSERT_NE(nullptr, window) << Log();
+
+    {
+        const CRendererProcess screensaver("", m_strFolder);
+        EXPECT_TRUE(WaitUntil([&] { return Logged("Wallpaper paused while a screensaver runs"); })) << Log();
+        EXPECT_TRUE(WaitUntil([&] {
+            return ReadText(m_strFolder + "\\Pondwick.log").find("Total video memory used") != std::string::npos ||
+                   !screensaver.IsRunning();
+        }));
+        EXPECT_FALSE(Logged("Wallpaper resumed")) << "paused while the screensaver runs";
+        EXPECT_EQ(0, screensaver.CloseAndWait());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Logged("Wallpaper resumed"); })) << Log();
+    PostCommand(window, 1001);
+    EXPECT_EQ(0, wallpaper.WaitForExit());
+}
+
+TEST_F(WallpaperTrayRunTest, NewDesktopPictureStopsTheOutputAnotherDesktopValueDoesNot)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CScopedUserText timeout(kDesktopKey, "ScreenSaveTimeOut", "600");
+    const CRendererProcess renderer("/w", m_strFolder);
+    const HWND window = StartWallpaper(renderer);
+    ASSERT_NE(nullptr, window) << Log();
+
+    WriteUserText(kDesktopKey, "ScreenSaveTimeOut", "900");
+    PostMessageA(window, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0);
+    Sleep(2000);
+    EXPECT_TRUE(IsShown(window)) << "another desktop value";
+
+    WriteUserText(kDesktopKey, "WallPaper", "C:\\users\\root\\Pictures\\lilies.bmp");
+    PostMessageA(window, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsShown(window); })) << "a new picture stops the output";
+    EXPECT_TRUE(renderer.IsRunning());
+    PostCommand(window, 1001);
+    EXPECT_EQ(0, renderer.WaitForExit());
+}
