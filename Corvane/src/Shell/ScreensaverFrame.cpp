@@ -46,10 +46,6 @@ void CScreensaverApp::ResizeDevice()
     ApplyTextureFiltering();
 }
 
-void CScreensaverApp::InitSounds()
-{
-}
-
 // The shell's clear, the product's scene (inside the widescreen frame when it is emulated), then
 // the overlays in one text batch. Input is armed from the first drawn frame on.
 HRESULT CScreensaverApp::RenderFrame()
@@ -71,6 +67,8 @@ HRESULT CScreensaverApp::RenderFrame()
         RenderScene();
         if (m_bWidescreenMode)
             device->SetViewport(&m_FullViewport);
+        if (m_bSoundReady)
+            UpdateSound();
 
         QueueOverlays();
         m_Overlay.DrawBatch();

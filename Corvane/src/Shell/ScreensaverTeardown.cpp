@@ -59,14 +59,6 @@ HRESULT CScreensaverApp::DestroyDeviceObjects()
     return S_OK;
 }
 
-void CScreensaverApp::DeleteSounds()
-{
-    for (const std::unique_ptr<SoundObject>& sound : m_Sounds)
-        sound->StopBuffer();
-    m_Sounds.clear();
-    m_pMusicPlayer.reset();
-}
-
 void CScreensaverApp::LogFrameRateSummary()
 {
     const float elapsed = static_cast<float>(m_FrameClock.GetTime()) - m_fFirstFrameTime;

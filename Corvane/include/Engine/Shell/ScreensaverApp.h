@@ -203,6 +203,26 @@ public:
     bool IsInputArmed() const { return m_bInputArmed; }
     bool IsShowingFps() const { return m_nShowFps != 0; }
 
+    // ---- Sounds and music (ScreensaverSounds.cpp) ----
+    // A sound of the product, kept in the shell's list until DeleteSounds; never null: a sound that
+    // could not be made stays in the list and plays nothing. It is read from the program's RCDATA
+    // resource (by number, by name when the number is 0), from a file of the name only when no
+    // such resource exists. name may be null.
+    SoundObject* CreateSound(uint16_t resourceId, const char* name, bool is3D, bool frequencyControl);
+    SoundObject* CreateSound(const std::string& name, bool is3D, bool frequencyControl);
+    // Once a frame while sound is ready: every live sound's step, then the 3-D listener placed at
+    // the current camera.
+    virtual void UpdateSound();
+    // The wallpaper's tray commands "Enable sounds" and "Enable music": flip the setting, mute or
+    // unmute (or leave it to the next start or resume while the output is stopped or paused) and
+    // write it to the product key. Main thread.
+    void ToggleSoundsInWallpaper();
+    void ToggleMusicInWallpaper();
+    // Whether sounds, respectively music, are wanted in the wallpaper. They create no settings
+    // entry, so that the tray menu's thread may call them.
+    bool GetSoundsInWallpaper() const;
+    bool GetMusicInWallpaper() const;
+
 protected:
     // Product texts; the product's constructor replaces them.
     std::string m_strProductName = "Simple";
@@ -270,6 +290,17 @@ protected:
     // Framework seams, routed through the shell's system calls.
     void ShowErrorBox(const char* text, const char* caption) override;
     void ExitProcessNow(int exitCode) override;
+
+    // ---- Sounds and music (ScreensaverSounds.cpp) ----
+    // The loaded scene whose "Dummy_meter" marks and current camera the sounds follow:
+    // m_pMainScene, unless the product keeps its scene elsewhere.
+    virtual Scene* GetMainScene() const { return m_pMainScene.get(); }
+    // Each half of InitSounds runs once a run.
+    bool m_bSoundSetupPending = true;
+    bool m_bMusicSetupPending = true;
+    // What the wallpaper control muted for a stop or a pause and must unmute when it goes on.
+    bool m_bSoundsMutedByShell = false;
+    bool m_bMusicMutedByShell = false;
 
 private:
     // Steps of Create.
@@ -341,6 +372,16 @@ private:
     void DrawFrameRate();
     void DrawCaptions();
     void CountFrameRate();
+
+    // ---- Sounds and music (ScreensaverSounds.cpp) ----
+    void SetUpSoundDevice();
+    void SetUpMusicPlayer();
+    void SetDistanceFactorFromScene();
+    // The wallpaper starts with sounds and music muted unless the user wants them there.
+    void MuteUnwantedWallpaperSound();
+    // The new value of a wallpaper toggle (1 when it was off), stored in the settings tree.
+    int FlipWallpaperSetting(const char* name);
+    void WriteWallpaperSetting(const char* name, int value);
 
     IShellSystem& m_System;
     CShellSettings m_Settings{m_strFullProductName};
