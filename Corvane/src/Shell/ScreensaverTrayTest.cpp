@@ -48,7 +48,6 @@ public:
         });
         m_strWallpaperTitle = "InputTest 3D Animated Wallpaper";
     }
-    ~CTrayTestApp() override { m_Sounds.clear(); }
 
     // The composed desktop: the window behind the icons.
     void UseComposedWindow() { Windows().SetDwmWallpaper(true); }
