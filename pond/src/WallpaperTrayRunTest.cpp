@@ -1,13 +1,19 @@
 // Runs the renderer as the animated wallpaper on the composed desktop (the desktop shell stand-in
 // and the Windows 10 version) and drives it as its tray icon does: the menu a right click opens,
 // the menu's commands (stop, start, restart, the autorun value, the settings program, exit), a
-// second wallpaper start, a screensaver running over it and a new desktop picture.
+// second wallpaper start, a screensaver running over it and a new desktop picture. Where sound is
+// heard, the renderer's ALSA set-up writes what it plays into a raw PCM file of the test's.
 #include "ComposedDesktop.h"
 #include "DesktopShellProcess.h"
 #include "RendererProcess.h"
+#include "ScopedEnvironment.h"
+#include "SoundCapture.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 using namespace RendererTest;
 
@@ -17,6 +23,10 @@ constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kAutorunValue[] = "BrightmoorAnimatedWallpaper";
 constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 constexpr UINT kTrayCallbackMessage = 2024;
+constexpr char kCaptureFile[] = "PondSoundCapture.raw";
+// Full scale is 32767: the pond's water plays far above this; a muted run is digital silence.
+constexpr double kAudible = 300.0;
+constexpr double kSilent = 2.0;
 
 bool IsShown(HWND window)
 {
@@ -33,6 +43,23 @@ std::string RunValue()
     std::string value = "(none)";
     ReadUserText(kRunKey, kAutorunValue, value);
     return value;
+}
+
+std::string ProductText(const char* name)
+{
+    std::string text = "(none)";
+    RegistryReadString(HKEY_LOCAL_MACHINE, kProductKey, name, text, RegistryView::Force64);
+    return text;
+}
+
+// The loudest channel of what the renderer plays in the next seconds, after the given settling time.
+double Listen(CSoundCapture& capture, DWORD settleMilliseconds = 700)
+{
+    Sleep(settleMilliseconds);
+    capture.Mark();
+    Sleep(2000);
+    const CSoundCapture::SLevels levels = capture.Measure();
+    return std::max(levels.fLeft, levels.fRight);
 }
 
 // A wallpaper renderer that another one started: found by its window, closed at the end.
@@ -94,6 +121,8 @@ protected:
     const std::string m_strFolder;
     const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
     const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+    const CScopedRegistryText m_SoundOn{kProductKey, "DisableSound", nullptr};
+    const CScopedRegistryText m_MusicOn{kProductKey, "DisableMusic", nullptr};
     const CScopedUserText m_Autorun{kRunKey, kAutorunValue, nullptr};
     const CScopedUserText m_Picture{kDesktopKey, "WallPaper", "C:\\users\\root\\Pictures\\garden.bmp"};
     const CScopedWindows10Renderer m_Windows10;
@@ -178,16 +207,66 @@ TEST_F(WallpaperTrayRunTest, SecondWallpaperClosesTheFirst)
     EXPECT_EQ(0, second.WaitForExit());
 }
 
+TEST_F(WallpaperTrayRunTest, SoundAndMusicCommandsWriteTheirSettingsAndAreHeard)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CScopedRegistryText sounds(kProductKey, "SoundsInWallpaper", nullptr);
+    const CScopedRegistryText music(kProductKey, "MusicInWallpaper", nullptr);
+    const CScopedEnvironment alsa("ALSA_CONFIG_PATH", POND_SOUND_CAPTURE_CONF);
+    CSoundCapture capture(kCaptureFile);
+    const CRendererProcess renderer("/w", m_strFolder);
+    const HWND window = StartWallpaper(renderer);
+    ASSERT_NE(nullptr, window) << Log();
+    // The sounds fade in over the first three seconds of the run.
+    EXPECT_LT(Listen(capture, 4000), kSilent) << "neither is wanted in the wallpaper yet";
+
+    const struct
+    {
+        WORD command;
+        const char* setting;
+        const char* written;
+        bool heard;
+    } steps[] = {
+        {1008, "SoundsInWallpaper", "2: 1", true},
+        {1008, "SoundsInWallpaper", "2: 0", false},
+        {1009, "MusicInWallpaper", "2: 1", true},
+        {1009, "MusicInWallpaper", "2: 0", false},
+    };
+    for (const auto& step : steps)
+    {
+        PostCommand(window, step.command);
+        EXPECT_TRUE(WaitUntil([&] { return ProductText(step.setting) == step.written; }))
+            << step.setting << " " << ProductText(step.setting);
+        const double level = Listen(capture);
+        if (step.heard)
+            EXPECT_GT(level, kSilent) << step.setting << " " << step.written;
+        else
+            EXPECT_LT(level, kSilent) << step.setting << " " << step.written;
+    }
+    PostCommand(window, 1001);
+    EXPECT_EQ(0, renderer.WaitForExit());
+}
+
+// The screensaver has no sound device of its own here, so that what is heard is the wallpaper's.
 TEST_F(WallpaperTrayRunTest, ScreensaverPausesTheWallpaperAndItsEndResumesIt)
 {
     ASSERT_TRUE(m_Shell.IsStarted());
-    const CRendererProcess wallpaper("/w", m_strFolder);
-    const HWND window = StartWallpaper(wallpaper);
+    const CScopedRegistryText sounds(kProductKey, "SoundsInWallpaper", "2: 1");
+    CSoundCapture capture(kCaptureFile);
+    std::unique_ptr<CRendererProcess> wallpaper;
+    {
+        const CScopedEnvironment alsa("ALSA_CONFIG_PATH", POND_SOUND_CAPTURE_CONF);
+        wallpaper = std::make_unique<CRendererProcess>("/w", m_strFolder);
+    }
+    const HWND window = StartWallpaper(*wallpaper);
     ASSERT_NE(nullptr, window) << Log();
+    EXPECT_GT(Listen(capture, 4000), kAudible);
 
     {
+        const CScopedEnvironment alsa("ALSA_CONFIG_PATH", POND_NO_SOUND_DEVICE_CONF);
         const CRendererProcess screensaver("", m_strFolder);
         EXPECT_TRUE(WaitUntil([&] { return Logged("Wallpaper paused while a screensaver runs"); })) << Log();
+        EXPECT_LT(Listen(capture), kSilent) << "the paused wallpaper is silent";
         EXPECT_TRUE(WaitUntil([&] {
             return ReadText(m_strFolder + "\\Pondwick.log").find("Total video memory used") != std::string::npos ||
                    !screensaver.IsRunning();
@@ -196,8 +275,9 @@ TEST_F(WallpaperTrayRunTest, ScreensaverPausesTheWallpaperAndItsEndResumesIt)
         EXPECT_EQ(0, screensaver.CloseAndWait());
     }
     EXPECT_TRUE(WaitUntil([&] { return Logged("Wallpaper resumed"); })) << Log();
+    EXPECT_GT(Listen(capture), kAudible) << "heard again";
     PostCommand(window, 1001);
-    EXPECT_EQ(0, wallpaper.WaitForExit());
+    EXPECT_EQ(0, wallpaper->WaitForExit());
 }
 
 TEST_F(WallpaperTrayRunTest, NewDesktopPictureStopsTheOutputAnotherDesktopValueDoesNot)
