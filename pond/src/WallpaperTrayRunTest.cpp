@@ -148,7 +148,8 @@ TEST_F(WallpaperTrayRunTest, RightClickOpensTheMenuAndItsCommandsStopStartAndExi
 
     PostCommand(window, 1003);
     EXPECT_TRUE(WaitUntil([&] { return !IsShown(window); })) << "Stop hides the window behind the icons";
-    EXPECT_EQ("0x052C 13 0\n0x052C 13 1\n0x052C 13 1\n", m_Shell.Record()) << "and refreshes the desktop";
+    EXPECT_TRUE(WaitUntil([&] { return m_Shell.Record() == "0x052C 13 0\n0x052C 13 1\n0x052C 13 1\n"; }))
+        << "and refreshes the desktop:\n" << m_Shell.Record();
     PostCommand(window, 1002);
     EXPECT_TRUE(WaitUntil([&] { return IsShown(window) && Logged("Start wallpaper: composition Enabled\n"); }))
         << Log();
@@ -178,13 +179,15 @@ TEST_F(WallpaperTrayRunTest, RestartStartsANewProcessThatTakesOver)
     PostCommand(window, 1007);
     const std::string restarting = "Restarting \"" + FullPath(kRendererPath) + "\" /w ... succeeded\n";
     // The new process writes its own log once it has taken over.
-    EXPECT_TRUE(WaitUntil([&] { return Logged(restarting) || !renderer.IsRunning(); }));
-    EXPECT_EQ(0, renderer.WaitForExit());
+    EXPECT_TRUE(WaitUntil([&] { return Logged(restarting) || !renderer.IsRunning(); })) << Log();
+    // The new process asks this one to close and, when it is slow to go, ends it (9).
+    const int exitCode = renderer.WaitForExit();
+    EXPECT_TRUE(exitCode == 0 || exitCode == 9) << exitCode;
 
     HWND taken = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         taken = FindComposedWallpaperWindow();
-        return taken && taken != window && HasDrawn();
+        return taken && taken != window && HasDrawn() && !Logged("Restarting ");
     })) << "a new wallpaper process\n" << Log();
     const CTakenOverRenderer newRenderer(taken);
     EXPECT_EQ(0, newRenderer.CloseAndWait(taken));
@@ -194,15 +197,18 @@ TEST_F(WallpaperTrayRunTest, SecondWallpaperClosesTheFirst)
 {
     ASSERT_TRUE(m_Shell.IsStarted());
     const CRendererProcess first("/w", m_strFolder);
-    ASSERT_NE(nullptr, StartWallpaper(first)) << Log();
+    const HWND firstWindow = StartWallpaper(first);
+    ASSERT_NE(nullptr, firstWindow) << Log();
 
     const CRendererProcess second("/w", m_strFolder);
     const int firstExit = first.WaitForExit();
     EXPECT_TRUE(firstExit == 0 || firstExit == 9) << firstExit;
-    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !second.IsRunning(); }));
-    EXPECT_TRUE(second.IsRunning()) << Log();
-    const HWND window = FindComposedWallpaperWindow();
-    ASSERT_NE(nullptr, window);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        window = FindComposedWallpaperWindow();
+        return (window && window != firstWindow && HasDrawn()) || !second.IsRunning();
+    }));
+    ASSERT_TRUE(second.IsRunning()) << Log();
     PostCommand(window, 1001);
     EXPECT_EQ(0, second.WaitForExit());
 }
