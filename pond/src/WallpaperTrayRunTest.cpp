@@ -2,18 +2,16 @@
 // and the Windows 10 version) and drives it as its tray icon does: the menu a right click opens,
 // the menu's commands (stop, start, restart, the autorun value, the settings program, exit), a
 // second wallpaper start, a screensaver running over it and a new desktop picture. Where sound is
-// heard, the renderer's ALSA set-up writes what it plays into a raw PCM file of the test's.
+// heard, the renderer's ALSA set-up (that of the test run) writes what it plays into a raw PCM file.
 #include "ComposedDesktop.h"
 #include "DesktopShellProcess.h"
 #include "RendererProcess.h"
-#include "ScopedEnvironment.h"
 #include "SoundCapture.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 using namespace RendererTest;
 
@@ -151,7 +149,7 @@ TEST_F(WallpaperTrayRunTest, RightClickOpensTheMenuAndItsCommandsStopStartAndExi
     EXPECT_TRUE(WaitUntil([&] { return m_Shell.Record() == "0x052C 13 0\n0x052C 13 1\n0x052C 13 1\n"; }))
         << "and refreshes the desktop:\n" << m_Shell.Record();
     PostCommand(window, 1002);
-    EXPECT_TRUE(WaitUntil([&] { return IsShown(window) && Logged("Start wallpaper: composition Enabled\n"); }))
+    EXPECT_TRUE(WaitUntil([&] { return IsShown(window) && Logged("Start wallpaper: composition Enabled"); }))
         << Log();
 
     const std::string autorun = "\"" + FullPath(kRendererPath) + "\" /w";
@@ -177,7 +175,7 @@ TEST_F(WallpaperTrayRunTest, RestartStartsANewProcessThatTakesOver)
     ASSERT_NE(nullptr, window) << Log();
 
     PostCommand(window, 1007);
-    const std::string restarting = "Restarting \"" + FullPath(kRendererPath) + "\" /w ... succeeded\n";
+    const std::string restarting = "Restarting \"" + FullPath(kRendererPath) + "\" /w ... succeeded";
     // The new process writes its own log once it has taken over.
     EXPECT_TRUE(WaitUntil([&] { return Logged(restarting) || !renderer.IsRunning(); })) << Log();
     // The new process asks this one to close and, when it is slow to go, ends it (9).
@@ -218,7 +216,6 @@ TEST_F(WallpaperTrayRunTest, SoundAndMusicCommandsWriteTheirSettingsAndAreHeard)
     ASSERT_TRUE(m_Shell.IsStarted());
     const CScopedRegistryText sounds(kProductKey, "SoundsInWallpaper", nullptr);
     const CScopedRegistryText music(kProductKey, "MusicInWallpaper", nullptr);
-    const CScopedEnvironment alsa("ALSA_CONFIG_PATH", POND_SOUND_CAPTURE_CONF);
     CSoundCapture capture(kCaptureFile);
     const CRendererProcess renderer("/w", m_strFolder);
     const HWND window = StartWallpaper(renderer);
@@ -253,23 +250,21 @@ TEST_F(WallpaperTrayRunTest, SoundAndMusicCommandsWriteTheirSettingsAndAreHeard)
     EXPECT_EQ(0, renderer.WaitForExit());
 }
 
-// The screensaver has no sound device of its own here, so that what is heard is the wallpaper's.
+// The screensaver plays no sound of its own here, so that what is heard is the wallpaper's.
 TEST_F(WallpaperTrayRunTest, ScreensaverPausesTheWallpaperAndItsEndResumesIt)
 {
     ASSERT_TRUE(m_Shell.IsStarted());
     const CScopedRegistryText sounds(kProductKey, "SoundsInWallpaper", "2: 1");
     CSoundCapture capture(kCaptureFile);
-    std::unique_ptr<CRendererProcess> wallpaper;
-    {
-        const CScopedEnvironment alsa("ALSA_CONFIG_PATH", POND_SOUND_CAPTURE_CONF);
-        wallpaper = std::make_unique<CRendererProcess>("/w", m_strFolder);
-    }
-    const HWND window = StartWallpaper(*wallpaper);
+    const CRendererProcess wallpaper("/w", m_strFolder);
+    const HWND window = StartWallpaper(wallpaper);
     ASSERT_NE(nullptr, window) << Log();
-    EXPECT_GT(Listen(capture, 4000), kAudible);
+    EXPECT_GT(Listen(capture, 4000), kAudible) << Log();
 
     {
-        const CScopedEnvironment alsa("ALSA_CONFIG_PATH", POND_NO_SOUND_DEVICE_CONF);
+        // Read by the screensaver at its start; the wallpaper read its settings before.
+        const CScopedRegistryText quietSounds(kProductKey, "DisableSound", "2: 1");
+        const CScopedRegistryText quietMusic(kProductKey, "DisableMusic", "2: 1");
         const CRendererProcess screensaver("", m_strFolder);
         EXPECT_TRUE(WaitUntil([&] { return Logged("Wallpaper paused while a screensaver runs"); })) << Log();
         EXPECT_LT(Listen(capture), kSilent) << "the paused wallpaper is silent";
@@ -283,7 +278,7 @@ TEST_F(WallpaperTrayRunTest, ScreensaverPausesTheWallpaperAndItsEndResumesIt)
     EXPECT_TRUE(WaitUntil([&] { return Logged("Wallpaper resumed"); })) << Log();
     EXPECT_GT(Listen(capture), kAudible) << "heard again";
     PostCommand(window, 1001);
-    EXPECT_EQ(0, wallpaper->WaitForExit());
+    EXPECT_EQ(0, wallpaper.WaitForExit());
 }
 
 TEST_F(WallpaperTrayRunTest, NewDesktopPictureStopsTheOutputAnotherDesktopValueDoesNot)
