@@ -31,6 +31,13 @@ bool IsShown(HWND window)
     return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
+// As the system tells the windows of a new desktop picture; a message with a text parameter is
+// sent, never posted.
+void SendSettingChange(HWND window)
+{
+    SendMessageTimeoutA(window, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0, SMTO_NORMAL, 10000, nullptr);
+}
+
 void PostCommand(HWND window, WORD command)
 {
     PostMessageA(window, WM_COMMAND, command, 0);
@@ -290,12 +297,12 @@ TEST_F(WallpaperTrayRunTest, NewDesktopPictureStopsTheOutputAnotherDesktopValueD
     ASSERT_NE(nullptr, window) << Log();
 
     WriteUserText(kDesktopKey, "ScreenSaveTimeOut", "900");
-    PostMessageA(window, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0);
+    SendSettingChange(window);
     Sleep(2000);
     EXPECT_TRUE(IsShown(window)) << "another desktop value";
 
     WriteUserText(kDesktopKey, "WallPaper", "C:\\users\\root\\Pictures\\lilies.bmp");
-    PostMessageA(window, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0);
+    SendSettingChange(window);
     EXPECT_TRUE(WaitUntil([&] { return !IsShown(window); })) << "a new picture stops the output";
     EXPECT_TRUE(renderer.IsRunning());
     PostCommand(window, 1001);
