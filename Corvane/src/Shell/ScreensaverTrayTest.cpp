@@ -5,6 +5,7 @@
 #include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/Shell/TrayMenu.h"
 #include "FakeDesktopSystem.h"
+#include "FakeDirect3D.h"
 #include "InputTestApp.h"
 #include "LogCapture.h"
 #include "ScopedUserText.h"
@@ -167,6 +168,25 @@ TEST_F(ScreensaverTray, StopAndStartTheComposedWindow)
         EXPECT_EQ(!c.restarts, app.IsRenderingActive());
         EXPECT_EQ(c.restarts, app.TakeCloseRequest());
     }
+}
+
+TEST_F(ScreensaverTray, StartAfterTheDesktopResolutionChangedRestarts)
+{
+    CFakeDirect3D d3d;
+    d3d.AddAdapter("Adapter", "\\\\.\\DISPLAY1").AddMode(1024, 768, D3DFMT_X8R8G8B8);
+    CTrayTestApp app;
+    app.Devices().AttachDirect3D(&d3d);
+    ASSERT_EQ(S_OK, app.EnumerateDevices());
+    app.UseComposedWindow();
+    app.Desktop.bComposition = true;
+    app.Command(kTrayCommandStop);
+    d3d.Adapter(0).Desktop = {1280, 1024, 60, D3DFMT_X8R8G8B8};
+
+    const CLogCapture log;
+    app.Command(kTrayCommandStart);
+    EXPECT_TRUE(log.Contains("Restarting ")) << log.Text();
+    EXPECT_TRUE(app.TakeCloseRequest());
+    app.Devices().ReleaseDirect3D();
 }
 
 TEST_F(ScreensaverTray, StopGivesTheOverlaysDesktopBackAndStartReplacesItAgain)
