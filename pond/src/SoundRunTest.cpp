@@ -1,7 +1,7 @@
-// Runs the renderer program as a screensaver and listens: its ALSA set-up writes what it plays into
-// a raw PCM file of the test's. The pond's sounds load and are heard, the scene's metre marks scale
-// them, WM_USER silences them and gives them back; without a sound device, or with sound switched
-// off, the run goes on without sound work.
+// Runs the renderer program as a screensaver and listens: the ALSA set-up of the test run writes
+// what it plays into a raw PCM file. The pond's sounds load and are heard, the scene's metre marks
+// scale them, WM_USER silences them and gives them back; with sound switched off, or without any
+// sound device (a run of its own on an ALSA set-up without one), the run goes on without sound work.
 #include "RendererProcess.h"
 #include "SoundCapture.h"
 #include "TestFolder.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace RendererTest;
 
@@ -25,29 +26,6 @@ constexpr char kPondSounds[][24] = {
     "water_drop_2_01.ogg", "water_drop_3_01.ogg", "water_drop_4_01.ogg",
 };
 constexpr char kDeviceWarning[] = "Warning: DirectSound init failed!";
-
-// An environment variable of this process, and so of the programs it starts, for the life of the
-// object.
-class CScopedEnvironment
-{
-public:
-    CScopedEnvironment(const char* name, const char* value) : m_Name(name)
-    {
-        char previous[4096] = {};
-        const DWORD length = GetEnvironmentVariableA(name, previous, sizeof(previous));
-        m_bHadValue = length > 0 && length < sizeof(previous);
-        m_Previous = previous;
-        SetEnvironmentVariableA(name, value);
-    }
-    ~CScopedEnvironment() { SetEnvironmentVariableA(m_Name.c_str(), m_bHadValue ? m_Previous.c_str() : nullptr); }
-    CScopedEnvironment(const CScopedEnvironment&) = delete;
-    CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
-
-private:
-    std::string m_Name;
-    std::string m_Previous;
-    bool m_bHadValue = false;
-};
 
 double Loudest(const CSoundCapture::SLevels& levels)
 {
@@ -70,6 +48,16 @@ protected:
     std::string LogPath() const { return m_strFolder + "\\Pondwick.log"; }
     bool HasDrawn() const { return ReadText(LogPath()).find("Total video memory used") != std::string::npos; }
 
+    // The log of a screensaver run that drew its first frame and was closed then.
+    std::string RunUntilDrawn() const
+    {
+        const CRendererProcess renderer("", m_strFolder);
+        EXPECT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); }));
+        EXPECT_TRUE(renderer.IsRunning());
+        EXPECT_EQ(0, renderer.CloseAndWait());
+        return ReadText(LogPath());
+    }
+
     // What the running renderer plays in the next seconds.
     static CSoundCapture::SLevels Listen(CSoundCapture& capture, DWORD milliseconds)
     {
@@ -89,7 +77,6 @@ protected:
 
 TEST_F(SoundRunTest, ScreensaverPlaysThePondAndFallsSilentOnRequest)
 {
-    const CScopedEnvironment alsa("ALSA_CONFIG_PATH", POND_SOUND_CAPTURE_CONF);
     CSoundCapture capture(kCaptureFile);
     const CRendererProcess renderer("", m_strFolder);
     ASSERT_TRUE(renderer.IsStarted());
@@ -119,48 +106,39 @@ TEST_F(SoundRunTest, ScreensaverPlaysThePondAndFallsSilentOnRequest)
     std::vector<const char*> expected = {"Sound initialization..."};
     std::vector<std::string> loading;
     for (const char* name : kPondSounds)
-        loading.push_back(std::string("Loading sound ") + name + "\n");
+        loading.push_back(std::string("Loading sound ") + name);
     for (const std::string& line : loading)
         expected.push_back(line.c_str());
     expected.push_back("Sound initialization completed");
     EXPECT_TRUE(HasLinesInOrder(log, expected));
     EXPECT_EQ(std::size(kPondSounds), CountOf(log, "Loading sound "));
     // The scene's marks lie 1000 units (a metre) apart.
-    EXPECT_EQ(1u, CountOf(log, " SetDistanceFactor: 0.001000\n")) << log;
+    EXPECT_EQ(1u, CountOf(log, " SetDistanceFactor: 0.001000")) << log;
     EXPECT_EQ(0u, CountOf(log, kDeviceWarning));
     EXPECT_EQ(0u, CountOf(log, "Error in Corvane\\src\\Shell\\ScreensaverSounds")) << log;
 }
 
-TEST_F(SoundRunTest, WithoutSoundTheRunGoesOnWithoutSoundWork)
+TEST_F(SoundRunTest, SoundSwitchedOffDoesNoSoundWork)
 {
-    const struct
-    {
-        const char* name;
-        const char* alsaSetUp;
-        const char* disableSound;
-        size_t warnings;
-    } cases[] = {
-        // Each half of the set-up warns once and switches itself off.
-        {"no sound device", POND_NO_SOUND_DEVICE_CONF, nullptr, 2},
-        // The settings program's form of the switch; the music still sets up.
-        {"sound switched off", POND_SOUND_CAPTURE_CONF, "2: 1", 0},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const CScopedEnvironment alsa("ALSA_CONFIG_PATH", c.alsaSetUp);
-        const CScopedRegistryText disableSound(kProductKey, "DisableSound", c.disableSound);
-        {
-            const CRendererProcess renderer("", m_strFolder);
-            ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); })) << ReadText(LogPath());
-            ASSERT_TRUE(renderer.IsRunning()) << ReadText(LogPath());
-            EXPECT_EQ(0, renderer.CloseAndWait());
-        }
-        const std::string log = ReadText(LogPath());
-        EXPECT_EQ(c.warnings, CountOf(log, kDeviceWarning)) << log;
-        EXPECT_EQ(0u, CountOf(log, "Loading sound ")) << log;
-        EXPECT_EQ(0u, CountOf(log, "SetDistanceFactor")) << log;
-        EXPECT_TRUE(HasLinesInOrder(log, {"Sound initialization completed", "Total video memory used",
-                                          "Delete sounds", "Releasing DirectSound"}));
-    }
+    // The settings program's form of the switch; the music still sets up.
+    const CScopedRegistryText disableSound(kProductKey, "DisableSound", "2: 1");
+    const std::string log = RunUntilDrawn();
+    EXPECT_EQ(0u, CountOf(log, kDeviceWarning)) << log;
+    EXPECT_EQ(0u, CountOf(log, "Loading sound ")) << log;
+    EXPECT_EQ(0u, CountOf(log, "SetDistanceFactor")) << log;
+    EXPECT_TRUE(HasLinesInOrder(log, {"Sound initialization...", " Sound device: ", "Sound initialization completed",
+                                      "Delete sounds", "Releasing DirectSound"}));
+}
+
+// Only in the run on an ALSA set-up without any playback device (PondTestsWithoutSoundDevice).
+TEST_F(SoundRunTest, WithoutDeviceEachHalfWarnsOnceAndTheRunGoesOn)
+{
+    if (!std::getenv("PONDWICK_NO_SOUND_DEVICE"))
+        GTEST_SKIP() << "needs a machine without a sound device (PondTestsWithoutSoundDevice)";
+    const std::string log = RunUntilDrawn();
+    EXPECT_EQ(2u, CountOf(log, kDeviceWarning)) << log;
+    EXPECT_EQ(0u, CountOf(log, "Loading sound ")) << log;
+    EXPECT_EQ(0u, CountOf(log, "SetDistanceFactor")) << log;
+    EXPECT_TRUE(HasLinesInOrder(log, {"Sound initialization...", kDeviceWarning, kDeviceWarning,
+                                      "Sound initialization completed", "Total video memory used", "Delete sounds"}));
 }

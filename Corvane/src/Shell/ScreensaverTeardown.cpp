@@ -10,7 +10,6 @@
 #include "Engine/Shell/SettingsProgram.h"
 #include "Engine/Sound/DirectSound.h"
 #include "Engine/Sound/MusicPlayer.h"
-#include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
 
