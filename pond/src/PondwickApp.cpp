@@ -2,6 +2,7 @@
 
 #include "Engine/Shell/ProductSettings.h"
 #include "Engine/Sound/MusicPlayer.h"
+#include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Node.h"
 
 #include <algorithm>
@@ -58,11 +59,6 @@ HRESULT CPondwickApp::InitScene()
     return m_Viewer.Load(Devices().GetDevice(), Tuning(), this, expectSteps) ? S_OK : E_FAIL;
 }
 
-void CPondwickApp::InitSounds()
-{
-    CScreensaverApp::InitSounds();
-}
-
 void CPondwickApp::ReleaseScene()
 {
     m_Viewer.Release();
@@ -88,6 +84,15 @@ HRESULT CPondwickApp::UpdateFrame()
         const float part = time / kFadeInSeconds;
         const float brightness = std::sin(part * kHalfPi);
         Fade().SetLevel(brightness);
+        if (m_bSoundReady)
+        {
+            SetSoundsVolume(static_cast<int>(part * 100.0f), false);
+            if (!m_bAmbientStarted && m_pAmbientSound)
+            {
+                m_bAmbientStarted = true;
+                m_pAmbientSound->PlayBuffer(true);
+            }
+        }
         if (m_bMusicReady && m_pMusicPlayer)
         {
             const int volume = Settings().GetInt("MusicVolumePercentage");

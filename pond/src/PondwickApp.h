@@ -8,7 +8,10 @@
 #include "Engine/Utils/LocalTimer.h"
 #include "SceneViewer.h"
 
+#include <vector>
+
 struct GraphicsHardwareFacts;
+class SoundObject;
 
 class CPondwickApp : public CScreensaverApp
 {
@@ -30,9 +33,22 @@ public:
     // What the framework knows of the graphics hardware so far (zeros before the enumeration).
     GraphicsHardwareFacts GetHardwareFacts();
 
+protected:
+    // The scene the viewer loaded: its metre marks scale the sound, its camera carries the listener.
+    Scene* GetMainScene() const override { return m_Viewer.GetScene(); }
+
 private:
     // The application's time, counted from construction on the game clock.
     CLocalTimer m_Timer;
     CSceneViewer m_Viewer;
     bool m_bMusicStarted = false;
+
+    // Sounds (PondSounds.cpp), owned by the shell's list.
+    void CreatePondSounds();
+    void AddMusicTracks();
+    SoundObject* m_pAmbientSound = nullptr;
+    bool m_bAmbientStarted = false;
+    std::vector<SoundObject*> m_DragonflySounds;
+    std::vector<SoundObject*> m_SplashSounds;
+    std::vector<SoundObject*> m_WaterDropSounds;
 };

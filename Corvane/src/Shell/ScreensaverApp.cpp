@@ -36,6 +36,7 @@ CScreensaverApp::CScreensaverApp(std::string commandLine, IShellSystem& system)
     if (SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableVSync", vsync, RegistryView::Force64)))
         Devices().Wishes().bVSync = vsync == "1";
     m_strVersion = ReadProgramFileVersion();
+    WriteAutorunOfSwitch();
 }
 
 // The scene, the sounds and the player are gone with the teardown; whatever a failed start left

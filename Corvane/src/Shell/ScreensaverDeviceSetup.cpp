@@ -74,14 +74,21 @@ HRESULT CScreensaverApp::InitDeviceObjects()
     if (!IsWallpaperMode())
         ApplyCustomFrameCap();
     SetUpWallpaperOutput();
+    SetUpWallpaperControl();
     CreateLoadingTarget();
 
     // A scene that does not load leaves the frame to the shell's clear and overlays.
     if (FAILED(InitScene()))
         LogPrint(GlobalLog, "Error: the scene could not be loaded\n");
-    LogPrint(GlobalLog, "Sound initialization...\n");
-    InitSounds();
-    LogPrint(GlobalLog, "Sound initialization completed\n");
+    // The product may have set up its sounds with its scene already.
+    if (m_bSoundSetupPending || m_bMusicSetupPending)
+    {
+        LogPrint(GlobalLog, "Sound initialization...\n");
+        InitSounds();
+        LogPrint(GlobalLog, "Sound initialization completed\n");
+    }
+    if (IsWallpaperMode())
+        MuteUnwantedWallpaperSound();
 
     m_nShowFps = m_Settings.GetInt("ShowFPS") != 0 && !m_bFpsDisplayDisabled ? 1 : 0;
 

@@ -6,11 +6,8 @@
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Timer.h"
 
-#include <mmsystem.h>
-
 namespace
 {
-constexpr DWORD kWallpaperCheckMilliseconds = 1000;
 constexpr float kBytesPerMiB = 1.0f / 1048576.0f;
 
 void LogVideoMemoryInUse()
@@ -49,10 +46,6 @@ void CScreensaverApp::ResizeDevice()
     ApplyTextureFiltering();
 }
 
-void CScreensaverApp::InitSounds()
-{
-}
-
 // The shell's clear, the product's scene (inside the widescreen frame when it is emulated), then
 // the overlays in one text batch. Input is armed from the first drawn frame on.
 HRESULT CScreensaverApp::RenderFrame()
@@ -74,6 +67,8 @@ HRESULT CScreensaverApp::RenderFrame()
         RenderScene();
         if (m_bWidescreenMode)
             device->SetViewport(&m_FullViewport);
+        if (m_bSoundReady)
+            UpdateSound();
 
         QueueOverlays();
         m_Overlay.DrawBatch();
@@ -120,33 +115,4 @@ void CScreensaverApp::OnIdle()
         CloseRenderer();
     if (IsWallpaperMode())
         CheckWallpaperPause();
-}
-
-// A screensaver starting over the wallpaper pauses it; once no screensaver holds its mutex the
-// wallpaper goes on. Checked at most once a second.
-void CScreensaverApp::CheckWallpaperPause()
-{
-    const DWORD now = timeGetTime();
-    if (!m_bWallpaperCheckStarted)
-    {
-        m_bWallpaperCheckStarted = true;
-        m_dwLastWallpaperCheck = now;
-    }
-    if (now - m_dwLastWallpaperCheck <= kWallpaperCheckMilliseconds)
-        return;
-    if (m_bWallpaperPaused && !IsRenderingActive() && !CInstanceGuard::IsScreensaverRunning())
-    {
-        Timer().SetTime(static_cast<float>(Timer().GetTime()));
-        SetRenderingActive(true);
-        m_bWallpaperPaused = false;
-        LogPrint(GlobalLog, "Wallpaper resumed\n");
-    }
-    // The event resets itself: a request that finds the wallpaper stopped is used up.
-    if (m_Instance.IsPauseRequested() && IsRenderingActive())
-    {
-        SetRenderingActive(false);
-        m_bWallpaperPaused = true;
-        LogPrint(GlobalLog, "Wallpaper paused while a screensaver runs\n");
-    }
-    m_dwLastWallpaperCheck = now;
 }

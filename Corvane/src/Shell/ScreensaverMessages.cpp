@@ -19,7 +19,6 @@ namespace
 constexpr UINT WM_DWMCOMPOSITIONCHANGED = 0x031E;
 #endif
 
-constexpr WORD kTrayCommandExit = 1001;
 const char kFreeFlyCameraName[] = "ControlledCamera";
 const char kFirstSceneCameraName[] = "Camera01";
 
@@ -51,14 +50,18 @@ LRESULT CScreensaverApp::HandleMessage(HWND window, UINT message, WPARAM wParam,
         if (message == WM_DWMCOMPOSITIONCHANGED)
         {
             LogPrint(GlobalLog, "WM_DWMCOMPOSITIONCHANGED\n");
+            ShowWallpaperStoppedBalloon();
             SetRenderingActive(false);
             ShowWindow(window, SW_HIDE);
+            RefreshDesktop();
         }
-        else if (message == WM_COMMAND && HIWORD(wParam) == 0)
+        if (message == WM_COMMAND && HIWORD(wParam) == 0)
         {
             OnTrayCommand(LOWORD(wParam));
             return 0;
         }
+        if (HandleWallpaperMessage(window, message, wParam, lParam) == 0)
+            return 0;
     }
 
     if (Windows().IsDwmWallpaper())
@@ -73,7 +76,10 @@ LRESULT CScreensaverApp::HandleMessage(HWND window, UINT message, WPARAM wParam,
     }
 
     if (message == m_uReloadRegInfoMessage && m_uReloadRegInfoMessage != 0)
+    {
         ReadSettings();
+        ReadAutorunValue();
+    }
     return CD3DApplication::HandleMessage(window, message, wParam, lParam);
 }
 
@@ -118,12 +124,6 @@ bool CScreensaverApp::HandleScreensaverInput(HWND window, UINT message, WPARAM w
         return false;
     }
     return false;
-}
-
-void CScreensaverApp::OnTrayCommand(WORD command)
-{
-    if (command == kTrayCommandExit)
-        CloseRenderer();
 }
 
 void CScreensaverApp::RequestClose(HWND window)

@@ -16,6 +16,7 @@
 #include "LogCapture.h"
 #include "SoundCapture.h"
 #include "TestFolder.h"
+#include "TestWaveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -269,23 +270,7 @@ TEST_F(ScreensaverMessages, UserMessageSilencesTheSoundsAndGivesThemTheirVolumeB
 {
     // A short silent wave file for the sound to read.
     CTestFolder folder("ScreensaverMessagesSound");
-    const uint32_t dataBytes = 8820;
-    std::string wave = "RIFF";
-    const auto put32 = [&wave](uint32_t value) { wave.append(reinterpret_cast<const char*>(&value), 4); };
-    const auto put16 = [&wave](uint16_t value) { wave.append(reinterpret_cast<const char*>(&value), 2); };
-    put32(36 + dataBytes);
-    wave += "WAVEfmt ";
-    put32(16);
-    put16(WAVE_FORMAT_PCM);
-    put16(1);
-    put32(44100);
-    put32(88200);
-    put16(2);
-    put16(16);
-    wave += "data";
-    put32(dataBytes);
-    wave.append(dataBytes, '\0');
-    const std::string path = FullPathOf(folder.WriteFile("drop.wav", wave));
+    const std::string path = FullPathOf(folder.WriteFile("drop.wav", MakeSilentWave(44100, 8820)));
 
     CFakeDirectSound device;
     device.Install();

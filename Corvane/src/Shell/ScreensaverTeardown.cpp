@@ -7,42 +7,23 @@
 #include "Engine/Graphics/BufferManager.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Scene.h"
+#include "Engine/Shell/SettingsProgram.h"
 #include "Engine/Sound/DirectSound.h"
 #include "Engine/Sound/MusicPlayer.h"
-#include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace
 {
 constexpr DWORD kSettingsProgramWaitMilliseconds = 60000;
 
-std::string GetSystemFolder()
-{
-    char folder[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryA(folder, sizeof(folder));
-    return length > 0 && length < sizeof(folder) ? std::string(folder, length) : std::string();
-}
-
 std::string GetWindowsFolder()
 {
     char folder[MAX_PATH] = {};
     const UINT length = GetWindowsDirectoryA(folder, sizeof(folder));
     return length > 0 && length < sizeof(folder) ? std::string(folder, length) : std::string();
-}
-
-bool IsSystemDriveNtfs()
-{
-    char fileSystem[MAX_PATH] = {};
-    if (!GetVolumeInformationA("C:\\", nullptr, 0, nullptr, nullptr, nullptr, fileSystem, sizeof(fileSystem)))
-        return false;
-    std::string name = fileSystem;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(toupper(c)); });
-    return name == "NTFS";
 }
 
 std::string ToggleText(bool on)
@@ -52,17 +33,6 @@ std::string ToggleText(bool on)
     return text;
 }
 
-// The settings program is installed in the system folder; on NTFS its name may have "_" for blanks.
-std::string SettingsProgramPath(const std::string& fullProductName)
-{
-    const std::string folder = GetSystemFolder() + "\\";
-    const std::string name = fullProductName + ".scr";
-    std::string underscored = name;
-    std::replace(underscored.begin(), underscored.end(), ' ', '_');
-    if (IsSystemDriveNtfs() && GetFileAttributesA((folder + underscored).c_str()) != INVALID_FILE_ATTRIBUTES)
-        return folder + underscored;
-    return folder + name;
-}
 }  // namespace
 
 HRESULT CScreensaverApp::DestroyDeviceObjects()
@@ -86,14 +56,6 @@ HRESULT CScreensaverApp::DestroyDeviceObjects()
 
     m_Instance.CloseEvents();
     return S_OK;
-}
-
-void CScreensaverApp::DeleteSounds()
-{
-    for (const std::unique_ptr<SoundObject>& sound : m_Sounds)
-        sound->StopBuffer();
-    m_Sounds.clear();
-    m_pMusicPlayer.reset();
 }
 
 void CScreensaverApp::LogFrameRateSummary()
@@ -134,17 +96,20 @@ int CScreensaverApp::Run()
     const int result = CD3DApplication::Run();
     // Also after an early close, when the output never went live.
     if (IsWallpaperMode())
+    {
+        FinishWallpaperControl();
         FinishWallpaperRun();
+    }
     if (m_bOpenSettingsAfterRun)
-        StartSettingsProgram();
+        StartSettingsAfterRun();
     return result;
 }
 
 // The settings program opens its dialog when started without a switch. Its path has blanks, so it
 // is quoted: unquoted, a program planted at the path's first blank would run instead.
-void CScreensaverApp::StartSettingsProgram()
+void CScreensaverApp::StartSettingsAfterRun()
 {
-    const std::string path = SettingsProgramPath(m_strFullProductName);
+    const std::string path = FindSettingsProgram(m_strFullProductName);
     LogPrint(GlobalLog, "Opening settings window: %s ... ", path.c_str());
     DWORD error = 0;
     if (m_System.StartProcess("\"" + path + "\"", kSettingsProgramWaitMilliseconds, error))

@@ -104,3 +104,23 @@ void CD3DApplication::FindWallpaperWindow()
     LogPrint(GlobalLog, "No wallpaper window behind the desktop icons: using Program Manager.\n");
     m_Windows.SetWallpaperHost(progman, layered);
 }
+
+// Bounded like the search: a hung desktop shell must not hang the wallpaper.
+void CD3DApplication::RefreshDesktop()
+{
+    if (HWND progman = FindWindowA("Progman", "Program Manager"))
+        SendMessageTimeoutA(progman, kSpawnWallpaperLayer, kSpawnWallpaperLayerCode, 1, SMTO_NORMAL,
+                            kShellAnswerMilliseconds, nullptr);
+}
+
+bool CD3DApplication::IsDisplayModeChanged(uint32_t adapter)
+{
+    IDirect3D9* const d3d = Devices().GetDirect3D();
+    if (!d3d || adapter >= Devices().Adapters().GetCount())
+        return false;
+    D3DDISPLAYMODE current = {};
+    if (FAILED(d3d->GetAdapterDisplayMode(adapter, &current)))
+        return false;
+    const D3DDISPLAYMODE& start = Devices().Adapters().Get(adapter).d3ddmDesktop;
+    return current.Width != start.Width || current.Height != start.Height;
+}

@@ -42,6 +42,11 @@ public:
         ShellExecuteA(GetDesktopWindow(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
 
+    void OpenProgram(const std::string& path, const std::string& parameters) override
+    {
+        ShellExecuteA(GetDesktopWindow(), "open", path.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+    }
+
     bool TerminateProcess(DWORD processId, UINT exitCode) override
     {
         const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);

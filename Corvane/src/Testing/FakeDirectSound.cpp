@@ -436,6 +436,9 @@ CFakeDirectSound::CFakeDirectSound()
 void CFakeDirectSound::Install()
 {
     CSoundDevice::GetInstance()->SetCreateFunction([this](IDirectSound8** device) {
+        ++CreateCalls;
+        if (FAILED(CreateResult))
+            return CreateResult;
         *device = this;
         AddRef();
         return S_OK;

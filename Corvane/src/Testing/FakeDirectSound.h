@@ -160,6 +160,10 @@ public:
     std::deque<HRESULT> CreateBufferResults;
     // The flags of every primary buffer asked for.
     std::vector<DWORD> PrimaryRequests;
+    // What the device start-up gets when it asks for a device: a failure stands for a machine
+    // without any sound device. Every request is counted.
+    HRESULT CreateResult = S_OK;
+    int CreateCalls = 0;
 
     // From now on the sound device start-up takes this device.
     void Install();

@@ -6,6 +6,7 @@
 #include "Engine/Shell/ShellSystem.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CProcessExit
@@ -37,6 +38,10 @@ public:
         return bStartWorks;
     }
     void OpenDocument(const std::string& path) override { Documents.push_back(path); }
+    void OpenProgram(const std::string& path, const std::string& parameters) override
+    {
+        Programs.push_back({path, parameters});
+    }
     bool TerminateProcess(DWORD processId, UINT exitCode) override
     {
         Terminated.push_back(processId);
@@ -61,6 +66,8 @@ public:
     DWORD dwStartError = ERROR_FILE_NOT_FOUND;
     std::vector<SStart> Starts;
     std::vector<std::string> Documents;
+    // Path and parameters of each program opened through the shell.
+    std::vector<std::pair<std::string, std::string>> Programs;
     std::vector<DWORD> Terminated;
     std::vector<SMessage> Messages;
     std::vector<DWORD> Sleeps;

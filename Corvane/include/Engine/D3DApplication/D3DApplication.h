@@ -69,6 +69,11 @@ public:
     // The overlay shader of the wallpaper set-up, and the YCbCr pass of one wallpaper frame.
     HRESULT CreateOverlayShader();
     HRESULT ConvertWallpaperFrame();
+    // Asks the desktop shell for its worker window behind the icons again ("Progman" repaints
+    // the desktop layer with it).
+    void RefreshDesktop();
+    // The adapter's display mode is no longer the size the desktop had at the start.
+    bool IsDisplayModeChanged(uint32_t adapter);
 
     HRESULT Cleanup();
     BOOL Shutdown();

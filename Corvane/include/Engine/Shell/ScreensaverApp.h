@@ -13,6 +13,7 @@
 
 #include "Engine/D3DApplication/D3DApplication.h"
 #include "Engine/Graphics/TextureLoading.h"
+#include "Engine/Shell/DesktopWallpaperWatch.h"
 #include "Engine/Shell/HotKey.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Shell/InstanceGuard.h"
@@ -21,6 +22,7 @@
 #include "Engine/Shell/ShellOverlay.h"
 #include "Engine/Shell/ShellSettings.h"
 #include "Engine/Shell/ShellSystem.h"
+#include "Engine/Shell/TrayIcon.h"
 #include "Engine/Sound/SoundLoadingProgress.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Engine/Utils/TuningControl.h"
@@ -127,6 +129,43 @@ public:
     void SetOpenSettingsAfterRun(bool open) { m_bOpenSettingsAfterRun = open; }
     bool IsOpenSettingsAfterRun() const { return m_bOpenSettingsAfterRun; }
 
+    // ---- Tray icon and wallpaper-mode control (ScreensaverTray.cpp, ScreensaverWallpaperControl.cpp,
+    // ScreensaverAutorun.cpp) ----
+    // The live wallpaper's tray icon, with the wallpaper title as its tip and balloon title.
+    void AddTrayIcon();
+    void RefreshTrayIcon();
+    void RemoveTrayIcon();
+    // A balloon with the translated text.
+    void ShowTrayBalloon(const std::string& text, float seconds);
+    // Messages of a live wallpaper before the rest of the window procedure: a new desktop picture
+    // stops the output, a right click on the icon opens the menu, a new taskbar gets the icon.
+    // 0 when the message is finished, -1 when the window procedure goes on with it.
+    LRESULT HandleWallpaperMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window the menu posts its command to: the one that had the last right click.
+    HWND GetTrayCommandWindow() const { return m_hTrayCommandWindow; }
+    CTrayIcon& TrayIcon() { return m_TrayIcon; }
+    // Stop gives the desktop back; Start resumes in place, or restarts when the desktop changed
+    // under the output; Restart starts a new process, which takes over, and closes this one.
+    void StartWallpaper();
+    void StopWallpaper();
+    void RestartWallpaper();
+    bool IsWallpaperStopped() const { return !IsRenderingActive(); }
+    // The watch on the desktop picture: true once for each change of the picture setting.
+    void WatchDesktopWallpaper();
+    bool HasDesktopWallpaperChanged();
+    // The autorun value: the quoted program path and "/w"; read at start and on the settings
+    // program's reload message, written only when the choice changed.
+    std::string BuildAutorunCommand() const;
+    void ReadAutorunValue();
+    void WriteAutorunValue();
+    bool GetRunAtStartup() const { return m_bRunAtStartup; }
+    void SetRunAtStartup(bool on) { m_bRunAtStartup = on; }
+    void MarkRunAtStartupChanged() { m_bRunAtStartupChanged = true; }
+    bool HasSoundsMenuItem() const { return m_bSoundsMenuItem; }
+    bool HasMusicMenuItem() const { return m_bMusicMenuItem; }
+    // The settings program with its settings switch ("Settings..."); not waited for.
+    void StartSettingsProgram();
+
     // ---- Input, hot keys and frame overlays ----
     // The window procedure: which input ends the screensaver (never the wallpaper), the wallpaper's
     // tray commands, the settings-reload message; the rest goes to the framework.
@@ -163,6 +202,26 @@ public:
     virtual void SetSoundsVolume(int percent, bool only3D);
     bool IsInputArmed() const { return m_bInputArmed; }
     bool IsShowingFps() const { return m_nShowFps != 0; }
+
+    // ---- Sounds and music (ScreensaverSounds.cpp) ----
+    // A sound of the product, kept in the shell's list until DeleteSounds; never null: a sound that
+    // could not be made stays in the list and plays nothing. It is read from the program's RCDATA
+    // resource (by number, by name when the number is 0), from a file of the name only when no
+    // such resource exists. name may be null.
+    SoundObject* CreateSound(uint16_t resourceId, const char* name, bool is3D, bool frequencyControl);
+    SoundObject* CreateSound(const std::string& name, bool is3D, bool frequencyControl);
+    // Once a frame while sound is ready: every live sound's step, then the 3-D listener placed at
+    // the current camera.
+    virtual void UpdateSound();
+    // The wallpaper's tray commands "Enable sounds" and "Enable music": flip the setting, mute or
+    // unmute (or leave it to the next start or resume while the output is stopped or paused) and
+    // write it to the product key. Main thread.
+    void ToggleSoundsInWallpaper();
+    void ToggleMusicInWallpaper();
+    // Whether sounds, respectively music, are wanted in the wallpaper. They create no settings
+    // entry, so that the tray menu's thread may call them.
+    bool GetSoundsInWallpaper() const;
+    bool GetMusicInWallpaper() const;
 
 protected:
     // Product texts; the product's constructor replaces them.
@@ -232,6 +291,17 @@ protected:
     void ShowErrorBox(const char* text, const char* caption) override;
     void ExitProcessNow(int exitCode) override;
 
+    // ---- Sounds and music (ScreensaverSounds.cpp) ----
+    // The loaded scene whose "Dummy_meter" marks and current camera the sounds follow:
+    // m_pMainScene, unless the product keeps its scene elsewhere.
+    virtual Scene* GetMainScene() const { return m_pMainScene.get(); }
+    // Each half of InitSounds runs once a run.
+    bool m_bSoundSetupPending = true;
+    bool m_bMusicSetupPending = true;
+    // What the wallpaper control muted for a stop or a pause and must unmute when it goes on.
+    bool m_bSoundsMutedByShell = false;
+    bool m_bMusicMutedByShell = false;
+
 private:
     // Steps of Create.
     void HandleMissingResourceSwitch(const std::string& processLine);
@@ -244,12 +314,10 @@ private:
     void OpenLog();
     void CopySettingsIntoFramework();
     // Steps of Run and of the teardown.
-    void StartSettingsProgram();
+    void StartSettingsAfterRun();
     void LogFrameRateSummary();
     void WriteChangedToggles();
     void ReleaseManagers();
-    // Wallpaper pause and resume around a running screensaver.
-    void CheckWallpaperPause();
     // Steps of InitDeviceObjects.
     void BindDeveloperTuning();
     void SetUpViewports();
@@ -272,6 +340,22 @@ private:
     void FinishWallpaperRun();
     void RestoreWallpaperBeforeExit();
 
+    // ---- Tray icon and wallpaper-mode control ----
+    void SetUpWallpaperControl();
+    void FinishWallpaperControl();
+    void WriteAutorunOfSwitch();
+    void ToggleRunAtStartup();
+    // The menu's state taken here, on the main thread, and shown by the menu's own thread.
+    void ShowTrayMenu();
+    void ShowWallpaperStoppedBalloon();
+    // Wallpaper pause and resume around a running screensaver.
+    void CheckWallpaperPause();
+    void ResumeWallpaperClock();
+    // Sounds and music wanted in the wallpaper fall silent with a stop or a pause and come back
+    // with the start or the resume.
+    void MuteWallpaperSound();
+    void UnmuteWallpaperSound();
+
     // ---- Input, hot keys and frame overlays ----
     // Clears the active flag and asks the window to close.
     void RequestClose(HWND window);
@@ -289,6 +373,16 @@ private:
     void DrawCaptions();
     void CountFrameRate();
 
+    // ---- Sounds and music (ScreensaverSounds.cpp) ----
+    void SetUpSoundDevice();
+    void SetUpMusicPlayer();
+    void SetDistanceFactorFromScene();
+    // The wallpaper starts with sounds and music muted unless the user wants them there.
+    void MuteUnwantedWallpaperSound();
+    // The new value of a wallpaper toggle (1 when it was off), stored in the settings tree.
+    int FlipWallpaperSetting(const char* name);
+    void WriteWallpaperSetting(const char* name, int value);
+
     IShellSystem& m_System;
     CShellSettings m_Settings{m_strFullProductName};
     CInstanceGuard m_Instance;
@@ -300,6 +394,16 @@ private:
     bool m_bWallpaperCheckStarted = false;
     DWORD m_dwLastWallpaperCheck = 0;
     CLoadingScreen m_LoadingScreen;
+
+    // ---- Tray icon and wallpaper-mode control ----
+    CTrayIcon m_TrayIcon;
+    HWND m_hTrayCommandWindow = nullptr;
+    bool m_bRunAtStartup = false;
+    bool m_bRunAtStartupChanged = false;
+    // The menu offers the sound and music switches; nothing changes them.
+    bool m_bSoundsMenuItem = true;
+    bool m_bMusicMenuItem = true;
+    CDesktopWallpaperWatch m_DesktopWatch;
 
     // ---- Input, hot keys and frame overlays ----
     // The overlay switches and colours, taken at the first frame (the frame rate's at its first).

@@ -31,6 +31,7 @@ public:
     explicit CShellSettings(const std::string& fullProductName);
 
     Node& Values() { return m_Settings; }
+    const Node& Values() const { return m_Settings; }
     std::string GetProductKey() const { return ProductKeyOf(m_FullProductName); }
 
     // The shell's settings, all integers, each replacing what its entry held.

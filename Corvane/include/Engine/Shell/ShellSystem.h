@@ -23,6 +23,9 @@ public:
     virtual bool StartProcess(const std::string& commandLine, DWORD waitMilliseconds, DWORD& error) = 0;
     // ShellExecuteA "open" of a document, owned by the desktop window; the result is not checked.
     virtual void OpenDocument(const std::string& path) = 0;
+    // ShellExecuteA "open" of a program with its parameters, owned by the desktop window; the result
+    // is not checked.
+    virtual void OpenProgram(const std::string& path, const std::string& parameters) = 0;
     // Ends the process of that id with the exit code; false when it cannot be opened or ended.
     virtual bool TerminateProcess(DWORD processId, UINT exitCode) = 0;
     // Ends this process; the real call does not return.

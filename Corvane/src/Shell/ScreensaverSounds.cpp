@@ -1,0 +1,192 @@
+// The shell's sound side: DirectSound and the music player set up once a run from the settings,
+// the product's sounds made and kept in one list, the 3-D listener moved with the current camera
+// every frame, and all of it deleted at the end.
+#include "Engine/Shell/ScreensaverApp.h"
+
+#include "Engine/Scene/Camera.h"
+#include "Engine/Sound/DirectSound.h"
+#include "Engine/Sound/MusicPlayer.h"
+#include "Engine/Sound/SoundObject.h"
+#include "Engine/Utils/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr char kSoundsUnit[] = "Corvane\\src\\Shell\\ScreensaverSounds";
+
+// The fixed numbers of this unit's internal-error lines: a line keeps meaning the same check in
+// every log.
+enum ESoundsErrorLine : unsigned
+{
+    kLineDistanceFactor = 133,
+    kLineCreateSound = 178,
+    kLineSoundVolume = 182,
+};
+
+void LogSoundsError(ESoundsErrorLine line)
+{
+    LogInternalError(kSoundsUnit, line);
+}
+
+// The two scene objects that lie one metre apart and so give the scene's length unit.
+constexpr char kFirstMetreMark[] = "Dummy_meter01";
+constexpr char kSecondMetreMark[] = "Dummy_meter02";
+
+// A name ending in exactly ".wav" or ".WAV" (after at least one character) is RIFF/WAVE; every
+// other sound is Ogg Vorbis.
+int SoundKindOfName(const char* name)
+{
+    constexpr size_t kExtensionLength = 4;
+    const size_t length = std::strlen(name);
+    if (length <= kExtensionLength)
+        return SoundObject::kOggVorbis;
+    const char* const extension = name + length - kExtensionLength;
+    if (std::strcmp(extension, ".wav") == 0 || std::strcmp(extension, ".WAV") == 0)
+        return SoundObject::kWave;
+    return SoundObject::kOggVorbis;
+}
+
+// A first play that nobody hears, so that the first audible sound starts without the device's
+// start-up delay. A sound without a buffer neither plays nor stops.
+void PrimeSound(SoundObject& sound)
+{
+    const uint32_t volume = sound.GetVolume();
+    sound.SetVolume(0);
+    sound.PlayBuffer(false);
+    sound.StopBuffer();
+    sound.SetVolume(volume);
+}
+}  // namespace
+
+void CScreensaverApp::InitSounds()
+{
+    if (m_bSoundSetupPending)
+        SetUpSoundDevice();
+    if (m_bMusicSetupPending)
+        SetUpMusicPlayer();
+}
+
+void CScreensaverApp::SetUpSoundDevice()
+{
+    m_bSoundSetupPending = false;
+    const bool created = m_Settings.GetInt("DisableSound") == 0 && InitDirectSound(Windows().GetMainWindow()) >= 0;
+    if (created)
+    {
+        m_bSoundReady = true;
+        SetDistanceFactorFromScene();
+        return;
+    }
+    // Sound was wanted but there is no device: the rest of the run goes without sound effects.
+    if (m_Settings.GetInt("DisableSound") == 0)
+    {
+        LogPrint(GlobalLog, "Warning: DirectSound init failed!\n");
+        m_Settings.Values().Get("DisableSound") = NodeValue(1);
+    }
+}
+
+// The music player exists in every case, so that the hot keys and the tray may always ask it.
+void CScreensaverApp::SetUpMusicPlayer()
+{
+    m_bMusicSetupPending = false;
+    m_pMusicPlayer = std::make_unique<CMusicPlayer>();
+    if (m_Settings.GetInt("DisableMusic") != 0)
+        return;
+    if (m_bSoundReady || InitDirectSound(Windows().GetMainWindow()) >= 0)
+    {
+        m_bMusicReady = true;
+        return;
+    }
+    if (m_Settings.GetInt("DisableMusic") == 0)
+    {
+        LogPrint(GlobalLog, "Warning: DirectSound init failed!\n");
+        m_Settings.Values().Get("DisableMusic") = NodeValue(1);
+    }
+}
+
+// DirectSound counts in metres; the scene's unit is whatever one metre between its two marks is.
+// Marks at one place give no unit: DirectSound's default stays.
+void CScreensaverApp::SetDistanceFactorFromScene()
+{
+    const Scene* const scene = GetMainScene();
+    if (!scene)
+        return;
+    const Object* const first = scene->FindObject(kFirstMetreMark, Object::kObject);
+    const Object* const second = scene->FindObject(kSecondMetreMark, Object::kObject);
+    if (!first || !second)
+        return;
+    const float* const a = first->GetWorldPosition();
+    const float* const b = second->GetWorldPosition();
+    const float distance = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                     (a[2] - b[2]) * (a[2] - b[2]));
+    if (!(distance > 0.0f) || !std::isfinite(distance))
+    {
+        LogPrint(GlobalLog, "Warning: %s and %s do not mark a distance (%f), the sound distance factor stays\n",
+                 kFirstMetreMark, kSecondMetreMark, distance);
+        return;
+    }
+    const float factor = 1.0f / distance;
+    if (SetDistanceFactor(factor) < 0)
+    {
+        LogSoundsError(kLineDistanceFactor);
+        return;
+    }
+    LogPrint(GlobalLog, " SetDistanceFactor: %f\n", factor);
+}
+
+SoundObject* CScreensaverApp::CreateSound(uint16_t resourceId, const char* name, bool is3D, bool frequencyControl)
+{
+    auto sound = std::make_unique<SoundObject>();
+    if (m_bSoundReady)
+    {
+        int kind = SoundObject::kOggVorbis;
+        if (name)
+        {
+            LogPrint(GlobalLog, "Loading sound %s\n", name);
+            kind = SoundKindOfName(name);
+        }
+        if (sound->Create(resourceId, name ? name : "", kind, is3D, frequencyControl) < 0)
+            LogSoundsError(kLineCreateSound);
+        else if (sound->SetVolume(static_cast<uint32_t>(std::max(0, m_Settings.GetInt("SoundsVolumePercentage")))) < 0)
+            LogSoundsError(kLineSoundVolume);
+    }
+    if (m_Sounds.empty())
+        PrimeSound(*sound);
+    m_Sounds.push_back(std::move(sound));
+    return m_Sounds.back().get();
+}
+
+SoundObject* CScreensaverApp::CreateSound(const std::string& name, bool is3D, bool frequencyControl)
+{
+    return CreateSound(0, name.c_str(), is3D, frequencyControl);
+}
+
+void CScreensaverApp::DeleteSounds()
+{
+    for (const std::unique_ptr<SoundObject>& sound : m_Sounds)
+        sound->StopBuffer();
+    m_Sounds.clear();
+    m_pMusicPlayer.reset();
+}
+
+// The listener stands where the current camera is and looks where it looks; without a camera it
+// keeps its last place.
+void CScreensaverApp::UpdateSound()
+{
+    SoundObject::UpdateAll();
+    const Scene* const scene = GetMainScene();
+    Camera* const camera = scene ? scene->GetCurrentCamera() : nullptr;
+    if (!camera)
+        return;
+    const float* const position = camera->GetWorldPosition();
+    const float listenerPosition[3] = {position[0], position[1], position[2]};
+    const float velocity[3] = {0.0f, 0.0f, 0.0f};
+    camera->UpdateViewMatrix();
+    const D3DXMATRIX& view = camera->GetViewMatrix();
+    const float front[3] = {view._13, view._23, view._33};
+    const D3DXVECTOR3 up = camera->GetUpVector();
+    const float top[3] = {up.x, up.y, up.z};
+    SetListenerParameters(listenerPosition, velocity, front, top, 0.0f);
+}

@@ -1,0 +1,95 @@
+// The pond's sound effects and music tracks, made once sound and music are set up: the ambient
+// water loop, the dragonfly wings (placed in 3-D), the fish splashes and the water drops, then the
+// built-in music or the user's playlist.
+#include "PondwickApp.h"
+
+#include "Engine/Sound/MusicPlayer.h"
+#include "Engine/Sound/SoundObject.h"
+#include "Engine/Utils/FileList.h"
+#include "Engine/Utils/Registry.h"
+
+#include <d3dx9math.h>
+
+namespace
+{
+struct SPondSound
+{
+    const char* name;
+    uint16_t resourceId;
+    bool is3D;
+};
+
+// In the order they are made.
+constexpr SPondSound kAmbientSound = {"ambient01.ogg", 202, false};
+constexpr SPondSound kDragonflySounds[] = {
+    {"dragonfly01.ogg", 200, true},
+    {"dragonfly02.ogg", 201, true},
+};
+constexpr SPondSound kSplashSounds[] = {
+    {"splash_1_01.ogg", 204, false},
+    {"splash_2_01.ogg", 205, false},
+    {"splash_3_01.ogg", 206, false},
+    {"splash_4_01.ogg", 207, false},
+};
+constexpr SPondSound kWaterDropSounds[] = {
+    {"water_drop_1_01.ogg", 208, false},
+    {"water_drop_2_01.ogg", 209, false},
+    {"water_drop_3_01.ogg", 210, false},
+    {"water_drop_4_01.ogg", 211, false},
+};
+
+constexpr float kDragonflyDefaultMinDistance = 1000.0f;
+constexpr float kDragonflyMaxDistance = 100000.0f;
+
+constexpr char kBuiltInMusicName[] = "music01.ogg";
+constexpr uint16_t kBuiltInMusicResource = 203;
+// The built-in music plays at a fifth of the player's volume.
+constexpr uint32_t kBuiltInMusicMaxVolume = 20;
+constexpr uint32_t kFullVolume = 100;
+}  // namespace
+
+void CPondwickApp::InitSounds()
+{
+    CScreensaverApp::InitSounds();
+    if (m_bSoundReady && !m_pAmbientSound)
+        CreatePondSounds();
+    if (m_bMusicReady && m_pMusicPlayer && m_pMusicPlayer->GetTrackCount() == 0)
+        AddMusicTracks();
+}
+
+void CPondwickApp::CreatePondSounds()
+{
+    const auto create = [this](const SPondSound& sound) {
+        return CreateSound(sound.resourceId, sound.name, sound.is3D, false);
+    };
+    m_pAmbientSound = create(kAmbientSound);
+    const float minDistance = *Tuning().GetValuePointerWithDefault("DragonFlySoundMinDist", kDragonflyDefaultMinDistance);
+    const D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
+    for (const SPondSound& sound : kDragonflySounds)
+        m_DragonflySounds.push_back(create(sound));
+    for (SoundObject* const wings : m_DragonflySounds)
+        wings->SetObjectProperties(minDistance, origin, origin, kDragonflyMaxDistance);
+    for (const SPondSound& sound : kSplashSounds)
+        m_SplashSounds.push_back(create(sound));
+    for (const SPondSound& sound : kWaterDropSounds)
+        m_WaterDropSounds.push_back(create(sound));
+}
+
+// The built-in track, or every existing file of the user's playlist: Ogg files as streams, the
+// rest through the system's media playback.
+void CPondwickApp::AddMusicTracks()
+{
+    if (Settings().GetInt("UsePlaylist") == 0)
+    {
+        m_pMusicPlayer->AddTrack({kBuiltInMusicName, kBuiltInMusicResource, MusicTrackDesc::kOggStream, 0, kFullVolume});
+        if (CMusicTrack* const track = m_pMusicPlayer->GetFirstTrack())
+            track->SetVolumeRange(0, kBuiltInMusicMaxVolume);
+        return;
+    }
+    std::string playlist;
+    RegistryReadString(HKEY_LOCAL_MACHINE, Settings().GetProductKey(), "PlayList", playlist, RegistryView::Force64);
+    StringVector files;
+    ParseFileList(files, "", playlist);
+    for (const std::string& path : files)
+        m_pMusicPlayer->AddTrack({path, 0, MusicKindOfPath(path), 0, kFullVolume});
+}

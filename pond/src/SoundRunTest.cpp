@@ -1,0 +1,144 @@
+// Runs the renderer program as a screensaver and listens: the ALSA set-up of the test run writes
+// what it plays into a raw PCM file. The pond's sounds load and are heard, the scene's metre marks
+// scale them, WM_USER silences them and gives them back; with sound switched off, or without any
+// sound device (a run of its own on an ALSA set-up without one), the run goes on without sound work.
+#include "RendererProcess.h"
+#include "SoundCapture.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace RendererTest;
+
+namespace
+{
+// Full scale is 32767: the pond's ambient water plays far above this; a muted run is digital
+// silence (rounding may leave a step of 1).
+constexpr double kAudible = 300.0;
+constexpr double kSilent = 2.0;
+constexpr char kCaptureFile[] = "PondSoundCapture.raw";
+constexpr char kPondSounds[][24] = {
+    "ambient01.ogg",       "dragonfly01.ogg",     "dragonfly02.ogg",     "splash_1_01.ogg",
+    "splash_2_01.ogg",     "splash_3_01.ogg",     "splash_4_01.ogg",     "water_drop_1_01.ogg",
+    "water_drop_2_01.ogg", "water_drop_3_01.ogg", "water_drop_4_01.ogg",
+};
+constexpr char kDeviceWarning[] = "Warning: DirectSound init failed!";
+
+double Loudest(const CSoundCapture::SLevels& levels)
+{
+    return std::max(levels.fLeft, levels.fRight);
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+class SoundRunTest : public ::testing::Test
+{
+protected:
+    SoundRunTest() : m_Folder("SoundRun"), m_strFolder(FullPath(m_Folder.GetPath())) {}
+
+    std::string LogPath() const { return m_strFolder + "\\Pondwick.log"; }
+    bool HasDrawn() const { return ReadText(LogPath()).find("Total video memory used") != std::string::npos; }
+
+    // The log of a screensaver run that drew its first frame and was closed then.
+    std::string RunUntilDrawn() const
+    {
+        const CRendererProcess renderer("", m_strFolder);
+        EXPECT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); }));
+        EXPECT_TRUE(renderer.IsRunning());
+        EXPECT_EQ(0, renderer.CloseAndWait());
+        return ReadText(LogPath());
+    }
+
+    // What the running renderer plays in the next seconds.
+    static CSoundCapture::SLevels Listen(CSoundCapture& capture, DWORD milliseconds)
+    {
+        capture.Mark();
+        Sleep(milliseconds);
+        return capture.Measure();
+    }
+
+    CTestFolder m_Folder;
+    const std::string m_strFolder;
+    const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
+    const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+    const CScopedRegistryText m_SoundOn{kProductKey, "DisableSound", nullptr};
+    const CScopedRegistryText m_MusicOn{kProductKey, "DisableMusic", nullptr};
+};
+}  // namespace
+
+TEST_F(SoundRunTest, ScreensaverPlaysThePondAndFallsSilentOnRequest)
+{
+    CSoundCapture capture(kCaptureFile);
+    const CRendererProcess renderer("", m_strFolder);
+    ASSERT_TRUE(renderer.IsStarted());
+    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); })) << ReadText(LogPath());
+    ASSERT_TRUE(renderer.IsRunning()) << ReadText(LogPath());
+    const HWND window = renderer.FindMainWindow();
+    ASSERT_NE(nullptr, window);
+    // The sounds fade in over the first three seconds of the run.
+    Sleep(4000);
+
+    const CSoundCapture::SLevels playing = Listen(capture, 2500);
+    EXPECT_GT(playing.uFrames, 0u);
+    EXPECT_GT(Loudest(playing), kAudible);
+
+    PostMessageA(window, WM_USER, 1, 0);
+    Sleep(700);
+    const CSoundCapture::SLevels silenced = Listen(capture, 2000);
+    EXPECT_LT(Loudest(silenced), kSilent) << "frames: " << silenced.uFrames;
+
+    PostMessageA(window, WM_USER, 0, 0);
+    Sleep(700);
+    const CSoundCapture::SLevels back = Listen(capture, 2500);
+    EXPECT_GT(Loudest(back), kAudible);
+    EXPECT_EQ(0, renderer.CloseAndWait());
+
+    const std::string log = ReadText(LogPath());
+    std::vector<const char*> expected = {"Sound initialization..."};
+    std::vector<std::string> loading;
+    for (const char* name : kPondSounds)
+        loading.push_back(std::string("Loading sound ") + name);
+    for (const std::string& line : loading)
+        expected.push_back(line.c_str());
+    expected.push_back("Sound initialization completed");
+    EXPECT_TRUE(HasLinesInOrder(log, expected));
+    EXPECT_EQ(std::size(kPondSounds), CountOf(log, "Loading sound "));
+    // The scene's marks lie 1000 units (a metre) apart.
+    EXPECT_EQ(1u, CountOf(log, " SetDistanceFactor: 0.001000")) << log;
+    EXPECT_EQ(0u, CountOf(log, kDeviceWarning));
+    EXPECT_EQ(0u, CountOf(log, "Error in Corvane\\src\\Shell\\ScreensaverSounds")) << log;
+}
+
+TEST_F(SoundRunTest, SoundSwitchedOffDoesNoSoundWork)
+{
+    // The settings program's form of the switch; the music still sets up.
+    const CScopedRegistryText disableSound(kProductKey, "DisableSound", "2: 1");
+    const std::string log = RunUntilDrawn();
+    EXPECT_EQ(0u, CountOf(log, kDeviceWarning)) << log;
+    EXPECT_EQ(0u, CountOf(log, "Loading sound ")) << log;
+    EXPECT_EQ(0u, CountOf(log, "SetDistanceFactor")) << log;
+    EXPECT_TRUE(HasLinesInOrder(log, {"Sound initialization...", " Sound device: ", "Sound initialization completed",
+                                      "Delete sounds", "Releasing DirectSound"}));
+}
+
+// Only in the run on an ALSA set-up without any playback device (PondTestsWithoutSoundDevice).
+TEST_F(SoundRunTest, WithoutDeviceEachHalfWarnsOnceAndTheRunGoesOn)
+{
+    if (!std::getenv("PONDWICK_NO_SOUND_DEVICE"))
+        GTEST_SKIP() << "needs a machine without a sound device (PondTestsWithoutSoundDevice)";
+    const std::string log = RunUntilDrawn();
+    EXPECT_EQ(2u, CountOf(log, kDeviceWarning)) << log;
+    EXPECT_EQ(0u, CountOf(log, "Loading sound ")) << log;
+    EXPECT_EQ(0u, CountOf(log, "SetDistanceFactor")) << log;
+    EXPECT_TRUE(HasLinesInOrder(log, {"Sound initialization...", kDeviceWarning, kDeviceWarning,
+                                      "Sound initialization completed", "Total video memory used", "Delete sounds"}));
+}

@@ -1,0 +1,310 @@
+// Runs the renderer as the animated wallpaper on the composed desktop (the desktop shell stand-in
+// and the Windows 10 version) and drives it as its tray icon does: the menu a right click opens,
+// the menu's commands (stop, start, restart, the autorun value, the settings program, exit), a
+// second wallpaper start, a screensaver running over it and a new desktop picture. Where sound is
+// heard, the renderer's ALSA set-up (that of the test run) writes what it plays into a raw PCM file.
+#include "ComposedDesktop.h"
+#include "DesktopShellProcess.h"
+#include "RendererProcess.h"
+#include "SoundCapture.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace RendererTest;
+
+namespace
+{
+constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kAutorunValue[] = "BrightmoorAnimatedWallpaper";
+constexpr char kDesktopKey[] = "Control Panel\\Desktop";
+constexpr UINT kTrayCallbackMessage = 2024;
+constexpr char kCaptureFile[] = "PondSoundCapture.raw";
+// Full scale is 32767: the pond's water plays far above this; a muted run is digital silence.
+constexpr double kAudible = 300.0;
+constexpr double kSilent = 2.0;
+
+bool IsShown(HWND window)
+{
+    return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+// As the system tells the windows of a new desktop picture; a message with a text parameter is
+// sent, never posted.
+void SendSettingChange(HWND window)
+{
+    SendMessageTimeoutA(window, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0, SMTO_NORMAL, 10000, nullptr);
+}
+
+void PostCommand(HWND window, WORD command)
+{
+    PostMessageA(window, WM_COMMAND, command, 0);
+}
+
+std::string RunValue()
+{
+    std::string value = "(none)";
+    ReadUserText(kRunKey, kAutorunValue, value);
+    return value;
+}
+
+std::string ProductText(const char* name)
+{
+    std::string text = "(none)";
+    RegistryReadString(HKEY_LOCAL_MACHINE, kProductKey, name, text, RegistryView::Force64);
+    return text;
+}
+
+// The loudest channel of what the renderer plays in the next seconds, after the given settling time.
+double Listen(CSoundCapture& capture, DWORD settleMilliseconds = 700)
+{
+    Sleep(settleMilliseconds);
+    capture.Mark();
+    Sleep(2000);
+    const CSoundCapture::SLevels levels = capture.Measure();
+    return std::max(levels.fLeft, levels.fRight);
+}
+
+// A wallpaper renderer that another one started: found by its window, closed at the end.
+class CTakenOverRenderer
+{
+public:
+    explicit CTakenOverRenderer(HWND window)
+    {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        m_hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    }
+    ~CTakenOverRenderer()
+    {
+        if (!m_hProcess)
+            return;
+        if (WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT)
+        {
+            TerminateProcess(m_hProcess, 1);
+            WaitForSingleObject(m_hProcess, 5000);
+        }
+        CloseHandle(m_hProcess);
+    }
+    CTakenOverRenderer(const CTakenOverRenderer&) = delete;
+    CTakenOverRenderer& operator=(const CTakenOverRenderer&) = delete;
+
+    int CloseAndWait(HWND window) const
+    {
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        DWORD exitCode = static_cast<DWORD>(-1);
+        if (!m_hProcess || WaitForSingleObject(m_hProcess, kRunLimitMilliseconds) != WAIT_OBJECT_0)
+            return -1;
+        GetExitCodeProcess(m_hProcess, &exitCode);
+        return static_cast<int>(exitCode);
+    }
+
+private:
+    HANDLE m_hProcess = nullptr;
+};
+
+class WallpaperTrayRunTest : public ::testing::Test
+{
+protected:
+    WallpaperTrayRunTest() : m_Folder("WallpaperTrayRun"), m_strFolder(FullPath(m_Folder.GetPath())) {}
+
+    std::string Log() const { return ReadText(m_strFolder + "\\Pondwick Wallpaper.log"); }
+    bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
+    bool HasDrawn() const { return Logged("Total video memory used"); }
+
+    // Starts the wallpaper and waits for its first frame behind the icons; null when it did not come.
+    HWND StartWallpaper(const CRendererProcess& renderer) const
+    {
+        if (!WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); }) || !renderer.IsRunning())
+            return nullptr;
+        return FindComposedWallpaperWindow();
+    }
+
+    CTestFolder m_Folder;
+    const std::string m_strFolder;
+    const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
+    const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+    const CScopedRegistryText m_SoundOn{kProductKey, "DisableSound", nullptr};
+    const CScopedRegistryText m_MusicOn{kProductKey, "DisableMusic", nullptr};
+    const CScopedUserText m_Autorun{kRunKey, kAutorunValue, nullptr};
+    const CScopedUserText m_Picture{kDesktopKey, "WallPaper", "C:\\users\\root\\Pictures\\garden.bmp"};
+    const CScopedWindows10Renderer m_Windows10;
+    const CDesktopShellProcess m_Shell{kDesktopShellFixturePath};
+};
+}  // namespace
+
+TEST_F(WallpaperTrayRunTest, RightClickOpensTheMenuAndItsCommandsStopStartAndExit)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CRendererProcess renderer("/w", m_strFolder);
+    const HWND window = StartWallpaper(renderer);
+    ASSERT_NE(nullptr, window) << Log();
+
+    PostMessageA(window, kTrayCallbackMessage, 0, WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        menu = renderer.FindWindowOfClass("#32768");
+        return menu && IsWindowVisible(menu);
+    })) << "the popup menu opens";
+    PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(menu) || !IsWindowVisible(menu); })) << "and closes on Escape";
+
+    PostCommand(window, 1003);
+    EXPECT_TRUE(WaitUntil([&] { return !IsShown(window); })) << "Stop hides the window behind the icons";
+    EXPECT_TRUE(WaitUntil([&] { return m_Shell.Record() == "0x052C 13 0\n0x052C 13 1\n0x052C 13 1\n"; }))
+        << "and refreshes the desktop:\n" << m_Shell.Record();
+    PostCommand(window, 1002);
+    EXPECT_TRUE(WaitUntil([&] { return IsShown(window) && Logged("Start wallpaper: composition Enabled"); }))
+        << Log();
+
+    const std::string autorun = "\"" + FullPath(kRendererPath) + "\" /w";
+    PostCommand(window, 1006);
+    EXPECT_TRUE(WaitUntil([&] { return RunValue() == autorun; })) << RunValue();
+    PostCommand(window, 1006);
+    EXPECT_TRUE(WaitUntil([&] { return RunValue().empty(); })) << RunValue();
+
+    PostCommand(window, 1004);
+    EXPECT_TRUE(WaitUntil([&] { return Logged("Pondwick 3D Screensaver.scr\" /c ... "); })) << Log();
+    EXPECT_TRUE(renderer.IsRunning());
+
+    PostCommand(window, 1001);
+    EXPECT_EQ(0, renderer.WaitForExit());
+    EXPECT_TRUE(HasLinesInOrder(Log(), {"Opening settings window: \"", "Deleting resources completed"}));
+}
+
+TEST_F(WallpaperTrayRunTest, RestartStartsANewProcessThatTakesOver)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CRendererProcess renderer("/w", m_strFolder);
+    const HWND window = StartWallpaper(renderer);
+    ASSERT_NE(nullptr, window) << Log();
+
+    PostCommand(window, 1007);
+    const std::string restarting = "Restarting \"" + FullPath(kRendererPath) + "\" /w ... succeeded";
+    // The new process writes its own log once it has taken over.
+    EXPECT_TRUE(WaitUntil([&] { return Logged(restarting) || !renderer.IsRunning(); })) << Log();
+    // The new process asks this one to close and, when it is slow to go, ends it (9).
+    const int exitCode = renderer.WaitForExit();
+    EXPECT_TRUE(exitCode == 0 || exitCode == 9) << exitCode;
+
+    HWND taken = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        taken = FindComposedWallpaperWindow();
+        return taken && taken != window && HasDrawn() && !Logged("Restarting ");
+    })) << "a new wallpaper process\n" << Log();
+    const CTakenOverRenderer newRenderer(taken);
+    EXPECT_EQ(0, newRenderer.CloseAndWait(taken));
+}
+
+TEST_F(WallpaperTrayRunTest, SecondWallpaperClosesTheFirst)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CRendererProcess first("/w", m_strFolder);
+    const HWND firstWindow = StartWallpaper(first);
+    ASSERT_NE(nullptr, firstWindow) << Log();
+
+    const CRendererProcess second("/w", m_strFolder);
+    const int firstExit = first.WaitForExit();
+    EXPECT_TRUE(firstExit == 0 || firstExit == 9) << firstExit;
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        window = FindComposedWallpaperWindow();
+        return (window && window != firstWindow && HasDrawn()) || !second.IsRunning();
+    }));
+    ASSERT_TRUE(second.IsRunning()) << Log();
+    PostCommand(window, 1001);
+    EXPECT_EQ(0, second.WaitForExit());
+}
+
+TEST_F(WallpaperTrayRunTest, SoundAndMusicCommandsWriteTheirSettingsAndAreHeard)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CScopedRegistryText sounds(kProductKey, "SoundsInWallpaper", nullptr);
+    const CScopedRegistryText music(kProductKey, "MusicInWallpaper", nullptr);
+    CSoundCapture capture(kCaptureFile);
+    const CRendererProcess renderer("/w", m_strFolder);
+    const HWND window = StartWallpaper(renderer);
+    ASSERT_NE(nullptr, window) << Log();
+    // The sounds fade in over the first three seconds of the run.
+    EXPECT_LT(Listen(capture, 4000), kSilent) << "neither is wanted in the wallpaper yet";
+
+    const struct
+    {
+        WORD command;
+        const char* setting;
+        const char* written;
+        bool heard;
+    } steps[] = {
+        {1008, "SoundsInWallpaper", "2: 1", true},
+        {1008, "SoundsInWallpaper", "2: 0", false},
+        {1009, "MusicInWallpaper", "2: 1", true},
+        {1009, "MusicInWallpaper", "2: 0", false},
+    };
+    for (const auto& step : steps)
+    {
+        PostCommand(window, step.command);
+        EXPECT_TRUE(WaitUntil([&] { return ProductText(step.setting) == step.written; }))
+            << step.setting << " " << ProductText(step.setting);
+        const double level = Listen(capture);
+        if (step.heard)
+            EXPECT_GT(level, kSilent) << step.setting << " " << step.written;
+        else
+            EXPECT_LT(level, kSilent) << step.setting << " " << step.written;
+    }
+    PostCommand(window, 1001);
+    EXPECT_EQ(0, renderer.WaitForExit());
+}
+
+// The screensaver plays no sound of its own here, so that what is heard is the wallpaper's.
+TEST_F(WallpaperTrayRunTest, ScreensaverPausesTheWallpaperAndItsEndResumesIt)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CScopedRegistryText sounds(kProductKey, "SoundsInWallpaper", "2: 1");
+    CSoundCapture capture(kCaptureFile);
+    const CRendererProcess wallpaper("/w", m_strFolder);
+    const HWND window = StartWallpaper(wallpaper);
+    ASSERT_NE(nullptr, window) << Log();
+    EXPECT_GT(Listen(capture, 4000), kAudible) << Log();
+
+    {
+        // Read by the screensaver at its start; the wallpaper read its settings before.
+        const CScopedRegistryText quietSounds(kProductKey, "DisableSound", "2: 1");
+        const CScopedRegistryText quietMusic(kProductKey, "DisableMusic", "2: 1");
+        const CRendererProcess screensaver("", m_strFolder);
+        EXPECT_TRUE(WaitUntil([&] { return Logged("Wallpaper paused while a screensaver runs"); })) << Log();
+        EXPECT_LT(Listen(capture), kSilent) << "the paused wallpaper is silent";
+        EXPECT_TRUE(WaitUntil([&] {
+            return ReadText(m_strFolder + "\\Pondwick.log").find("Total video memory used") != std::string::npos ||
+                   !screensaver.IsRunning();
+        }));
+        EXPECT_FALSE(Logged("Wallpaper resumed")) << "paused while the screensaver runs";
+        EXPECT_EQ(0, screensaver.CloseAndWait());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Logged("Wallpaper resumed"); })) << Log();
+    EXPECT_GT(Listen(capture), kAudible) << "heard again";
+    PostCommand(window, 1001);
+    EXPECT_EQ(0, wallpaper.WaitForExit());
+}
+
+TEST_F(WallpaperTrayRunTest, NewDesktopPictureStopsTheOutputAnotherDesktopValueDoesNot)
+{
+    ASSERT_TRUE(m_Shell.IsStarted());
+    const CScopedUserText timeout(kDesktopKey, "ScreenSaveTimeOut", "600");
+    const CRendererProcess renderer("/w", m_strFolder);
+    const HWND window = StartWallpaper(renderer);
+    ASSERT_NE(nullptr, window) << Log();
+
+    WriteUserText(kDesktopKey, "ScreenSaveTimeOut", "900");
+    SendSettingChange(window);
+    Sleep(2000);
+    EXPECT_TRUE(IsShown(window)) << "another desktop value";
+
+    WriteUserText(kDesktopKey, "WallPaper", "C:\\users\\root\\Pictures\\lilies.bmp");
+    SendSettingChange(window);
+    EXPECT_TRUE(WaitUntil([&] { return !IsShown(window); })) << "a new picture stops the output";
+    EXPECT_TRUE(renderer.IsRunning());
+    PostCommand(window, 1001);
+    EXPECT_EQ(0, renderer.WaitForExit());
+}
