@@ -7,31 +7,14 @@ namespace
 // The desktop's key colour: the icon view shows it wherever no icon is drawn.
 constexpr COLORREF kTransparentColor = 0x00100010;
 
-bool Selected(HGDIOBJ previous)
+// A memory bitmap of the window's client size.
+bool CreateWindowSized(HWND window, HDC windowDC, const RECT& client, CMemoryBitmap& target)
 {
-    return previous != nullptr && previous != HGDI_ERROR;
-}
-
-// A memory device context with a bitmap of the window's client size selected into it.
-bool CreateWindowSizedPair(HWND window, HDC windowDC, const RECT& client, HDC& dc, HBITMAP& bitmap)
-{
-    dc = CreateCompatibleDC(windowDC);
-    if (!dc)
-        return false;
     HDC windowClientDC = GetDC(window);
-    bitmap = CreateCompatibleBitmap(windowClientDC, client.right - client.left, client.bottom - client.top);
+    const HBITMAP bitmap =
+        CreateCompatibleBitmap(windowClientDC, client.right - client.left, client.bottom - client.top);
     ReleaseDC(window, windowClientDC);
-    return bitmap && Selected(SelectObject(dc, bitmap));
-}
-
-void DeletePair(HDC& dc, HBITMAP& bitmap)
-{
-    if (dc)
-        DeleteDC(dc);
-    if (bitmap)
-        DeleteObject(bitmap);
-    dc = nullptr;
-    bitmap = nullptr;
+    return target.Create(windowDC, bitmap);
 }
 }  // namespace
 
@@ -60,8 +43,8 @@ HRESULT BitBltRenderer::CreateDesktopCapture()
         return E_FAIL;
     RECT client = {};
     GetClientRect(m_hListView, &client);
-    const bool made = CreateWindowSizedPair(m_hListView, windowDC, client, m_hCaptureDC, m_hCaptureBitmap) &&
-                      CreateWindowSizedPair(m_hListView, windowDC, client, m_hComposeDC, m_hComposeBitmap);
+    const bool made = CreateWindowSized(m_hListView, windowDC, client, m_Capture) &&
+                      CreateWindowSized(m_hListView, windowDC, client, m_Compose);
     ReleaseDC(m_hListView, windowDC);
     if (made)
         return S_OK;
@@ -84,34 +67,26 @@ HRESULT BitBltRenderer::CreateFrameBitmap()
     HDC windowDC = GetWindowDC(m_hListView);
     if (!windowDC)
         return E_FAIL;
-    m_hFrameDC = CreateCompatibleDC(windowDC);
-    if (!m_hFrameDC)
-    {
-        ReleaseDC(m_hListView, windowDC);
-        return E_FAIL;
-    }
     const BITMAPINFOHEADER info = DescribeFrame();
     void* bits = nullptr;
-    m_hFrameBitmap = CreateDIBSection(m_hFrameDC, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
-                                      nullptr, 0);
-    const bool made = m_hFrameBitmap && Selected(SelectObject(m_hFrameDC, m_hFrameBitmap));
+    // With RGB colours the section takes nothing from the context it is given.
+    const HBITMAP bitmap =
+        CreateDIBSection(windowDC, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    const bool made = m_Frame.Create(windowDC, bitmap);
     ReleaseDC(m_hListView, windowDC);
-    if (made)
-        return S_OK;
-    ReleaseFrameBitmap();
-    return E_FAIL;
+    return made ? S_OK : E_FAIL;
 }
 
 HRESULT BitBltRenderer::ReleaseDesktopCapture()
 {
-    DeletePair(m_hCaptureDC, m_hCaptureBitmap);
-    DeletePair(m_hComposeDC, m_hComposeBitmap);
+    m_Capture.Reset();
+    m_Compose.Reset();
     return S_OK;
 }
 
 HRESULT BitBltRenderer::ReleaseFrameBitmap()
 {
-    DeletePair(m_hFrameDC, m_hFrameBitmap);
+    m_Frame.Reset();
     return S_OK;
 }
 
@@ -125,10 +100,10 @@ HRESULT BitBltRenderer::Release()
 
 HRESULT BitBltRenderer::Render(const void* pixels)
 {
-    if (!m_hFrameDC || !pixels)
+    if (!m_Frame.Dc() || !pixels)
         return E_FAIL;
     const BITMAPINFOHEADER info = DescribeFrame();
-    SetDIBits(m_hFrameDC, m_hFrameBitmap, 0, m_nHeight, pixels, reinterpret_cast<const BITMAPINFO*>(&info),
+    SetDIBits(m_Frame.Dc(), m_Frame.Bitmap(), 0, m_nHeight, pixels, reinterpret_cast<const BITMAPINFO*>(&info),
               DIB_RGB_COLORS);
     RECT client = {};
     GetClientRect(m_hListView, &client);
@@ -136,11 +111,11 @@ HRESULT BitBltRenderer::Render(const void* pixels)
     const int height = client.bottom - client.top;
     HDC windowDC = GetWindowDC(m_hListView);
     // The icons over the desktop colour, laid over the frame wherever they are not the key colour.
-    PrintWindow(m_hListView, m_hCaptureDC, 0);
-    BitBlt(m_hComposeDC, client.left, client.top, width, height, m_hFrameDC, 0, 0, SRCCOPY);
-    TransparentBlt(m_hComposeDC, client.left, client.top, width, height, m_hCaptureDC, client.left, client.top, width,
-                   height, kTransparentColor);
-    BitBlt(windowDC, client.left, client.top, width, height, m_hComposeDC, 0, 0, SRCCOPY);
+    PrintWindow(m_hListView, m_Capture.Dc(), 0);
+    BitBlt(m_Compose.Dc(), client.left, client.top, width, height, m_Frame.Dc(), 0, 0, SRCCOPY);
+    TransparentBlt(m_Compose.Dc(), client.left, client.top, width, height, m_Capture.Dc(), client.left, client.top,
+                   width, height, kTransparentColor);
+    BitBlt(windowDC, client.left, client.top, width, height, m_Compose.Dc(), 0, 0, SRCCOPY);
     ReleaseDC(m_hListView, windowDC);
     return S_OK;
 }

@@ -220,7 +220,7 @@ TEST(DescribeDeviceTest, TypeAndVertexProcessing)
 TEST_F(DeviceCreationTest, TheMouseIsAcquiredOnceTheDeviceExists)
 {
     CFakeMouseDevice mouse;
-    CMouseDevice::ReplaceInstance(new CMouseDevice(&mouse));
+    CMouseDevice::ReplaceInstance(std::make_unique<CMouseDevice>(&mouse));
     ASSERT_EQ(EnumerateAndCreate(), S_OK);
     EXPECT_EQ(mouse.MouseFormatCalls, 1) << "the standard mouse format, set again";
     EXPECT_EQ(mouse.AcquireCalls, 1);

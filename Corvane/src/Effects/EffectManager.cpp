@@ -24,8 +24,8 @@ EffectManager* EffectManager::GetInstance(Storage::IStorage* storage)
         return existing;
     if (SingletonList::IsClosed())
         return nullptr;
-    ExchangeInstance(new EffectManager(storage));
-    return PeekInstance();
+    // The constructor is private: instances come only from here.
+    return ReplaceInstance(std::unique_ptr<EffectManager>(new EffectManager(storage)));
 }
 
 EffectManager::EffectManager(Storage::IStorage* storage)

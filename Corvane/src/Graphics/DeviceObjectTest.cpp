@@ -86,7 +86,8 @@ TEST(DeviceObjects, DestroyedWithoutAManagerCreatesOneAndRemovesNothing)
     auto object = std::make_unique<CJournalObject>("A", journal);
     // Taken out of the current manager first, so that it leaves nothing stale there.
     CDeviceManager::GetInstance()->UnregisterDeviceObject(object.get());
-    CDeviceManager* const pOld = CDeviceManager::ExchangeInstance(nullptr);
+    std::unique_ptr<CDeviceManager> old = CDeviceManager::ExchangeInstance(nullptr);
+    CDeviceManager* const pOld = old.get();
 
     object.reset();
     CDeviceManager* const pFresh = CDeviceManager::PeekInstance();
@@ -95,18 +96,19 @@ TEST(DeviceObjects, DestroyedWithoutAManagerCreatesOneAndRemovesNothing)
     pFresh->NotifyDeviceLost();
     EXPECT_TRUE(journal.empty());
 
-    CDeviceManager::ReplaceInstance(pOld);
+    CDeviceManager::ReplaceInstance(std::move(old));
     EXPECT_EQ(pOld, CDeviceManager::GetInstance());
 }
 
 TEST(DeviceObjects, ExchangingKeepsThePreviousInstance)
 {
     CDeviceManager* const pOld = CDeviceManager::GetInstance();
-    CDeviceManager* const pOther = new CDeviceManager();
-    EXPECT_EQ(pOld, CDeviceManager::ExchangeInstance(pOther));
+    auto other = std::make_unique<CDeviceManager>();
+    CDeviceManager* const pOther = other.get();
+    std::unique_ptr<CDeviceManager> previous = CDeviceManager::ExchangeInstance(std::move(other));
+    EXPECT_EQ(pOld, previous.get());
     EXPECT_EQ(pOther, CDeviceManager::GetInstance());
-    EXPECT_EQ(pOther, CDeviceManager::ExchangeInstance(pOld));
-    delete pOther;
+    EXPECT_EQ(pOther, CDeviceManager::ExchangeInstance(std::move(previous)).get());
     EXPECT_EQ(pOld, CDeviceManager::PeekInstance());
 }
 

@@ -142,8 +142,7 @@ CControlledCamera* CControlledCamera::GetInstance(Camera* sceneCamera)
         return existing;
     if (SingletonList::IsClosed())
         return nullptr;
-    CControlledCamera* const camera = new CControlledCamera();
-    ExchangeInstance(camera);
+    CControlledCamera* const camera = ReplaceInstance(std::make_unique<CControlledCamera>());
     camera->LoadStates(GetStatesFilePath());
     if (camera->m_States[1].bValid)
         camera->StartFromState(camera->m_States[1]);
@@ -158,10 +157,9 @@ CControlledCamera* CControlledCamera::GetInstance(Camera* sceneCamera)
     return camera;
 }
 
-void CControlledCamera::SetInstance(CControlledCamera* camera)
+void CControlledCamera::SetInstance(std::unique_ptr<CControlledCamera> camera)
 {
-    ReplaceInstance(camera);
-    if (camera)
+    if (ReplaceInstance(std::move(camera)))
         StartInputTimer();
 }
 

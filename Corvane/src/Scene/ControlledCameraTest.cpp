@@ -98,7 +98,7 @@ class ControlledCameraTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CMouseDevice::ReplaceInstance(new CMouseDevice(&m_Mouse));
+        CMouseDevice::ReplaceInstance(std::make_unique<CMouseDevice>(&m_Mouse));
         m_Camera.SetInput(&m_Input);
         m_Camera.SetSaveStates(false);
         m_Camera.SetWindow(GetDesktopWindow());

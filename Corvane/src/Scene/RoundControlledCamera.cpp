@@ -62,8 +62,7 @@ CControlledCamera* CRoundControlledCamera::GetInstance(bool loadAndSaveStates)
         return existing;
     if (SingletonList::IsClosed())
         return nullptr;
-    CControlledCamera* const camera = new CRoundControlledCamera(loadAndSaveStates);
-    ExchangeInstance(camera);
+    CControlledCamera* const camera = ReplaceInstance(std::make_unique<CRoundControlledCamera>(loadAndSaveStates));
     StartInputTimer();
     return camera;
 }

@@ -2,7 +2,7 @@
 // (nothing once the queue is empty), can refuse the state or the acquisition, and counts the data
 // formats set and the acquisitions. The test owns it: AddRef and Release only count.
 //   CFakeMouseDevice fake;
-//   CMouseDevice::ReplaceInstance(new CMouseDevice(&fake));
+//   CMouseDevice::ReplaceInstance(std::make_unique<CMouseDevice>(&fake));
 //   fake.QueueMovement(10, -5, 120);
 #pragma once
 

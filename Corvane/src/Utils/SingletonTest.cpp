@@ -64,11 +64,13 @@ TEST(Singleton, ExchangeKeepsThePreviousAndReplaceDeletesIt)
     ResetSingletons();
     g_Journal.clear();
     CFirst* const original = CFirst::GetInstance();
-    CFirst* const other = new CFirst();
-    EXPECT_EQ(original, CFirst::ExchangeInstance(other));
-    EXPECT_EQ(other, CFirst::GetInstance());
+    auto other = std::make_unique<CFirst>();
+    CFirst* const pOther = other.get();
+    std::unique_ptr<CFirst> previous = CFirst::ExchangeInstance(std::move(other));
+    EXPECT_EQ(original, previous.get());
+    EXPECT_EQ(pOther, CFirst::GetInstance());
     EXPECT_EQ("", g_Journal);
-    CFirst::ReplaceInstance(original);
+    CFirst::ReplaceInstance(std::move(previous));
     EXPECT_EQ("first ", g_Journal) << "the exchanged-in instance is deleted";
     EXPECT_EQ(original, CFirst::PeekInstance());
     ResetSingletons();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Engine/D3DApplication/DesktopRenderer.h"
+#include "Engine/D3DApplication/MemoryBitmap.h"
 
 #include <cstdint>
 
@@ -11,11 +12,10 @@ class BitBltRenderer : public DesktopRenderer
 {
 public:
     BitBltRenderer() = default;
-    // Gives back its device contexts and bitmaps, as Release does.
-    ~BitBltRenderer() { Release(); }
 
     HRESULT Init(uint32_t width, uint32_t height);
     HRESULT Render(const void* pixels) override;
+    // Gives back the device contexts and bitmaps now; they also go with the object.
     HRESULT Release();
 
     HRESULT CreateDesktopCapture();
@@ -31,10 +31,8 @@ private:
     uint32_t m_nWidth = 0;
     uint32_t m_nHeight = 0;
     HWND m_hListView = nullptr;
-    HDC m_hCaptureDC = nullptr;
-    HBITMAP m_hCaptureBitmap = nullptr;
-    HDC m_hComposeDC = nullptr;
-    HBITMAP m_hComposeBitmap = nullptr;
-    HDC m_hFrameDC = nullptr;
-    HBITMAP m_hFrameBitmap = nullptr;
+    // The icon view as printed, the frame with the icons laid over it, and the frame itself.
+    CMemoryBitmap m_Capture;
+    CMemoryBitmap m_Compose;
+    CMemoryBitmap m_Frame;
 };

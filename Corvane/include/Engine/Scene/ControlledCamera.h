@@ -60,7 +60,7 @@ public:
     // else from the scene camera's place and lens (may be null). Starts the 20 ms input timer.
     static CControlledCamera* GetInstance(Camera* sceneCamera);
     // Installs the camera (the previous one is deleted, writing its states file first).
-    static void SetInstance(CControlledCamera* camera);
+    static void SetInstance(std::unique_ptr<CControlledCamera> camera);
     static CControlledCamera* GetInstanceIfExists() { return PeekInstance(); }
     // "ControlledCameraStates.bin" in the user's application data folder.
     static std::string GetStatesFilePath();

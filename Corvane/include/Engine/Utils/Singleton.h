@@ -7,6 +7,7 @@
 //   CResourceManager::GetInstance()->AddTexture(texture);
 #pragma once
 
+#include <memory>
 #include <utility>
 
 // Destroys every live instance, the newest first; the next GetInstance of each makes a new one.
@@ -28,7 +29,7 @@ public:
     static T* GetInstance()
     {
         if (!s_pInstance && !SingletonList::IsClosed())
-            ExchangeInstance(new T());
+            ReplaceInstance(std::unique_ptr<T>(new T()));
         return s_pInstance;
     }
 
@@ -37,20 +38,19 @@ public:
 
     static void DestroyInstance() { delete std::exchange(s_pInstance, nullptr); }
 
-    // Puts another instance in place and hands back the previous one, not deleting it.
-    static T* ExchangeInstance(T* instance)
+    // Puts another instance (or none) in place and hands the previous one over to the caller.
+    static std::unique_ptr<T> ExchangeInstance(std::unique_ptr<T> instance)
     {
         if (instance)
             SingletonList::Join(&DestroyInstance);
-        return std::exchange(s_pInstance, instance);
+        return std::unique_ptr<T>(std::exchange(s_pInstance, instance.release()));
     }
 
-    // Puts another instance in place and deletes the previous one.
-    static void ReplaceInstance(T* instance)
+    // Puts another instance (or none) in place, deletes the previous one and returns the new one.
+    static T* ReplaceInstance(std::unique_ptr<T> instance)
     {
-        T* const previous = ExchangeInstance(instance);
-        if (previous != instance)
-            delete previous;
+        ExchangeInstance(std::move(instance));
+        return s_pInstance;
     }
 
 protected:
