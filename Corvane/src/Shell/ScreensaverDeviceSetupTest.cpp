@@ -53,6 +53,10 @@ struct CSetupRun
     {
         D3D.AddAdapter("Adapter", "\\\\.\\DISPLAY1").AddMode(1280, 1024, D3DFMT_X8R8G8B8);
         App.UseFakeDisplay(D3D, Desktop);
+        // Texture loads ask the device for its Direct3D to check formats, and the device makes no
+        // textures: the overlays' fonts are not loaded.
+        Device.SetDirect3D(&D3D);
+        Device.SetResult("CreateTexture", D3DERR_OUTOFVIDEOMEMORY);
         D3DPRESENT_PARAMETERS params = {};
         params.BackBufferWidth = 800;
         params.BackBufferHeight = 600;

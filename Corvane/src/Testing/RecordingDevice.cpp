@@ -117,7 +117,11 @@ HRESULT CRecordingDevice::EvictManagedResources()
 HRESULT CRecordingDevice::GetDirect3D(IDirect3D9** ppD3D9)
 {
     if (ppD3D9)
-        *ppD3D9 = nullptr;
+    {
+        *ppD3D9 = m_pDirect3D;
+        if (m_pDirect3D)
+            m_pDirect3D->AddRef();
+    }
     return Record("GetDirect3D", {Pointer(ppD3D9)});
 }
 
@@ -130,11 +134,15 @@ HRESULT CRecordingDevice::GetDeviceCaps(D3DCAPS9* pCaps)
 
 HRESULT CRecordingDevice::GetDisplayMode(UINT iSwapChain, D3DDISPLAYMODE* pMode)
 {
+    if (pMode)
+        *pMode = {};
     return Record("GetDisplayMode", {static_cast<uint64_t>(iSwapChain), Pointer(pMode)});
 }
 
 HRESULT CRecordingDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS * pParameters)
 {
+    if (pParameters)
+        *pParameters = {};
     return Record("GetCreationParameters", {Pointer(pParameters)});
 }
 

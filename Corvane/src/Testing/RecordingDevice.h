@@ -44,6 +44,8 @@ public:
 
     // What GetDeviceCaps reports from now on (zeros until set).
     void SetCaps(const D3DCAPS9& caps) { m_Caps = caps; }
+    // What GetDirect3D hands out from now on (nothing until set); the caller keeps it alive.
+    void SetDirect3D(IDirect3D9* direct3D) { m_pDirect3D = direct3D; }
     // Every later call of the method returns hr (until ClearResults).
     void SetResult(const std::string& method, HRESULT hr) { m_Results[method] = hr; }
     // The next call of the method returns hr; queued results come before the SetResult one.
@@ -202,6 +204,7 @@ private:
 
     std::vector<SDeviceCall> m_Calls;
     D3DCAPS9 m_Caps{};
+    IDirect3D9* m_pDirect3D = nullptr;
     std::map<std::string, HRESULT> m_Results;
     std::map<std::string, std::deque<HRESULT>> m_QueuedResults;
     std::vector<std::unique_ptr<CFakeSwapChain>> m_SwapChains;
