@@ -90,6 +90,16 @@ PanelCounts CountPanelPixels(const std::vector<uint32_t>& panel, const std::vect
     }
     return counts;
 }
+
+// The log without the line of the optional music library, which this machine does not have: the
+// player goes on with its own back ends.
+std::string WithoutAbsentMusicLibrary(std::string log)
+{
+    const std::string line = "Loading bass library FAILED!";
+    for (size_t found = log.find(line); found != std::string::npos; found = log.find(line))
+        log.erase(found, line.size());
+    return log;
+}
 }  // namespace
 
 class RendererRunTest : public CTestDeviceFixture
@@ -137,7 +147,7 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     EXPECT_EQ(loaded[1], loaded[2]) << "every loading step is reported";
     EXPECT_GT(std::stoi(loaded[2]), 50);
     for (const char* word : {"FAILED", "ERROR", "Messages on load"})
-        EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+        EXPECT_EQ(WithoutAbsentMusicLibrary(log).find(word), std::string::npos) << word << "\n" << log;
     // The loading screen expects the scene's steps and a fixed share for the sounds, which report
     // by their own bytes: the count that missed is logged once the loading is over.
     static const std::regex indexLine("Loading index: ([0-9]+) of ([0-9]+) \\(diff\\. (-?[0-9]+)\\)");
@@ -240,7 +250,7 @@ TEST_F(RendererRunTest, EveryGraphicsQualityStartsAndDraws)
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
         EXPECT_FALSE(FindScenePackLine(log).empty()) << log;
         for (const char* word : {"FAILED", "ERROR", "Error in "})
-            EXPECT_EQ(log.find(word), std::string::npos) << word << "\n" << log;
+            EXPECT_EQ(WithoutAbsentMusicLibrary(log).find(word), std::string::npos) << word << "\n" << log;
 
         D3DXIMAGE_INFO info = {};
         EXPECT_GT(CountColours(Device(), folder.GetPath() + "\\Pondwick02.jpg", info), 40u)
