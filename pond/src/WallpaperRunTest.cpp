@@ -7,6 +7,7 @@
 // killed) at the next start.
 // A program keeps the desktop picture and the system colours it first read (under Wine as well), so
 // the desktop is read by a small program started for each look, as a newly started program sees it.
+#include "ComposedDesktop.h"
 #include "DesktopShellProcess.h"
 #include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/D3DApplication/DirectDrawUtils.h"
@@ -25,9 +26,7 @@ namespace
 {
 constexpr char kWallpaperTestBuildPath[] = "..\\testbin\\PondwickWallpaperTest.exe";
 constexpr char kTestBuildKeyPicture[] = "..\\testbin\\Background.bmp";
-constexpr char kDesktopShellFixturePath[] = "..\\testbin\\DesktopShellFixture.exe";
 constexpr char kDesktopReportPath[] = "..\\testbin\\DesktopReport.exe";
-constexpr char kWineAppDefaultsKey[] = "Software\\Wine\\AppDefaults\\Pondwick 3D Screensaver.exe";
 constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 // The saved desktop is kept under the user's own product key while it is replaced.
 constexpr char kSavedMark[] = "SavedDesktop";
@@ -40,17 +39,6 @@ struct DesktopState
     std::string strStyle;
     COLORREF Color = 0;
 };
-
-void WriteUserText(const char* key, const char* name, const std::string& text)
-{
-    HKEY opened = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr) !=
-        ERROR_SUCCESS)
-        return;
-    RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
-    RegCloseKey(opened);
-}
 
 // The desktop as a program started now sees it; this process would answer with what it first read.
 DesktopState ReadDesktop()
@@ -75,7 +63,7 @@ DesktopState ReadDesktop()
 
 void WriteDesktop(const DesktopState& state)
 {
-    WriteUserText(kDesktopKey, "WallpaperStyle", state.strStyle);
+    WriteUserText(kDesktopKey, "WallpaperStyle", state.strStyle.c_str());
     SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(state.strWallpaper.c_str()), SPIF_SENDCHANGE);
     const INT element = COLOR_BACKGROUND;
     SetSysColors(1, &element, &state.Color);
@@ -126,16 +114,6 @@ private:
     DesktopState m_User;
 };
 
-// The renderer's Wine version for the life of the object: Windows 10, whose desktop composes.
-class CScopedWindows10Renderer
-{
-public:
-    CScopedWindows10Renderer() { WriteUserText(kWineAppDefaultsKey, "Version", "win10"); }
-    ~CScopedWindows10Renderer() { RegDeleteKeyA(HKEY_CURRENT_USER, kWineAppDefaultsKey); }
-    CScopedWindows10Renderer(const CScopedWindows10Renderer&) = delete;
-    CScopedWindows10Renderer& operator=(const CScopedWindows10Renderer&) = delete;
-};
-
 ::testing::AssertionResult IsDesktop(const DesktopState& expected)
 {
     const DesktopState now = ReadDesktop();
@@ -145,18 +123,6 @@ public:
                                          << "\" colour 0x" << std::hex << now.Color << "; expected \""
                                          << expected.strWallpaper << "\" \"" << expected.strStyle << "\" 0x"
                                          << expected.Color;
-}
-
-// The worker window after the one that holds the icon view.
-HWND FindWallpaperHost()
-{
-    for (HWND worker = FindWindowExA(nullptr, nullptr, "WorkerW", nullptr); worker;
-         worker = FindWindowExA(nullptr, worker, "WorkerW", nullptr))
-    {
-        if (FindWindowExA(worker, nullptr, "SHELLDLL_DefView", nullptr))
-            return FindWindowExA(nullptr, worker, "WorkerW", nullptr);
-    }
-    return nullptr;
 }
 
 class WallpaperRunTest : public ::testing::Test
