@@ -4,6 +4,7 @@
 // key help over the picture and F the frame rate, which is written back at the end.
 #include "RendererPictures.h"
 #include "RendererProcess.h"
+#include "ScopedUserText.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
 
@@ -19,6 +20,7 @@ using namespace RendererTest;
 namespace
 {
 const char kReloadMessage[] = "BrightmoorReloadRegInfoMessage";
+const char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 size_t Count(const std::string& text, const std::string& part)
 {
@@ -87,7 +89,11 @@ SAreaCounts CountArea(const std::vector<uint32_t>& shown, const std::vector<uint
 class ScreensaverInputRunTest : public CTestDeviceFixture
 {
 protected:
-    ScreensaverInputRunTest() : m_Folder("ScreensaverInputRun"), m_strFolder(FullPath(m_Folder.GetPath())) {}
+    ScreensaverInputRunTest()
+        : m_Folder("ScreensaverInputRun"), m_strFolder(FullPath(m_Folder.GetPath())),
+          m_strPictures(FullPath(m_Folder.MakeFolder("Pictures")))
+    {
+    }
 
     std::string LogPath() const { return m_strFolder + "\\Pondwick.log"; }
     std::string Log() const { return ReadText(LogPath()); }
@@ -106,6 +112,10 @@ protected:
     const std::string m_strFolder;
     const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
     const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+    // The user's pictures folder is one of the test's own for the run, so that pictures left in
+    // the real one by an earlier run cannot take the numbers.
+    const std::string m_strPictures;
+    const CScopedUserText m_PicturesFolder{kUserShellFolders, "My Pictures", m_strPictures.c_str()};
 };
 }  // namespace
 
@@ -130,8 +140,6 @@ TEST_F(ScreensaverInputRunTest, ReloadMessageReadsTheSettingsAgainAndAKeyEndsThe
 
 TEST_F(ScreensaverInputRunTest, ScreenshotKeySavesNumberedPicturesAndTheRunGoesOn)
 {
-    for (const int number : {1, 2})
-        DeleteFileA(ScreenshotPath(number).c_str());
     const CRendererProcess renderer("", m_strFolder);
     ASSERT_TRUE(StartsDrawing(renderer));
     const HWND window = renderer.FindMainWindow();
@@ -149,19 +157,13 @@ TEST_F(ScreensaverInputRunTest, ScreenshotKeySavesNumberedPicturesAndTheRunGoesO
     EXPECT_TRUE(renderer.IsRunning()) << "P does not end the screensaver";
     EXPECT_EQ(0, renderer.CloseAndWait());
     EXPECT_EQ(std::string::npos, Log().find("Screenshot failed")) << Log();
-    for (const int number : {1, 2})
-        DeleteFileA(ScreenshotPath(number).c_str());
 }
 
 TEST_F(ScreensaverInputRunTest, FailingScreenshotIsLoggedAndTheRunGoesOn)
 {
     // Every name is taken, the last by a folder: the file cannot be written.
-    std::vector<std::string> taken;
     for (int number = 1; number <= 999; ++number)
-    {
-        if (!FileExists(ScreenshotPath(number)) && CreateDirectoryA(ScreenshotPath(number).c_str(), nullptr))
-            taken.push_back(ScreenshotPath(number));
-    }
+        CreateDirectoryA(ScreenshotPath(number).c_str(), nullptr);
     ASSERT_TRUE(FileExists(ScreenshotPath(999)));
 
     const CRendererProcess renderer("", m_strFolder);
@@ -175,8 +177,6 @@ TEST_F(ScreensaverInputRunTest, FailingScreenshotIsLoggedAndTheRunGoesOn)
     const bool answers = WaitUntil([&] { return Count(Log(), "Reading m_Settings") > reads; });
     const bool running = renderer.IsRunning();
     const int exitCode = renderer.CloseAndWait();
-    for (auto folder = taken.rbegin(); folder != taken.rend(); ++folder)
-        RemoveDirectoryA(folder->c_str());
 
     ASSERT_TRUE(drawing);
     EXPECT_TRUE(logged) << Log();
