@@ -4,6 +4,7 @@
 // key help over the picture and F the frame rate, which is written back at the end.
 #include "RendererPictures.h"
 #include "RendererProcess.h"
+#include "RunLogFolder.h"
 #include "ScopedUserText.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
@@ -89,12 +90,6 @@ SAreaCounts CountArea(const std::vector<uint32_t>& shown, const std::vector<uint
 class ScreensaverInputRunTest : public CTestDeviceFixture
 {
 protected:
-    ScreensaverInputRunTest()
-        : m_Folder("ScreensaverInputRun"), m_strFolder(FullPath(m_Folder.GetPath())),
-          m_strPictures(FullPath(m_Folder.MakeFolder("Pictures")))
-    {
-    }
-
     std::string LogPath() const { return m_strFolder + "\\Pondwick.log"; }
     std::string Log() const { return ReadText(LogPath()); }
     // The renderer has drawn its first frame (it logs the video memory in use once).
@@ -108,13 +103,11 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    CTestFolder m_Folder;
-    const std::string m_strFolder;
-    const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
-    const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+    const CRunLogFolder m_Run{"ScreensaverInputRun"};
+    const std::string m_strFolder{m_Run.GetPath()};
     // The user's pictures folder is one of the test's own for the run, so that pictures left in
     // the real one by an earlier run cannot take the numbers.
-    const std::string m_strPictures;
+    const std::string m_strPictures{m_Run.MakeFolder("Pictures")};
     const CScopedUserText m_PicturesFolder{kUserShellFolders, "My Pictures", m_strPictures.c_str()};
 };
 }  // namespace

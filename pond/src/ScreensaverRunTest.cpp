@@ -2,7 +2,7 @@
 // first and last lines, where the log goes, the exclusion of a second screensaver, the pause event
 // of a wallpaper, the message of "/SHOWNORES" and the error report of "/SHOWEXCEPTION".
 #include "RendererProcess.h"
-#include "TestFolder.h"
+#include "RunLogFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +45,12 @@ std::string DefaultLogPath()
 class ScreensaverRunTest : public ::testing::Test
 {
 protected:
-    ScreensaverRunTest() : m_Folder("ScreensaverRun"), m_strFolder(FullPath(m_Folder.GetPath())) {}
-
     std::string LogPath() const { return m_strFolder + "\\Pondwick.log"; }
     // The renderer has drawn its first frame (it logs the video memory in use once).
     bool HasDrawn() const { return ReadText(LogPath()).find("Total video memory used") != std::string::npos; }
 
-    CTestFolder m_Folder;
-    const std::string m_strFolder;
-    const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
-    const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+    const CRunLogFolder m_Run{"ScreensaverRun"};
+    const std::string m_strFolder{m_Run.GetPath()};
 };
 }  // namespace
 

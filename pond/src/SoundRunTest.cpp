@@ -3,8 +3,8 @@
 // scale them, WM_USER silences them and gives them back; with sound switched off, or without any
 // sound device (a run of its own on an ALSA set-up without one), the run goes on without sound work.
 #include "RendererProcess.h"
+#include "RunLogFolder.h"
 #include "SoundCapture.h"
-#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,6 @@ size_t CountOf(const std::string& text, const std::string& part)
 class SoundRunTest : public ::testing::Test
 {
 protected:
-    SoundRunTest() : m_Folder("SoundRun"), m_strFolder(FullPath(m_Folder.GetPath())) {}
-
     std::string LogPath() const { return m_strFolder + "\\Pondwick.log"; }
     bool HasDrawn() const { return ReadText(LogPath()).find("Total video memory used") != std::string::npos; }
 
@@ -66,10 +64,8 @@ protected:
         return capture.Measure();
     }
 
-    CTestFolder m_Folder;
-    const std::string m_strFolder;
-    const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
-    const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+    const CRunLogFolder m_Run{"SoundRun"};
+    const std::string m_strFolder{m_Run.GetPath()};
     const CScopedRegistryText m_SoundOn{kProductKey, "DisableSound", nullptr};
     const CScopedRegistryText m_MusicOn{kProductKey, "DisableMusic", nullptr};
 };

@@ -13,7 +13,7 @@
 #include "Engine/D3DApplication/DirectDrawUtils.h"
 #include "Engine/Shell/CrashReport.h"
 #include "RendererProcess.h"
-#include "TestFolder.h"
+#include "RunLogFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -128,8 +128,6 @@ private:
 class WallpaperRunTest : public ::testing::Test
 {
 protected:
-    WallpaperRunTest() : m_Folder("WallpaperRun"), m_strFolder(FullPath(m_Folder.GetPath())) {}
-
     std::string LogPath() const { return m_strFolder + "\\Pondwick Wallpaper.log"; }
     std::string Log() const { return ReadText(LogPath()); }
     bool HasDrawn() const { return Log().find("Total video memory used") != std::string::npos; }
@@ -156,10 +154,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    CTestFolder m_Folder;
-    const std::string m_strFolder;
-    const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
-    const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+    const CRunLogFolder m_Run{"WallpaperRun"};
+    const std::string m_strFolder{m_Run.GetPath()};
     const CScopedUserDesktop m_Desktop{m_strFolder + "\\garden.bmp"};
 };
 }  // namespace

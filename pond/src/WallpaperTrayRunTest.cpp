@@ -6,8 +6,8 @@
 #include "ComposedDesktop.h"
 #include "DesktopShellProcess.h"
 #include "RendererProcess.h"
+#include "RunLogFolder.h"
 #include "SoundCapture.h"
-#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +108,6 @@ private:
 class WallpaperTrayRunTest : public ::testing::Test
 {
 protected:
-    WallpaperTrayRunTest() : m_Folder("WallpaperTrayRun"), m_strFolder(FullPath(m_Folder.GetPath())) {}
-
     std::string Log() const { return ReadText(m_strFolder + "\\Pondwick Wallpaper.log"); }
     bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
     bool HasDrawn() const { return Logged("Total video memory used"); }
@@ -122,10 +120,8 @@ protected:
         return FindComposedWallpaperWindow();
     }
 
-    CTestFolder m_Folder;
-    const std::string m_strFolder;
-    const CScopedRegistryText m_LogFolder{kMakerKey, "LogsRootDir", m_strFolder.c_str()};
-    const CScopedRegistryText m_LoggingOn{kMakerKey, "DisableLogging", nullptr};
+    const CRunLogFolder m_Run{"WallpaperTrayRun"};
+    const std::string m_strFolder{m_Run.GetPath()};
     const CScopedRegistryText m_SoundOn{kProductKey, "DisableSound", nullptr};
     const CScopedRegistryText m_MusicOn{kProductKey, "DisableMusic", nullptr};
     const CScopedUserText m_Autorun{kRunKey, kAutorunValue, nullptr};

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class CObjectInformationPanel : public IObjectInformationRegistry, public singleton<CObjectInformationPanel>
+class CObjectInformationPanel final : public IObjectInformationRegistry, public singleton<CObjectInformationPanel>
 {
 public:
     // The camera the panel measures distances from.
