@@ -5,7 +5,7 @@
 #include "RendererPictures.h"
 #include "RendererProcess.h"
 #include "RunLogFolder.h"
-#include "ScopedUserText.h"
+#include "ScopedPicturesFolder.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
 
@@ -21,7 +21,6 @@ using namespace RendererTest;
 namespace
 {
 const char kReloadMessage[] = "BrightmoorReloadRegInfoMessage";
-const char kUserShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 size_t Count(const std::string& text, const std::string& part)
 {
@@ -107,8 +106,7 @@ protected:
     const std::string m_strFolder{m_Run.GetPath()};
     // The user's pictures folder is one of the test's own for the run, so that pictures left in
     // the real one by an earlier run cannot take the numbers.
-    const std::string m_strPictures{m_Run.MakeFolder("Pictures")};
-    const CScopedUserText m_PicturesFolder{kUserShellFolders, "My Pictures", m_strPictures.c_str()};
+    const CScopedPicturesFolder m_PicturesFolder{m_Run.MakeFolder("Pictures")};
 };
 }  // namespace
 

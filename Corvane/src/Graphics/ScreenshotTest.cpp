@@ -1,4 +1,5 @@
 #include "Engine/Graphics/Screenshot.h"
+#include "ScopedPicturesFolder.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
 
@@ -55,6 +56,9 @@ private:
 
 TEST(ScreenshotNameTest, FirstFreeNumberInThePicturesFolder)
 {
+    // A pictures folder of the test's own: files a killed run left in the user's do not count.
+    const CTestFolder pictures("ScreenshotNamePictures");
+    const CScopedPicturesFolder picturesFolder(pictures.GetPath());
     struct Case
     {
         int existing;
