@@ -82,9 +82,9 @@ void GetModuleDirectory(char* buffer, size_t size)
     KeepDirectoryPart(buffer);
 }
 
-std::string GetModuleDirectory()
+std::string GetModulePath()
 {
-    // A path cut short would name another folder: the buffer grows until the whole path fits.
+    // A path cut short would name another file: the buffer grows until the whole path fits.
     std::string path(MAX_PATH, '\0');
     for (;;)
     {
@@ -94,12 +94,17 @@ std::string GetModuleDirectory()
         if (length < path.size())
         {
             path.resize(length);
-            break;
+            return path;
         }
         if (path.size() >= 32768)
             return std::string();
         path.resize(path.size() * 2);
     }
+}
+
+std::string GetModuleDirectory()
+{
+    const std::string path = GetModulePath();
     const size_t lastBackslash = path.rfind('\\');
     return lastBackslash == std::string::npos ? std::string() : path.substr(0, lastBackslash + 1);
 }

@@ -16,6 +16,8 @@ int64_t GetFileSizeByName(const char* fileName, bool* pExists = nullptr);
 // logged as "<what> refused: ..." with the path.
 bool ReadDiskFile(const std::string& path, uint64_t maxSize, const char* what, std::vector<char>& bytes);
 
+// The program file's whole path, of any length; empty when it cannot be read whole.
+std::string GetModulePath();
 // The folder of the program file with its trailing backslash; empty when the path has no backslash.
 void GetModuleDirectory(char* buffer, size_t size);
 // The same of any length; empty when the program's path cannot be read whole.
