@@ -5,9 +5,10 @@
 #include "Engine/Shell/SettingsProgram.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
+#include "Engine/Utils/SystemHelpers.h"
+#include "ProcessStart.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cstring>
 
 namespace
 {
@@ -15,38 +16,12 @@ constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kAutorunValue[] = "BrightmoorAnimatedWallpaper";
 constexpr char kWallpaperSwitch[] = "/w";
 constexpr char kSettingsSwitch[] = "/c";
-
-std::string GetProgramPath()
-{
-    char path[1024] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path) - 1);
-    return std::string(path, std::min<DWORD>(length, sizeof(path) - 1));
-}
-
-std::string LowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(tolower(c)); });
-    return text;
-}
-
-// The log line was begun by the caller.
-bool StartAndLog(IShellSystem& system, const std::string& commandLine)
-{
-    DWORD error = 0;
-    if (system.StartProcess(commandLine, 0, error))
-    {
-        LogPrint(GlobalLog, "succeeded\n");
-        return true;
-    }
-    LogPrint(GlobalLog, "failed (%u)\n", static_cast<unsigned>(error));
-    return false;
-}
 }  // namespace
 
 // The quoted path, so that a blank in it does not split the program's name.
 std::string CScreensaverApp::BuildAutorunCommand() const
 {
-    return "\"" + GetProgramPath() + "\" " + kWallpaperSwitch;
+    return "\"" + GetModulePath() + "\" " + kWallpaperSwitch;
 }
 
 // An unreadable value leaves the choice as it was; an empty one (what "off" writes) is off.
@@ -55,7 +30,7 @@ void CScreensaverApp::ReadAutorunValue()
     std::string value;
     if (FAILED(RegistryReadString(HKEY_CURRENT_USER, kRunKey, kAutorunValue, value, RegistryView::Force64)))
         return;
-    m_bRunAtStartup = !value.empty() && LowerCase(value) == LowerCase(BuildAutorunCommand());
+    m_bRunAtStartup = !value.empty() && _stricmp(value.c_str(), BuildAutorunCommand().c_str()) == 0;
 }
 
 // "Off" empties the value rather than deleting it. The mark stays for the callers to clear.
@@ -93,8 +68,8 @@ void CScreensaverApp::RestartWallpaper()
 {
     const std::string command = BuildAutorunCommand();
     LogPrint(GlobalLog, "Restarting %s ... ", command.c_str());
-    if (!StartAndLog(m_System, command))
-        m_System.OpenProgram(GetProgramPath(), kWallpaperSwitch);
+    if (!StartProcessAndLog(m_System, command, 0))
+        m_System.OpenProgram(GetModulePath(), kWallpaperSwitch);
     GlobalLog.Close();
     CloseRenderer();
 }
@@ -104,5 +79,5 @@ void CScreensaverApp::StartSettingsProgram()
 {
     const std::string command = "\"" + FindSettingsProgram(m_strFullProductName) + "\" " + kSettingsSwitch;
     LogPrint(GlobalLog, "Opening settings window: %s ... ", command.c_str());
-    StartAndLog(m_System, command);
+    StartProcessAndLog(m_System, command, 0);
 }

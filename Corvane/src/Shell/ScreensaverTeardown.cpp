@@ -12,6 +12,7 @@
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
+#include "ProcessStart.h"
 
 #include <cstdio>
 
@@ -111,12 +112,7 @@ void CScreensaverApp::StartSettingsAfterRun()
 {
     const std::string path = FindSettingsProgram(m_strFullProductName);
     LogPrint(GlobalLog, "Opening settings window: %s ... ", path.c_str());
-    DWORD error = 0;
-    if (m_System.StartProcess("\"" + path + "\"", kSettingsProgramWaitMilliseconds, error))
-    {
-        LogPrint(GlobalLog, "succeeded\n");
+    if (StartProcessAndLog(m_System, "\"" + path + "\"", kSettingsProgramWaitMilliseconds))
         return;
-    }
-    LogPrint(GlobalLog, "failed (%u)\n", static_cast<unsigned>(error));
     m_System.OpenDocument(GetWindowsFolder() + "\\" + m_strFullProductName + ".html");
 }

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cstring>
 
 namespace
 {
@@ -20,9 +20,7 @@ bool IsSystemDriveNtfs()
     char fileSystem[MAX_PATH] = {};
     if (!GetVolumeInformationA("C:\\", nullptr, 0, nullptr, nullptr, nullptr, fileSystem, sizeof(fileSystem)))
         return false;
-    std::string name = fileSystem;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(toupper(c)); });
-    return name == "NTFS";
+    return _stricmp(fileSystem, "NTFS") == 0;
 }
 }  // namespace
 
