@@ -9,6 +9,8 @@
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Log.h"
 
+#include <d3dx9math.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -72,19 +74,17 @@ void CScreensaverApp::InitSounds()
 void CScreensaverApp::SetUpSoundDevice()
 {
     m_bSoundSetupPending = false;
-    const bool created = m_Settings.GetInt("DisableSound") == 0 && InitDirectSound(Windows().GetMainWindow()) >= 0;
-    if (created)
+    if (m_Settings.GetInt("DisableSound") != 0)
+        return;
+    if (InitDirectSound(Windows().GetMainWindow()) >= 0)
     {
         m_bSoundReady = true;
         SetDistanceFactorFromScene();
         return;
     }
     // Sound was wanted but there is no device: the rest of the run goes without sound effects.
-    if (m_Settings.GetInt("DisableSound") == 0)
-    {
-        LogPrint(GlobalLog, "Warning: DirectSound init failed!\n");
-        m_Settings.Values().Get("DisableSound") = NodeValue(1);
-    }
+    LogPrint(GlobalLog, "Warning: DirectSound init failed!\n");
+    m_Settings.Values().Get("DisableSound") = NodeValue(1);
 }
 
 // The music player exists in every case, so that the hot keys and the tray may always ask it.
@@ -99,11 +99,8 @@ void CScreensaverApp::SetUpMusicPlayer()
         m_bMusicReady = true;
         return;
     }
-    if (m_Settings.GetInt("DisableMusic") == 0)
-    {
-        LogPrint(GlobalLog, "Warning: DirectSound init failed!\n");
-        m_Settings.Values().Get("DisableMusic") = NodeValue(1);
-    }
+    LogPrint(GlobalLog, "Warning: DirectSound init failed!\n");
+    m_Settings.Values().Get("DisableMusic") = NodeValue(1);
 }
 
 // DirectSound counts in metres; the scene's unit is whatever one metre between its two marks is.
@@ -117,10 +114,8 @@ void CScreensaverApp::SetDistanceFactorFromScene()
     const Object* const second = scene->FindObject(kSecondMetreMark, Object::kObject);
     if (!first || !second)
         return;
-    const float* const a = first->GetWorldPosition();
-    const float* const b = second->GetWorldPosition();
-    const float distance = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
-                                     (a[2] - b[2]) * (a[2] - b[2]));
+    const D3DXVECTOR3 apart = D3DXVECTOR3(first->GetWorldPosition()) - D3DXVECTOR3(second->GetWorldPosition());
+    const float distance = D3DXVec3Length(&apart);
     if (!(distance > 0.0f) || !std::isfinite(distance))
     {
         LogPrint(GlobalLog, "Warning: %s and %s do not mark a distance (%f), the sound distance factor stays\n",

@@ -160,9 +160,6 @@ public:
     void WriteAutorunValue();
     bool GetRunAtStartup() const { return m_bRunAtStartup; }
     void SetRunAtStartup(bool on) { m_bRunAtStartup = on; }
-    void MarkRunAtStartupChanged() { m_bRunAtStartupChanged = true; }
-    bool HasSoundsMenuItem() const { return m_bSoundsMenuItem; }
-    bool HasMusicMenuItem() const { return m_bMusicMenuItem; }
     // The settings program with its settings switch ("Settings..."); not waited for.
     void StartSettingsProgram();
 
