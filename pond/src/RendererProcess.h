@@ -43,6 +43,15 @@ inline bool FileExists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// How often the part stands in the text, counted without overlaps.
+inline size_t CountOccurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 // The log has the lines in this order, each after the one before.
 inline ::testing::AssertionResult HasLinesInOrder(const std::string& log, const std::vector<const char*>& lines)
 {

@@ -22,14 +22,6 @@ namespace
 {
 const char kReloadMessage[] = "BrightmoorReloadRegInfoMessage";
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 std::string PicturesFolder()
 {
     char folder[MAX_PATH] = {};
@@ -117,9 +109,9 @@ TEST_F(ScreensaverInputRunTest, ReloadMessageReadsTheSettingsAgainAndAKeyEndsThe
     const HWND window = renderer.FindMainWindow();
     ASSERT_NE(nullptr, window);
 
-    const size_t reads = Count(Log(), "Reading m_Settings");
+    const size_t reads = CountOccurrences(Log(), "Reading m_Settings");
     PostMessageA(window, RegisterWindowMessageA(kReloadMessage), 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return Count(Log(), "Reading m_Settings") > reads; })) << Log();
+    EXPECT_TRUE(WaitUntil([&] { return CountOccurrences(Log(), "Reading m_Settings") > reads; })) << Log();
     EXPECT_TRUE(renderer.IsRunning()) << "the reload message does not end the screensaver";
 
     PostMessageA(window, WM_KEYDOWN, 'A', 0);
@@ -163,9 +155,9 @@ TEST_F(ScreensaverInputRunTest, FailingScreenshotIsLoggedAndTheRunGoesOn)
     PostMessageA(window, WM_KEYDOWN, 'P', 0);
     const bool logged = WaitUntil([&] { return Log().find("Screenshot failed: ") != std::string::npos; });
     // The window still answers: the reload message is read after the failure.
-    const size_t reads = Count(Log(), "Reading m_Settings");
+    const size_t reads = CountOccurrences(Log(), "Reading m_Settings");
     PostMessageA(window, RegisterWindowMessageA(kReloadMessage), 0, 0);
-    const bool answers = WaitUntil([&] { return Count(Log(), "Reading m_Settings") > reads; });
+    const bool answers = WaitUntil([&] { return CountOccurrences(Log(), "Reading m_Settings") > reads; });
     const bool running = renderer.IsRunning();
     const int exitCode = renderer.CloseAndWait();
 

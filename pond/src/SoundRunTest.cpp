@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 using namespace RendererTest;
@@ -27,18 +26,6 @@ constexpr char kPondSounds[][24] = {
 };
 constexpr char kDeviceWarning[] = "Warning: DirectSound init failed!";
 
-double Loudest(const CSoundCapture::SLevels& levels)
-{
-    return std::max(levels.fLeft, levels.fRight);
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 class SoundRunTest : public ::testing::Test
 {
@@ -85,17 +72,17 @@ TEST_F(SoundRunTest, ScreensaverPlaysThePondAndFallsSilentOnRequest)
 
     const CSoundCapture::SLevels playing = Listen(capture, 2500);
     EXPECT_GT(playing.uFrames, 0u);
-    EXPECT_GT(Loudest(playing), kAudible);
+    EXPECT_GT(playing.Loudest(), kAudible);
 
     PostMessageA(window, WM_USER, 1, 0);
     Sleep(700);
     const CSoundCapture::SLevels silenced = Listen(capture, 2000);
-    EXPECT_LT(Loudest(silenced), kSilent) << "frames: " << silenced.uFrames;
+    EXPECT_LT(silenced.Loudest(), kSilent) << "frames: " << silenced.uFrames;
 
     PostMessageA(window, WM_USER, 0, 0);
     Sleep(700);
     const CSoundCapture::SLevels back = Listen(capture, 2500);
-    EXPECT_GT(Loudest(back), kAudible);
+    EXPECT_GT(back.Loudest(), kAudible);
     EXPECT_EQ(0, renderer.CloseAndWait());
 
     const std::string log = ReadText(LogPath());
@@ -107,11 +94,11 @@ TEST_F(SoundRunTest, ScreensaverPlaysThePondAndFallsSilentOnRequest)
         expected.push_back(line.c_str());
     expected.push_back("Sound initialization completed");
     EXPECT_TRUE(HasLinesInOrder(log, expected));
-    EXPECT_EQ(std::size(kPondSounds), CountOf(log, "Loading sound "));
+    EXPECT_EQ(std::size(kPondSounds), CountOccurrences(log, "Loading sound "));
     // The scene's marks lie 1000 units (a metre) apart.
-    EXPECT_EQ(1u, CountOf(log, " SetDistanceFactor: 0.001000")) << log;
-    EXPECT_EQ(0u, CountOf(log, kDeviceWarning));
-    EXPECT_EQ(0u, CountOf(log, "Error in Corvane\\src\\Shell\\ScreensaverSounds")) << log;
+    EXPECT_EQ(1u, CountOccurrences(log, " SetDistanceFactor: 0.001000")) << log;
+    EXPECT_EQ(0u, CountOccurrences(log, kDeviceWarning));
+    EXPECT_EQ(0u, CountOccurrences(log, "Error in Corvane\\src\\Shell\\ScreensaverSounds")) << log;
 }
 
 TEST_F(SoundRunTest, SoundSwitchedOffDoesNoSoundWork)
@@ -119,9 +106,9 @@ TEST_F(SoundRunTest, SoundSwitchedOffDoesNoSoundWork)
     // The settings program's form of the switch; the music still sets up.
     const CScopedRegistryText disableSound(kProductKey, "DisableSound", "2: 1");
     const std::string log = RunUntilDrawn();
-    EXPECT_EQ(0u, CountOf(log, kDeviceWarning)) << log;
-    EXPECT_EQ(0u, CountOf(log, "Loading sound ")) << log;
-    EXPECT_EQ(0u, CountOf(log, "SetDistanceFactor")) << log;
+    EXPECT_EQ(0u, CountOccurrences(log, kDeviceWarning)) << log;
+    EXPECT_EQ(0u, CountOccurrences(log, "Loading sound ")) << log;
+    EXPECT_EQ(0u, CountOccurrences(log, "SetDistanceFactor")) << log;
     EXPECT_TRUE(HasLinesInOrder(log, {"Sound initialization...", " Sound device: ", "Sound initialization completed",
                                       "Delete sounds", "Releasing DirectSound"}));
 }
@@ -132,9 +119,9 @@ TEST_F(SoundRunTest, WithoutDeviceEachHalfWarnsOnceAndTheRunGoesOn)
     if (!std::getenv("PONDWICK_NO_SOUND_DEVICE"))
         GTEST_SKIP() << "needs a machine without a sound device (PondTestsWithoutSoundDevice)";
     const std::string log = RunUntilDrawn();
-    EXPECT_EQ(2u, CountOf(log, kDeviceWarning)) << log;
-    EXPECT_EQ(0u, CountOf(log, "Loading sound ")) << log;
-    EXPECT_EQ(0u, CountOf(log, "SetDistanceFactor")) << log;
+    EXPECT_EQ(2u, CountOccurrences(log, kDeviceWarning)) << log;
+    EXPECT_EQ(0u, CountOccurrences(log, "Loading sound ")) << log;
+    EXPECT_EQ(0u, CountOccurrences(log, "SetDistanceFactor")) << log;
     EXPECT_TRUE(HasLinesInOrder(log, {"Sound initialization...", kDeviceWarning, kDeviceWarning,
                                       "Sound initialization completed", "Total video memory used", "Delete sounds"}));
 }

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 using namespace RendererTest;
 
 namespace
@@ -63,8 +61,7 @@ double Listen(CSoundCapture& capture, DWORD settleMilliseconds = 700)
     Sleep(settleMilliseconds);
     capture.Mark();
     Sleep(2000);
-    const CSoundCapture::SLevels levels = capture.Measure();
-    return std::max(levels.fLeft, levels.fRight);
+    return capture.Measure().Loudest();
 }
 
 // A wallpaper renderer that another one started: found by its window, closed at the end.

@@ -20,6 +20,8 @@ public:
         double fRight = 0.0;
         // Stereo frames played since the mark.
         size_t uFrames = 0;
+
+        double Loudest() const { return fLeft > fRight ? fLeft : fRight; }
     };
 
     explicit CSoundCapture(std::string path) : m_strPath(std::move(path)) {}
