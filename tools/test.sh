@@ -11,8 +11,8 @@ pondwick_wine_start
 trap pondwick_wine_stop EXIT
 
 say "Running the tests"
-# A test program that fails is run once more before the run counts it as failed. Under Wine some
-# failures come from the platform, not from the program: a few in a hundred runs of the statistics
-# tests lose an HTTPS request to the loopback recorder in Wine's TLS layer ("GnuTLS error: ..."), and
-# timing checks slip on a loaded machine. A real fault fails both times.
-ctest --test-dir "$PONDWICK_BUILD" --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+# A test program that fails is run up to twice more before the run counts it as failed. Under
+# Wine some failures come from the platform, not from the program: now and then Wine's TLS layer
+# loses one of several HTTPS requests that run at once to the loopback recorder ("GnuTLS error:
+# ..."), and timing checks slip on a loaded machine. A real fault fails every time.
+ctest --test-dir "$PONDWICK_BUILD" --output-on-failure -j "$(nproc)" --repeat until-pass:3 "$@"

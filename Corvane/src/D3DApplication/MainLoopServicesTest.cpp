@@ -39,6 +39,9 @@ TEST(StatisticsKeepAliveTest, EventAfterFiveMinutesPageViewAfterHalfAnHour)
         CStatisticsSession session;
         auto client = std::make_shared<GoogleAnalytics4>(1, false, "KEEPALIVE-TEST");
         client->SendPageView("Test/Screensaver");
+        // Wine's TLS layer now and then loses one of several requests that run at once: the
+        // keep-alive is sent once the page view's hits are in.
+        statistics.Recorder().WaitForRequests(2);
         session.Start(client, "Test/Screensaver", 1000);
         session.Clock().SetTime(1000 + c.secondsSinceHit);
         session.KeepAlive();

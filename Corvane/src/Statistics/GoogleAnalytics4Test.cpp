@@ -39,10 +39,17 @@ TEST(GoogleAnalytics4Test, SessionHitsInOrderWithTheirParametersAndProperties)
         client.SetUserProperty("screen_count", "1");
         client.SetUserProperty("screen_size", "1280x1024");
         client.SetUserProperty("nothing", "");
+        // Each step waits for the hits before it: Wine's TLS layer now and then loses one of
+        // several requests that run at once.
+        const auto sent = [&](size_t count) { statistics.Recorder().WaitForRequests(count); };
         client.SendTiming(1234);
+        sent(1);
         client.SendPageView(kPage);
+        sent(3);
         client.SendEvent("supportSession");
+        sent(4);
         client.PostEvent("custom", {{"debug_mode", "0"}, {"label", "a b~-"}, {"count", "42"}});
+        sent(5);
     }
     const auto hits = SortedByHitNumber(statistics.Recorder().WaitForRequests(6));
     ASSERT_EQ(hits.size(), 6u);
@@ -112,6 +119,8 @@ TEST(GoogleAnalytics4Test, MeasurementIdFromTheMakersValue)
     {
         GoogleAnalytics4 client(1, false, "TEST-CLIENT");
         client.SendEvent("first");
+        // The end hit waits for this one (see above).
+        statistics.Recorder().WaitForRequests(1);
     }
     CStatisticsFixture::SetMakerValue("StatisticsMeasurementId", std::nullopt);
     const auto hits = statistics.Recorder().WaitForRequests(2);

@@ -16,7 +16,11 @@ TEST(WinInetClientTest, RequestsReachTheLoopbackHostWithTheirHeadersAndBodies)
     client.SetHeaders("X-Test: one\nX-Other: two");
     EXPECT_FALSE(client.Get("/first?a=1", "Tester")) << "the request is still running";
     EXPECT_EQ(client.GetLastError(), static_cast<uint32_t>(ERROR_IO_PENDING));
+    // Each request waits for the one before: Wine's TLS layer now and then loses one of several
+    // requests that run at once.
+    recorder.WaitForRequests(1);
     client.Post("/second");
+    recorder.WaitForRequests(2);
     client.SetHeaders(nullptr);
     client.Head("/third", "Tester");
 
