@@ -2,6 +2,7 @@
 
 #include "Engine/Shell/ProductSettings.h"
 #include "Engine/Utils/Registry.h"
+#include "Engine/Utils/SystemHelpers.h"
 #include "ProductInfo.h"
 
 #include <windows.h>
@@ -34,9 +35,7 @@ std::string ReadInstallLocation(const char* suffix, bool use64BitView)
 
 std::string GetOwnFolder()
 {
-    char path[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    return GetDirectoryOfPath(std::string(path, length < sizeof(path) ? length : 0));
+    return GetDirectoryOfPath(GetModulePath());
 }
 
 std::string GetProgramFilesFolder()

@@ -2,6 +2,7 @@
 
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 namespace
 {
@@ -22,11 +23,7 @@ constexpr char kCompositionMark[] = "CompositionSwitchedOff";
 // The program's folder (with its final "\") and the key picture's name.
 std::string KeyPicturePath()
 {
-    char path[kModulePathLength + 1] = {};
-    GetModuleFileNameA(nullptr, path, kModulePathLength);
-    std::string folder = path;
-    folder.erase(folder.find_last_of('\\') + 1);
-    return folder + kKeyPictureName;
+    return GetModuleDirectory() + kKeyPictureName;
 }
 
 // An open key of HKCU, closed when it goes.

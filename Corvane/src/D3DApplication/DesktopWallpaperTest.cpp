@@ -1,4 +1,5 @@
 #include "Engine/D3DApplication/DesktopWallpaper.h"
+#include "Engine/Utils/SystemHelpers.h"
 #include "FakeDesktopSystem.h"
 #include "LogCapture.h"
 
@@ -46,11 +47,8 @@ protected:
 TEST_F(DesktopWallpaperTest, KeyPictureLiesBesideTheProgram)
 {
     const DesktopWallpaper output(m_Desktop, "");
-    char program[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, program, MAX_PATH);
-    std::string expected = program;
-    expected = expected.substr(0, expected.find_last_of('\\') + 1) + "Background.bmp";
-    EXPECT_EQ(expected, output.GetKeyPicturePath());
+    const std::string program = GetModulePath();
+    EXPECT_EQ(program.substr(0, program.find_last_of('\\') + 1) + "Background.bmp", output.GetKeyPicturePath());
 }
 
 TEST_F(DesktopWallpaperTest, SaveSetAndRestoreKeepWhatTheUserChoseMeanwhile)

@@ -2,6 +2,7 @@
 
 #include "ErrorReportMail.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <windows.h>
 
@@ -28,11 +29,9 @@ using MiniDumpWriteDumpFunction = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_
 // no other folder of the search order can put a library of the same name in its place.
 HMODULE LoadDbgHelp()
 {
-    char path[kModulePathLength] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, kModulePathLength);
-    if (length > 0 && length < kModulePathLength)
+    std::string beside = GetModulePath();
+    if (!beside.empty())
     {
-        std::string beside(path, length);
         const size_t slash = beside.rfind('\\');
         if (slash != std::string::npos)
         {

@@ -5,6 +5,7 @@
 #include "Engine/Shell/SmtpMail.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <windows.h>
 
@@ -17,7 +18,6 @@ namespace
 constexpr char kLastReportValue[] = "LastErrorReportTime";
 constexpr char kReportSwitch[] = "/SHOWEXCEPTION";
 constexpr char kDateFormat[] = "ddMMyy";
-constexpr DWORD kModulePathLength = 260;
 
 std::string& ProductName()
 {
@@ -189,9 +189,8 @@ void RelaunchForErrorReport()
     if (!lastReport.empty() && lastReport == FormatErrorReportDate())
         EndErrorReportProcess();
 
-    char path[kModulePathLength] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, kModulePathLength);
-    if (length == 0 || length >= kModulePathLength)
+    const std::string path = GetModulePath();
+    if (path.empty())
         EndErrorReportProcess();
     // A start-up failure writes no dump: one already in the temporary folder is another run's.
     if (!WasMinidumpWrittenByThisRun())

@@ -1,6 +1,7 @@
 #include "Engine/Shell/InstanceGuard.h"
 
 #include "Engine/Shell/ShellSystem.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <tlhelp32.h>
 
@@ -90,13 +91,6 @@ int KillOtherInstances(IShellSystem& system, const std::string& ownImagePath)
     return ended;
 }
 
-std::string GetOwnImagePath()
-{
-    char path[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    return length < sizeof(path) ? std::string(path, length) : std::string();
-}
-
 bool IsStartedByExplorer()
 {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -171,7 +165,7 @@ bool CInstanceGuard::ForceRunningInstanceOut(const char* mutexName)
 {
     CloseHandle(m_hInstanceMutex);
     m_hInstanceMutex = nullptr;
-    KillOtherInstances(m_System, GetOwnImagePath());
+    KillOtherInstances(m_System, GetModulePath());
     for (int attempt = 0; attempt < kForcedRetries; ++attempt)
     {
         if (CreateMutexOnce(mutexName))

@@ -1,6 +1,7 @@
 #include "Engine/Shell/ProductTexts.h"
 
 #include "Engine/Utils/ModuleResource.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <windows.h>
 
@@ -14,16 +15,15 @@ const char kMakerName[] = "Brightmoor";
 
 std::string ReadProgramFileVersion()
 {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    if (length == 0 || length >= sizeof(path))
+    const std::string path = GetModulePath();
+    if (path.empty())
         return std::string();
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
     if (size == 0)
         return std::string();
     std::vector<char> data(size);
-    if (!GetFileVersionInfoA(path, 0, size, data.data()))
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data()))
         return std::string();
     VS_FIXEDFILEINFO* info = nullptr;
     UINT infoSize = 0;

@@ -1,6 +1,5 @@
 #include "Engine/Shell/ProgramFiles.h"
 
-#include "Engine/Shell/InstanceGuard.h"
 #include "Engine/Shell/ShellSettings.h"
 #include "Engine/Shell/ShellSystem.h"
 #include "Engine/Utils/Log.h"
@@ -104,7 +103,7 @@ std::string CProgramFiles::GetScenePackDirectory() const
         return FolderOf(path);
 
     LogPrint(GlobalLog, "ERROR: Can't find external SSS file\n");
-    const std::string program = GetOwnImagePath();
+    const std::string program = GetModulePath();
     if (program.empty())
         return std::string();
     GlobalLog.Close();

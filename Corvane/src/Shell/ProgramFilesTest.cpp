@@ -2,9 +2,9 @@
 // and the relaunch for a missing scene pack through the test's system calls.
 #include "Engine/Shell/ProgramFiles.h"
 
-#include "Engine/Shell/InstanceGuard.h"
 #include "Engine/Shell/ShellSettings.h"
 #include "Engine/Utils/Registry.h"
+#include "Engine/Utils/SystemHelpers.h"
 #include "FakeShellSystem.h"
 #include "LogCapture.h"
 #include "TestFolder.h"
@@ -75,7 +75,7 @@ protected:
     }
     std::string InProgramFolder(const std::string& name)
     {
-        const std::string path = GetOwnImagePath().substr(0, GetOwnImagePath().rfind('\\') + 1) + name;
+        const std::string path = GetModuleDirectory() + name;
         m_ProgramFolderFiles.push_back(path);
         Touch(path);
         return path;
@@ -162,7 +162,7 @@ TEST_F(ProgramFiles, CandidatesComeInTheirOrder)
     Write(kBundleKey, "InstallLocation", "B:\\Bundle", RegistryView::Force32);
     const std::vector<std::string> candidates = m_Files.GetCandidates("pack.sss");
     ASSERT_EQ(5u, candidates.size());
-    EXPECT_EQ(GetOwnImagePath().substr(0, GetOwnImagePath().rfind('\\') + 1) + "pack.sss", candidates[0]);
+    EXPECT_EQ(GetModuleDirectory() + "pack.sss", candidates[0]);
     EXPECT_EQ("I:\\Installed\\pack.sss", candidates[1]);
     EXPECT_EQ("B:\\Bundle\\pack.sss", candidates[2]);
     EXPECT_NE(std::string::npos, candidates[3].find("\\programfilestest\\pack.sss")) << candidates[3];
@@ -190,7 +190,7 @@ TEST_F(ProgramFiles, MissingScenePackStartsTheProgramAgainForTheMessageAndEnds)
     }
     EXPECT_EQ(1, exitCode);
     ASSERT_EQ(1u, m_System.Starts.size());
-    EXPECT_EQ("\"" + GetOwnImagePath() + "\" /SHOWNORES", m_System.Starts[0].commandLine);
+    EXPECT_EQ("\"" + GetModulePath() + "\" /SHOWNORES", m_System.Starts[0].commandLine);
     const std::string text = log.UnstampedText();
     const std::string last = "ERROR: Can't find external SSS file\n";
     ASSERT_GE(text.size(), last.size());

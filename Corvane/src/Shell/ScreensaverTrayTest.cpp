@@ -4,6 +4,7 @@
 // and the watch on the desktop picture.
 #include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/Shell/TrayMenu.h"
+#include "Engine/Utils/SystemHelpers.h"
 #include "FakeDesktopSystem.h"
 #include "FakeDirect3D.h"
 #include "InputTestApp.h"
@@ -22,13 +23,6 @@ constexpr char kAutorunValue[] = "BrightmoorAnimatedWallpaper";
 constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 constexpr char kUserPicture[] = "C:\\users\\root\\Pictures\\garden.jpg";
 constexpr UINT kGreyed = MF_GRAYED | MF_DISABLED;
-
-std::string ProgramPath()
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
-}
 
 struct SDesktop
 {
@@ -213,7 +207,7 @@ TEST_F(ScreensaverTray, StopGivesTheOverlaysDesktopBackAndStartReplacesItAgain)
 
 TEST_F(ScreensaverTray, RestartStartsTheProgramAgainAndCloses)
 {
-    const std::string command = "\"" + ProgramPath() + "\" /w";
+    const std::string command = "\"" + GetModulePath() + "\" /w";
     {
         CTrayTestApp app;
         EXPECT_EQ(command, app.BuildAutorunCommand());
@@ -234,7 +228,7 @@ TEST_F(ScreensaverTray, RestartStartsTheProgramAgainAndCloses)
         app.Command(kTrayCommandRestart);
         EXPECT_TRUE(log.Contains("Restarting " + command + " ... failed (2)\n")) << log.Text();
         ASSERT_EQ(1u, app.ShellSystem.Programs.size());
-        EXPECT_EQ(ProgramPath(), app.ShellSystem.Programs[0].first);
+        EXPECT_EQ(GetModulePath(), app.ShellSystem.Programs[0].first);
         EXPECT_EQ("/w", app.ShellSystem.Programs[0].second);
         EXPECT_TRUE(app.TakeCloseRequest()) << "closes all the same";
     }

@@ -2,6 +2,7 @@
 
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/Singleton.h"
+#include "Engine/Utils/SystemHelpers.h"
 #include "Storage/NamePattern.h"
 
 #include <windows.h>
@@ -32,9 +33,7 @@ std::string WithFinalBackslash(std::string folder)
 
 std::string GetProgramFolder()
 {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string program(path, length < MAX_PATH ? length : 0);
+    const std::string program = GetModulePath();
     const size_t slash = program.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -76,9 +77,12 @@ void GetModuleDirectory(char* buffer, size_t size)
 {
     if (size == 0)
         return;
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
-    // A truncated path may lack its terminator on older systems.
-    buffer[length < size ? length : size - 1] = '\0';
+    // A path longer than the buffer is cut first, then at its last backslash, as the system's own
+    // truncated answer would be.
+    const std::string path = GetModulePath();
+    const size_t length = std::min(path.size(), size - 1);
+    memcpy(buffer, path.data(), length);
+    buffer[length] = '\0';
     KeepDirectoryPart(buffer);
 }
 

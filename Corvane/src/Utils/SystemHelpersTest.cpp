@@ -48,8 +48,11 @@ TEST(ModuleDirectory, KeepsTheTrailingBackslash)
         EXPECT_STREQ(c.expected, buffer) << c.path;
     }
 
-    char program[MAX_PATH];
-    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    // The process's image name, asked another way, is the program's path.
+    char program[MAX_PATH] = {};
+    DWORD programLength = MAX_PATH;
+    ASSERT_TRUE(QueryFullProcessImageNameA(GetCurrentProcess(), 0, program, &programLength));
+    EXPECT_EQ(std::string(program, programLength), GetModulePath());
     char folder[MAX_PATH];
     GetModuleDirectory(folder, sizeof(folder));
     const std::string folderText = folder;

@@ -25,8 +25,6 @@ constexpr char kWallpaperPauseEventName[] = "Brightmoor Animated Wallpaper pause
 // regard to case) through the system, with exit code 9; another program is never touched, whatever
 // its name. Returns the number of processes ended.
 int KillOtherInstances(IShellSystem& system, const std::string& ownImagePath);
-// The full path of this program file; empty when it cannot be read whole.
-std::string GetOwnImagePath();
 
 // True when the parent of this process is a process named "explorer.exe": the autorun value
 // started the program at logon.
