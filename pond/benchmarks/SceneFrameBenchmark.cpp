@@ -3,7 +3,7 @@
 // display mode's size, as a ratio, with the scene's load time and the frame rates. Run it from the
 // build folder in a display:
 //   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames]
-#include "SceneViewer.h"
+#include "App/SceneViewer.h"
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Storage/DiskStorage.h"

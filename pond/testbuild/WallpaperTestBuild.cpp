@@ -4,11 +4,11 @@
 // handling) is the real program's on the real desktop settings. "/w" on a desktop without
 // composition then runs the overlay output as a user's machine would. "/crash" faults on purpose a
 // few frames after the key colour reached the desktop. The log tells when the key colour was set.
+#include "App/PondwickApp.h"
 #include "Engine/D3DApplication/DesktopSystem.h"
 #include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/Utils/Log.h"
 #include "FakeDirectDraw.h"
-#include "PondwickApp.h"
 
 namespace
 {

@@ -3,6 +3,7 @@
 // switches the tuning panel on must show the panel over the same picture.
 #include "RendererPictures.h"
 #include "RendererProcess.h"
+#include "Sound/SoundLoadingSteps.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
 
@@ -153,7 +154,7 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     static const std::regex indexLine("Loading index: ([0-9]+) of ([0-9]+) \\(diff\\. (-?[0-9]+)\\)");
     std::smatch index;
     ASSERT_TRUE(std::regex_search(log, index, indexLine)) << log;
-    EXPECT_EQ(std::stoi(loaded[2]) + 106, std::stoi(index[2])) << index[0];
+    EXPECT_EQ(std::stoi(loaded[2]) + static_cast<int>(kSoundLoadingSteps), std::stoi(index[2])) << index[0];
     EXPECT_EQ(std::stoi(index[1]) - std::stoi(index[2]), std::stoi(index[3])) << index[0];
 
     size_t colours[2] = {};

@@ -4,6 +4,7 @@
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Node.h"
+#include "Sound/SoundLoadingSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@ constexpr float kFadeInSeconds = 3.0f;
 constexpr float kFrameRateCap = 60.0f;
 constexpr float kHalfPi = 1.5707963f;
 constexpr uint32_t kBytesPerMiB = 1024 * 1024;
-// The loading screen's share of the sounds: their loader reports every 100000 bytes.
-constexpr uint32_t kSoundLoadingSteps = 106;
 }  // namespace
 
 CPondwickApp::CPondwickApp(std::string commandLine, IShellSystem& system)

@@ -1,7 +1,8 @@
 // The product's application: the pond on the screensaver shell. It names the product, declares the
 // user settings with the product's defaults, loads and draws the pond scene through the scene
 // viewer, and fades the picture, the sounds and the music in over the first three seconds. The
-// pond's own logic (fish, dragonflies, water, cameras, shadows) grows here.
+// pond's own parts (fish, dragonflies, water, cameras, shadows) are components in the rooms beside
+// App (see the README's layout); the application keeps the operations' names and forwards to them.
 #pragma once
 
 #include "Engine/Shell/ScreensaverApp.h"

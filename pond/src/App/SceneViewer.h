@@ -12,7 +12,7 @@
 #pragma once
 
 #include "Engine/Scene/Scene.h"
-#include "SkinnedBodies.h"
+#include "Fish/SkinnedBodies.h"
 
 #include <cstdint>
 #include <functional>

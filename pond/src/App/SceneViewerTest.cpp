@@ -1,7 +1,7 @@
 // The scene viewer over the pond scene pack and the pond's effects: every step of the load is
 // reported, the effects compile without a complaint, the two first cameras show two different
-// textured pictures, an edit of the lamp's tuning changes the picture, and the fish swing their
-// tails.
+// textured pictures, an edit of the lamp's tuning changes the picture, the fish swing their tails,
+// and without a pack nothing is drawn and the viewer goes on.
 #include "SceneViewer.h"
 
 #include "Engine/Scene/Camera.h"
@@ -132,8 +132,27 @@ TEST_F(SceneViewerTest, TheFishAreSkinnedTheWayTheirBodiesAskAndSwingTheirTails)
 
 TEST_F(SceneViewerTest, WithoutAPackTheViewerDrawsNothingAndGoesOn)
 {
-    CSceneViewer viewer;
-    viewer.NextCamera();
-    viewer.Render();
-    viewer.Release();
+    const D3DCOLOR background = D3DCOLOR_XRGB(150, 180, 200);
+    const CTestImage cleared = TestDevice().DrawFrame(background, [] {});
+
+    // Before any load there is no scene: every call passes over it.
+    CSceneViewer unloaded;
+    unloaded.NextCamera();
+    const CTestImage unloadedFrame = TestDevice().DrawFrame(background, [&unloaded] { unloaded.Render(); });
+    EXPECT_EQ(0u, CountChangedPixels(cleared, unloadedFrame)) << "nothing drawn over the cleared frame";
+    EXPECT_EQ(nullptr, unloaded.GetScene());
+    unloaded.Release();
+
+    // A storage without the pack: the load fails in the scene's own words and the viewer goes on
+    // with an empty scene that draws nothing.
+    Storage::GetMainStorage()->RemoveStorage(&m_BuildFolder);
+    const CLogCapture log;
+    EXPECT_FALSE(m_Viewer.Load(Device(), m_Tuning));
+    EXPECT_TRUE(log.Contains("FAILED to load scene file: PONDWICK.SSS")) << log.Text();
+    EXPECT_TRUE(log.Contains("Scene PONDWICK.SSS has no camera: the view stays where it was")) << log.Text();
+    EXPECT_EQ(0, m_Viewer.GetProgressCount());
+    m_Viewer.NextCamera();
+    EXPECT_EQ(0u, CountChangedPixels(cleared, Draw())) << "the empty scene draws nothing";
+    m_Viewer.Release();
+    EXPECT_EQ(nullptr, m_Viewer.GetScene());
 }

@@ -1,7 +1,7 @@
 // The pond's sound effects and music tracks, made once sound and music are set up: the ambient
 // water loop, the dragonfly wings (placed in 3-D), the fish splashes and the water drops, then the
 // built-in music or the user's playlist.
-#include "PondwickApp.h"
+#include "App/PondwickApp.h"
 
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
