@@ -4,8 +4,8 @@
 // it; "Run at Windows startup" and the playlist editor write their own values when used.
 #pragma once
 
+#include "AdapterChoices.h"
 #include "Dialog.h"
-#include "DisplayAdapters.h"
 #include "GraphicsHardware.h"
 #include "MessageMap.h"
 #include "SettingsStore.h"
@@ -117,7 +117,7 @@ private:
     CSettingsStore m_Store;
     D3DCAPS9 m_FirstAdapterCaps = {};
     D3DADAPTER_IDENTIFIER9 m_FirstAdapterIdentifier = {};
-    CDisplayAdapters m_Adapters;
+    CAdapterChoices m_Adapters;
     Controls m_Controls;
     HICON m_hIcon = nullptr;
 };

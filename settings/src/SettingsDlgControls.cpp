@@ -48,11 +48,11 @@ LRESULT CSettingsDlg::OnVideoModeSelected(const WindowMessage&)
     LPARAM index = 0;
     if (!GetCurrentMonitor(monitor) || !GetSelectedData(m_Controls.videoMode, index))
         return 0;
-    const AdapterRecord& adapter = m_Adapters.GetAdapter(monitor);
+    const AdapterChoice& adapter = m_Adapters.GetAdapter(monitor);
     if (adapter.DeviceCount == 0 || index < 0 || static_cast<UINT>(index) >= adapter.Devices[0].ModeCount)
         return 0;
     m_Adapters.GetMonitor(monitor).SelectedMode = static_cast<int>(index);
-    const ModeRecord& mode = adapter.Devices[0].Modes[index];
+    const ModeChoice& mode = adapter.Devices[0].Modes[index];
     m_Store.SetInt(MonitorSetting("ModeWidth", monitor), static_cast<int>(mode.Width));
     m_Store.SetInt(MonitorSetting("ModeHeight", monitor), static_cast<int>(mode.Height));
     m_Store.SetInt(MonitorSetting("ModeFormat", monitor), static_cast<int>(mode.Format));

@@ -19,7 +19,7 @@ const struct
 };
 }  // namespace
 
-ListContent BuildMonitorList(const CDisplayAdapters& adapters, UINT curMonitor, bool multiMonitorMode,
+ListContent BuildMonitorList(const CAdapterChoices& adapters, UINT curMonitor, bool multiMonitorMode,
                              UINT adaptersInFirstGroup)
 {
     ListContent content;
@@ -48,12 +48,12 @@ ListContent BuildMonitorList(const CDisplayAdapters& adapters, UINT curMonitor, 
     return content;
 }
 
-ListContent BuildModeList(const CDisplayAdapters& adapters, UINT adapter, int selected)
+ListContent BuildModeList(const CAdapterChoices& adapters, UINT adapter, int selected)
 {
     ListContent content;
     if (adapter >= adapters.GetAdapterCount() || adapters.GetAdapter(adapter).DeviceCount == 0)
         return content;
-    const DeviceRecord& device = adapters.GetAdapter(adapter).Devices[0];
+    const DeviceChoice& device = adapters.GetAdapter(adapter).Devices[0];
     for (UINT j = 0; j < device.ModeCount; ++j)
     {
         if (static_cast<int>(j) == selected)

@@ -3,7 +3,7 @@
 // monitor aspect ratios, each entry with its number (item data) and the entry to select.
 #pragma once
 
-#include "DisplayAdapters.h"
+#include "AdapterChoices.h"
 #include "Window.h"
 
 #include <string>
@@ -28,12 +28,12 @@ struct ListContent
 // Monitor i as data i, then (with several monitors and several adapters in the first adapter's
 // group) "Multi-monitor: <name> master" as data i + 1000. The current monitor's entry is selected,
 // its multi-monitor entry when that mode is on.
-ListContent BuildMonitorList(const CDisplayAdapters& adapters, UINT curMonitor, bool multiMonitorMode,
+ListContent BuildMonitorList(const CAdapterChoices& adapters, UINT curMonitor, bool multiMonitorMode,
                              UINT adaptersInFirstGroup);
 
 // "<width> x <height>" of every mode of the adapter's first device, data the mode's index; the
 // selected index is selected. Empty for an adapter that is not listed.
-ListContent BuildModeList(const CDisplayAdapters& adapters, UINT adapter, int selected);
+ListContent BuildModeList(const CAdapterChoices& adapters, UINT adapter, int selected);
 
 // The five aspect ratios with their codes; the stored code is selected, a code outside them selects
 // the first.

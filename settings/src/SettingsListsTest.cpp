@@ -38,7 +38,7 @@ protected:
     }
 
     CFakeDisplays m_Displays;
-    CDisplayAdapters m_Adapters;
+    CAdapterChoices m_Adapters;
 };
 }  // namespace
 
@@ -76,7 +76,7 @@ TEST(SettingsLists, OneMonitorHasOneEntry)
 {
     CFakeDisplays displays;
     displays.AddAdapter("Board", "Only", 1024, 768).AddMode(1024, 768, D3DFMT_X8R8G8B8);
-    CDisplayAdapters adapters;
+    CAdapterChoices adapters;
     ASSERT_EQ(S_OK, adapters.Enumerate(displays.Direct3D(), displays.GetDescriber()));
     const ListContent content = BuildMonitorList(adapters, 0, true, 4);
     EXPECT_EQ(std::vector<std::string>{"Only"}, Texts(content));

@@ -29,7 +29,7 @@ DisplayHardware CFakeDisplays::GetHardware()
 
 MonitorDescriber CFakeDisplays::GetDescriber() const
 {
-    return [this](HMONITOR handle, MonitorRecord& record) {
+    return [this](HMONITOR handle, MonitorChoice& record) {
         const size_t number = reinterpret_cast<uintptr_t>(handle);
         record.Monitor = handle;
         if (number == 0 || number > m_Monitors.size())

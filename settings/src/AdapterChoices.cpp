@@ -1,4 +1,4 @@
-#include "DisplayAdapters.h"
+#include "AdapterChoices.h"
 
 #include "Engine/Utils/Log.h"
 #include "MonitorNames.h"
@@ -28,7 +28,7 @@ const struct
 // The distinct full-screen sizes of one adapter, with the formats they come in.
 struct GatheredModes
 {
-    std::array<D3DDISPLAYMODE, CDisplayAdapters::kMaxGatheredModes> modes;
+    std::array<D3DDISPLAYMODE, CAdapterChoices::kMaxGatheredModes> modes;
     UINT modeCount = 0;
     std::array<D3DFORMAT, kMaxFormats> formats;
     UINT formatCount = 0;
@@ -97,14 +97,14 @@ bool FindDepthStencilFormat(IDirect3D9& direct3D, UINT adapter, D3DDEVTYPE type,
     return false;
 }
 
-HRESULT CDisplayAdapters::Enumerate(IDirect3D9& direct3D, const MonitorDescriber& describeMonitor)
+HRESULT CAdapterChoices::Enumerate(IDirect3D9& direct3D, const MonitorDescriber& describeMonitor)
 {
     m_uAdapterCount = 0;
     m_uMonitorCount = 0;
     const UINT adapterCount = direct3D.GetAdapterCount();
     for (UINT adapter = 0; adapter < adapterCount && m_uAdapterCount < m_Adapters.size(); ++adapter)
     {
-        AdapterRecord& record = m_Adapters[m_uAdapterCount];
+        AdapterChoice& record = m_Adapters[m_uAdapterCount];
         if (!AddAdapter(direct3D, adapter, record))
         {
             LogPrint(GlobalLog, "Display adapter %u has no usable device\n", adapter);
@@ -119,26 +119,26 @@ HRESULT CDisplayAdapters::Enumerate(IDirect3D9& direct3D, const MonitorDescriber
     return m_uAdapterCount > 0 ? S_OK : E_FAIL;
 }
 
-int CDisplayAdapters::FindDisplayMode(UINT adapter, UINT width, UINT height, D3DFORMAT format) const
+int CAdapterChoices::FindDisplayMode(UINT adapter, UINT width, UINT height, D3DFORMAT format) const
 {
     if (adapter >= m_uAdapterCount || m_Adapters[adapter].DeviceCount == 0)
         return 0;
-    const DeviceRecord& device = m_Adapters[adapter].Devices[0];
+    const DeviceChoice& device = m_Adapters[adapter].Devices[0];
     for (UINT index = 0; index < device.ModeCount; ++index)
     {
-        const ModeRecord& mode = device.Modes[index];
+        const ModeChoice& mode = device.Modes[index];
         if (mode.Width == width && mode.Height == height && mode.Format == format)
             return static_cast<int>(index);
     }
     return 0;
 }
 
-HRESULT CDisplayAdapters::ConfirmDevice(const D3DCAPS9&, DWORD, D3DFORMAT) const
+HRESULT CAdapterChoices::ConfirmDevice(const D3DCAPS9&, DWORD, D3DFORMAT) const
 {
     return S_OK;
 }
 
-bool CDisplayAdapters::AddAdapter(IDirect3D9& direct3D, UINT adapter, AdapterRecord& record) const
+bool CAdapterChoices::AddAdapter(IDirect3D9& direct3D, UINT adapter, AdapterChoice& record) const
 {
     record = {};
     direct3D.GetAdapterIdentifier(adapter, 0, &record.Identifier);
@@ -159,7 +159,7 @@ bool CDisplayAdapters::AddAdapter(IDirect3D9& direct3D, UINT adapter, AdapterRec
     {
         if (record.DeviceCount >= record.Devices.size())
             break;
-        DeviceRecord& device = record.Devices[record.DeviceCount];
+        DeviceChoice& device = record.Devices[record.DeviceCount];
         if (FillDevice(direct3D, adapter, type.type, type.name, gathered.modes.data(), gathered.modeCount,
                        gathered.formats.data(), gathered.formatCount, device))
             ++record.DeviceCount;
@@ -167,9 +167,9 @@ bool CDisplayAdapters::AddAdapter(IDirect3D9& direct3D, UINT adapter, AdapterRec
     return record.DeviceCount > 0;
 }
 
-bool CDisplayAdapters::FillDevice(IDirect3D9& direct3D, UINT adapter, D3DDEVTYPE type, const char* name,
-                                  const D3DDISPLAYMODE* modes, UINT modeCount, const D3DFORMAT* formats,
-                                  UINT formatCount, DeviceRecord& device) const
+bool CAdapterChoices::FillDevice(IDirect3D9& direct3D, UINT adapter, D3DDEVTYPE type, const char* name,
+                                 const D3DDISPLAYMODE* modes, UINT modeCount, const D3DFORMAT* formats,
+                                 UINT formatCount, DeviceChoice& device) const
 {
     device = {};
     device.DeviceType = type;
@@ -196,8 +196,8 @@ bool CDisplayAdapters::FillDevice(IDirect3D9& direct3D, UINT adapter, D3DDEVTYPE
     return device.ModeCount > 0;
 }
 
-bool CDisplayAdapters::FindUsableFormat(IDirect3D9& direct3D, UINT adapter, const DeviceRecord& device,
-                                        D3DFORMAT format, UsableFormat& usable) const
+bool CAdapterChoices::FindUsableFormat(IDirect3D9& direct3D, UINT adapter, const DeviceChoice& device,
+                                       D3DFORMAT format, UsableFormat& usable) const
 {
     if (FAILED(direct3D.CheckDeviceType(adapter, device.DeviceType, format, format, FALSE)))
         return false;
@@ -212,10 +212,10 @@ bool CDisplayAdapters::FindUsableFormat(IDirect3D9& direct3D, UINT adapter, cons
     return FindDepthStencilFormat(direct3D, adapter, device.DeviceType, format, usable.DepthStencilFormat);
 }
 
-void CDisplayAdapters::AddMonitor(IDirect3D9& direct3D, UINT adapter, const AdapterRecord& record,
-                                  const MonitorDescriber& describeMonitor)
+void CAdapterChoices::AddMonitor(IDirect3D9& direct3D, UINT adapter, const AdapterChoice& record,
+                                 const MonitorDescriber& describeMonitor)
 {
-    MonitorRecord& monitor = m_Monitors[m_uMonitorCount++];
+    MonitorChoice& monitor = m_Monitors[m_uMonitorCount++];
     monitor = {};
     CopyText(monitor.AdapterDescription, record.Identifier.Description);
     describeMonitor(direct3D.GetAdapterMonitor(adapter), monitor);
@@ -224,7 +224,7 @@ void CDisplayAdapters::AddMonitor(IDirect3D9& direct3D, UINT adapter, const Adap
              monitor.AdapterDescription, record.Devices[0].ModeCount);
 }
 
-void DescribeMonitor(HMONITOR handle, MonitorRecord& record)
+void DescribeMonitor(HMONITOR handle, MonitorChoice& record)
 {
     record.Monitor = handle;
     MONITORINFOEXA info = {};

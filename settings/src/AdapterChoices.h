@@ -1,8 +1,9 @@
-// The display adapters as the settings dialog lists them: every adapter with a usable Direct3D
+// The display adapters as the settings dialog offers them: every adapter with a usable Direct3D
 // device (HAL before REF), the full-screen modes of each device and one monitor per listed adapter,
 // so monitor i belongs to adapter i and "CurMonitor" indexes both. The lists are fixed arrays filled
-// once when the dialog starts:
-//   CDisplayAdapters adapters;
+// once when the dialog starts. (The renderer's own list, the engine's CDisplayAdapters, chooses the
+// device it runs on; the two records differ and so do their names.)
+//   CAdapterChoices adapters;
 //   if (SUCCEEDED(adapters.Enumerate(*direct3D, DescribeMonitor))) ShowMonitors(adapters);
 #pragma once
 
@@ -12,7 +13,7 @@
 #include <array>
 #include <functional>
 
-struct ModeRecord
+struct ModeChoice
 {
     UINT Width;
     UINT Height;
@@ -23,7 +24,7 @@ struct ModeRecord
     D3DFORMAT DepthStencilFormat;
 };
 
-struct DeviceRecord
+struct DeviceChoice
 {
     static constexpr UINT kMaxModes = 150;
 
@@ -33,20 +34,20 @@ struct DeviceRecord
     const char* Name;
     UINT ModeCount;
     // Largest first, every size once.
-    std::array<ModeRecord, kMaxModes> Modes;
+    std::array<ModeChoice, kMaxModes> Modes;
 };
 
-struct AdapterRecord
+struct AdapterChoice
 {
     static constexpr UINT kMaxDevices = 5;
 
     D3DADAPTER_IDENTIFIER9 Identifier;
     D3DDISPLAYMODE DesktopMode;
     UINT DeviceCount;
-    std::array<DeviceRecord, kMaxDevices> Devices;
+    std::array<DeviceChoice, kMaxDevices> Devices;
 };
 
-struct MonitorRecord
+struct MonitorChoice
 {
     char AdapterDescription[128];
     // As the monitor list shows it.
@@ -58,17 +59,17 @@ struct MonitorRecord
 };
 
 // Fills a monitor's name, handle and desktop rectangle from the monitor that shows an adapter.
-using MonitorDescriber = std::function<void(HMONITOR monitor, MonitorRecord& record)>;
+using MonitorDescriber = std::function<void(HMONITOR monitor, MonitorChoice& record)>;
 
 // The system's answer: the display device name (\\.\DISPLAY1), replaced by the friendly name of its
 // first active monitor from WMI, else by that monitor's device string.
-void DescribeMonitor(HMONITOR monitor, MonitorRecord& record);
+void DescribeMonitor(HMONITOR monitor, MonitorChoice& record);
 
 // The order of the mode lists: larger width first, then larger height, then the smaller format
 // number; 0 for equal modes.
 int CompareDisplayModes(const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b);
 
-class CDisplayAdapters
+class CAdapterChoices
 {
 public:
     static constexpr UINT kMaxAdapters = 10;
@@ -76,10 +77,10 @@ public:
     // Distinct modes gathered for one adapter before the devices are asked.
     static constexpr UINT kMaxGatheredModes = 100;
 
-    CDisplayAdapters() = default;
-    CDisplayAdapters(const CDisplayAdapters&) = delete;
-    CDisplayAdapters& operator=(const CDisplayAdapters&) = delete;
-    virtual ~CDisplayAdapters() = default;
+    CAdapterChoices() = default;
+    CAdapterChoices(const CAdapterChoices&) = delete;
+    CAdapterChoices& operator=(const CAdapterChoices&) = delete;
+    virtual ~CAdapterChoices() = default;
 
     // Lists every adapter that has a device with at least one usable mode; E_FAIL when none has.
     HRESULT Enumerate(IDirect3D9& direct3D, const MonitorDescriber& describeMonitor);
@@ -87,9 +88,9 @@ public:
     UINT GetAdapterCount() const { return m_uAdapterCount; }
     UINT GetMonitorCount() const { return m_uMonitorCount; }
     // The index must be below the count.
-    const AdapterRecord& GetAdapter(UINT index) const { return m_Adapters[index]; }
-    MonitorRecord& GetMonitor(UINT index) { return m_Monitors[index]; }
-    const MonitorRecord& GetMonitor(UINT index) const { return m_Monitors[index]; }
+    const AdapterChoice& GetAdapter(UINT index) const { return m_Adapters[index]; }
+    MonitorChoice& GetMonitor(UINT index) { return m_Monitors[index]; }
+    const MonitorChoice& GetMonitor(UINT index) const { return m_Monitors[index]; }
 
     // The index of the mode in the list of the adapter's first device, the list the dialog shows;
     // 0 when that list has no such mode or there is no such adapter.
@@ -108,18 +109,18 @@ private:
         D3DFORMAT DepthStencilFormat;
     };
 
-    bool AddAdapter(IDirect3D9& direct3D, UINT adapter, AdapterRecord& record) const;
+    bool AddAdapter(IDirect3D9& direct3D, UINT adapter, AdapterChoice& record) const;
     bool FillDevice(IDirect3D9& direct3D, UINT adapter, D3DDEVTYPE type, const char* name,
                     const D3DDISPLAYMODE* modes, UINT modeCount, const D3DFORMAT* formats, UINT formatCount,
-                    DeviceRecord& device) const;
-    bool FindUsableFormat(IDirect3D9& direct3D, UINT adapter, const DeviceRecord& device, D3DFORMAT format,
+                    DeviceChoice& device) const;
+    bool FindUsableFormat(IDirect3D9& direct3D, UINT adapter, const DeviceChoice& device, D3DFORMAT format,
                           UsableFormat& usable) const;
-    void AddMonitor(IDirect3D9& direct3D, UINT adapter, const AdapterRecord& record,
+    void AddMonitor(IDirect3D9& direct3D, UINT adapter, const AdapterChoice& record,
                     const MonitorDescriber& describeMonitor);
 
-    std::array<AdapterRecord, kMaxAdapters> m_Adapters = {};
+    std::array<AdapterChoice, kMaxAdapters> m_Adapters = {};
     UINT m_uAdapterCount = 0;
-    std::array<MonitorRecord, kMaxMonitors> m_Monitors = {};
+    std::array<MonitorChoice, kMaxMonitors> m_Monitors = {};
     UINT m_uMonitorCount = 0;
 };
 

@@ -1,7 +1,7 @@
 // The adapter lists on fake adapters: each size is listed once, largest first, 16-bit modes only on
 // an adapter without 32-bit ones, nothing below 640 x 480; devices that cannot be used and their
 // adapters are left out, and monitor i belongs to adapter i.
-#include "DisplayAdapters.h"
+#include "AdapterChoices.h"
 
 #include "FakeDisplays.h"
 
@@ -29,10 +29,10 @@ std::ostream& operator<<(std::ostream& stream, const Mode& mode)
     return stream << mode.width << "x" << mode.height << "/" << mode.format;
 }
 
-std::vector<Mode> ListedModes(const CDisplayAdapters& adapters, UINT adapter, UINT device = 0)
+std::vector<Mode> ListedModes(const CAdapterChoices& adapters, UINT adapter, UINT device = 0)
 {
     std::vector<Mode> modes;
-    const DeviceRecord& record = adapters.GetAdapter(adapter).Devices[device];
+    const DeviceChoice& record = adapters.GetAdapter(adapter).Devices[device];
     for (UINT i = 0; i < record.ModeCount; ++i)
         modes.push_back({record.Modes[i].Width, record.Modes[i].Height, record.Modes[i].Format});
     return modes;
@@ -42,7 +42,7 @@ constexpr D3DFORMAT k32 = D3DFMT_X8R8G8B8;
 constexpr D3DFORMAT k16 = D3DFMT_R5G6B5;
 }  // namespace
 
-TEST(DisplayAdapters, ModesListedOncePerSizeLargestFirst)
+TEST(AdapterChoices, ModesListedOncePerSizeLargestFirst)
 {
     const struct
     {
@@ -74,7 +74,7 @@ TEST(DisplayAdapters, ModesListedOncePerSizeLargestFirst)
         SCOPED_TRACE(c.name);
         CFakeDisplays displays;
         displays.AddAdapter("Board", "Screen", 1280, 1024).Modes = c.offered;
-        CDisplayAdapters adapters;
+        CAdapterChoices adapters;
         ASSERT_EQ(S_OK, adapters.Enumerate(displays.Direct3D(), displays.GetDescriber()));
         ASSERT_EQ(2u, adapters.GetAdapter(0).DeviceCount) << "HAL and REF";
         EXPECT_STREQ("HAL", adapters.GetAdapter(0).Devices[0].Name);
@@ -84,19 +84,19 @@ TEST(DisplayAdapters, ModesListedOncePerSizeLargestFirst)
     }
 }
 
-TEST(DisplayAdapters, AtMostAHundredDistinctModes)
+TEST(AdapterChoices, AtMostAHundredDistinctModes)
 {
     CFakeDisplays displays;
     CFakeAdapter& adapter = displays.AddAdapter("Board", "Screen", 1280, 1024);
     for (UINT i = 0; i < 120; ++i)
         adapter.AddMode(640 + i, 480, k32);
-    CDisplayAdapters adapters;
+    CAdapterChoices adapters;
     ASSERT_EQ(S_OK, adapters.Enumerate(displays.Direct3D(), displays.GetDescriber()));
     ASSERT_EQ(100u, adapters.GetAdapter(0).Devices[0].ModeCount);
     EXPECT_EQ(Mode({739, 480, k32}), ListedModes(adapters, 0).front()) << "the first hundred offered, sorted";
 }
 
-TEST(DisplayAdapters, VertexProcessingAndDepthFormatOfEachMode)
+TEST(AdapterChoices, VertexProcessingAndDepthFormatOfEachMode)
 {
     CFakeDisplays displays;
     CFakeAdapter& hardware = displays.AddAdapter("Hardware", "A", 1280, 1024);
@@ -106,17 +106,17 @@ TEST(DisplayAdapters, VertexProcessingAndDepthFormatOfEachMode)
     software.AddMode(1024, 768, k32);
     software.Caps.DevCaps = 0;
 
-    CDisplayAdapters adapters;
+    CAdapterChoices adapters;
     ASSERT_EQ(S_OK, adapters.Enumerate(displays.Direct3D(), displays.GetDescriber()));
-    const ModeRecord& first = adapters.GetAdapter(0).Devices[0].Modes[0];
+    const ModeChoice& first = adapters.GetAdapter(0).Devices[0].Modes[0];
     EXPECT_EQ(static_cast<DWORD>(D3DCREATE_HARDWARE_VERTEXPROCESSING), first.Behavior);
     EXPECT_EQ(D3DFMT_D24S8, first.DepthStencilFormat);
-    const ModeRecord& second = adapters.GetAdapter(1).Devices[0].Modes[0];
+    const ModeChoice& second = adapters.GetAdapter(1).Devices[0].Modes[0];
     EXPECT_EQ(static_cast<DWORD>(D3DCREATE_SOFTWARE_VERTEXPROCESSING), second.Behavior);
     EXPECT_EQ(D3DFMT_D32, second.DepthStencilFormat);
 }
 
-TEST(DisplayAdapters, UnusableAdaptersAreLeftOutWithTheirMonitors)
+TEST(AdapterChoices, UnusableAdaptersAreLeftOutWithTheirMonitors)
 {
     CFakeDisplays displays;
     displays.AddAdapter("First board", "Left", 1280, 1024).AddMode(1280, 1024, k32);
@@ -129,7 +129,7 @@ TEST(DisplayAdapters, UnusableAdaptersAreLeftOutWithTheirMonitors)
     displays.AddAdapter("No modes", "Middle 3", 1024, 768);
     displays.AddAdapter("Second board", "Right", 1920, 1080).AddMode(1920, 1080, k32);
 
-    CDisplayAdapters adapters;
+    CAdapterChoices adapters;
     ASSERT_EQ(S_OK, adapters.Enumerate(displays.Direct3D(), displays.GetDescriber()));
     ASSERT_EQ(2u, adapters.GetAdapterCount());
     ASSERT_EQ(2u, adapters.GetMonitorCount());
@@ -142,35 +142,35 @@ TEST(DisplayAdapters, UnusableAdaptersAreLeftOutWithTheirMonitors)
     EXPECT_EQ(-1, adapters.GetMonitor(1).SelectedMode);
 }
 
-TEST(DisplayAdapters, NoUsableAdapterFails)
+TEST(AdapterChoices, NoUsableAdapterFails)
 {
     CFakeDisplays displays;
     displays.AddAdapter("No modes", "Screen", 1024, 768);
-    CDisplayAdapters adapters;
+    CAdapterChoices adapters;
     EXPECT_EQ(E_FAIL, adapters.Enumerate(displays.Direct3D(), displays.GetDescriber()));
     EXPECT_EQ(0u, adapters.GetMonitorCount());
 }
 
-TEST(DisplayAdapters, NineMonitorsAtMost)
+TEST(AdapterChoices, NineMonitorsAtMost)
 {
     CFakeDisplays displays;
     for (int i = 0; i < 11; ++i)
         displays.AddAdapter("Board " + std::to_string(i), "Screen " + std::to_string(i), 800, 600).AddMode(800, 600, k32);
-    CDisplayAdapters adapters;
+    CAdapterChoices adapters;
     ASSERT_EQ(S_OK, adapters.Enumerate(displays.Direct3D(), displays.GetDescriber()));
     EXPECT_EQ(9u, adapters.GetAdapterCount());
     EXPECT_EQ(9u, adapters.GetMonitorCount());
     EXPECT_STREQ("Screen 8", adapters.GetMonitor(8).Name);
 }
 
-TEST(DisplayAdapters, ModeFoundInTheListThatTheDialogShows)
+TEST(AdapterChoices, ModeFoundInTheListThatTheDialogShows)
 {
     CFakeDisplays displays;
     CFakeAdapter& first = displays.AddAdapter("Board", "Left", 1280, 1024);
     for (const Mode& mode : {Mode{1280, 1024, k32}, Mode{1024, 768, k32}, Mode{800, 600, k32}})
         first.AddMode(mode.width, mode.height, mode.format);
     displays.AddAdapter("Board", "Right", 640, 480).AddMode(640, 480, k32);
-    CDisplayAdapters adapters;
+    CAdapterChoices adapters;
     ASSERT_EQ(S_OK, adapters.Enumerate(displays.Direct3D(), displays.GetDescriber()));
 
     const struct
@@ -188,7 +188,7 @@ TEST(DisplayAdapters, ModeFoundInTheListThatTheDialogShows)
             << c.adapter << " " << c.mode;
 }
 
-TEST(DisplayAdapters, ModeOrder)
+TEST(AdapterChoices, ModeOrder)
 {
     const struct
     {
