@@ -4,7 +4,7 @@
 #include "Engine/Shell/ScreensaverApp.h"
 
 #include "Engine/D3DApplication/DesktopWallpaper.h"
-#include "Engine/Shell/CrashReport.h"
+#include "Engine/CrashReport/CrashReport.h"
 #include "Engine/Shell/ShellLog.h"
 #include "Engine/Utils/Registry.h"
 #include "FakeDesktopSystem.h"

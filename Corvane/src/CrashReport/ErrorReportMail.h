@@ -2,7 +2,7 @@
 // the report mail is put together, and the report dialog.
 #pragma once
 
-#include "Engine/Shell/ErrorReportResources.h"
+#include "Engine/CrashReport/ErrorReportResources.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "Engine/Shell/CrashReport.h"
+#include "Engine/CrashReport/CrashReport.h"
 
 #include "ErrorReportMail.h"
-#include "Engine/Shell/MailMessage.h"
-#include "Engine/Shell/SmtpMail.h"
+#include "Engine/CrashReport/MailMessage.h"
+#include "Engine/CrashReport/SmtpMail.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
 
