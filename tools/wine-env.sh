@@ -71,10 +71,74 @@ pondwick_disable_analytics() {
     touch "$WINEPREFIX/.pondwick-analytics-text"
 }
 
+# Wine's Direct3D runs its commands on a thread of its own by default ("csmt"), whose caller spins
+# while the software renderer draws: on two cores a frame then takes a fifth longer and a renderer
+# held to its frame cap keeps most of a core busy. The project's prefix runs Direct3D on the calling
+# thread (a user setting of the prefix; the programs do not change). Written once in every prefix.
+pondwick_direct3d_on_caller_thread() {
+    if [ -f "$WINEPREFIX/.pondwick-csmt-off" ]; then
+        return 0
+    fi
+    wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.pondwick-csmt-off"
+}
+
+# Tests put back what they change in the prefix's registry when they end, but a run that is killed
+# leaves it changed (a log folder that no longer exists, a desktop picture of a test, a test's
+# Windows version for the renderer), and the next run would start from there. The test command
+# starts from a known state: every value and key the tests write, cleared, and the desktop as a new
+# prefix has it; "DisableAnalytics" is written again. Kept in step with what the tests write (their
+# CScopedRegistryText, CScopedUserText and registry writes under these keys).
+pondwick_clear_test_registry() {
+    local file
+    file="$(mktemp --suffix=.reg)"
+    cat > "$file" <<'REG'
+REGEDIT4
+
+[-HKEY_LOCAL_MACHINE\Software\Brightmoor]
+
+[HKEY_LOCAL_MACHINE\Software\Brightmoor]
+"DisableAnalytics"="1"
+
+[-HKEY_CURRENT_USER\Software\Brightmoor]
+[-HKEY_CURRENT_USER\Software\Brightmoor Tests]
+[-HKEY_CURRENT_USER\Software\CorvaneTests]
+[-HKEY_CURRENT_USER\Software\PondwickTests]
+[-HKEY_CURRENT_USER\Software\Wine\AppDefaults\Pondwick 3D Screensaver.exe]
+[-HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pondwick 3D Screensaver]
+[-HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pondwick 3D Screensaver_is1]
+[-HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pondwick 3D Screensaver and Animated Wallpaper_is1]
+[-HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\ProgramFilesTest 3D Screensaver_is1]
+[-HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\ProgramFilesTest 3D Screensaver and Animated Wallpaper_is1]
+
+[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run]
+"BrightmoorAnimatedWallpaper"=-
+
+[HKEY_CURRENT_USER\Control Panel\Desktop]
+"Wallpaper"=""
+"WallpaperStyle"=-
+"TileWallpaper"=-
+"ScreenSaveTimeOut"=-
+"ScreenSaverIsSecure"=-
+
+[HKEY_CURRENT_USER\Control Panel\Colors]
+"Background"="37 111 149"
+REG
+    local result=0
+    wine regedit /S "$(winepath -w "$file")" >/dev/null 2>&1 || result=$?
+    rm -f "$file"
+    if [ "$result" -ne 0 ]; then
+        echo "Could not clear the test values in the prefix's registry" >&2
+        return 1
+    fi
+}
+
 pondwick_wine_start() {
     pondwick_start_display
     pondwick_make_prefix
     pondwick_disable_analytics
+    pondwick_direct3d_on_caller_thread
     # One wineserver for the whole run, so each program start costs about a second.
     wineserver -p >/dev/null 2>&1 || true
     # Start Wine's own services now, detached from any caller's output: started later by a test they
