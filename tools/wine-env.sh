@@ -60,15 +60,24 @@ ALSA
     touch "$WINEPREFIX/.pondwick-ready"
 }
 
+# Runs a change of the prefix once: the marker file named first records that it was made.
+#   pondwick_once_in_prefix .pondwick-<what> wine reg add ...
+pondwick_once_in_prefix() {
+    local marker="$WINEPREFIX/$1"
+    shift
+    if [ -f "$marker" ]; then
+        return 0
+    fi
+    "$@" >/dev/null 2>&1
+    wineserver -w
+    touch "$marker"
+}
+
 # Tests never send usage statistics: the switch is a text value, the kind the statistics count. A
 # prefix made before held it as a number, so it is written once more in every such prefix.
 pondwick_disable_analytics() {
-    if [ -f "$WINEPREFIX/.pondwick-analytics-text" ]; then
-        return 0
-    fi
-    wine reg add 'HKLM\Software\Brightmoor' /v DisableAnalytics /t REG_SZ /d 1 /f >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.pondwick-analytics-text"
+    pondwick_once_in_prefix .pondwick-analytics-text \
+        wine reg add 'HKLM\Software\Brightmoor' /v DisableAnalytics /t REG_SZ /d 1 /f
 }
 
 # Wine's Direct3D runs its commands on a thread of its own by default ("csmt"), whose caller spins
@@ -76,12 +85,8 @@ pondwick_disable_analytics() {
 # held to its frame cap keeps most of a core busy. The project's prefix runs Direct3D on the calling
 # thread (a user setting of the prefix; the programs do not change). Written once in every prefix.
 pondwick_direct3d_on_caller_thread() {
-    if [ -f "$WINEPREFIX/.pondwick-csmt-off" ]; then
-        return 0
-    fi
-    wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.pondwick-csmt-off"
+    pondwick_once_in_prefix .pondwick-csmt-off \
+        wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f
 }
 
 # Tests put back what they change in the prefix's registry when they end, but a run that is killed
