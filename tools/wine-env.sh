@@ -91,10 +91,11 @@ pondwick_direct3d_on_caller_thread() {
 
 # Tests put back what they change in the prefix's registry when they end, but a run that is killed
 # leaves it changed (a log folder that no longer exists, a desktop picture of a test, a test's
-# Windows version for the renderer), and the next run would start from there. The test command
-# starts from a known state: every value and key the tests write, cleared, and the desktop as a new
-# prefix has it; "DisableAnalytics" is written again. Kept in step with what the tests write (their
-# CScopedRegistryText, CScopedUserText and registry writes under these keys).
+# Windows version for the renderer, a test's pictures folder), and the next run would start from
+# there. The test command starts from a known state: every value and key the tests write, cleared,
+# and the desktop and the pictures folder as a new prefix has them; "DisableAnalytics" is written
+# again. Kept in step with what the tests write (their CScopedRegistryText, CScopedUserText,
+# CScopedPicturesFolder and registry writes under these keys).
 pondwick_clear_test_registry() {
     local file
     file="$(mktemp --suffix=.reg)"
@@ -119,6 +120,10 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run]
 "BrightmoorAnimatedWallpaper"=-
+
+; "%USERPROFILE%\Pictures", the user's own pictures folder.
+[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders]
+"My Pictures"=hex(2):25,55,53,45,52,50,52,4f,46,49,4c,45,25,5c,50,69,63,74,75,72,65,73,00
 
 [HKEY_CURRENT_USER\Control Panel\Desktop]
 "Wallpaper"=""
