@@ -10,9 +10,19 @@ source "$PONDWICK_ROOT/tools/wine-env.sh"
 pondwick_wine_start
 trap pondwick_wine_stop EXIT
 
+say "Clearing what earlier test runs left in the prefix's registry"
+pondwick_clear_test_registry
+
 say "Running the tests"
 # A test program that fails is run up to twice more before the run counts it as failed. Under
 # Wine some failures come from the platform, not from the program: now and then Wine's TLS layer
 # loses one of several HTTPS requests that run at once to the loopback recorder ("GnuTLS error:
-# ..."), and timing checks slip on a loaded machine. A real fault fails every time.
-ctest --test-dir "$PONDWICK_BUILD" --output-on-failure -j "$(nproc)" --repeat until-pass:3 "$@"
+# ..."), and timing checks slip on a loaded machine. A real fault fails every time. So that an
+# intermittent fault does not hide, the programs that needed more than one try are listed at the
+# end (from CTest's log of every try).
+test_log="$PONDWICK_BUILD/Testing/Temporary/LastTest.log"
+rm -f "$test_log"
+status=0
+ctest --test-dir "$PONDWICK_BUILD" --output-on-failure -j "$(nproc)" --repeat until-pass:3 "$@" || status=$?
+"$PONDWICK_ROOT/tools/test-retries.sh" "$test_log"
+exit "$status"

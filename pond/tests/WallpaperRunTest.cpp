@@ -11,7 +11,7 @@
 #include "DesktopShellProcess.h"
 #include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/D3DApplication/DirectDrawUtils.h"
-#include "Engine/Shell/CrashReport.h"
+#include "Engine/CrashReport/CrashReport.h"
 #include "RendererProcess.h"
 #include "RunLogFolder.h"
 

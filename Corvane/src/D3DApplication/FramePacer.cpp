@@ -58,15 +58,46 @@ void CFramePacer::CountFrame()
 {
     if (!m_pFrameRateClock)
         m_pFrameRateClock = std::make_unique<CMultimediaTimer>();
-    ++m_nFramesSinceRateUpdate;
+    CountFrameAt(static_cast<float>(m_pFrameRateClock->GetTime()));
+}
+
+// The first frame opens the first span; a span closes with the first frame more than a second after
+// its start and holds the frames after its start up to that one.
+void CFramePacer::CountFrameAt(float now)
+{
     ++m_nFramesRendered;
-    const float now = static_cast<float>(m_pFrameRateClock->GetTime());
-    if (now - m_fLastFrameRateUpdate > 1.0f)
+    if (!m_bRateSpanStarted)
     {
-        m_fFrameRate = m_nFramesSinceRateUpdate / (now - m_fLastFrameRateUpdate);
+        m_bRateSpanStarted = true;
         m_fLastFrameRateUpdate = now;
-        m_nFramesSinceRateUpdate = 0;
+        return;
     }
+    ++m_nFramesSinceRateUpdate;
+    const float span = now - m_fLastFrameRateUpdate;
+    if (span <= 1.0f)
+        return;
+    m_fFrameRate = m_nFramesSinceRateUpdate / span;
+    const bool first = m_nMeasuredFrames == 0;
+    if (first || m_fFrameRate < m_fLowestFrameRate)
+        m_fLowestFrameRate = m_fFrameRate;
+    if (first || m_fFrameRate > m_fHighestFrameRate)
+        m_fHighestFrameRate = m_fFrameRate;
+    m_nMeasuredFrames += m_nFramesSinceRateUpdate;
+    m_dMeasuredSeconds += span;
+    m_fLastFrameRateUpdate = now;
+    m_nFramesSinceRateUpdate = 0;
+}
+
+FrameRateSummary CFramePacer::GetFrameRateSummary() const
+{
+    FrameRateSummary summary;
+    if (m_nMeasuredFrames == 0 || m_dMeasuredSeconds <= 0.0)
+        return summary;
+    summary.measured = true;
+    summary.average = static_cast<float>(static_cast<double>(m_nMeasuredFrames) / m_dMeasuredSeconds);
+    summary.lowest = m_fLowestFrameRate;
+    summary.highest = m_fHighestFrameRate;
+    return summary;
 }
 
 bool CFramePacer::TakeFirstFrame()

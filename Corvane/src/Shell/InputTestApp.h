@@ -78,12 +78,9 @@ public:
     using CScreensaverApp::m_ClearColor;
     using CScreensaverApp::m_EmulatedViewport;
     using CScreensaverApp::m_fAspectRatio;
-    using CScreensaverApp::m_fHighestFps;
-    using CScreensaverApp::m_fLowestFps;
     using CScreensaverApp::m_FullViewport;
     using CScreensaverApp::m_fWideAspectRatio;
     using CScreensaverApp::m_HotKeys;
-    using CScreensaverApp::m_nFrameCount;
     using CScreensaverApp::m_nShowFps;
     using CScreensaverApp::m_pMainScene;
     using CScreensaverApp::m_pMusicPlayer;

@@ -21,7 +21,6 @@ bool Contains(const std::string& text, const char* part)
 
 CScreensaverApp::CScreensaverApp(std::string commandLine, IShellSystem& system)
     : CD3DApplication(commandLine),
-      m_FrameClock(1.0f, 0.0f, GetGlobalTimer()),
       m_System(system),
       m_Instance(system, [this](DWORD milliseconds) { m_System.Sleep(milliseconds, Pacing().GetTimerPeriod()); })
 {

@@ -4,7 +4,7 @@
 #include "Engine/Shell/ScreensaverApp.h"
 
 #include "Engine/D3DApplication/DesktopWallpaper.h"
-#include "Engine/Shell/CrashReport.h"
+#include "Engine/CrashReport/CrashReport.h"
 #include "Engine/Shell/ShellLog.h"
 #include "Engine/Utils/Registry.h"
 #include "FakeDesktopSystem.h"
@@ -242,6 +242,17 @@ TEST_F(ScreensaverApp, TeardownLogsItsStepsInOrder)
         position = found + 1;
     }
     EXPECT_FALSE(log.Contains("Average FPS")) << "a run without frames has no summary";
+}
+
+// The summary's three figures are the frame pacer's, over the same measured spans.
+TEST_F(ScreensaverApp, TeardownSummarizesThePacersMeasuredRates)
+{
+    CTestScreensaverApp app;
+    for (int frame = 0; frame <= 60; ++frame)
+        app.Pacing().CountFrameAt(frame / 25.0f);
+    const CLogCapture log;
+    EXPECT_EQ(S_OK, app.DestroyDeviceObjects());
+    EXPECT_TRUE(log.Contains("Average FPS: 25.0 (lowest: 25.0, highest: 25.0)\n")) << log.Text();
 }
 
 TEST_F(ScreensaverApp, TogglesAreWrittenBackOnlyWhenChanged)

@@ -4,7 +4,7 @@
 // places below.
 #include "Engine/Shell/ScreensaverApp.h"
 
-#include "Engine/Shell/CrashReport.h"
+#include "Engine/CrashReport/CrashReport.h"
 
 namespace
 {

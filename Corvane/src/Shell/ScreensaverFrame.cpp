@@ -50,9 +50,6 @@ void CScreensaverApp::ResizeDevice()
 // the overlays in one text batch. Input is armed from the first drawn frame on.
 HRESULT CScreensaverApp::RenderFrame()
 {
-    if (m_bFirstFrame)
-        m_fFirstFrameTime = static_cast<float>(m_FrameClock.GetTime());
-
     IDirect3DDevice9* device = Devices().GetDevice();
     if (SUCCEEDED(device->BeginScene()))
     {
@@ -73,7 +70,6 @@ HRESULT CScreensaverApp::RenderFrame()
         QueueOverlays();
         m_Overlay.DrawBatch();
         device->EndScene();
-        CountFrameRate();
     }
     if (m_bFirstFrame)
     {

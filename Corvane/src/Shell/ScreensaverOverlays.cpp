@@ -96,20 +96,6 @@ void CScreensaverApp::DrawCaptions()
     captions->Draw(m_Overlay.m_OverlayText);
 }
 
-// The lowest and highest rates leave out the first frames, whose rate is not known yet.
-void CScreensaverApp::CountFrameRate()
-{
-    ++m_nFrameCount;
-    const float rate = Pacing().GetFrameRate();
-    if (rate <= 1.0f)
-        return;
-    const bool firstRate = m_fLowestFps == 0.0f && m_fHighestFps == 0.0f;
-    if (firstRate || rate < m_fLowestFps)
-        m_fLowestFps = rate;
-    if (firstRate || rate > m_fHighestFps)
-        m_fHighestFps = rate;
-}
-
 bool CScreensaverApp::OnTuningControlKey(HWND window, UINT message, WPARAM wParam, LPARAM)
 {
     TuningControl& tuning = Tuning();

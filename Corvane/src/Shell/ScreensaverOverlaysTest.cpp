@@ -205,7 +205,7 @@ TEST_F(ScreensaverOverlays, FrameRateIsQueuedOverItsShadowInTheLogoColour)
     EXPECT_FLOAT_EQ(228.0f / 255.0f, app.Overlay().m_OverlayText.GetEntries()[1].color[0]);
 }
 
-TEST_F(ScreensaverOverlays, FrameArmsInputCountsAndReportsMemoryOnce)
+TEST_F(ScreensaverOverlays, FrameArmsInputAndReportsMemoryOnce)
 {
     CInputTestApp app;
     const CScopedManagerDevice manager(&app.Device);
@@ -215,10 +215,6 @@ TEST_F(ScreensaverOverlays, FrameArmsInputCountsAndReportsMemoryOnce)
     EXPECT_EQ(S_OK, app.RenderFrame());
     EXPECT_TRUE(app.IsInputArmed());
     EXPECT_EQ(2, app.nRenderSceneCalls);
-    EXPECT_EQ(2u, app.m_nFrameCount);
-    // Without a measured rate (0 here) the lowest and highest stay unset.
-    EXPECT_FLOAT_EQ(0.0f, app.m_fLowestFps);
-    EXPECT_FLOAT_EQ(0.0f, app.m_fHighestFps);
     for (const char* line : {"Total video memory used: ", " vertex buffers: ", " index buffers: ", " created textures: ",
                              " loaded textures: "})
         EXPECT_EQ(1u, log.Count(line)) << line << log.Text();
@@ -235,7 +231,7 @@ TEST_F(ScreensaverOverlays, FailedBeginSceneDrawsNothingButStillReportsTheMemory
     EXPECT_EQ(0, app.nRenderSceneCalls);
     EXPECT_EQ(0u, app.Device.CountCalls("Clear"));
     EXPECT_FALSE(app.IsInputArmed());
-    EXPECT_EQ(0u, app.m_nFrameCount);
+    EXPECT_EQ(0u, app.Device.CountCalls("EndScene"));
     EXPECT_TRUE(log.Contains("Total video memory used: "));
 }
 

@@ -59,14 +59,14 @@ HRESULT CScreensaverApp::DestroyDeviceObjects()
     return S_OK;
 }
 
+// All three over the frame pacer's measured spans of the run (see FrameRateSummary).
 void CScreensaverApp::LogFrameRateSummary()
 {
-    const float elapsed = static_cast<float>(m_FrameClock.GetTime()) - m_fFirstFrameTime;
-    if (m_nFrameCount < 1 || elapsed <= 0.0f)
+    const FrameRateSummary rates = Pacing().GetFrameRateSummary();
+    if (!rates.measured)
         return;
     LogPrint(GlobalLog, "\n");
-    LogPrint(GlobalLog, "Average FPS: %.1f (lowest: %.1f, highest: %.1f)\n", m_nFrameCount / elapsed, m_fLowestFps,
-             m_fHighestFps);
+    LogPrint(GlobalLog, "Average FPS: %.1f (lowest: %.1f, highest: %.1f)\n", rates.average, rates.lowest, rates.highest);
     LogPrint(GlobalLog, "\n");
 }
 

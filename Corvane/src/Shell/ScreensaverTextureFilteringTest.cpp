@@ -107,36 +107,36 @@ TEST(ScreensaverTextureFiltering, SamplersTakeTheBestFilterTheDeviceAllows)
     }
 }
 
+// What every frame relies on, whatever the device had before (a reset returns it to its own
+// defaults; here each state starts at another value).
 TEST(ScreensaverTextureFiltering, DefaultRenderStatesReachTheDevice)
 {
     CFilteringRun run(0, 0, 0);
+    CDeviceManager* const manager = CDeviceManager::GetInstance();
+    const struct
+    {
+        const char* why;
+        D3DRENDERSTATETYPE state;
+        DWORD before;
+        DWORD expected;
+    } cases[] = {
+        {"nearer surfaces hide farther ones", D3DRS_ZENABLE, D3DZB_FALSE, D3DZB_TRUE},
+        {"translucent texels blend by their alpha", D3DRS_ALPHABLENDENABLE, FALSE, TRUE},
+        {"the source weighs its alpha", D3DRS_SRCBLEND, D3DBLEND_ONE, D3DBLEND_SRCALPHA},
+        {"the target weighs the rest", D3DRS_DESTBLEND, D3DBLEND_ZERO, D3DBLEND_INVSRCALPHA},
+        {"fully transparent texels leave depth alone", D3DRS_ALPHATESTENABLE, FALSE, TRUE},
+        {"only an alpha above the reference passes", D3DRS_ALPHAFUNC, D3DCMP_ALWAYS, D3DCMP_GREATER},
+        {"the reference is 0", D3DRS_ALPHAREF, 128, 0},
+        {"no fixed-function fog over the effects", D3DRS_FOGENABLE, TRUE, FALSE},
+        {"scaled objects keep unit normals", D3DRS_NORMALIZENORMALS, FALSE, TRUE},
+    };
+    for (const auto& c : cases)
+        manager->SetRenderState(c.state, c.before);
 
     run.App.ApplyTextureFiltering();
 
-    // In effect, whether the device had the value already or was sent it.
-    const struct
-    {
-        D3DRENDERSTATETYPE state;
-        DWORD value;
-    } expected[] = {
-        {D3DRS_NORMALIZENORMALS, TRUE},
-        {D3DRS_DITHERENABLE, FALSE},
-        {D3DRS_SPECULARENABLE, FALSE},
-        {D3DRS_ZENABLE, D3DZB_TRUE},
-        {D3DRS_LIGHTING, TRUE},
-        {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
-        {D3DRS_ALPHABLENDENABLE, TRUE},
-        {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-        {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
-        {D3DRS_FOGENABLE, FALSE},
-        {D3DRS_CLIPPING, TRUE},
-        {D3DRS_RANGEFOGENABLE, TRUE},
-        {D3DRS_ALPHATESTENABLE, TRUE},
-        {D3DRS_ALPHAFUNC, D3DCMP_GREATER},
-        {D3DRS_ALPHAREF, 0},
-    };
-    for (const auto& state : expected)
-        EXPECT_EQ(state.value, CDeviceManager::GetInstance()->GetRenderState(state.state)) << state.state;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, manager->GetRenderState(c.state)) << c.why;
 }
 
 TEST(ScreensaverTextureFiltering, TextureLoadsTakeTheMipLevelsOfTheTuningTree)

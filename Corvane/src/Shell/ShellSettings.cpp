@@ -53,13 +53,6 @@ std::string ProductKeyOf(const std::string& fullProductName)
     return std::string(kMakerKey) + "\\" + fullProductName;
 }
 
-std::string ReadMakerValue(const char* name)
-{
-    std::string value;
-    RegistryReadString(HKEY_LOCAL_MACHINE, kMakerKey, name, value, true);
-    return value;
-}
-
 bool IsMakerSwitchOn(const char* name)
 {
     return ReadMakerValue(name) == "1";

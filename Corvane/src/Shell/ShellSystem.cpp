@@ -1,7 +1,7 @@
 // The real system calls behind the shell.
 #include "Engine/Shell/ShellSystem.h"
 
-#include "Engine/Shell/CrashReport.h"
+#include "Engine/CrashReport/CrashReport.h"
 #include "Engine/Utils/Log.h"
 
 #include <mmsystem.h>

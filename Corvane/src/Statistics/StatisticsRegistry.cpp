@@ -1,5 +1,6 @@
 #include "Engine/Statistics/StatisticsRegistry.h"
 
+#include "Engine/Utils/MakerKey.h"
 #include "Engine/Utils/Registry.h"
 
 #include <windows.h>
@@ -11,7 +12,6 @@
 
 namespace
 {
-const char kMakerKey[] = "Software\\Brightmoor";
 const char kDefaultMeasurementId[] = "HP4WNV5173";
 constexpr unsigned long kMaxPort = 65535;
 

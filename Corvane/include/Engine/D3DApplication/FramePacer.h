@@ -13,6 +13,18 @@ class CMultimediaTimer;
 // 25 frames a second on monitors whose refresh rate is a multiple of 25 (0 included), else 30.
 float FrameRateCapForRefreshRate(uint32_t refreshRate);
 
+// The frame rates of a run, all three over the same measured spans (each a little over a second,
+// from the first counted frame to the last span that closed): the average is all their frames over
+// all their time, so it lies between the lowest and the highest span. Nothing is measured before
+// the first span closes.
+struct FrameRateSummary
+{
+    bool measured = false;
+    float average = 0;
+    float lowest = 0;
+    float highest = 0;
+};
+
 class CFramePacer
 {
 public:
@@ -39,7 +51,11 @@ public:
     bool IsFrameDue();
     // Counts a completed frame; the measured rate follows about once a second.
     void CountFrame();
+    // The same at a given time in seconds of one steady clock (CountFrame's is the multimedia timer).
+    void CountFrameAt(float now);
+    // The rate of the last span that closed; 0 before the first.
     float GetFrameRate() const { return m_fFrameRate; }
+    FrameRateSummary GetFrameRateSummary() const;
     uint32_t GetFramesRendered() const { return m_nFramesRendered; }
 
     // Set when the last idle pass presented, so that the next one renders a new frame.
@@ -59,6 +75,12 @@ private:
     bool m_bFirstFrame = true;
     std::unique_ptr<CMultimediaTimer> m_pFrameClock;
     std::unique_ptr<CMultimediaTimer> m_pFrameRateClock;
+    bool m_bRateSpanStarted = false;
     float m_fLastFrameRateUpdate = 0;
     uint32_t m_nFramesSinceRateUpdate = 0;
+    // The closed spans so far.
+    uint64_t m_nMeasuredFrames = 0;
+    double m_dMeasuredSeconds = 0;
+    float m_fLowestFrameRate = 0;
+    float m_fHighestFrameRate = 0;
 };

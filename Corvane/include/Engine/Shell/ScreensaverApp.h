@@ -235,13 +235,6 @@ protected:
     std::vector<std::unique_ptr<SoundObject>> m_Sounds;
     bool m_bSoundReady = false;
     bool m_bMusicReady = false;
-    CLocalTimer m_FrameClock;
-
-    // Frame statistics of the run, written as the frame-rate summary at teardown.
-    uint32_t m_nFrameCount = 0;
-    float m_fLowestFps = 0;
-    float m_fHighestFps = 0;
-    float m_fFirstFrameTime = 0;
 
     // The user's toggles, written back at teardown only when changed.
     uint32_t m_nShowFps = 0;
@@ -368,7 +361,6 @@ private:
     TuningControl::COverlayStyle ReadOverlayStyle();
     void DrawFrameRate();
     void DrawCaptions();
-    void CountFrameRate();
 
     // ---- Sounds and music (ScreensaverSounds.cpp) ----
     void SetUpSoundDevice();

@@ -6,17 +6,14 @@
 //   settings.Load();
 #pragma once
 
+#include "Engine/Utils/MakerKey.h"
 #include "Engine/Utils/Node.h"
 
 #include <string>
 
-// HKEY_LOCAL_MACHINE "Software\Brightmoor", the maker's key of the developer switches.
-constexpr char kMakerKey[] = "Software\\Brightmoor";
 // "Software\Brightmoor\<full product name>", the product key of the settings.
 std::string ProductKeyOf(const std::string& fullProductName);
 
-// A plain REG_SZ value of the maker's key (64-bit view); empty when absent.
-std::string ReadMakerValue(const char* name);
 // The developer switches count as on only with the exact text "1".
 bool IsMakerSwitchOn(const char* name);
 

@@ -1,4 +1,4 @@
-#include "Engine/Shell/MailMessage.h"
+#include "Engine/CrashReport/MailMessage.h"
 
 #include "Engine/Utils/Base64.h"
 #include "Engine/Utils/FileSize.h"

@@ -1,4 +1,4 @@
-#include "Engine/Shell/MailMessage.h"
+#include "Engine/CrashReport/MailMessage.h"
 
 #include "TestFolder.h"
 

@@ -1,7 +1,7 @@
 // The crash handling of a program that fails on purpose, run under Wine beside the loopback SMTP
 // servers of smtp_server.py: the minidump, the relaunch with "/SHOWEXCEPTION", the report dialog of
 // the new instance, and what reaches the relay when the user sends the report.
-#include "Engine/Shell/CrashReport.h"
+#include "Engine/CrashReport/CrashReport.h"
 #include "Engine/Utils/Registry.h"
 #include "ErrorReportMail.h"
 
@@ -318,7 +318,7 @@ TEST_F(ErrorReportProgramTest, StartupFailureSendsTheLogAloneNotAnOlderDump)
     ASSERT_EQ(1u, mails.size());
     const std::map<std::string, std::string> files = mails[0].Attachments();
     ASSERT_EQ(1u, files.size());
-    EXPECT_NE(std::string::npos, files.begin()->second.find("Error in Corvane\\src\\Shell\\ProgramTests"));
+    EXPECT_NE(std::string::npos, files.begin()->second.find("Error in Corvane\\src\\CrashReport\\ProgramTests"));
     EXPECT_EQ(std::string::npos, mails[0].data.find("multipart")) << "one file: a single-part mail";
 }
 

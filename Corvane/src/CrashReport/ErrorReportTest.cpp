@@ -1,6 +1,6 @@
-#include "Engine/Shell/CrashReport.h"
-#include "Engine/Shell/MailMessage.h"
-#include "Engine/Shell/MapiMail.h"
+#include "Engine/CrashReport/CrashReport.h"
+#include "Engine/CrashReport/MailMessage.h"
+#include "Engine/CrashReport/MapiMail.h"
 #include "Engine/Utils/Registry.h"
 #include "ErrorReportMail.h"
 

@@ -1,7 +1,7 @@
-#include "Engine/Shell/MapiMail.h"
+#include "Engine/CrashReport/MapiMail.h"
 
 #include "ErrorReportMail.h"
-#include "Engine/Shell/CrashReport.h"
+#include "Engine/CrashReport/CrashReport.h"
 
 #include <mutex>
 #include <new>

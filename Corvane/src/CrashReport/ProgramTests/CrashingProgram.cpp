@@ -3,7 +3,7 @@
 // the logging filter in place of the dump filter, "/startupfailure" reports a start-up failure
 // through the fatal-error hook; "/SHOWEXCEPTION" alone offers the report of the last run.
 // Its log, "CrashingProgram.log", goes to the current folder.
-#include "Engine/Shell/CrashReport.h"
+#include "Engine/CrashReport/CrashReport.h"
 #include "Engine/Utils/Log.h"
 
 #include <windows.h>
@@ -51,7 +51,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 
     if (HasSwitch("/startupfailure"))
     {
-        LogInternalError("Corvane\\src\\Shell\\ProgramTests\\CrashingProgram", 1);
+        LogInternalError("Corvane\\src\\CrashReport\\ProgramTests\\CrashingProgram", 1);
         FatalErrorHook();
     }
     if (HasSwitch("/threadcrash"))

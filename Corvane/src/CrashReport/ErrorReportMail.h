@@ -2,7 +2,8 @@
 // the report mail is put together, and the report dialog.
 #pragma once
 
-#include "Engine/Shell/ErrorReportResources.h"
+#include "Engine/CrashReport/ErrorReportResources.h"
+#include "Engine/Utils/MakerKey.h"
 
 #include <windows.h>
 
@@ -13,7 +14,6 @@ class CMailMessage;
 
 // Developer values (REG_SZ) under HKLM "Software\Brightmoor" that say where reports go. Without a
 // relay or a recipient nothing is sent.
-constexpr char kMakerKey[] = "Software\\Brightmoor";
 constexpr char kErrorReportRelayValue[] = "ErrorReportSmtpServer";
 constexpr char kErrorReportRecipientValue[] = "ErrorReportRecipient";
 constexpr char kErrorReportSenderDomainValue[] = "ErrorReportSenderDomain";

@@ -1,9 +1,10 @@
-#include "Engine/Shell/CrashReport.h"
+#include "Engine/CrashReport/CrashReport.h"
 
 #include "ErrorReportMail.h"
-#include "Engine/Shell/MailMessage.h"
-#include "Engine/Shell/SmtpMail.h"
+#include "Engine/CrashReport/MailMessage.h"
+#include "Engine/CrashReport/SmtpMail.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/MakerKey.h"
 #include "Engine/Utils/Registry.h"
 #include "Engine/Utils/SystemHelpers.h"
 
@@ -35,12 +36,12 @@ bool IsSafeAddressText(const std::string& text)
     return text.find_first_of("\r\n<>\"") == std::string::npos;
 }
 
-std::string ReadMakerValue(const char* name)
+// A mail address or host name goes into the mail's header lines and the relay's commands: a line
+// break or an angle bracket could add lines or addresses of its own, so such a value counts as unset.
+std::string ReadAddressValue(const char* name)
 {
-    std::string value;
-    if (FAILED(RegistryReadString(HKEY_LOCAL_MACHINE, kMakerKey, name, value, true)) || !IsSafeAddressText(value))
-        return std::string();
-    return value;
+    const std::string value = ReadMakerValue(name);
+    return IsSafeAddressText(value) ? value : std::string();
 }
 
 bool IsReportInstance()
@@ -91,9 +92,9 @@ void StoreErrorReportTime()
 ErrorReportAddresses ReadErrorReportAddresses()
 {
     ErrorReportAddresses addresses;
-    addresses.relay = ReadMakerValue(kErrorReportRelayValue);
-    addresses.recipient = ReadMakerValue(kErrorReportRecipientValue);
-    addresses.senderDomain = ReadMakerValue(kErrorReportSenderDomainValue);
+    addresses.relay = ReadAddressValue(kErrorReportRelayValue);
+    addresses.recipient = ReadAddressValue(kErrorReportRecipientValue);
+    addresses.senderDomain = ReadAddressValue(kErrorReportSenderDomainValue);
     const size_t at = addresses.recipient.rfind('@');
     if (addresses.senderDomain.empty() && at != std::string::npos)
         addresses.senderDomain = addresses.recipient.substr(at + 1);

@@ -1,4 +1,4 @@
-#include "Engine/Shell/CrashReport.h"
+#include "Engine/CrashReport/CrashReport.h"
 
 #include "ErrorReportMail.h"
 #include "Engine/Utils/Log.h"

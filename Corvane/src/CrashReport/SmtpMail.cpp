@@ -1,6 +1,6 @@
-#include "Engine/Shell/SmtpMail.h"
+#include "Engine/CrashReport/SmtpMail.h"
 
-#include "Engine/Shell/MailMessage.h"
+#include "Engine/CrashReport/MailMessage.h"
 #include "Engine/Utils/Log.h"
 #include "PeerCertificate.h"
 
