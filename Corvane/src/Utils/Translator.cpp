@@ -207,9 +207,9 @@ CTranslator::~CTranslator() = default;
 
 bool CTranslator::Load(const std::string& path, int resourceId)
 {
+    // The current language and text block change only once the table has loaded: a refused table
+    // leaves the translator answering as before.
     auto document = std::make_unique<TiXmlDocument>();
-    m_iCurrentLanguage = -1;
-    m_iCurrentTextBlock = -1;
     std::string text;
     std::string source = "'" + path + "'";
     // A file that exists but does not load is logged, and the resource serves in its place.
