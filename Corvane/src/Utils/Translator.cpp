@@ -105,31 +105,6 @@ bool IsUsableCodepage(const char* text)
            converted[0] == 'A';
 }
 
-std::wstring MultiByteToWide(const std::string& text, unsigned codepage)
-{
-    if (text.empty())
-        return std::wstring();
-    const int size = MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0)
-        return std::wstring();
-    std::wstring wide(size, L'\0');
-    MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
-    return wide;
-}
-
-std::string WideToMultiByte(const std::wstring& wide, unsigned codepage)
-{
-    if (wide.empty())
-        return std::string();
-    const int size = WideCharToMultiByte(codepage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    if (size <= 0)
-        return std::string();
-    std::string text(size, '\0');
-    WideCharToMultiByte(codepage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size, nullptr, nullptr);
-    return text;
-}
-
 bool AttributeEquals(const TiXmlElement& element, const char* name, const std::string& expected)
 {
     const char* value = element.Attribute(name);
