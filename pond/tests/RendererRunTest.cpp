@@ -1,6 +1,7 @@
 // Runs the renderer program itself in the virtual display: a testing session must leave its log
 // lines in order and two real pictures, and end with exit code 0. A build whose control file
 // switches the tuning panel on must show the panel over the same picture.
+#include "Engine/Shell/ShellLog.h"
 #include "RendererPictures.h"
 #include "RendererProcess.h"
 #include "Sound/SoundLoadingSteps.h"
@@ -257,4 +258,29 @@ TEST_F(RendererRunTest, EveryGraphicsQualityStartsAndDraws)
         EXPECT_GT(CountColours(Device(), folder.GetPath() + "\\Pondwick02.jpg", info), 40u)
             << "no textured scene at quality " << quality;
     }
+}
+
+// A log folder that does not exist and a graphics quality out of range: the log goes to the default
+// folder and says in its first line which folder was refused; the quality keeps its default.
+TEST_F(RendererRunTest, RefusedLogFolderAndQualityAreSaidInTheDefaultLog)
+{
+    CTestFolder folder("RendererRunRefused");
+    const std::string missing = FullPath(folder.GetPath()) + "\\Missing";
+    const CScopedRegistryText logFolder(kMakerKey, "LogsRootDir", missing.c_str());
+    const CScopedRegistryText qualitySetting(kProductKey, "GraphicsQuality", "2: 99");
+    const std::string defaultLog = GetDefaultLogFolder("Pondwick 3D Screensaver") + "Pondwick.log";
+    DeleteFileA(defaultLog.c_str());
+    ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", folder.GetPath()), 0);
+
+    const std::string log = ReadText(defaultLog);
+    const std::string firstLine = log.substr(0, log.find('\n'));
+    EXPECT_NE(firstLine.find("Log folder \"" + missing + "\" of \"LogsRootDir\" refused: no such folder; the log is in "
+                             "the default folder"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Settings value \"GraphicsQuality\" skipped: \"2: 99\" is not an integer from 0 to 4"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Setting graphics quality: 99"), std::string::npos) << log;
+    EXPECT_NE(log.find("Setting graphics quality: "), std::string::npos) << log;
 }

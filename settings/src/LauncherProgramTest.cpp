@@ -1,7 +1,10 @@
 // The real settings program answers each screensaver switch, starts the renderer (a stand-in) from
 // the right place in the right folder and waits for it, and reports a renderer it cannot find or
 // start; every run ends with exit code 0.
+#include "Engine/Shell/ShellSettings.h"
+#include "Engine/Utils/SystemHelpers.h"
 #include "ProgramSupport.h"
+#include "ScopedRegistryText.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,13 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::string GetTemporaryFolderPath()
+{
+    char folder[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof(folder), folder);
+    return folder;
 }
 
 bool Exists(const std::string& path)
@@ -158,11 +168,66 @@ TEST_F(LauncherProgramTest, SettingsDialogBelongsToTheGivenWindow)
         EXPECT_EQ(0, run.Wait()) << arguments;
     }
     DestroyWindow(owner);
-    // A number that names no window ends the program all the same.
-    CProgramRun run(m_strSaver, " /c:4711", m_strSaverFolder);
-    if (const HWND dialog = run.FindWindow(kDialogTitle, 3000))
+}
+
+// A number that names no window: the dialog opens without an owner, and the log says why.
+TEST_F(LauncherProgramTest, SettingsDialogOfAWindowThatDoesNotExistOpensWithoutOwner)
+{
+    const struct
+    {
+        const char* arguments;
+        const char* logLine;  // "" for none
+    } cases[] = {
+        {" /c:1234", "The window 1234 of the command line does not exist: the settings dialog opens without an owner\n"},
+        {" /c 4294967295", "The window 4294967295 of the command line does not exist: the settings dialog opens "
+                           "without an owner\n"},
+        {" /c", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        CProgramRun run(m_strSaver, c.arguments, m_strSaverFolder);
+        const HWND dialog = run.FindWindow(kDialogTitle);
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(nullptr, GetWindow(dialog, GW_OWNER));
         ClickButton(dialog, IDCANCEL);
-    EXPECT_EQ(0, run.Wait());
+        EXPECT_EQ(0, run.Wait());
+        const std::string log = ReadSettingsLog();
+        if (*c.logLine)
+            EXPECT_NE(std::string::npos, log.find(c.logLine)) << log;
+        else
+            EXPECT_EQ(std::string::npos, log.find("does not exist")) << log;
+    }
+}
+
+// A "LogsRootDir" that names no folder: the log goes to the temporary folder, and its first line
+// says which value was refused.
+TEST_F(LauncherProgramTest, LogsRootDirThatNamesNoFolderIsRefusedInTheLogsFirstLine)
+{
+    const std::string file = m_strSaverFolder + "\NotAFolder.txt";
+    std::ofstream(file) << "x";
+    const struct
+    {
+        std::string root;
+        std::string firstLine;
+    } cases[] = {
+        {m_strSaverFolder + "\\Missing",
+         "Log folder \"" + m_strSaverFolder + "\\Missing\" of \"LogsRootDir\" refused: no such folder; the log is in the "
+         "default folder\n"},
+        {file, "Log folder \"" + file + "\" of \"LogsRootDir\" refused: it names a file; the log is in the default folder\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.root);
+        const CScopedRegistryText logsRoot(kMakerKey, "LogsRootDir", c.root.c_str());
+        DeleteFileA((GetTemporaryFolderPath() + "Pondwick 3D Screensaver Settings.log").c_str());
+        CProgramRun run(m_strSaver, " /t", m_strSaverFolder);
+        EXPECT_EQ(0, run.Wait());
+        const std::string log = ReadSettingsLog();
+        const size_t firstLineEnd = log.find('\n');
+        ASSERT_NE(std::string::npos, firstLineEnd) << log;
+        EXPECT_NE(std::string::npos, log.substr(0, firstLineEnd + 1).find(c.firstLine)) << log;
+    }
 }
 
 TEST_F(LauncherProgramTest, RendererRunsInTheInstallFolderAndIsWaitedFor)
@@ -202,6 +267,53 @@ TEST_F(LauncherProgramTest, RendererRunsInTheInstallFolderAndIsWaitedFor)
         EXPECT_EQ(0, lstrcmpiA(WithoutFinalBackslash(c.folder).c_str(), WithoutFinalBackslash(folder).c_str()))
             << folder;
     }
+}
+
+// From a folder named outside the ANSI code page the renderer beside the program is found and
+// started there; the log names both in UTF-8.
+TEST_F(LauncherProgramTest, RendererFoundAndStartedFromAFolderOutsideTheCodePage)
+{
+    const std::wstring name = L"Pr\u00fcfung \u2713 \u65e5\u672c\u8a9e";
+    const std::wstring folder = MultiByteToWide(m_strSaverFolder, CP_ACP) + L"\\" + name;
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring saver = folder + L"\\Pondwick 3D Screensaver.scr";
+    const std::wstring renderer = folder + L"\\" + MultiByteToWide(kRendererName, CP_ACP);
+    const std::wstring report = folder + L"\\StandIn.txt";
+    ASSERT_TRUE(CopyFileW(MultiByteToWide(GetSettingsProgramPath(), CP_ACP).c_str(), saver.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(MultiByteToWide(GetStandInPath(), CP_ACP).c_str(), renderer.c_str(), FALSE));
+
+    CProgramRun run(saver, L" /s", MultiByteToWide(MakeFolder("Elsewhere"), CP_ACP));
+    ASSERT_TRUE(run.IsStarted());
+    const auto reported = [&] {
+        std::string text;
+        if (FILE* file = _wfopen(report.c_str(), L"r"))
+        {
+            char buffer[4096];
+            text.assign(buffer, fread(buffer, 1, sizeof(buffer), file));
+            fclose(file);
+        }
+        return text;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return !reported().empty(); }, 20000));
+    SetEvent(m_hRelease);
+    EXPECT_EQ(0, run.Wait());
+    ResetEvent(m_hRelease);
+
+    const std::string folderUtf8 = WideToMultiByte(folder, CP_UTF8);
+    std::istringstream lines(reported());
+    std::string commandLine, currentFolder;
+    std::getline(lines, commandLine);
+    std::getline(lines, currentFolder);
+    EXPECT_EQ("\"" + WideToMultiByte(renderer, CP_UTF8) + "\"", commandLine);
+    EXPECT_EQ(folderUtf8, WithoutFinalBackslash(currentFolder));
+    const std::string log = ReadSettingsLog();
+    EXPECT_EQ(std::string::npos, log.find("not found")) << log;
+    EXPECT_NE(std::string::npos, log.find("Starting \"" + WideToMultiByte(renderer, CP_UTF8) + "\" in " + folderUtf8))
+        << log;
+    DeleteFileW(report.c_str());
+    DeleteFileW(renderer.c_str());
+    DeleteFileW(saver.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
 
 TEST_F(LauncherProgramTest, RendererFoundThroughTheInstallation)

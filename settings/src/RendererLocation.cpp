@@ -33,24 +33,25 @@ std::string ReadInstallLocation(const char* suffix, bool use64BitView)
                     use64BitView);
 }
 
-std::string GetOwnFolder()
+std::wstring GetProgramFilesFolder()
 {
-    return GetDirectoryOfPath(GetModulePath());
+    wchar_t folder[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILES, FALSE))
+        return std::wstring();
+    return folder;
 }
 
-std::string GetProgramFilesFolder()
+// Stored folders are texts of the ANSI code page.
+std::wstring Wide(const std::string& text)
 {
-    char folder[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathA(nullptr, folder, CSIDL_PROGRAM_FILES, FALSE))
-        return std::string();
-    return folder;
+    return MultiByteToWide(text, CP_ACP);
 }
 }  // namespace
 
-std::string GetDirectoryOfPath(const std::string& path)
+std::wstring GetDirectoryOfPath(const std::wstring& path)
 {
-    const size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const size_t slash = path.rfind(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
 std::string ReadInstallFolder()
@@ -61,10 +62,10 @@ std::string ReadInstallFolder()
     return ReadInstallLocation(kInstallerSuffix, true);
 }
 
-std::vector<std::string> GetRendererCandidates(const std::string& fileName)
+std::vector<std::wstring> GetRendererCandidates(const std::wstring& fileName)
 {
-    std::vector<std::string> candidates;
-    const std::string ownFolder = GetOwnFolder();
+    std::vector<std::wstring> candidates;
+    const std::wstring ownFolder = GetDirectoryOfPath(GetModulePathW());
     if (!ownFolder.empty())
         candidates.push_back(ownFolder + fileName);
     // Stored folders are joined as they are: a final backslash doubles, which the file system accepts.
@@ -72,28 +73,28 @@ std::vector<std::string> GetRendererCandidates(const std::string& fileName)
                                       ReadInstallLocation(kBundleInstallerSuffix, false)})
     {
         if (!folder.empty())
-            candidates.push_back(folder + "\\" + fileName);
+            candidates.push_back(Wide(folder) + L"\\" + fileName);
     }
-    const std::string programFiles = GetProgramFilesFolder();
+    const std::wstring programFiles = GetProgramFilesFolder();
     if (!programFiles.empty())
-        candidates.push_back(programFiles + "\\" + kProductName + "\\" + fileName);
+        candidates.push_back(programFiles + L"\\" + Wide(kProductName) + L"\\" + fileName);
     return candidates;
 }
 
-bool IsRegularFile(const std::string& path)
+bool IsRegularFile(const std::wstring& path)
 {
     if (path.empty())
         return false;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::string FindRendererProgram(const std::string& fileName)
+std::wstring FindRendererProgram(const std::wstring& fileName)
 {
-    for (const std::string& candidate : GetRendererCandidates(fileName))
+    for (const std::wstring& candidate : GetRendererCandidates(fileName))
     {
         if (IsRegularFile(candidate))
             return candidate;
     }
-    return std::string();
+    return std::wstring();
 }

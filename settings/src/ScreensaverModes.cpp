@@ -1,6 +1,7 @@
 #include "ScreensaverModes.h"
 
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/SystemHelpers.h"
 #include "Engine/Utils/Translator.h"
 #include "ProductInfo.h"
 #include "RendererLocation.h"
@@ -17,10 +18,16 @@ void ShowError(const std::string& text)
 }
 
 // The renderer runs in the installation folder, or in its own folder when none is known.
-std::string ChooseWorkingFolder(const std::string& rendererPath)
+std::wstring ChooseWorkingFolder(const std::wstring& rendererPath)
 {
     const std::string installFolder = ReadInstallFolder();
-    return installFolder.empty() ? GetDirectoryOfPath(rendererPath) : installFolder;
+    return installFolder.empty() ? GetDirectoryOfPath(rendererPath) : MultiByteToWide(installFolder, CP_ACP);
+}
+
+// Paths in the log are UTF-8, whatever the code page.
+std::string LogText(const std::wstring& path)
+{
+    return WideToMultiByte(path, CP_UTF8);
 }
 
 std::string GetSystemLibraryPath(const char* name)
@@ -35,25 +42,25 @@ std::string GetSystemLibraryPath(const char* name)
 
 void RunScreensaver()
 {
-    const std::string path = FindRendererProgram(kRendererFileName);
+    const std::wstring path = FindRendererProgram(MultiByteToWide(kRendererFileName, CP_ACP));
     if (!IsRegularFile(path))
     {
         LogPrint(GlobalLog, "ERROR: %s not found\n", kRendererFileName);
         ShowError(Translate("Can't find the main file! Please reinstall screensaver."));
         return;
     }
-    const std::string folder = ChooseWorkingFolder(path);
+    const std::wstring folder = ChooseWorkingFolder(path);
     // Quoted and without a switch: the renderer then runs as a screensaver.
-    std::string commandLine = "\"" + path + "\"";
-    STARTUPINFOA startup = {};
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    LogPrint(GlobalLog, "Starting %s in %s\n", commandLine.c_str(), folder.c_str());
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+    LogPrint(GlobalLog, "Starting %s in %s\n", LogText(commandLine).c_str(), LogText(folder).c_str());
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                         &process))
     {
         const DWORD error = GetLastError();
-        LogPrint(GlobalLog, "ERROR: CreateProcessA failed: %lu\n", error);
+        LogPrint(GlobalLog, "ERROR: CreateProcessW failed: %lu\n", error);
         ShowError(FormatTemp(
             Translate("Can't start the screensaver! Error code: %u. Please try to restart your computer.").c_str(),
             static_cast<unsigned>(error)));

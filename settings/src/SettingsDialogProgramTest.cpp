@@ -165,7 +165,7 @@ TEST_F(SettingsDialogProgramTest, StoredSettingsShownAndKeptWithWhatTheRendererS
     } stored[] = {
         {"GammaControl", "2: 0"},    {"SoundsVolumePercentage", "2: 35"}, {"DisableSound", "2: 1"},
         {"DisableMusic", "2: 1"},    {"UsePlaylist", "2: 1"},             {"DisableOnMouseActivate", "2: 0"},
-        {"GraphicsQuality", "2: 9"}, {"WidescreenMode", "2: 1"},          {"MonitorAspectRatio", "2: 1"},
+        {"GraphicsQuality", "2: 3"}, {"WidescreenMode", "2: 1"},          {"MonitorAspectRatio", "2: 1"},
         {"SoundsInWallpaper", "2: 1"}, {"PlayList", "C:\\Music\\a.ogg\n"},
     };
     for (const auto& s : stored)
@@ -185,8 +185,8 @@ TEST_F(SettingsDialogProgramTest, StoredSettingsShownAndKeptWithWhatTheRendererS
     EXPECT_FALSE(IsEnabled(dialog, IDC_EDIT_PLAYLIST));
     EXPECT_FALSE(IsEnabled(dialog, IDC_MUSIC_VOLUME));
     EXPECT_TRUE(IsChecked(dialog, IDC_EXIT_ON_MOUSE));
-    EXPECT_EQ(4, Position(dialog, IDC_QUALITY));
-    EXPECT_EQ("Graphics quality: Maximal", Text(dialog, IDC_QUALITY_LABEL));
+    EXPECT_EQ(3, Position(dialog, IDC_QUALITY));
+    EXPECT_EQ("Graphics quality: High", Text(dialog, IDC_QUALITY_LABEL));
     EXPECT_TRUE(IsChecked(dialog, IDC_WIDESCREEN));
     EXPECT_TRUE(IsEnabled(dialog, IDC_WIDESCREEN)) << "4:3 can emulate a wide screen";
 
@@ -221,6 +221,7 @@ TEST_F(SettingsDialogProgramTest, GarbageInTheKeyLeavesTheDefaultsAndIsLogged)
     WriteRegistryText(HKEY_LOCAL_MACHINE, kProductKey, "DisableSound", "3: yes");
     WriteRegistryText(HKEY_LOCAL_MACHINE, kProductKey, "DisableMusic", "1: 1.0");
     WriteRegistryText(HKEY_LOCAL_MACHINE, kProductKey, "Language", std::string(5000, 'x'));
+    WriteRegistryText(HKEY_LOCAL_MACHINE, kProductKey, "GraphicsQuality", "2: 99");
 
     CProgramRun run(Saver(), " /c", Folder());
     const HWND dialog = Open(run);
@@ -236,6 +237,7 @@ TEST_F(SettingsDialogProgramTest, GarbageInTheKeyLeavesTheDefaultsAndIsLogged)
              "Settings value \"MusicVolumePercentage\" skipped: longer than the buffer\n",
              "Settings value \"DisableSound\" skipped: \"3: yes\" is not an integer\n",
              "Settings value \"DisableMusic\" skipped: \"1: 1.000000\" is not an integer\n",
+             "Settings value \"GraphicsQuality\" skipped: \"2: 99\" is not an integer from 0 to 4\n",
          })
         EXPECT_NE(std::string::npos, log.find(line)) << line << log;
 }

@@ -1,5 +1,6 @@
 #include "SettingsLog.h"
 
+#include "Engine/Shell/ShellLog.h"
 #include "Engine/Shell/ShellSettings.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/SystemHelpers.h"
@@ -11,18 +12,24 @@ namespace
 const char kLogFileName[] = "Pondwick 3D Screensaver Settings.log";
 }  // namespace
 
-std::string GetSettingsLogPath()
+std::string GetSettingsLogPath(std::string* refusal)
 {
     if (IsMakerSwitchOn("DisableLogging"))
         return std::string();
-    const std::string root = ReadMakerValue("LogsRootDir");
+    std::string refused;
+    const std::string root = AcceptLogsRootDir(ReadMakerValue("LogsRootDir"), refused);
+    if (refusal)
+        *refusal = refused;
     return (root.empty() ? GetTemporaryFolder() : WithFinalBackslash(root)) + kLogFileName;
 }
 
 void OpenSettingsLog()
 {
-    const std::string path = GetSettingsLogPath();
+    std::string refusal;
+    const std::string path = GetSettingsLogPath(&refusal);
     // Without a file the log keeps its text in memory only.
     if (!path.empty())
         GlobalLog.Open(path.c_str());
+    if (!refusal.empty())
+        LogPrint(GlobalLog, "%s", refusal.c_str());
 }

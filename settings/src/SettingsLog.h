@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The path the log is written to; empty when logging is switched off.
-std::string GetSettingsLogPath();
+// The path the log is written to; empty when logging is switched off. A "LogsRootDir" that names no
+// folder is passed over for the temporary folder, and refusal (when given) receives the line that says so.
+std::string GetSettingsLogPath(std::string* refusal = nullptr);
 
 void OpenSettingsLog();

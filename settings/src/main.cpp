@@ -20,6 +20,17 @@ HWND WindowOfNumber(uint32_t number)
     return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(number)));
 }
 
+// The dialog cannot open over an owner that does not exist; it then opens on its own.
+HWND ExistingOwner(uint32_t number)
+{
+    const HWND owner = WindowOfNumber(number);
+    if (owner == nullptr || IsWindow(owner))
+        return owner;
+    LogPrint(GlobalLog, "The window %u of the command line does not exist: the settings dialog opens without an "
+             "owner\n", number);
+    return nullptr;
+}
+
 void RunSettingsDialog(HINSTANCE instance, HWND owner)
 {
     const CWindowModeSetup setup(instance);
@@ -44,7 +55,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     UseInterfaceLanguage();
     switch (command.mode)
     {
-    case ModeSettings: RunSettingsDialog(instance, WindowOfNumber(command.window)); break;
+    case ModeSettings: RunSettingsDialog(instance, ExistingOwner(command.window)); break;
     case ModePreview: RunPreview(instance, WindowOfNumber(command.window)); break;
     case ModeRun: RunScreensaver(); break;
     case ModeChangePassword: ChangeScreensaverPassword(); break;

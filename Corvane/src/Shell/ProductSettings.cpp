@@ -47,6 +47,33 @@ const char* TypeName(uint32_t type)
     default: return "a sub-tree";
     }
 }
+// Settings whose integers mean something only within a range; a stored value outside it would be
+// used as given.
+struct SettingRange
+{
+    const char* key;
+    int lowest;
+    int highest;
+};
+
+const SettingRange kSettingRanges[] = {
+    {"GraphicsQuality", 0, 4},
+};
+
+// Empty when the value may stand, else what it is not.
+std::string FindMistype(const std::string& name, const NodeValue& value, const NodeValue& fallback)
+{
+    if (value.GetType() != fallback.GetType())
+        return TypeName(fallback.GetType());
+    if (value.GetType() != NodeValue::TypeInt)
+        return std::string();
+    for (const SettingRange& range : kSettingRanges)
+    {
+        if (name == range.key && (value.GetInt() < range.lowest || value.GetInt() > range.highest))
+            return FormatTemp("an integer from %i to %i", range.lowest, range.highest);
+    }
+    return std::string();
+}
 }  // namespace
 
 void SetProductDefaultSettings(Node& settings, const GraphicsHardwareFacts& hardware)
@@ -82,10 +109,11 @@ void RestoreMistypedSettings(Node& settings, const Node& defaults)
         if (fallback.GetType() == NodeValue::TypeNode || fallback.GetType() == NodeValue::TypeUnset)
             continue;
         NodeValue& value = settings.Get(name);
-        if (value.GetType() == fallback.GetType())
+        const std::string mistype = FindMistype(name, value, fallback);
+        if (mistype.empty())
             continue;
         LogPrint(GlobalLog, "Settings value \"%s\" skipped: \"%s\" is not %s\n", name.c_str(),
-                 FormatNodeValueText(value).c_str(), TypeName(fallback.GetType()));
+                 FormatNodeValueText(value).c_str(), mistype.c_str());
         value = fallback;
     }
 }

@@ -78,6 +78,7 @@ TEST(ProductSettings, MistypedStoredValuesGiveTheDefaultBack)
     settings.Get("MusicVolumePercentage") = NodeValue(0.5f);
     settings.Get("SoundsVolumePercentage") = NodeValue(35);
     settings.Get("Language") = NodeValue("de");
+    settings.Get("GraphicsQuality") = NodeValue(5);
 
     const CLogCapture log;
     RestoreMistypedSettings(settings, defaults);
@@ -87,7 +88,9 @@ TEST(ProductSettings, MistypedStoredValuesGiveTheDefaultBack)
     EXPECT_EQ("de", settings.Get("Language").GetString()) << "values without a default are not judged";
     EXPECT_TRUE(log.Contains("Settings value \"GammaControl\" skipped: \"3: bright\" is not an integer\n"));
     EXPECT_TRUE(log.Contains("Settings value \"MusicVolumePercentage\" skipped: \"1: 0.500000\" is not an integer\n"));
-    EXPECT_EQ(2u, log.Count(" skipped: "));
+    EXPECT_EQ(0, settings.Get("GraphicsQuality").GetInt()) << "the default of unknown hardware";
+    EXPECT_TRUE(log.Contains("Settings value \"GraphicsQuality\" skipped: \"2: 5\" is not an integer from 0 to 4\n"));
+    EXPECT_EQ(3u, log.Count(" skipped: "));
 }
 
 TEST(ProductSettings, LanguageTagOnlyFromTheExactTypedText)

@@ -100,10 +100,13 @@ void CScreensaverApp::MakeWindowTitle()
 
 void CScreensaverApp::OpenLog()
 {
-    const std::string path = GetShellLogPath(m_strProductName, m_strFullProductName, IsWallpaperMode());
+    std::string refusal;
+    const std::string path = GetShellLogPath(m_strProductName, m_strFullProductName, IsWallpaperMode(), &refusal);
     // Without a file the log keeps its text in memory only.
     if (!path.empty())
         GlobalLog.Open(path.c_str());
+    if (!refusal.empty())
+        LogPrint(GlobalLog, "%s", refusal.c_str());
 }
 
 void CScreensaverApp::CopySettingsIntoFramework()

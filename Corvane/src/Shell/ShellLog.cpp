@@ -38,10 +38,29 @@ std::string ChooseShellLogPath(const std::string& disableLogging, const std::str
     return (logsRootDir.empty() ? defaultFolder : WithFinalBackslash(logsRootDir)) + fileName;
 }
 
-std::string GetShellLogPath(const std::string& productName, const std::string& fullProductName, bool wallpaperMode)
+std::string AcceptLogsRootDir(const std::string& root, std::string& refusal)
+{
+    if (root.empty())
+        return root;
+    const DWORD attributes = GetFileAttributesA(root.c_str());
+    const char* const problem = attributes == INVALID_FILE_ATTRIBUTES           ? "no such folder"
+                                : (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? "it names a file"
+                                                                                : nullptr;
+    if (!problem)
+        return root;
+    refusal = FormatTemp("Log folder \"%s\" of \"LogsRootDir\" refused: %s; the log is in the default folder\n",
+                         root.c_str(), problem);
+    return std::string();
+}
+
+std::string GetShellLogPath(const std::string& productName, const std::string& fullProductName, bool wallpaperMode,
+                            std::string* refusal)
 {
     const std::string disable = ReadMakerValue("DisableLogging");
-    const std::string root = ReadMakerValue("LogsRootDir");
+    std::string refused;
+    const std::string root = disable == "1" ? std::string() : AcceptLogsRootDir(ReadMakerValue("LogsRootDir"), refused);
+    if (refusal)
+        *refusal = refused;
     // The default folder is made only when it is used.
     const std::string defaultFolder = disable != "1" && root.empty() ? GetDefaultLogFolder(fullProductName) : "";
     return ChooseShellLogPath(disable, root, defaultFolder, ShellLogFileName(productName, wallpaperMode));

@@ -2,6 +2,7 @@
 #include "Engine/Shell/ShellLog.h"
 
 #include "LogCapture.h"
+#include "TestFolder.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -35,6 +36,31 @@ TEST(ShellLog, PathFollowsTheSwitchAndTheOverrideFolder)
         EXPECT_EQ(c.expected, ChooseShellLogPath(c.disableLogging, c.logsRootDir, defaultFolder,
                                                  ShellLogFileName("Pondwick", c.wallpaper)))
             << "\"" << c.disableLogging << "\", \"" << c.logsRootDir << "\", " << c.wallpaper;
+    }
+}
+
+TEST(ShellLog, LogsRootDirThatNamesNoFolderIsRefusedWithItsLine)
+{
+    const CTestFolder folder("ShellLogRoot");
+    const std::string file = folder.WriteFile("log.txt", "x");
+    const struct
+    {
+        std::string root;
+        std::string accepted;
+        std::string refusal;
+    } cases[] = {
+        {"", "", ""},
+        {folder.GetPath(), folder.GetPath(), ""},
+        {folder.GetPath() + "\\Missing", "",
+         "Log folder \"" + folder.GetPath() + "\\Missing\" of \"LogsRootDir\" refused: no such folder; the log is in the "
+         "default folder\n"},
+        {file, "", "Log folder \"" + file + "\" of \"LogsRootDir\" refused: it names a file; the log is in the default folder\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string refusal;
+        EXPECT_EQ(c.accepted, AcceptLogsRootDir(c.root, refusal)) << c.root;
+        EXPECT_EQ(c.refusal, refusal) << c.root;
     }
 }
 

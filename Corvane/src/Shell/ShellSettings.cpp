@@ -70,8 +70,10 @@ void CShellSettings::DeclareShellDefaults()
 
 void CShellSettings::Load()
 {
+    const Node defaults = m_Settings;
     if (!m_Settings.LoadFromRegistry(HKEY_LOCAL_MACHINE, GetProductKey()))
         LogPrint(GlobalLog, "Warning: Can't load m_Settings!\n");
+    RestoreMistypedSettings(m_Settings, defaults);
 }
 
 int CShellSettings::GetInt(const std::string& key)

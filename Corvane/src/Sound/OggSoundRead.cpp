@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -118,7 +119,25 @@ void COggSoundRead::ReadStreamInfo()
     m_Format.nBlockAlign = static_cast<WORD>(channels * 2);
     m_Format.nAvgBytesPerSec = m_Format.nBlockAlign * rate;
     const ogg_int64_t samples = ov_pcm_total(m_pDecoder.get(), kWholeStream);
-    m_uTotalBytes = samples > 0 ? static_cast<uint32_t>(samples * m_Format.nBlockAlign) : 0;
+    m_uTotalBytes = samples > 0 ? static_cast<uint32_t>(samples * m_Format.nBlockAlign) : CountDecodedBytes();
+}
+
+// The stream's length by decoding it once: a last granule position of 0 or -1 tells none.
+uint32_t COggSoundRead::CountDecodedBytes()
+{
+    std::vector<char> piece(kDecodePiece);
+    uint64_t total = 0;
+    for (;;)
+    {
+        int section = 0;
+        const long result = ov_read(m_pDecoder.get(), piece.data(), int(piece.size()), 0, 2, 1, &section);
+        if (result <= 0 || total + uint64_t(result) > UINT32_MAX)
+            break;
+        total += uint64_t(result);
+    }
+    ov_raw_seek(m_pDecoder.get(), 0);
+    LogPrint(GlobalLog, "  COggSoundRead::Open: the stream tells no length; %u bytes decode\n", unsigned(total));
+    return uint32_t(total);
 }
 
 HRESULT COggSoundRead::OpenResource(const uint8_t* bytes, uint32_t size)
@@ -163,27 +182,33 @@ HRESULT COggSoundRead::Reset()
         std::fseek(m_pFile, 0, SEEK_SET);
     if (m_bDecoderOpen)
         ov_raw_seek(m_pDecoder.get(), 0);
+    m_uReadBytes = 0;
+    m_bEnded = false;
     return S_OK;
 }
 
 HRESULT COggSoundRead::Read(uint32_t size, uint8_t* destination, uint32_t& count)
 {
     count = 0;
-    while (count < size)
+    while (count < size && !m_bEnded)
     {
         int section = 0;
         const int piece = static_cast<int>(std::min(size - count, kDecodePiece));
         const long result = ov_read(m_pDecoder.get(), reinterpret_cast<char*>(destination + count), piece,
                                     0 /* little-endian */, 2 /* 16-bit words */, 1 /* signed */, &section);
-        if (result == 0)
-            break;
-        if (result < 0)
+        if (result <= 0)
         {
+            m_bEnded = true;
+            if (result == 0)
+                break;
+            // What decoded before the damage is kept; a read that got nothing at all failed.
             LogPrint(GlobalLog, "  COggSoundRead::Read error: error in the stream\n");
-            return E_FAIL;
+            m_uReadBytes += count;
+            return count > 0 ? S_OK : E_FAIL;
         }
         count += static_cast<uint32_t>(result);
     }
+    m_uReadBytes += count;
     return S_OK;
 }
 
@@ -197,16 +222,17 @@ HRESULT COggSoundRead::Close()
     m_bDecoderOpen = false;
     m_pFile = nullptr;
     m_Memory = {};
+    m_uTotalBytes = 0;
+    m_uReadBytes = 0;
+    m_bEnded = false;
     return S_OK;
 }
 
 uint32_t COggSoundRead::GetRemaining()
 {
-    if (!m_bDecoderOpen)
+    if (!m_bDecoderOpen || m_bEnded || m_Format.nBlockAlign == 0 || m_uReadBytes >= m_uTotalBytes)
         return 0;
-    const ogg_int64_t total = ov_pcm_total(m_pDecoder.get(), kWholeStream);
-    const ogg_int64_t decoded = ov_pcm_tell(m_pDecoder.get());
-    return total > decoded ? static_cast<uint32_t>(total - decoded) : 0;
+    return (m_uTotalBytes - m_uReadBytes) / m_Format.nBlockAlign;
 }
 
 float COggSoundRead::GetTotalSeconds()

@@ -4,13 +4,16 @@
 #include "Engine/Sound/WaveSoundRead.h"
 
 #include "LogCapture.h"
+#include "SecondsTaken.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -39,6 +42,11 @@ std::string Format(uint16_t tag = WAVE_FORMAT_PCM)
 {
     // Mono, 22050 Hz, 16 bits.
     return Le16(tag) + Le16(1) + Le32(22050) + Le32(44100) + Le16(2) + Le16(16);
+}
+
+std::string PcmFormat(uint16_t channels, uint32_t rate, uint16_t blockAlign, uint16_t bits)
+{
+    return Le16(WAVE_FORMAT_PCM) + Le16(channels) + Le32(rate) + Le32(rate * blockAlign) + Le16(blockAlign) + Le16(bits);
 }
 
 std::string Samples(size_t bytes)
@@ -114,6 +122,16 @@ TEST(SoundReadBroken, RefusesBrokenFilesWithALogLine)
          "  ReadMMIO error: mmioDescend (MMIO_FINDCHUNK) returned "},
         {"huge-fmt.wav", true, Riff(Chunk("fmt ", Format(), 0x7FFFFFF0) + data),
          "  WaveStartDataRead error: the data chunk of 200 bytes runs past the end of the sound\n"},
+        {"no-channels.wav", true, Riff(Chunk("fmt ", PcmFormat(0, 22050, 2, 16)) + data),
+         "  ReadMMIO error: the format is refused: it has no channels\n"},
+        {"rate-0.wav", true, Riff(Chunk("fmt ", PcmFormat(1, 0, 2, 16)) + data),
+         "  ReadMMIO error: the format is refused: its sample rate is 0\n"},
+        {"bits-0.wav", true, Riff(Chunk("fmt ", PcmFormat(1, 22050, 2, 0)) + data),
+         "  ReadMMIO error: the format is refused: its samples have 0 bits\n"},
+        {"block-too-small.wav", true, Riff(Chunk("fmt ", PcmFormat(2, 22050, 2, 16)) + data),
+         "  ReadMMIO error: the format is refused: its block of 2 bytes is no 2 channels of 16 bits\n"},
+        {"block-too-large.wav", true, Riff(Chunk("fmt ", PcmFormat(1, 22050, 60000, 8)) + data),
+         "  ReadMMIO error: the format is refused: its block of 60000 bytes is no 1 channels of 8 bits\n"},
         {"empty.ogg", false, "", "  CCOggSoundRead::Open error: ov_open returned "},
         {"text.ogg", false, "These are not the sounds you are looking for.", "  CCOggSoundRead::Open error: ov_open returned "},
         {"wave.ogg", false, Riff(Chunk("fmt ", Format()) + data), "  CCOggSoundRead::Open error: ov_open returned "},
@@ -125,7 +143,9 @@ TEST(SoundReadBroken, RefusesBrokenFilesWithALogLine)
         const std::string path = folder.WriteFile(c.name, c.bytes);
         CLogCapture log;
         std::unique_ptr<CSoundRead> reader = MakeReader(c.wave);
-        EXPECT_EQ(E_FAIL, reader->Open(0, path)) << c.name;
+        HRESULT opened = S_OK;
+        EXPECT_LT(SecondsTaken([&] { opened = reader->Open(0, path); }), kHostileInputSeconds) << c.name;
+        EXPECT_EQ(E_FAIL, opened) << c.name;
         EXPECT_EQ(1u, log.Count(c.logged)) << c.name << ":\n" << log.Text();
         EXPECT_EQ(0u, reader->GetSize()) << c.name;
         uint32_t count = 1;
@@ -176,5 +196,129 @@ TEST(SoundReadBroken, AnOggStreamCutInItsAudioEndsWhereItsDataEnds)
         }
         EXPECT_LE(total, size) << fromResource;
         EXPECT_EQ(0u, reader.GetRemaining()) << fromResource;
+    }
+}
+
+namespace
+{
+// The pages of an Ogg stream, each as its bytes.
+std::vector<std::string> OggPages(const std::string& bytes)
+{
+    std::vector<std::string> pages;
+    for (size_t at = 0; at + 27 <= bytes.size();)
+    {
+        const size_t segments = uint8_t(bytes[at + 26]);
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += uint8_t(bytes[at + 27 + i]);
+        const size_t length = 27 + segments + body;
+        pages.push_back(bytes.substr(at, length));
+        at += length;
+    }
+    return pages;
+}
+
+// The page with another granule position and its checksum made right again.
+std::string WithGranule(std::string page, int64_t granule)
+{
+    for (int i = 0; i < 8; ++i)
+        page[6 + i] = char(uint64_t(granule) >> (8 * i));
+    const long headerLength = 27 + uint8_t(page[26]);
+    ogg_page view = {reinterpret_cast<unsigned char*>(&page[0]), headerLength,
+                     reinterpret_cast<unsigned char*>(&page[0]) + headerLength, long(page.size()) - headerLength};
+    ogg_page_checksum_set(&view);
+    return page;
+}
+
+std::string ReadBytes(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::string Join(const std::vector<std::string>& pages)
+{
+    std::string bytes;
+    for (const std::string& page : pages)
+        bytes += page;
+    return bytes;
+}
+
+// Reads until the reader gives nothing more or fails; the bytes that came.
+uint32_t ReadToTheEnd(CSoundRead& reader, HRESULT& last)
+{
+    std::vector<uint8_t> buffer(1 << 20);
+    uint32_t total = 0;
+    for (uint32_t count = 1; count > 0; total += count)
+    {
+        last = reader.Read(uint32_t(buffer.size()), buffer.data(), count);
+        if (FAILED(last))
+            break;
+    }
+    return total;
+}
+}  // namespace
+
+// Ogg streams with damage after their headers: the size is what decodes, and a decoding error in the
+// middle of a read keeps the samples before it and ends the stream.
+TEST(SoundReadBroken, OggStreamsDamagedInTheirAudio)
+{
+    const std::string noise = ReadBytes("SoundTestData/noise.ogg");
+    const std::vector<std::string> pages = OggPages(noise);
+    ASSERT_GT(pages.size(), 4u);
+    COggSoundRead whole;
+    ASSERT_EQ(S_OK, whole.OpenMemory(reinterpret_cast<const uint8_t*>(noise.data()), uint32_t(noise.size())));
+    const uint32_t wholeSize = whole.GetSize();
+    ASSERT_GT(wholeSize, 0u);
+
+    std::vector<std::string> granuleZero = pages;
+    granuleZero.back() = WithGranule(pages.back(), 0);
+    std::vector<std::string> granuleMinusOne = pages;
+    granuleMinusOne.back() = WithGranule(pages.back(), -1);
+    std::vector<std::string> damagedMiddle = pages;
+    // The second audio page: a page lost right after the headers leaves no hole the decoder can see.
+    std::string& middle = damagedMiddle[pages.size() - 2];
+    middle[middle.size() / 2] = char(middle[middle.size() / 2] ^ 0x55);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+        bool whole;  // all of the stream decodes
+    } cases[] = {
+        {"granule-0.ogg", Join(granuleZero), "  COggSoundRead::Open: the stream tells no length; ", true},
+        {"granule-minus-1.ogg", Join(granuleMinusOne), "  COggSoundRead::Open: the stream tells no length; ", true},
+        {"damaged-middle.ogg", Join(damagedMiddle), "  COggSoundRead::Read error: error in the stream\n", false},
+    };
+    CTestFolder folder("DamagedOgg");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.WriteFile(c.name, c.bytes);
+        CLogCapture log;
+        COggSoundRead reader;
+        HRESULT opened = E_FAIL;
+        EXPECT_LT(SecondsTaken([&] { opened = reader.Open(0, path); }), kHostileInputSeconds);
+        ASSERT_EQ(S_OK, opened);
+        HRESULT last = E_FAIL;
+        const uint32_t decoded = ReadToTheEnd(reader, last);
+        EXPECT_EQ(S_OK, last);
+        EXPECT_EQ(1u, log.Count(c.logged)) << log.Text();
+        EXPECT_EQ(0u, reader.GetRemaining());
+        if (c.whole)
+        {
+            // Without the last granule position the last block is not cut to the stream's end.
+            EXPECT_EQ(decoded, reader.GetSize());
+            EXPECT_NEAR(double(wholeSize), double(decoded), 4096.0);
+            EXPECT_EQ(decoded / 2, [&] { reader.Reset(); return reader.GetRemaining(); }());
+        }
+        else
+        {
+            // One read of a megabyte: what came before the hole is in it.
+            EXPECT_GT(decoded, 0u);
+            EXPECT_LT(decoded, wholeSize);
+        }
     }
 }

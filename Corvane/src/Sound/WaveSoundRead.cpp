@@ -12,6 +12,8 @@ namespace
 constexpr FOURCC kWaveForm = mmioFOURCC('W', 'A', 'V', 'E');
 constexpr FOURCC kFormatChunk = mmioFOURCC('f', 'm', 't', ' ');
 constexpr FOURCC kDataChunk = mmioFOURCC('d', 'a', 't', 'a');
+// WAVE_FORMAT_IEEE_FLOAT of mmreg.h, which this reader needs for nothing else.
+constexpr WORD kIeeeFloatFormat = 3;
 
 HMMIO OpenSound(uint16_t resourceId, const std::string& name)
 {
@@ -47,6 +49,25 @@ HRESULT Fail(const char* format, MMRESULT result)
     return E_FAIL;
 }
 
+// Null when the format describes samples that can be played, else why not. A compressed format's
+// block holds packed samples, so only the PCM kinds have their block size checked.
+const char* FindFormatProblem(const WAVEFORMAT& format, WORD bitsPerSample)
+{
+    if (format.nChannels == 0)
+        return "it has no channels";
+    if (format.nSamplesPerSec == 0)
+        return "its sample rate is 0";
+    if (format.wFormatTag != WAVE_FORMAT_PCM && format.wFormatTag != kIeeeFloatFormat)
+        return nullptr;
+    if (bitsPerSample == 0)
+        return "its samples have 0 bits";
+    const unsigned blockAlign = format.nChannels * ((bitsPerSample + 7u) / 8u);
+    if (format.nBlockAlign != blockAlign)
+        return FormatTemp("its block of %u bytes is no %u channels of %u bits", unsigned(format.nBlockAlign),
+                          unsigned(format.nChannels), unsigned(bitsPerSample));
+    return nullptr;
+}
+
 // Reads the RIFF/WAVE header up to the end of the "fmt " chunk.
 HRESULT ReadMMIO(HMMIO handle, MMCKINFO& riff, std::vector<uint8_t>& format)
 {
@@ -65,6 +86,11 @@ HRESULT ReadMMIO(HMMIO handle, MMCKINFO& riff, std::vector<uint8_t>& format)
         return Fail("  ReadMMIO error: ckIn.cksize < size of PCMWAVEFORMAT\n");
     if (mmioRead(handle, reinterpret_cast<HPSTR>(&pcm), sizeof(pcm)) != sizeof(pcm))
         return Fail("  ReadMMIO error: mmioRead returned != size of PCMWAVEFORMAT\n");
+    if (const char* problem = FindFormatProblem(pcm.wf, pcm.wBitsPerSample))
+    {
+        LogPrint(GlobalLog, "  ReadMMIO error: the format is refused: %s\n", problem);
+        return E_FAIL;
+    }
 
     WORD extraBytes = 0;
     if (pcm.wf.wFormatTag != WAVE_FORMAT_PCM &&

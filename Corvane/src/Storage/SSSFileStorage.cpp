@@ -207,6 +207,13 @@ IStorageFile* CSSSFileStorage::Open(const char* key)
         LogEntryRefused(key, kDataPastTheEnd);
         return nullptr;
     }
+    // The producer writes the length twice; two that disagree mean a damaged or hand-made pack
+    // whose data cannot be trusted to be the entry's.
+    if (length != found->second.size)
+    {
+        LogEntryRefused(key, FormatTemp("its size of %u bytes disagrees with its data length of %u bytes", found->second.size, length));
+        return nullptr;
+    }
     void* const data = malloc(length > 0 ? length : 1);
     if (!data)
         return nullptr;

@@ -39,8 +39,10 @@ void AppendText(std::string& out, const std::string& text)
 }
 
 // Lays out a pack file: the directory first, then each entry's data in directory order. The
-// directory gives the offsets listed for an entry's index instead of where its data are.
-std::string MakePack(const std::vector<TPackEntry>& entries, const std::map<size_t, uint32_t>& offsets = {})
+// directory gives the offsets and sizes listed for an entry's index instead of where its data are
+// and how long they are.
+std::string MakePack(const std::vector<TPackEntry>& entries, const std::map<size_t, uint32_t>& offsets = {},
+                     const std::map<size_t, uint32_t>& sizes = {})
 {
     size_t directorySize = 2;
     for (const TPackEntry& entry : entries)
@@ -52,10 +54,11 @@ std::string MakePack(const std::vector<TPackEntry>& entries, const std::map<size
     {
         const TPackEntry& entry = entries[i];
         const auto offset = offsets.find(i);
+        const auto size = sizes.find(i);
         AppendText(directory, entry.name);
         AppendText(directory, entry.type);
         AppendNumber(directory, offset != offsets.end() ? offset->second : static_cast<uint32_t>(4 + directorySize + data.size()), 4);
-        AppendNumber(directory, static_cast<uint32_t>(entry.data.size()), 4);
+        AppendNumber(directory, size != sizes.end() ? size->second : static_cast<uint32_t>(entry.data.size()), 4);
         AppendNumber(data, static_cast<uint32_t>(entry.data.size()), 4);
         data += entry.data;
     }
@@ -227,6 +230,10 @@ TEST_F(SSSFileStorageTest, EntriesThatCannotBeServedAreRefusedWithALogLine)
          "alpha", "(none)"},
         {"a bare name that reads as a typed key", MakePack({{"A", "M", "alpha"}, {"B+material", "X", "raw"}, {"B", "M", "beta"}}),
          "entry B+material refused: its bare name reads as the key of a typed entry", "alpha", "beta"},
+        {"a size field longer than the data", MakePack({{"A", "M", "alpha"}, {"B", "M", "beta"}}, {}, {{0, 9}}),
+         "entry A+material refused: its size of 9 bytes disagrees with its data length of 5 bytes", "(none)", "beta"},
+        {"a size field shorter than the data", MakePack({{"A", "M", "alpha"}, {"B", "M", "beta"}}, {}, {{1, 0}}),
+         "entry B+material refused: its size of 0 bytes disagrees with its data length of 4 bytes", "alpha", "(none)"},
     };
     for (const auto& c : cases)
     {

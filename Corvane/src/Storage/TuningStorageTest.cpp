@@ -126,9 +126,22 @@ TEST(TuningStorage, HostileControlFiles)
          [](TuningControl& control) { EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "y"})); }},
         {"carriage returns alone", "A.x 1\rA.y 2\r(A.y)\r", true, "",
          [](TuningControl& control) { EXPECT_EQ("A.y", control.GetCursorPath()); }},
-        {"trailing text on the third line", "A.x 1\r\n\r\nA.y 2 junk\r\n", true,
+        {"trailing text on the third line", "A.x 1\r\n\r\nA.y 2 junk\r\n", false,
          "hostile.txt : Error: Expected command or object tag [Line: 3; Column: 7]",
-         [](TuningControl& control) { EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "y"})); }},
+         [](TuningControl& control) {
+             EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "x"}));
+             EXPECT_EQ(nullptr, control.GetRoot().FindLeaf({"A", "y"}));
+         }},
+        {"a range cut mid-line", "A.y 5 <0, 10>\nA.y 150 <0, 1", false,
+         "hostile.txt : Error: Expected command or object tag [Line: 2; Column: 9]",
+         [](TuningControl& control) {
+             const TuningControl::CLeaf* const leaf = control.GetRoot().FindLeaf({"A", "y"});
+             EXPECT_EQ(std::vector<float>{5.0f}, leaf->GetValues());
+             EXPECT_EQ(10.0f, leaf->GetInfo().m_fMax);
+         }},
+        {"a line that starts with a zero byte", std::string("A.x 1\n\0A.y 2\n", 13), false,
+         "hostile.txt : Error: Unrecognised line, the rest of the file is skipped [Line: 2; Column: 1]",
+         [](TuningControl& control) { EXPECT_EQ(nullptr, control.GetRoot().FindLeaf({"A", "y"})); }},
         {"infinities", "A.x inf\nA.y[] -inf; inf\n", true, "",
          [inf](TuningControl& control) {
              EXPECT_EQ(std::vector<float>{inf}, control.GetRoot().FindLeaf({"A", "x"})->GetValues());

@@ -96,6 +96,17 @@ void AddListLine(StringVector& destination, const std::string& folder, std::stri
         destination.PushBack(std::move(path));
 }
 
+// Every line of one list in order. An editor's UTF-8 byte-order mark before the first line is no part
+// of the first path.
+void AddListLines(StringVector& destination, const std::string& folder, std::vector<std::string> lines)
+{
+    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+    if (!lines.empty() && lines[0].compare(0, 3, kByteOrderMark) == 0)
+        lines[0].erase(0, 3);
+    for (std::string& line : lines)
+        AddListLine(destination, folder, std::move(line));
+}
+
 std::string FolderOf(const std::string& path)
 {
     const size_t backslash = path.rfind('\\');
@@ -175,9 +186,7 @@ bool ReadFileList(StringVector& destination, std::string path)
         LogPrint(GlobalLog, "File list \"%s\" not read: %s\n", ShownLine(path).c_str(), problem);
         return !destination.empty();
     }
-    const std::string folder = FolderOf(path);
-    for (const std::string& line : ReadListLines(path))
-        AddListLine(destination, folder, line);
+    AddListLines(destination, FolderOf(path), ReadListLines(path));
     return !destination.empty();
 }
 
@@ -185,7 +194,6 @@ bool ParseFileList(StringVector& destination, const std::string& folder, const s
 {
     std::vector<std::string> lines;
     boost::algorithm::split(lines, text, boost::algorithm::is_any_of("\n"), boost::algorithm::token_compress_on);
-    for (const std::string& line : lines)
-        AddListLine(destination, folder, line);
+    AddListLines(destination, folder, std::move(lines));
     return !destination.empty();
 }

@@ -122,6 +122,8 @@ TEST_F(FileListTest, BothReadersRefuseWhatNamesNoFileWithALogLine)
         std::string logLine;
     } cases[] = {
         {"CR LF line ends", "a.mp3\r\nhere.mp3\r\n", {"lists\\a.mp3", "here.mp3"}, ""},
+        {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" "a.mp3\r\nhere.mp3\r\n", {"lists\\a.mp3", "here.mp3"}, ""},
+        {"a byte-order mark before a comment", "\xEF\xBB\xBF#EXTM3U\na.mp3\n", {"lists\\a.mp3"}, ""},
         {"a line led by a zero byte", zeroLed + "\nhere.mp3\n", {"here.mp3"}, "\"?a.mp3\" skipped: it holds a zero byte"},
         {"a line of 2022 bytes", std::string(2022, 'x') + "\nhere.mp3\n", {"here.mp3"}, "...\" skipped: no such file"},
         {"a line of 2023 bytes", std::string(2023, 'x') + "\nhere.mp3\n", {"here.mp3"}, "...\" skipped: it is longer than 2022 bytes"},

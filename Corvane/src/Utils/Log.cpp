@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <mutex>
 
-CLogFile GlobalLog;
-CExternLog GlobalExternLog(&GlobalLog);
+// Made before every other static object: a translator or table built at start-up logs its refusal
+// through the log, whichever order the linker gives the units.
+CLogFile GlobalLog __attribute__((init_priority(101)));
+CExternLog GlobalExternLog __attribute__((init_priority(101)))(&GlobalLog);
 FatalErrorHookFunction FatalErrorHook = nullptr;
 
 namespace

@@ -86,24 +86,65 @@ void GetModuleDirectory(char* buffer, size_t size)
     KeepDirectoryPart(buffer);
 }
 
-std::string GetModulePath()
+namespace
 {
-    // A path cut short would name another file: the buffer grows until the whole path fits.
-    std::string path(MAX_PATH, '\0');
+// The program file's path through the A or W call: a path cut short would name another file, so the
+// buffer grows until the whole path fits.
+template <class Text, class Call>
+Text ReadModulePath(Call getModuleFileName)
+{
+    Text path(MAX_PATH, typename Text::value_type());
     for (;;)
     {
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length = getModuleFileName(path.data(), static_cast<DWORD>(path.size()));
         if (length == 0)
-            return std::string();
+            return Text();
         if (length < path.size())
         {
             path.resize(length);
             return path;
         }
         if (path.size() >= 32768)
-            return std::string();
+            return Text();
         path.resize(path.size() * 2);
     }
+}
+}  // namespace
+
+std::string GetModulePath()
+{
+    return ReadModulePath<std::string>([](char* buffer, DWORD size) { return GetModuleFileNameA(nullptr, buffer, size); });
+}
+
+std::wstring GetModulePathW()
+{
+    return ReadModulePath<std::wstring>(
+        [](wchar_t* buffer, DWORD size) { return GetModuleFileNameW(nullptr, buffer, size); });
+}
+
+std::wstring MultiByteToWide(const std::string& text, unsigned codepage)
+{
+    if (text.empty())
+        return std::wstring();
+    const int size = MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (size <= 0)
+        return std::wstring();
+    std::wstring wide(size, L'\0');
+    MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+    return wide;
+}
+
+std::string WideToMultiByte(const std::wstring& wide, unsigned codepage)
+{
+    if (wide.empty())
+        return std::string();
+    const int size = WideCharToMultiByte(codepage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::string text(size, '\0');
+    WideCharToMultiByte(codepage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size, nullptr, nullptr);
+    return text;
 }
 
 std::string GetModuleDirectory()

@@ -105,31 +105,6 @@ bool IsUsableCodepage(const char* text)
            converted[0] == 'A';
 }
 
-std::wstring MultiByteToWide(const std::string& text, unsigned codepage)
-{
-    if (text.empty())
-        return std::wstring();
-    const int size = MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0)
-        return std::wstring();
-    std::wstring wide(size, L'\0');
-    MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
-    return wide;
-}
-
-std::string WideToMultiByte(const std::wstring& wide, unsigned codepage)
-{
-    if (wide.empty())
-        return std::string();
-    const int size = WideCharToMultiByte(codepage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    if (size <= 0)
-        return std::string();
-    std::string text(size, '\0');
-    WideCharToMultiByte(codepage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size, nullptr, nullptr);
-    return text;
-}
-
 bool AttributeEquals(const TiXmlElement& element, const char* name, const std::string& expected)
 {
     const char* value = element.Attribute(name);
@@ -207,9 +182,9 @@ CTranslator::~CTranslator() = default;
 
 bool CTranslator::Load(const std::string& path, int resourceId)
 {
+    // The current language and text block change only once the table has loaded: a refused table
+    // leaves the translator answering as before.
     auto document = std::make_unique<TiXmlDocument>();
-    m_iCurrentLanguage = -1;
-    m_iCurrentTextBlock = -1;
     std::string text;
     std::string source = "'" + path + "'";
     // A file that exists but does not load is logged, and the resource serves in its place.

@@ -3,6 +3,7 @@
 #include "Engine/Utils/Log.h"
 
 #include "LogCapture.h"
+#include "SecondsTaken.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,49 @@ TEST(Translator, HostileTables)
         std::string translation;
         translator.FindTranslation("Error!", translation);
         EXPECT_EQ("Error!", translation);
+    }
+    std::remove(path);
+}
+
+// A table that is refused leaves the table loaded before, its language and its text block in use.
+TEST(Translator, RefusedTablesLeaveTheLoadedOneInUse)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* log;
+    } cases[] = {
+        {"10,000 nested elements", std::string(kTableStart) + "</Languages>" + Repeat("<a>", 10000) +
+                                       Repeat("</a>", 10000) + "</Root>",
+         "Can't load the language table 'translator-refused.xml': elements are nested more than 64 deep"},
+        {"50,000 attributes", ManyAttributes(50000),
+         "Can't load the language table 'translator-refused.xml': an element has more than 256 attributes"},
+        {"an empty file", "", "Can't load the language table 'translator-refused.xml': "},
+        {"cut in a tag", "<Root><Languages><Language Tag=\"en\"", "Can't load the language table 'translator-refused.xml': "},
+        {"no languages", "<Root><TextBlock Tag=\"x\"/></Root>",
+         "Can't load the language table 'translator-refused.xml': it holds no \"Root\" with \"Languages\""},
+    };
+    const char* path = "translator-refused.xml";
+    CTranslator translator("", kTableResource);
+    ASSERT_TRUE(translator.SetLanguage("de"));
+    ASSERT_TRUE(translator.SetTextBlock("Screensaver"));
+    const std::wstring exit = translator.TranslateVarW("Exit");
+    ASSERT_NE(L"translate me!", exit);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, c.text);
+        const CLogCapture log;
+        bool loaded = true;
+        EXPECT_LT(SecondsTaken([&] { loaded = translator.Load(path, 4321); }), kHostileInputSeconds);
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(log.Contains(c.log)) << log.Text().substr(0, 2000);
+        EXPECT_EQ("de", translator.GetLanguageTag());
+        EXPECT_EQ(exit, translator.TranslateVarW("Exit"));
+        std::string translation;
+        EXPECT_TRUE(translator.FindTranslation("Wallpaper has been stopped.", translation));
+        EXPECT_EQ("Wallpaper wurde angehalten.", translation);
     }
     std::remove(path);
 }

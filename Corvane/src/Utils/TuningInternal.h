@@ -27,7 +27,8 @@ std::string FormatTuningNumber(float value);
 std::vector<std::string> SplitControlText(const std::string& text);
 
 // Parses lines in order until the first one that fails, which is logged with its line and the column
-// where it stopped matching under the name source. True when every line parsed.
+// where it stopped matching under the name source. True when every line parsed. A failed line changes
+// nothing in the tree.
 bool ParseControlLines(TuningControl::CStructLoader& loader, const std::vector<std::string>& lines, int mode,
                        const std::string& source);
 
@@ -67,6 +68,9 @@ public:
     unsigned m_uLine = 1;
     // Set when the line's path is deeper than kMaxPathDepth; the line then fails.
     bool m_bPathTooDeep = false;
+    // Set when text follows what a parameter line recognised; the line then fails and adds nothing,
+    // since an optional group cut part-way has already left its numbers in the description.
+    bool m_bTrailingText = false;
     std::unique_ptr<ControlLineGrammar> m_pGrammar;
 
     void ResetLine();
@@ -75,7 +79,7 @@ public:
     void AddValue(float value);
     void SetStep(float step);
     void SetTypeWord(const std::string& word);
-    void ReportTrailingText(unsigned column) const;
+    void ReportTrailingText(unsigned column);
     void AddParsedParameter();
     void OpenParsedPath();
 };

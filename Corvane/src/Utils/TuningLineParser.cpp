@@ -4,7 +4,8 @@
 //   cursor     (path)
 //   comment    \, / or ; and the rest of the line
 // Actions run the moment their token is recognised, so an optional group that fails part-way keeps
-// what it recognised before failing.
+// what it recognised before failing. Such a group leaves text that the line end does not match: the
+// line is then reported and fails, and adds nothing to the tree.
 #include "Engine/Utils/Log.h"
 #include "Utils/TuningInternal.h"
 
@@ -202,6 +203,7 @@ bool TuningControl::CStructLoader::ParseLine(const std::string& line, int mode)
     m_iMode = mode;
     ResetLine();
     m_bPathTooDeep = false;
+    m_bTrailingText = false;
 
     if (!m_pGrammar)
         m_pGrammar = std::make_unique<ControlLineGrammar>(*this);
@@ -217,6 +219,8 @@ bool TuningControl::CStructLoader::ParseLine(const std::string& line, int mode)
                        m_uFailColumn);
         return false;
     }
+    if (m_bTrailingText)
+        return false;
     if (!info.hit)
         m_uFailColumn = std::max(grammar.m_uFurthestColumn, FirstTokenColumn(line));
     return info.hit;
@@ -289,14 +293,16 @@ void TuningControl::CStructLoader::SetTypeWord(const std::string& word)
     m_Info.m_iType = kTypeFloat;
 }
 
-void TuningControl::CStructLoader::ReportTrailingText(unsigned column) const
+void TuningControl::CStructLoader::ReportTrailingText(unsigned column)
 {
     LogLineMessage("Error: Expected command or object tag", column);
+    m_bTrailingText = true;
+    m_uFailColumn = column;
 }
 
 void TuningControl::CStructLoader::AddParsedParameter()
 {
-    if (AcceptPathDepth() && (m_iMode != 0 || !m_Info.m_bHidden))
+    if (!m_bTrailingText && AcceptPathDepth() && (m_iMode != 0 || !m_Info.m_bHidden))
     {
         ClampToRange();
         if (m_pRoot->FindLeaf(m_PathComponents))

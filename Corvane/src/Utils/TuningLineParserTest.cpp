@@ -57,7 +57,7 @@ TEST(ControlFileLine, ParsesEveryForm)
          {"Tuning.Colors.Values.r", {0.4f}, 0, 0, -3, true, 0, true, 1, false}, ""},
         {"A.B 1; 2", 2, true, {"A.B", {2}, 0, 0, -5, false, 0, false, 0, false}, kNotVector},
         {"A.B[] 1; 2", 2, true, {"A.B", {1, 2}, 0, 0, -5, false, 0, false, 0, false}, ""},
-        {"A.B 1 (int", 2, true, {"A.B", {1}, 1, 0, 0, false, 0, false, 0, false}, kTrailing},
+        {"A.B 1 (int", 2, false, kNoLeaf, kTrailing},
         {"A.B 1 (flt)", 2, true, {"A.B", {1}, 0, 0, -5, false, 0, false, 0, false}, kUnknownType},
         {"A.B 1 (bool)", 2, true, {"A.B", {1}, 2, 0, 0, false, 0, false, 0, false}, ""},
         {"#A.B 1", 0, true, kNoLeaf, ""},
@@ -73,9 +73,10 @@ TEST(ControlFileLine, ParsesEveryForm)
         {"A.B -5 <0, >", 2, true, {"A.B", {0}, 0, 0, -5, true, 0, false, 0, false}, "the value -5 is outside"},
         {"A.B inf <, 2>", 2, true, {"A.B", {2}, 0, 0, -5, false, 0, true, 2, false}, "the value inf is outside"},
         {"A.B[] -1; 2; 9 <0, 5>", 2, true, {"A.B", {0, 2, 5}, 0, 0, -5, true, 0, true, 5, false}, "value 9 is"},
-        {"A.B 1 (int) <0, 1>", 2, true, {"A.B", {1}, 1, 0, 0, false, 0, false, 0, false}, kTrailing},
-        {"A.B 1 <0, 1> 0.1", 2, true, {"A.B", {1}, 0, 0, -5, true, 0, true, 1, false}, kTrailing},
-        {"A.B 1 // a trailing comment", 2, true, {"A.B", {1}, 0, 0, -5, false, 0, false, 0, false}, kTrailing},
+        {"A.B 1 (int) <0, 1>", 2, false, kNoLeaf, kTrailing},
+        {"A.B 1 <0, 1> 0.1", 2, false, kNoLeaf, kTrailing},
+        {"A.B 150 <0, 1", 2, false, kNoLeaf, kTrailing},
+        {"A.B 1 // a trailing comment", 2, false, kNoLeaf, kTrailing},
         {"A.B 1 2", 2, true, {"A.B", {1}, 0, 0, -5, false, 0, false, 0, false}, ""},
         {"\tA.B 0.5 <, 2>\r\n", 2, true, {"A.B", {0.5f}, 0, 0, -5, false, 0, true, 2, false}, ""},
         {"01_4.x 2", 2, true, {"01_4.x", {2}, 0, 0, -5, false, 0, false, 0, false}, ""},
@@ -133,7 +134,7 @@ TEST(ControlFileLine, TrailingTextIsReportedWhereItBegins)
     TuningControl control;
     const CLogCapture capture;
     // A tab moves the column to the next stop of four.
-    EXPECT_TRUE(control.GetLoader().ParseLine("A.B 1\tjunk", 2));
+    EXPECT_FALSE(control.GetLoader().ParseLine("A.B 1\tjunk", 2));
     EXPECT_TRUE(capture.Contains("[Line: 1; Column: 9]")) << capture.Text();
 }
 
@@ -188,8 +189,8 @@ TEST(ControlFileLoad, DiskFileTriesEveryLineAndRestoresTheCursor)
     const CLogCapture capture;
     EXPECT_FALSE(control.LoadFile(path, 2));
     const std::string log = capture.Text();
-    EXPECT_NE(std::string::npos, log.find("ошибка описания параметра в строке 2 'broken line\r"));
-    EXPECT_NE(std::string::npos, log.find("ошибка описания параметра в строке 5 '?\r"));
+    EXPECT_NE(std::string::npos, log.find("ошибка описания параметра в строке 2 'broken line'\n"));
+    EXPECT_NE(std::string::npos, log.find("ошибка описания параметра в строке 5 '?'\n"));
     EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "y"}));
     EXPECT_TRUE(control.GetRoot().m_bExpanded);
     EXPECT_EQ("A.y", control.GetCursorPath());

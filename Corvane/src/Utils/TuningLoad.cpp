@@ -1,18 +1,19 @@
 // Loading the control file from the program's resource or from a disk file.
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/ModuleResource.h"
+#include "Engine/Utils/SystemHelpers.h"
 #include "Utils/TuningInternal.h"
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace
 {
 const char kControlFileType[] = "CONTROLFILE";
 constexpr int kControlFileId = 106;
-constexpr int kLinePieceSize = 1024;
+// Far above any control file a person writes; a larger file is refused rather than held in memory.
+constexpr uint64_t kMaxControlFileSize = 64u << 20;
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The bytes of one of the program's own "CONTROLFILE" resources, or false when it is missing.
@@ -23,6 +24,19 @@ bool ReadControlResource(int id, std::string& text)
     if (!FindModuleResource(MAKEINTRESOURCEA(id), kControlFileType, data, size))
         return false;
     text.assign(static_cast<const char*>(data), size);
+    return true;
+}
+
+// The bytes of a control file on disk, or false when it does not open. Every path reads whole lines
+// through SplitControlText, so that a line keeps its own number and any line end ends a line.
+bool ReadControlFile(const std::string& path, std::string& text)
+{
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    std::vector<char> bytes;
+    if (!ReadDiskFile(path, kMaxControlFileSize, "Control file", bytes))
+        return false;
+    text.assign(bytes.begin(), bytes.end());
     return true;
 }
 
@@ -94,55 +108,38 @@ bool TuningControl::LoadText(const std::string& text, int mode, const std::strin
 
 bool TuningControl::LoadFile(const std::string& path, int mode)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
+    std::string text;
+    if (!ReadControlFile(path, text))
     {
         LogPrint(GlobalLog, "ERROR: File '%s' not found\n", path.c_str());
         FinishLoading();
         return false;
     }
     bool result = true;
-    char piece[kLinePieceSize];
-    for (int counter = 1; fgets(piece, sizeof(piece), file); ++counter)
+    const std::vector<std::string> lines = SplitControlText(text);
+    for (size_t i = 0; i < lines.size(); ++i)
     {
-        m_pLoader->SetPosition(path, unsigned(counter));
-        const bool byteOrderMark = counter == 1 && StartsWithByteOrderMark(piece);
-        if (m_pLoader->ParseLine(byteOrderMark ? piece + sizeof(kByteOrderMark) - 1 : piece, mode))
+        m_pLoader->SetPosition(path, unsigned(i + 1));
+        if (m_pLoader->ParseLine(lines[i], mode))
             continue;
-        LogPrint(GlobalLog, "ошибка описания параметра в строке %i '%s'\n", counter, piece);
+        LogPrint(GlobalLog, "ошибка описания параметра в строке %i '%s'\n", int(i + 1), lines[i].c_str());
         result = false;
     }
-    fclose(file);
     FinishLoading();
     return result;
 }
 
 bool TuningControl::Load(const std::string& path, int resourceId, int mode)
 {
-    std::vector<std::string> lines;
+    std::string text;
     std::string source = path;
-    bool found = true;
-    if (FILE* file = fopen(path.c_str(), "rb"))
+    bool found = ReadControlFile(path, text);
+    if (!found)
     {
-        char piece[kLinePieceSize];
-        while (fgets(piece, sizeof(piece), file))
-            lines.push_back(piece);
-        fclose(file);
-    }
-    else
-    {
-        std::string text;
         found = ReadControlResource(resourceId, text);
         source = std::string(kControlFileType) + " " + std::to_string(resourceId);
-        for (std::string& line : SplitControlText(text))
-        {
-            // A longer line than a reading buffer holds ends the reading.
-            if (line.size() > kLinePieceSize - 2)
-                break;
-            lines.push_back(line);
-        }
     }
-    const bool result = found && ParseControlLines(*m_pLoader, lines, mode, source);
+    const bool result = found && ParseControlLines(*m_pLoader, SplitControlText(text), mode, source);
     FinishLoading();
     return result;
 }

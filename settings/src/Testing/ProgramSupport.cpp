@@ -1,5 +1,7 @@
 #include "ProgramSupport.h"
 
+#include "Engine/Utils/SystemHelpers.h"
+
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -42,11 +44,16 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds)
 }
 
 CProgramRun::CProgramRun(const std::string& program, const std::string& arguments, const std::string& folder)
+    : CProgramRun(MultiByteToWide(program, CP_ACP), MultiByteToWide(arguments, CP_ACP), MultiByteToWide(folder, CP_ACP))
 {
-    std::string commandLine = "\"" + program + "\"" + arguments;
-    STARTUPINFOA startup = {};
+}
+
+CProgramRun::CProgramRun(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder)
+{
+    std::wstring commandLine = L"\"" + program + L"\"" + arguments;
+    STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
-    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &m_Process))
         m_Process = {};
 }

@@ -20,6 +20,8 @@ public:
     // program: full path; arguments follow the quoted path as they are (with their leading blank);
     // folder: the working folder.
     CProgramRun(const std::string& program, const std::string& arguments, const std::string& folder);
+    // The same in UTF-16, for folders outside the ANSI code page.
+    CProgramRun(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder);
     CProgramRun(const CProgramRun&) = delete;
     CProgramRun& operator=(const CProgramRun&) = delete;
     ~CProgramRun();

@@ -1,5 +1,5 @@
 // Stands in for the renderer program in the settings program's tests. It writes its command line
-// and its current folder, one a line, to "StandIn.txt" beside itself, then stays until the test
+// and its current folder, one a line in UTF-8, to "StandIn.txt" beside itself, then stays until the test
 // sets the event "Pondwick renderer stand-in release" (at most a minute).
 #include "Engine/Utils/SystemHelpers.h"
 
@@ -8,15 +8,28 @@
 #include <cstdio>
 #include <string>
 
+namespace
+{
+std::string Utf8(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1)
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], size, nullptr, nullptr);
+    return utf8;
+}
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, "Pondwick renderer stand-in release");
-    const std::string report = GetModuleDirectory() + "StandIn.txt";
-    char folder[MAX_PATH] = {};
-    GetCurrentDirectoryA(MAX_PATH, folder);
-    if (FILE* file = fopen(report.c_str(), "w"))
+    const std::wstring module = GetModulePathW();
+    const std::wstring report = module.substr(0, module.rfind(L'\\') + 1) + L"StandIn.txt";
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    if (FILE* file = _wfopen(report.c_str(), L"w"))
     {
-        fprintf(file, "%s\n%s\n", GetCommandLineA(), folder);
+        fprintf(file, "%s\n%s\n", Utf8(GetCommandLineW()).c_str(), Utf8(folder).c_str());
         fclose(file);
     }
     WaitForSingleObject(release, 60000);

@@ -33,7 +33,8 @@ struct GraphicsHardwareFacts
 void SetProductDefaultSettings(Node& settings, const GraphicsHardwareFacts& hardware);
 
 // Gives every entry of defaults whose value in settings has another type (as a stored text or
-// float may replace an integer when the key is read) its default back, and logs each one.
+// float may replace an integer when the key is read), or an integer outside the setting's range, its
+// default back, and logs each one.
 void RestoreMistypedSettings(Node& settings, const Node& defaults);
 
 // The interface language of the stored "Language" value: "de", "fr" or "ru" for exactly the texts

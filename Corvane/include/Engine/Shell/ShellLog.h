@@ -8,8 +8,14 @@
 
 #include <string>
 
-// The log file's path; empty when logging is switched off.
-std::string GetShellLogPath(const std::string& productName, const std::string& fullProductName, bool wallpaperMode);
+// The log file's path; empty when logging is switched off. A "LogsRootDir" that names no folder is
+// passed over for the default folder, and refusal (when given) receives the log line that says so.
+std::string GetShellLogPath(const std::string& productName, const std::string& fullProductName, bool wallpaperMode,
+                            std::string* refusal = nullptr);
+
+// The folder "LogsRootDir" names when it is an existing folder; else empty, and refusal receives the
+// log line that says which value was refused and why. An empty value stays empty without a line.
+std::string AcceptLogsRootDir(const std::string& root, std::string& refusal);
 
 // The rule itself: none when disableLogging is exactly "1", else the file in logsRootDir (a final
 // backslash added when missing) or, when that is empty, in defaultFolder.

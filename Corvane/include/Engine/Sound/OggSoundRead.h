@@ -44,12 +44,18 @@ private:
     HRESULT OpenResource(const uint8_t* bytes, uint32_t size);
     HRESULT OpenFile(const std::string& name);
     void ReadStreamInfo();
+    uint32_t CountDecodedBytes();
 
     std::unique_ptr<OggVorbis_File> m_pDecoder;
     bool m_bDecoderOpen = false;
     SMemorySource m_Memory;
-    // PCM bytes of the whole stream: total samples x block align.
+    // PCM bytes of the whole stream: total samples x block align, or what decodes when the stream's
+    // last granule position tells no length.
     uint32_t m_uTotalBytes = 0;
+    // PCM bytes handed out since the start; set once the data or a decoding error has ended the
+    // stream, which then yields nothing more until Reset.
+    uint32_t m_uReadBytes = 0;
+    bool m_bEnded = false;
     WAVEFORMATEX m_Format = {};
     // Only while a file is open and not yet handed to the decoder, or when it is the decoder's.
     FILE* m_pFile = nullptr;

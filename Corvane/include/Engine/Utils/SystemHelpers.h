@@ -18,6 +18,11 @@ bool ReadDiskFile(const std::string& path, uint64_t maxSize, const char* what, s
 
 // The program file's whole path, of any length; empty when it cannot be read whole.
 std::string GetModulePath();
+// The same in UTF-16, for folders whose names the ANSI code page cannot hold.
+std::wstring GetModulePathW();
+// Text of a code page (CP_ACP, CP_UTF8, ...) to UTF-16 and back; empty when it does not convert.
+std::wstring MultiByteToWide(const std::string& text, unsigned codepage);
+std::string WideToMultiByte(const std::wstring& wide, unsigned codepage);
 // The folder of the program file with its trailing backslash; empty when the path has no backslash.
 void GetModuleDirectory(char* buffer, size_t size);
 // The same of any length; empty when the program's path cannot be read whole.
