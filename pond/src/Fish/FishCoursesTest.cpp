@@ -1,0 +1,198 @@
+// Whole courses on the real regions: the cameras and obstacle boxes the scene generator exports
+// beside the pack, each region's grid built as the fish system builds it, at 4:3 and 16:9. Fish of
+// every goal kind swim from out of sight through their goals and out of sight again, never into an
+// obstacle, and leave no mark behind; eight fish in one region plan around each other.
+#include "FishMotion.h"
+#include "FishRegions.h"
+
+#include "LcgRandom.h"
+#include "LogCapture.h"
+
+#include "Engine/Scene/Camera.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+constexpr int kMostSteps = 3000;
+const float kAspects[] = {kAspect4x3, kAspect16x9};
+
+class FishCoursesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Regions = std::make_unique<FishRegions>();
+        std::string error;
+        s_bLoaded = LoadFishRegions(FISH_REGIONS_FILE, FISH_CONTROL_FILE, *s_Regions, error);
+        s_strError = error;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_bLoaded) << s_strError;
+        ASSERT_FALSE(s_Regions->Cameras.empty()) << "the pack has no pond camera";
+    }
+
+    static FishGoal GoalOfKind(int32_t kind)
+    {
+        std::vector<float> weights(3, 0.0f);
+        weights[size_t(kind)] = 1.0f;
+        CFishGoalChooser chooser;
+        chooser.SetSettings({weights, kDefaultResearchPoints});
+        return chooser.ChooseGoal(nullptr);
+    }
+
+    static int CountMarked(const CAquaStaticGrid& grid)
+    {
+        int count = 0;
+        for (int32_t i = 0; i < grid.GetCountX(); ++i)
+            for (int32_t j = 0; j < grid.GetCountY(); ++j)
+                for (int32_t k = 0; k < grid.GetCountZ(); ++k)
+                    count += grid.GetCell(i, j, k) == kCellMarked;
+        return count;
+    }
+
+    // The points the planner chose: every piece's newest point but the start's and the closing one.
+    static std::vector<PointDir> PlannedPoints(const FishTrajectory& path)
+    {
+        std::vector<PointDir> points;
+        const std::vector<FishPathSegment>& pieces = path.GetSegments();
+        for (size_t i = 1; i + 1 < pieces.size(); ++i)
+        {
+            const CSpline::TCatmullRomSegment& piece = pieces[i].Segment;
+            PointDir point{piece.GetControlPoint(3), piece.GetControlPoint(3) - piece.GetControlPoint(2)};
+            D3DXVec3Normalize(&point.Dir, &point.Dir);
+            points.push_back(point);
+        }
+        return points;
+    }
+
+    static std::unique_ptr<FishRegions> s_Regions;
+    static bool s_bLoaded;
+    static std::string s_strError;
+};
+
+std::unique_ptr<FishRegions> FishCoursesTest::s_Regions;
+bool FishCoursesTest::s_bLoaded = false;
+std::string FishCoursesTest::s_strError;
+
+std::unique_ptr<Camera> PlaceCamera(const FishRegionCamera& region)
+{
+    auto camera = std::make_unique<Camera>(region.Name);
+    D3DXMATRIX place;
+    D3DXMatrixTranslation(&place, region.Position.x, region.Position.y, region.Position.z);
+    camera->SetWorldMatrix(place);
+    return camera;
+}
+}  // namespace
+
+TEST_F(FishCoursesTest, EveryGoalKindSwimsFromOutOfSightToOutOfSightAroundTheObstacles)
+{
+    const CLogCapture log;
+    for (const FishRegionCamera& region : s_Regions->Cameras)
+        for (const float aspect : kAspects)
+        {
+            CAquaStaticGrid grid;
+            s_Regions->BuildGrid(grid, region.Position, aspect);
+            CAquaStaticGrid obstacles;
+            s_Regions->BuildGrid(obstacles, region.Position, aspect);
+            const std::unique_ptr<Camera> camera = PlaceCamera(region);
+            for (int32_t kind = kFishGoalAir; kind <= kFishGoalResearch; ++kind)
+                for (uint32_t seed : {11u, 4099u, 77777u})
+                {
+                    const std::string course =
+                        region.Name + " at " + std::to_string(aspect) + ", kind " + std::to_string(kind) +
+                        ", seed " + std::to_string(seed);
+                    const CScopedLcgRandom random(seed);
+                    const std::vector<FishGoal> goals = {GoalOfKind(kind)};
+                    CFishMotion motion;
+                    motion.SetSettings(s_Regions->TrajectorySettings(aspect));
+                    motion.SetRegion(&grid, camera.get());
+                    motion.SetGoals(&goals);
+                    motion.Reset();
+                    int steps = 0;
+                    while (!motion.IsFinished() && steps < kMostSteps)
+                    {
+                        motion.Advance();
+                        ++steps;
+                    }
+                    ASSERT_TRUE(motion.IsFinished()) << course;
+
+                    FishTrajectory& path = motion.GetTrajectory();
+                    const std::vector<FishPathSegment>& pieces = path.GetSegments();
+                    ASSERT_GE(pieces.size(), 3u) << course;
+                    EXPECT_FALSE(motion.IsInVisibleRect(pieces[0].Segment.GetControlPoint(3))) << course << ": start";
+                    EXPECT_FALSE(motion.IsInVisibleRect(pieces.back().Segment.GetControlPoint(2))) << course << ": end";
+                    for (const PointDir& point : PlannedPoints(path))
+                        ASSERT_FALSE(obstacles.IsBoxBlocked(GetBodyBox(point, motion.GetBodySize(), 0.2f)))
+                            << course << ": planned into an obstacle at " << point.Point.x << " " << point.Point.y
+                            << " " << point.Point.z;
+                    EXPECT_TRUE(motion.GetStageLengths()[0].Approach < 1e24f) << course;
+
+                    // Swim the path, then start over: no mark of this fish stays.
+                    for (float d = 0; d < path.GetEndDistance() - 0.2f; d += 7.0f)
+                        motion.UpdateMarks(d);
+                    EXPECT_GT(CountMarked(grid), 0) << course;
+                    motion.Reset();
+                    ASSERT_EQ(0, CountMarked(grid)) << course;
+                }
+        }
+    EXPECT_EQ("", log.Text());
+}
+
+TEST_F(FishCoursesTest, EightFishInOneRegionPlanAroundEachOther)
+{
+    const CLogCapture log;
+    CFishGoalChooser chooser;
+    chooser.SetSettings({{4, 1, 2}, kDefaultResearchPoints});
+    for (const FishRegionCamera& region : s_Regions->Cameras)
+        for (const float aspect : kAspects)
+        {
+            const std::string where = region.Name + " at " + std::to_string(aspect);
+            const CScopedLcgRandom random(2024);
+            CAquaStaticGrid grid;
+            s_Regions->BuildGrid(grid, region.Position, aspect);
+            const std::unique_ptr<Camera> camera = PlaceCamera(region);
+            std::vector<std::vector<FishGoal>> goals(8);
+            std::vector<CFishMotion> fish(8);
+            for (size_t n = 0; n < fish.size(); ++n)
+            {
+                goals[n] = {chooser.ChooseGoal(nullptr)};
+                fish[n].SetSettings(s_Regions->TrajectorySettings(aspect));
+                fish[n].SetRegion(&grid, camera.get());
+                fish[n].SetGoals(&goals[n]);
+                fish[n].Reset();
+            }
+            int unfinished = 8;
+            for (int round = 0; round < kMostSteps && unfinished > 0; ++round)
+            {
+                unfinished = 0;
+                for (CFishMotion& motion : fish)
+                {
+                    if (motion.IsFinished())
+                        continue;
+                    ++unfinished;
+                    const size_t before = motion.GetTrajectory().GetSegments().size();
+                    motion.Advance();
+                    const std::vector<FishPathSegment>& pieces = motion.GetTrajectory().GetSegments();
+                    if (before == 0 || pieces.size() <= before)
+                        continue;
+                    // The new point's body box was free of the others' marks: it still is once this
+                    // fish's own marks are lifted.
+                    const CSpline::TCatmullRomSegment& newest = pieces[before].Segment;
+                    PointDir point{newest.GetControlPoint(3), newest.GetControlPoint(3) - newest.GetControlPoint(2)};
+                    motion.MarkTrajectory(false);
+                    EXPECT_FALSE(grid.IsBoxBlocked(GetBodyBox(point, motion.GetBodySize(), 0.2f))) << where;
+                    motion.MarkTrajectory(true);
+                }
+            }
+            ASSERT_EQ(0, unfinished) << where;
+            for (CFishMotion& motion : fish)
+                motion.Reset();
+            EXPECT_EQ(0, CountMarked(grid)) << where;
+        }
+    EXPECT_EQ("", log.Text());
+}
