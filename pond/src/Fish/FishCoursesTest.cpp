@@ -79,6 +79,14 @@ std::unique_ptr<FishRegions> FishCoursesTest::s_Regions;
 bool FishCoursesTest::s_bLoaded = false;
 std::string FishCoursesTest::s_strError;
 
+// A body box rebuilt from the path's points differs from the planner's in the last bits of its
+// heading: a hundredth of a unit keeps that rounding off the cell borders.
+GridBox Shrunk(const GridBox& box)
+{
+    const D3DXVECTOR3 margin(0.01f, 0.01f, 0.01f);
+    return {box.Min + margin, box.Max - margin};
+}
+
 std::unique_ptr<Camera> PlaceCamera(const FishRegionCamera& region)
 {
     auto camera = std::make_unique<Camera>(region.Name);
@@ -127,7 +135,7 @@ TEST_F(FishCoursesTest, EveryGoalKindSwimsFromOutOfSightToOutOfSightAroundTheObs
                     EXPECT_FALSE(motion.IsInVisibleRect(pieces[0].Segment.GetControlPoint(3))) << course << ": start";
                     EXPECT_FALSE(motion.IsInVisibleRect(pieces.back().Segment.GetControlPoint(2))) << course << ": end";
                     for (const PointDir& point : PlannedPoints(path))
-                        ASSERT_FALSE(obstacles.IsBoxBlocked(GetBodyBox(point, motion.GetBodySize(), 0.2f)))
+                        ASSERT_FALSE(obstacles.IsBoxBlocked(Shrunk(GetBodyBox(point, motion.GetBodySize(), 0.2f))))
                             << course << ": planned into an obstacle at " << point.Point.x << " " << point.Point.y
                             << " " << point.Point.z;
                     EXPECT_TRUE(motion.GetStageLengths()[0].Approach < 1e24f) << course;
@@ -166,33 +174,56 @@ TEST_F(FishCoursesTest, EightFishInOneRegionPlanAroundEachOther)
                 fish[n].SetGoals(&goals[n]);
                 fish[n].Reset();
             }
-            int unfinished = 8;
-            for (int round = 0; round < kMostSteps && unfinished > 0; ++round)
+            // A fish plans while hidden, then swims its course (its marks ahead of it, freed behind
+            // it) and leaves the region at the end.
+            constexpr float kSwimPerRound = 15.0f;
+            constexpr float kGone = -1.0f;
+            std::vector<float> swum(fish.size(), 0.0f);
+            int present = 8;
+            for (int round = 0; round < kMostSteps && present > 0; ++round)
             {
-                unfinished = 0;
-                for (CFishMotion& motion : fish)
+                present = 0;
+                for (size_t n = 0; n < fish.size(); ++n)
                 {
-                    if (motion.IsFinished())
+                    CFishMotion& motion = fish[n];
+                    FishTrajectory& path = motion.GetTrajectory();
+                    if (swum[n] == kGone)
                         continue;
-                    ++unfinished;
-                    const size_t before = motion.GetTrajectory().GetSegments().size();
+                    ++present;
+                    if (motion.IsFinished())
+                    {
+                        swum[n] += kSwimPerRound;
+                        if (swum[n] < path.GetEndDistance() - 0.2f)
+                            motion.UpdateMarks(swum[n]);
+                        else
+                        {
+                            motion.Reset();
+                            swum[n] = kGone;
+                        }
+                        continue;
+                    }
+                    const size_t before = path.GetSegments().size();
                     motion.Advance();
-                    const std::vector<FishPathSegment>& pieces = motion.GetTrajectory().GetSegments();
+                    const std::vector<FishPathSegment>& pieces = path.GetSegments();
                     if (before == 0 || pieces.size() <= before)
                         continue;
                     // The new point's body box was free of the others' marks: it still is once this
                     // fish's own marks are lifted.
                     const CSpline::TCatmullRomSegment& newest = pieces[before].Segment;
-                    PointDir point{newest.GetControlPoint(3), newest.GetControlPoint(3) - newest.GetControlPoint(2)};
+                    const PointDir point{newest.GetControlPoint(3), newest.GetControlPoint(3) - newest.GetControlPoint(2)};
                     motion.MarkTrajectory(false);
-                    EXPECT_FALSE(grid.IsBoxBlocked(GetBodyBox(point, motion.GetBodySize(), 0.2f))) << where;
+                    EXPECT_FALSE(grid.IsBoxBlocked(Shrunk(GetBodyBox(point, motion.GetBodySize(), 0.2f))))
+                        << where << ": fish " << n << " planned into a mark at " << point.Point.x << " "
+                        << point.Point.y << " " << point.Point.z;
                     motion.MarkTrajectory(true);
                 }
             }
-            ASSERT_EQ(0, unfinished) << where;
-            for (CFishMotion& motion : fish)
-                motion.Reset();
-            EXPECT_EQ(0, CountMarked(grid)) << where;
+            for (size_t n = 0; n < fish.size(); ++n)
+                if (swum[n] != kGone)
+                    ADD_FAILURE() << where << ": fish " << n << " of goal kind " << goals[n][0].Type
+                                  << " is still there; its path holds " << fish[n].GetTrajectory().GetSegments().size()
+                                  << " pieces";
+            EXPECT_EQ(0, CountMarked(grid)) << where << ": every fish left, no mark stays";
         }
     EXPECT_EQ("", log.Text());
 }
