@@ -100,6 +100,8 @@ public:
     const CDebugLines& GetBorderLines() const { return m_BorderLines; }
     const CDebugLines& GetPermanentLines() const { return m_PermanentLines; }
     const CDebugLines& GetMarkedLines() const { return m_MarkedLines; }
+    // How many plans needed the slow fallback search, for the benchmark.
+    uint64_t GetFallbackSearches() const { return m_FallbackSearches; }
 
 private:
     struct IndexRange
@@ -133,4 +135,5 @@ private:
     int32_t m_CountZ = 0;
     bool m_bRefused = false;
     const Object* m_pCamera = nullptr;
+    mutable uint64_t m_FallbackSearches = 0;
 };

@@ -36,15 +36,6 @@ protected:
         ASSERT_FALSE(s_Regions->Cameras.empty()) << "the pack has no pond camera";
     }
 
-    static FishGoal GoalOfKind(int32_t kind)
-    {
-        std::vector<float> weights(3, 0.0f);
-        weights[size_t(kind)] = 1.0f;
-        CFishGoalChooser chooser;
-        chooser.SetSettings({weights, kDefaultResearchPoints});
-        return chooser.ChooseGoal(nullptr);
-    }
-
     static int CountMarked(const CAquaStaticGrid& grid)
     {
         int count = 0;
@@ -87,14 +78,6 @@ GridBox Shrunk(const GridBox& box)
     return {box.Min + margin, box.Max - margin};
 }
 
-std::unique_ptr<Camera> PlaceCamera(const FishRegionCamera& region)
-{
-    auto camera = std::make_unique<Camera>(region.Name);
-    D3DXMATRIX place;
-    D3DXMatrixTranslation(&place, region.Position.x, region.Position.y, region.Position.z);
-    camera->SetWorldMatrix(place);
-    return camera;
-}
 }  // namespace
 
 TEST_F(FishCoursesTest, EveryGoalKindSwimsFromOutOfSightToOutOfSightAroundTheObstacles)
@@ -107,7 +90,7 @@ TEST_F(FishCoursesTest, EveryGoalKindSwimsFromOutOfSightToOutOfSightAroundTheObs
             s_Regions->BuildGrid(grid, region.Position, aspect);
             CAquaStaticGrid obstacles;
             s_Regions->BuildGrid(obstacles, region.Position, aspect);
-            const std::unique_ptr<Camera> camera = PlaceCamera(region);
+            const std::unique_ptr<Camera> camera = PlaceRegionCamera(region);
             for (int32_t kind = kFishGoalAir; kind <= kFishGoalResearch; ++kind)
                 for (uint32_t seed : {11u, 4099u, 77777u})
                 {
@@ -163,7 +146,7 @@ TEST_F(FishCoursesTest, EightFishInOneRegionPlanAroundEachOther)
             const CScopedLcgRandom random(2024);
             CAquaStaticGrid grid;
             s_Regions->BuildGrid(grid, region.Position, aspect);
-            const std::unique_ptr<Camera> camera = PlaceCamera(region);
+            const std::unique_ptr<Camera> camera = PlaceRegionCamera(region);
             std::vector<std::vector<FishGoal>> goals(8);
             std::vector<CFishMotion> fish(8);
             for (size_t n = 0; n < fish.size(); ++n)

@@ -140,6 +140,7 @@ bool CAquaStaticGrid::PlanStep(PointDir& out, const PointDir& start, D3DXVECTOR3
     }
 
     // Hemmed in: widening rings of yaw and pitch offsets around the biases, with a shrinking look-ahead.
+    ++m_FallbackSearches;
     const int32_t yawReach = std::abs(yawBias) + yawLimit;
     const int32_t pitchReach = std::abs(pitchBias) + pitchLimit;
     for (float h = bodyLength; h > 1.0f; h *= 0.5f)

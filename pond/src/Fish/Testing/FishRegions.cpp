@@ -1,5 +1,7 @@
 #include "FishRegions.h"
 
+#include "Engine/Scene/Camera.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -107,4 +109,22 @@ bool LoadFishRegions(const std::string& exportFile, const std::string& controlFi
         return false;
     }
     return true;
+}
+
+std::unique_ptr<Camera> PlaceRegionCamera(const FishRegionCamera& region)
+{
+    auto camera = std::make_unique<Camera>(region.Name);
+    D3DXMATRIX place;
+    D3DXMatrixTranslation(&place, region.Position.x, region.Position.y, region.Position.z);
+    camera->SetWorldMatrix(place);
+    return camera;
+}
+
+FishGoal GoalOfKind(int32_t kind)
+{
+    std::vector<float> weights(3, 0.0f);
+    weights[size_t(kind)] = 1.0f;
+    CFishGoalChooser chooser;
+    chooser.SetSettings({weights, kDefaultResearchPoints});
+    return chooser.ChooseGoal(nullptr);
 }

@@ -9,10 +9,14 @@
 #pragma once
 
 #include "AquaStaticGrid.h"
+#include "FishGoalChooser.h"
 #include "FishSettings.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class Camera;
 
 constexpr float kAspect4x3 = 4.0f / 3.0f;
 constexpr float kAspect16x9 = 16.0f / 9.0f;
@@ -61,3 +65,8 @@ struct FishRegions
 
 bool LoadFishRegions(const std::string& exportFile, const std::string& controlFile, FishRegions& regions,
                      std::string& error);
+
+// A bare scene camera at the region camera's place (its world position is all the fish read).
+std::unique_ptr<Camera> PlaceRegionCamera(const FishRegionCamera& region);
+// A goal of one kind as the chooser fills it (its draws from the random source).
+FishGoal GoalOfKind(int32_t kind);
