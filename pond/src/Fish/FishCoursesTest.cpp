@@ -80,6 +80,25 @@ GridBox Shrunk(const GridBox& box)
 
 }  // namespace
 
+TEST_F(FishCoursesTest, TheVisibleRectangleWidensWithTheAspectRatio)
+{
+    const struct
+    {
+        float aspect;
+        int32_t left, right;
+    } cases[] = {{kAspect4x3, 850, 610}, {kAspect16x9, 1133, 813}};
+    for (const auto& c : cases)
+    {
+        const FishTrajectorySettings settings = s_Regions->TrajectorySettings(c.aspect);
+        EXPECT_EQ(c.left, settings.VisibleRectLeft) << c.aspect;
+        EXPECT_EQ(840, settings.VisibleRectTop);
+        EXPECT_EQ(c.right, settings.VisibleRectRight) << c.aspect;
+        EXPECT_EQ(610, settings.VisibleRectBottom);
+        EXPECT_EQ(25, settings.MaxAngleA);
+        EXPECT_EQ(12, settings.MaxAngleB);
+    }
+}
+
 TEST_F(FishCoursesTest, EveryGoalKindSwimsFromOutOfSightToOutOfSightAroundTheObstacles)
 {
     const CLogCapture log;
