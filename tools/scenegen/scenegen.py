@@ -22,7 +22,7 @@ from PIL import Image  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pondgen import lightmap, pond, scene, textures  # noqa: E402
+from pondgen import fishregions, lightmap, pond, scene, textures  # noqa: E402
 
 DESCRIPTION = "PONDWICK.scene"
 HEADER = """The garden pond, written by tools/scenegen/scenegen.py: do not edit.
@@ -75,6 +75,7 @@ def main(argv):
         return 1
     with open(os.path.join(folder, DESCRIPTION), "w") as out:
         out.write(scene.description_text(garden.scene, HEADER))
+    fishregions.write(garden.scene, folder)
     return 0
 
 

@@ -1,5 +1,7 @@
 #include "Engine/Utils/FloatMath.h"
 
+#include "Engine/Utils/RandomSource.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -59,16 +61,16 @@ float FabsF(float x)
 
 float RandomRange(float min, float max)
 {
-    const float unit = static_cast<float>(rand()) / kRandMax;
+    const float unit = static_cast<float>(DrawRandom()) / kRandMax;
     return unit * (max - min) + min;
 }
 
 float GaussianRandom()
 {
     // u stays within [0.0001, 0.9999], so its logarithm is finite.
-    const float u = static_cast<float>(rand()) / kRandMax * 0.9998f + 0.0001f;
+    const float u = static_cast<float>(DrawRandom()) / kRandMax * 0.9998f + 0.0001f;
     const float logU = LogF(u);
-    const float v = static_cast<float>(rand()) / kRandMax;
+    const float v = static_cast<float>(DrawRandom()) / kRandMax;
     const float c = CosF(v * kTwoPi);
     return c * SqrtF(-2.0f * logU);
 }

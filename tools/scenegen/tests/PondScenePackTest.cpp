@@ -8,11 +8,15 @@
 #include "Scene.pb.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <d3dx9.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -81,6 +85,19 @@ std::vector<float> Translation(const ScenePack::ObjectProperties& object)
 {
     const ScenePack::Matrix& matrix = object.matrixframe(0).matrix();
     return {matrix.values(12), matrix.values(13), matrix.values(14)};
+}
+
+D3DXMATRIX FirstFrame(const ScenePack::ObjectProperties& object)
+{
+    D3DXMATRIX matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = object.matrixframe(0).matrix().values(i);
+    return matrix;
+}
+
+D3DXVECTOR3 JsonVector(const nlohmann::json& value)
+{
+    return D3DXVECTOR3(value.at(0).get<float>(), value.at(1).get<float>(), value.at(2).get<float>());
 }
 
 std::set<std::string> MapKinds(const ScenePack::Material& material)
@@ -270,4 +287,87 @@ TEST_F(PondScenePackTest, TheFishHangOnBonesWhoseKeysSwingInALoop)
         }
     }
     EXPECT_EQ(2, fish) << "a koi and a goldfish";
+}
+
+// The fish regions the generator exports beside the pack hold the pack's pond cameras ("Camera..",
+// name order) with their world positions, and its obstacle boxes Bbox002, Bbox003, ... (up to the
+// first missing number) as the engine bounds them: the object's own vertices placed by its world
+// matrix.
+TEST_F(PondScenePackTest, FishRegionsExportMatchesThePack)
+{
+    std::ifstream file(std::string(POND_SCENE_PACK_FOLDER) + "/scenegen/FishRegions.json");
+    ASSERT_TRUE(file.good());
+    const nlohmann::json regions = nlohmann::json::parse(file);
+
+    const std::regex pondCamera("Camera..");
+    std::vector<const ScenePack::Camera*> cameras;
+    for (const ScenePack::Camera& camera : m_pPack->camera())
+        if (std::regex_match(camera.object().name(), pondCamera))
+            cameras.push_back(&camera);
+    std::sort(cameras.begin(), cameras.end(), [](const ScenePack::Camera* a, const ScenePack::Camera* b) {
+        return a->object().name() < b->object().name();
+    });
+    ASSERT_EQ(cameras.size(), regions.at("cameras").size());
+    for (size_t i = 0; i < cameras.size(); ++i)
+    {
+        const nlohmann::json& exported = regions.at("cameras").at(i);
+        const ScenePack::ObjectProperties& object = cameras[i]->object();
+        ASSERT_EQ(object.name(), exported.at("name").get<std::string>());
+        ASSERT_FALSE(object.has_parentname()) << object.name();
+        const std::vector<float> position = Translation(object);
+        const D3DXVECTOR3 written = JsonVector(exported.at("position"));
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(position[axis], written[axis], 1e-3f) << object.name();
+    }
+
+    auto worldMatrix = [this](const ScenePack::ObjectProperties& object) {
+        D3DXMATRIX world = FirstFrame(object);
+        for (const ScenePack::ObjectProperties* at = &object; at->has_parentname() && !at->parentname().empty();)
+        {
+            const ScenePack::GeomObject* parent = FindGeomObject(at->parentname());
+            if (!parent)
+                break;
+            const D3DXMATRIX parentFrame = FirstFrame(parent->object());
+            D3DXMatrixMultiply(&world, &world, &parentFrame);
+            at = &parent->object();
+        }
+        return world;
+    };
+    size_t boxes = 0;
+    for (int number = 2;; ++number)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "Bbox%03i", number);
+        const ScenePack::GeomObject* const object = FindGeomObject(name);
+        if (!object)
+            break;
+        ASSERT_LT(boxes, regions.at("obstacles").size()) << name;
+        const nlohmann::json& exported = regions.at("obstacles").at(boxes++);
+        ASSERT_EQ(name, exported.at("name").get<std::string>());
+        const D3DXMATRIX world = worldMatrix(object->object());
+        D3DXVECTOR3 low(3.4028235e38f, 3.4028235e38f, 3.4028235e38f);
+        D3DXVECTOR3 high(-3.4028235e38f, -3.4028235e38f, -3.4028235e38f);
+        if (object->meshframe_size() > 0)
+            for (const ScenePack::Mesh& mesh : object->meshframe(0).mesh())
+            {
+                const size_t stride = D3DXGetFVFVertexSize(static_cast<DWORD>(mesh.vertexformat()));
+                ASSERT_EQ(mesh.vertices().size(), stride * mesh.numvertices()) << name;
+                for (int v = 0; v < mesh.numvertices(); ++v)
+                {
+                    D3DXVECTOR3 position;
+                    std::memcpy(&position, mesh.vertices().data() + v * stride, sizeof(position));
+                    D3DXVec3TransformCoord(&position, &position, &world);
+                    D3DXVec3Minimize(&low, &low, &position);
+                    D3DXVec3Maximize(&high, &high, &position);
+                }
+            }
+        const D3DXVECTOR3 exportedLow = JsonVector(exported.at("min"));
+        const D3DXVECTOR3 exportedHigh = JsonVector(exported.at("max"));
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(low[axis], exportedLow[axis], 1e-2f + std::fabs(low[axis]) * 1e-6f) << name;
+            EXPECT_NEAR(high[axis], exportedHigh[axis], 1e-2f + std::fabs(high[axis]) * 1e-6f) << name;
+        }
+    }
+    EXPECT_EQ(boxes, regions.at("obstacles").size()) << "the export holds boxes the pack lacks";
 }

@@ -1,6 +1,6 @@
 // Single-precision maths shared by the whole renderer: each helper computes in double precision
-// and rounds to float, so every caller gets the same results. The random helpers draw from the C
-// runtime's rand (0 to 32767), which the program never seeds, so a run follows its default sequence.
+// and rounds to float, so every caller gets the same results. The random helpers draw from the
+// renderer's one random sequence (Utils/RandomSource.h: the C runtime's rand, 0 to 32767).
 #pragma once
 
 float SqrtF(float x);
