@@ -1,8 +1,11 @@
 // Prints the time one load of each shipped data file takes through the engine's own readers: the
-// control file, the localisation table, the two bitmap fonts and the pond scene pack, each loaded a
-// thousand times (or as often as the first argument says). Run it from the build folder in a display
+// control file, the localisation table, the two bitmap fonts, the pond scene pack and the effect
+// descriptions (the library's scan of their headers, then each file loaded with its shaders), each
+// loaded a thousand times (or as often as the first argument says). Run it from the build folder in a display
 // (the fonts need a device):
 //   cd build && ../tools/wine-run.sh Corvane/ReaderBenchmark.exe [loads]
+#include "Engine/Effects/Effect.h"
+#include "Engine/Effects/EffectManager.h"
 #include "Engine/Overlay/BinaryFont.h"
 #include "Engine/Scene/Scene.h"
 #include "Engine/Storage/DiskStorage.h"
@@ -17,6 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 // Each program defines its translator; this one reads the shipped table beside the sources.
 CTranslator GlobalTranslator(READER_BENCHMARK_DATA_FOLDER "\\Languages.xml", 0);
@@ -78,6 +84,25 @@ int main(int argc, char** argv)
     Measure("PONDWICK.SSS", loads, [] {
         Scene scene;
         return scene.ParseScenePack("PONDWICK.SSS") > 0;
+    });
+
+    Storage::CDiskStorage effectsFolder;
+    effectsFolder.SetRoot(READER_BENCHMARK_DATA_FOLDER "\\effects");
+    std::vector<std::string> effectFiles;
+    effectsFolder.FindFiles(".*\\.xml", &effectFiles);
+    Measure("effects\\*.xml", loads, [&effectsFolder, &effectFiles] {
+        // The scene's materials made a library over the main storage: each load starts a new one.
+        EffectManager::DestroyInstance();
+        EffectManager* const library = EffectManager::GetInstance(&effectsFolder);
+        // A lookup that matches nothing still lists every file and reads its header.
+        bool loaded = library && !library->FindEffect({}, "no effect has this name");
+        for (const std::string& name : effectFiles)
+        {
+            const std::shared_ptr<Effect> effect = loaded ? library->LoadEffectFile(name.c_str()) : nullptr;
+            loaded = effect && effect->GetTechniqueCount() > 0;
+        }
+        EffectManager::DestroyInstance();
+        return loaded && !effectFiles.empty();
     });
 
     device.Destroy();

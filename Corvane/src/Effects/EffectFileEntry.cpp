@@ -3,7 +3,9 @@
 #include "Engine/Effects/Effect.h"
 #include "Engine/Storage/Storage.h"
 #include "Engine/Utils/Log.h"
+#include "EffectKeywords.h"
 #include "EffectTextLoading.h"
+#include "EffectXml.h"
 #include "StorageText.h"
 
 #include <pugixml.hpp>
@@ -29,17 +31,26 @@ EffectFileEntry::EffectFileEntry(const std::string& path, Storage::IStorage* sto
     ReadHeader();
 }
 
+void EffectFileEntry::Refuse(const char* reason)
+{
+    LogPrint(GlobalLog, "Effect file %s refused: %s\n", m_strPath.c_str(), reason);
+    m_bListed = false;
+}
+
 void EffectFileEntry::ReadHeader()
 {
     m_strName.clear();
     m_ConditionTextures.clear();
     m_pEffect.reset();
+    m_bListed = false;
     std::string text;
     if (!ReadStorageText(*m_pStorage, m_strPath, text))
     {
         LogPrint(GlobalLog, "FAILED to open effect file %s\n", m_strPath.c_str());
         return;
     }
+    if (const char* const reason = CheckEffectText(text))
+        return Refuse(reason);
     pugi::xml_document document;
     const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
     if (!result)
@@ -51,6 +62,14 @@ void EffectFileEntry::ReadHeader()
         LogPrint(GlobalLog, "XML error: %s (line %d, column %d)\n", result.description(), line, column);
     }
     const pugi::xml_node root = document.document_element();
+    // The effect loader reads only an Effect element (in any case); a meta text's root may come
+    // from its Lua code, so only the expanded text tells.
+    const bool meta = text.find("<lua>") != std::string::npos;
+    if (!meta && !root)
+        return Refuse("it holds no element");
+    if (!meta && !EqualsIgnoringCase(root.name(), "Effect"))
+        return Refuse(("its root element is <" + std::string(root.name()) + ">, not <Effect>").c_str());
+    m_bListed = true;
     m_strName = root.child("Name").child_value();
     for (const pugi::xml_node texture : root.child("Condition").children("Texture"))
         m_ConditionTextures.emplace_back(texture.child_value());
@@ -67,7 +86,8 @@ std::weak_ptr<Effect> EffectFileEntry::GetEffect()
         LogPrint(GlobalLog, "FAILED to open effect file %s\n", m_strPath.c_str());
         return m_pEffect;
     }
-    LoadEffectText(*m_pEffect, text, m_strPath, m_pEnvironment);
+    if (!LoadEffectText(*m_pEffect, text, m_strPath, m_pEnvironment))
+        m_bListed = false;
     return m_pEffect;
 }
 

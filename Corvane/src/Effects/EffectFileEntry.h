@@ -24,9 +24,14 @@ public:
 
     // Reads name and condition from the file again and drops the effect, so the next GetEffect
     // loads the file anew. A file that does not open or parse is logged; what the parser read stands.
+    // A file the effect loader could not read (refused by CheckEffectText, a root other than
+    // Effect) is logged and not listed.
     void ReadHeader();
     // The entry's effect, loaded when it has none; a file that no longer opens gives an empty effect.
+    // A plain text the loader reads no effect from is logged and no longer listed.
     std::weak_ptr<Effect> GetEffect();
+    // False for a file whose effect cannot load: lookups pass it by.
+    bool IsListed() const { return m_bListed; }
 
     const std::string& GetPath() const { return m_strPath; }
     const std::string& GetName() const { return m_strName; }
@@ -39,6 +44,8 @@ public:
     bool IsModified();
 
 private:
+    void Refuse(const char* reason);
+
     std::string m_strPath;
     Storage::IStorage* m_pStorage;
     CLuaEnvironment* m_pEnvironment;
@@ -46,4 +53,5 @@ private:
     std::string m_strName;
     std::vector<std::string> m_ConditionTextures;
     int64_t m_iModificationTime = 0;
+    bool m_bListed = false;
 };

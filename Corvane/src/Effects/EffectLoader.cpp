@@ -1,5 +1,6 @@
 #include "EffectLoader.h"
 
+#include "Engine/Utils/SystemHelpers.h"
 #include "EffectXml.h"
 #include "ShaderLoadingErrors.h"
 
@@ -7,6 +8,9 @@
 
 namespace
 {
+// An effect file on disk larger than this is no description.
+constexpr uint64_t kMaxEffectFileBytes = 64 * 1024 * 1024;
+
 // The parser's own words for a document it could not read whole. An empty text is not broken: it
 // just holds no effect.
 void RecordParseError(const TiXmlDocument& document, CLoaderMessages& messages)
@@ -20,22 +24,43 @@ void RecordParseError(const TiXmlDocument& document, CLoaderMessages& messages)
         messages.Add("XML error: %s", document.ErrorDesc());
 }
 
-// Parses a text that holds one block and reads its root element, when it has one.
+// Parses a text that holds one block and reads its root element, when it has one; false, with the
+// reason recorded, when the text is refused before parsing.
 template <typename Read>
-void ReadBlock(const char* text, Read read)
+bool ReadBlock(const char* text, CLoaderMessages& messages, Read read)
 {
+    const std::string block(text ? text : "");
+    if (const char* const reason = CheckEffectText(block))
+    {
+        messages.Add("XML refused: %s", reason);
+        return false;
+    }
     TiXmlDocument document;
-    document.Parse(text ? text : "", nullptr, TIXML_DEFAULT_ENCODING);
+    document.Parse(block.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     if (const TiXmlElement* const root = document.RootElement())
         read(*root);
+    return true;
 }
 }  // namespace
+
+bool EffectLoader::ParseChecked(const std::string& text, TiXmlDocument& document)
+{
+    if (const char* const reason = CheckEffectText(text))
+    {
+        m_Messages.Clear();
+        m_Messages.Add("XML refused: %s", reason);
+        return false;
+    }
+    document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    return true;
+}
 
 bool EffectLoader::Load(const char* text, int length, Effect& effect)
 {
     const std::string copy(text ? text : "", text && length > 0 ? static_cast<size_t>(length) : 0);
     TiXmlDocument document;
-    document.Parse(copy.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (!ParseChecked(copy, document))
+        return false;
     const bool read = ReadDocument(document, effect);
     RecordParseError(document, m_Messages);
     return read;
@@ -43,10 +68,15 @@ bool EffectLoader::Load(const char* text, int length, Effect& effect)
 
 bool EffectLoader::LoadFile(const char* path, Effect& effect)
 {
+    m_Messages.Clear();
+    std::vector<char> bytes;
+    if (!ReadDiskFile(path ? path : "", kMaxEffectFileBytes, "Effect file", bytes))
+        return false;
     TiXmlDocument document;
-    if (!document.LoadFile(path, TIXML_DEFAULT_ENCODING))
+    if (!ParseChecked(std::string(bytes.begin(), bytes.end()), document))
+        return false;
+    if (document.Error())
     {
-        m_Messages.Clear();
         RecordParseError(document, m_Messages);
         return false;
     }
@@ -108,16 +138,14 @@ void EffectLoader::ReadConditionTexture(const TiXmlElement& texture)
 bool EffectLoader::LoadNameBlock(const char* text, Effect& effect)
 {
     m_Messages.Clear();
-    ReadBlock(text, [&effect](const TiXmlElement& name) { effect.SetName(ReadElementText(name)); });
-    return true;
+    return ReadBlock(text, m_Messages, [&effect](const TiXmlElement& name) { effect.SetName(ReadElementText(name)); });
 }
 
 bool EffectLoader::LoadConditionBlock(const char* text, Effect& effect)
 {
     m_Messages.Clear();
     m_pEffect = &effect;
-    ReadBlock(text, [this](const TiXmlElement& condition) { ReadCondition(condition); });
-    return true;
+    return ReadBlock(text, m_Messages, [this](const TiXmlElement& condition) { ReadCondition(condition); });
 }
 
 void EffectLoader::ReadTechnique(const TiXmlElement& technique)

@@ -54,8 +54,10 @@ public:
 
     // Appends what the text describes to the effect; true when it has a top-level Effect element.
     // An XML error is recorded with the parser's own words, and what the parser read is still used.
+    // A text that CheckEffectText refuses is not parsed: false, the reason recorded, the effect as
+    // it was.
     bool Load(const char* text, int length, Effect& effect);
-    // The same for a disk file; true when the file was read and has an Effect element.
+    // The same for a disk file; true when the file was read and parsed whole and has an Effect element.
     bool LoadFile(const char* path, Effect& effect);
     bool ReadDocument(const TiXmlDocument& document, Effect& effect);
 
@@ -63,7 +65,8 @@ public:
     void SetTarget(Effect& effect) { m_pEffect = &effect; }
     void ReadCondition(const TiXmlElement& condition);
     void ReadConditionTexture(const TiXmlElement& texture);
-    // A text whose root is a Name or a Condition element; both empty the messages and give true.
+    // A text whose root is a Name or a Condition element; both empty the messages and give true
+    // unless the text is refused before parsing.
     bool LoadNameBlock(const char* text, Effect& effect);
     bool LoadConditionBlock(const char* text, Effect& effect);
     // The element's first child when it is text (plain or CDATA), else empty.
@@ -77,6 +80,9 @@ public:
     std::string BuildPixelShaderPrologue(const std::string& code) const;
 
 private:
+    // Parses the text unless CheckEffectText refuses it (false, the messages hold only the reason).
+    bool ParseChecked(const std::string& text, TiXmlDocument& document);
+
     struct SConstantBank
     {
         int32_t iNextRegister = 0;
@@ -123,6 +129,9 @@ private:
     void ReadVertexShaderConstant(const TiXmlElement& element) { ReadShaderConstant(element, EShaderKind::Vertex); }
     void ReadPixelShaderConstant(const TiXmlElement& element) { ReadShaderConstant(element, EShaderKind::Pixel); }
     void ReadShaderConstant(const TiXmlElement& element, EShaderKind kind);
+    // The entry of a constant whose type, register and size were taken (its registers on the device).
+    void AddShaderConstant(const TiXmlElement& element, EShaderKind kind, ShaderConstantKind constantKind,
+                           int32_t startRegister, int32_t elementCount);
     SConstantBank& Bank(EShaderKind kind) { return kind == EShaderKind::Vertex ? m_VertexConstants : m_PixelConstants; }
     static std::string BuildConstantLines(const SConstantBank& bank);
 

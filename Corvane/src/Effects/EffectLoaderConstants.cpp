@@ -7,6 +7,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,11 @@ constexpr SConstantType kConstantTypes[] = {
     {"Float4Array", ShaderConstantKind::Float4Array, "float4", 1, true, 1},
 };
 
+// Float constant registers of shader model 3, the most a Direct3D 9 device has for each kind of
+// shader: a constant must end within them.
+constexpr int64_t kVertexConstantRegisters = 256;
+constexpr int64_t kPixelConstantRegisters = 224;
+
 const char kConstantTypesExpected[] = "\"Matrix\", \"Float4\", \"MatrixArray\", \"MatrixArray4x3\" or \"Float4Array\"";
 
 const SConstantType* FindConstantType(const std::string& text)
@@ -49,21 +55,31 @@ const char* ConstantElementName(EffectLoader::EShaderKind kind)
     return kind == EffectLoader::EShaderKind::Vertex ? "VertexShaderConstant" : "PixelShaderConstant";
 }
 
-// ArraySize as a decimal number, 1 when absent; a negative size counts as none.
-int32_t ReadArraySize(const TiXmlElement& element)
+constexpr long long kLargestArraySize = 0xFFFFFFFFLL;
+
+int64_t ConstantRegisters(EffectLoader::EShaderKind kind)
 {
-    const char* const text = element.Attribute("ArraySize");
-    if (!text)
-        return 1;
-    const long size = std::strtol(text, nullptr, 10);
-    return size > 0 ? static_cast<int32_t>(size) : 0;
+    return kind == EffectLoader::EShaderKind::Vertex ? kVertexConstantRegisters : kPixelConstantRegisters;
 }
 
-// "%i"; -1 when unreadable. A negative register is no register either.
-int32_t ReadRegister(const char* text)
+// ArraySize as a decimal number, 1 when absent; a negative size counts as none. In 64 bits and
+// held below 2^32, so that a size far past the registers is seen as such and its registers never
+// wrap.
+int64_t ReadArraySize(const char* text)
 {
-    int number = -1;
-    if (std::sscanf(text, "%i", &number) != 1 || number < 0)
+    if (!text)
+        return 1;
+    const long long size = std::strtoll(text, nullptr, 10);
+    return std::clamp<long long>(size, 0, kLargestArraySize);
+}
+
+// As "%i" reads it (decimal, 0x hexadecimal, 0 octal); -1 when unreadable. A negative register is
+// no register either.
+int64_t ReadRegister(const char* text)
+{
+    char* end = nullptr;
+    const long long number = std::strtoll(text, &end, 0);
+    if (end == text || number < 0)
         return -1;
     return number;
 }
@@ -105,16 +121,40 @@ void EffectLoader::ReadShaderConstant(const TiXmlElement& element, EShaderKind k
 
     SConstantBank& bank = Bank(kind);
     const char* const registerText = element.Attribute("Register");
-    const int32_t startRegister = registerText ? ReadRegister(registerText) : bank.iNextRegister;
-    const int32_t elementCount = ReadArraySize(element) * type->iRowsPerValue;
+    const int64_t startRegister = registerText ? ReadRegister(registerText) : bank.iNextRegister;
     if (startRegister < 0)
     {
         // The counter keeps its place, so later constants without a Register are not moved.
         m_Messages.Add("Error in %s->Register: Find %s; Expected Integer\n", elementName, registerText);
         return;
     }
-    bank.iNextRegister = startRegister + type->iRegistersPerValue * elementCount;
+    const int64_t registers = ConstantRegisters(kind);
+    if (startRegister >= registers)
+    {
+        m_Messages.Add("Error in %s->Register: Find %s; Expected Integer from 0 to %d\n", elementName,
+                       registerText ? registerText : ("c" + std::to_string(startRegister) + " (the next free one)").c_str(),
+                       int(registers - 1));
+        return;
+    }
+    const char* const sizeText = element.Attribute("ArraySize");
+    const int64_t elementCount = ReadArraySize(sizeText) * type->iRowsPerValue;
+    const int64_t valueRegisters = int64_t(type->iRegistersPerValue) * type->iRowsPerValue;
+    if (startRegister + type->iRegistersPerValue * elementCount > registers)
+    {
+        m_Messages.Add("Error in %s->ArraySize: Find %s; Expected at most %d from register %d of %d\n", elementName,
+                       sizeText ? sizeText : "1 (none given)", int((registers - startRegister) / valueRegisters),
+                       int(startRegister), int(registers));
+        return;
+    }
+    bank.iNextRegister = static_cast<int32_t>(startRegister + type->iRegistersPerValue * elementCount);
+    AddShaderConstant(element, kind, type->eKind, static_cast<int32_t>(startRegister), static_cast<int32_t>(elementCount));
+}
 
+void EffectLoader::AddShaderConstant(const TiXmlElement& element, EShaderKind kind, ShaderConstantKind constantKind,
+                                     int32_t startRegister, int32_t elementCount)
+{
+    const char* const elementName = ConstantElementName(kind);
+    SConstantBank& bank = Bank(kind);
     const std::string valueText = AttributeText(element, "Value");
     std::string variableName;
     if (ReadVariableLink(valueText, variableName))
@@ -122,15 +162,15 @@ void EffectLoader::ReadShaderConstant(const TiXmlElement& element, EShaderKind k
         const std::array<std::string, 4> params = ReadParameterNames(element);
         const EffectVariablePtr variable = LinkVariable(variableName, params[0], params[1], params[2], params[3]);
         variable->SetArraySize(static_cast<uint32_t>(elementCount));
-        if (type->eKind == ShaderConstantKind::MatrixArray)
+        if (constantKind == ShaderConstantKind::MatrixArray)
             variable->SetMatrixArray(nullptr, 0);
-        else if (type->eKind == ShaderConstantKind::MatrixArray4x3 || type->eKind == ShaderConstantKind::Float4Array)
+        else if (constantKind == ShaderConstantKind::MatrixArray4x3 || constantKind == ShaderConstantKind::Float4Array)
             variable->SetVectorArray(nullptr, 0);
         if (kind == EShaderKind::Vertex)
-            m_Pass.AddVertexShaderConstant(startRegister, type->eKind, elementCount, variable);
+            m_Pass.AddVertexShaderConstant(startRegister, constantKind, elementCount, variable);
         else
-            m_Pass.AddPixelShaderConstant(startRegister, type->eKind, elementCount, variable);
-        bank.Declarations.push_back({startRegister, typeText, variableName, elementCount});
+            m_Pass.AddPixelShaderConstant(startRegister, constantKind, elementCount, variable);
+        bank.Declarations.push_back({startRegister, AttributeText(element, "Type"), variableName, elementCount});
         return;
     }
 
@@ -141,9 +181,9 @@ void EffectLoader::ReadShaderConstant(const TiXmlElement& element, EShaderKind k
         return;
     }
     if (kind == EShaderKind::Vertex)
-        m_Pass.AddVertexShaderConstantValue(startRegister, type->eKind, literal);
+        m_Pass.AddVertexShaderConstantValue(startRegister, constantKind, literal);
     else
-        m_Pass.AddPixelShaderConstantValue(startRegister, type->eKind, literal);
+        m_Pass.AddPixelShaderConstantValue(startRegister, constantKind, literal);
 }
 
 std::string EffectLoader::BuildConstantLines(const SConstantBank& bank)

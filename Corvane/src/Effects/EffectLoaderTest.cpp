@@ -6,8 +6,10 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Singleton.h"
+#include "HostileText.h"
 #include "LogCapture.h"
 #include "RecordingDeviceFixture.h"
+#include "SecondsTaken.h"
 #include "TechniqueNames.h"
 
 #include <gtest/gtest.h>
@@ -627,4 +629,76 @@ TEST_F(EffectLoading, HlslShadersCompileWithTheirEntriesAndProfiles)
     EXPECT_TRUE(Messages().empty()) << Messages()[0];
     EXPECT_EQ(1u, m_Device.CountCalls("CreateVertexShader"));
     EXPECT_EQ(1u, m_Device.CountCalls("CreatePixelShader"));
+}
+
+// Descriptions that would overflow the stack, take quadratic time or be read apart by the two XML
+// readers are refused before parsing; constants whose registers leave the shader model's are
+// refused alone. Each answers in bounded time, with its message, and leaves what the effect held.
+TEST_F(EffectLoading, HostileDescriptionsAreRefusedAndLeaveTheEffectAsItWas)
+{
+    struct SCase
+    {
+        const char* pWhat;
+        std::string Text;
+        std::vector<std::string> Messages;
+        // The technique the text adds: none when the whole text is refused.
+        bool bAddsTechnique;
+    };
+    const std::string deep = "<Effect><Name>Deep</Name>" + RepeatText("<a>", 10000) + RepeatText("</a>", 10000) + "</Effect>";
+    const SCase cases[] = {
+        {"10,000 nested elements", deep, {"XML refused: elements are nested more than 64 deep"}, false},
+        {"10,000 stray close tags before them", RepeatText("</a>", 10000) + deep,
+         {"XML refused: elements are nested more than 64 deep"}, false},
+        {"50,000 attributes on the Effect", "<Effect" + ManyAttributes(50000) + "><Name>Wide</Name></Effect>",
+         {"XML refused: an element has more than 256 attributes"}, false},
+        {"a DOCTYPE with an entity",
+         "<!DOCTYPE Effect [<!ENTITY n \"Named\">]><Effect><Name>&n;</Name>" + TechniqueText("T", "<Pass/>") + "</Effect>",
+         {"XML refused: it declares a DOCTYPE"}, false},
+        {"a register of 2147483647, then the next free one",
+         OnePass("<VertexShaderConstant Type=\"Float4\" Register=\"2147483647\" Value=\"Variable:Far\"/>"
+                 "<VertexShaderConstant Type=\"Float4\" Value=\"Variable:Next\"/>"),
+         {"Error in VertexShaderConstant->Register: Find 2147483647; Expected Integer from 0 to 255\n"}, true},
+        {"a register past the vertex and the pixel registers",
+         OnePass("<VertexShaderConstant Type=\"Float4\" Register=\"256\" Value=\"Variable:A\"/>"
+                 "<PixelShaderConstant Type=\"Float4\" Register=\"0xE0\" Value=\"Variable:B\"/>"
+                 "<PixelShaderConstant Type=\"Float4\" Register=\"223\" Value=\"Variable:C\"/>"),
+         {"Error in VertexShaderConstant->Register: Find 256; Expected Integer from 0 to 255\n",
+          "Error in PixelShaderConstant->Register: Find 0xE0; Expected Integer from 0 to 223\n"}, true},
+        {"an array size of 2147483647",
+         OnePass("<VertexShaderConstant Type=\"MatrixArray4x3\" ArraySize=\"2147483647\" Value=\"Variable:Bones\"/>"
+                 "<VertexShaderConstant Type=\"Float4Array\" ArraySize=\"99999999999999999999\" Value=\"Variable:Lights\"/>"),
+         {"Error in VertexShaderConstant->ArraySize: Find 2147483647; Expected at most 85 from register 0 of 256\n",
+          "Error in VertexShaderConstant->ArraySize: Find 99999999999999999999; Expected at most 256 from register 0 of "
+          "256\n"},
+         true},
+        {"registers used up",
+         OnePass("<VertexShaderConstant Type=\"Float4Array\" ArraySize=\"255\" Value=\"Variable:Most\"/>"
+                 "<VertexShaderConstant Type=\"Matrix\" Value=\"Variable:Matrix\"/>"
+                 "<VertexShaderConstant Type=\"Float4\" Value=\"Variable:Last\"/>"
+                 "<VertexShaderConstant Type=\"Float4\" Value=\"Variable:None\"/>"),
+         {"Error in VertexShaderConstant->ArraySize: Find 1 (none given); Expected at most 0 from register 255 of 256\n",
+          "Error in VertexShaderConstant->Register: Find c256 (the next free one); Expected Integer from 0 to 255\n"},
+         true},
+    };
+    for (const SCase& c : cases)
+    {
+        ASSERT_TRUE(Load(OnePass("<VertexShaderConstant Type=\"Float4\" Value=\"Variable:Before\"/>")));
+        m_Loader = EffectLoader();
+        bool loaded = false;
+        const double seconds =
+            SecondsTaken([&] { loaded = m_Loader.Load(c.Text.data(), static_cast<int>(c.Text.size()), m_Effect); });
+        EXPECT_LT(seconds, kHostileInputSeconds) << c.pWhat;
+        EXPECT_EQ(c.bAddsTechnique, loaded) << c.pWhat;
+        EXPECT_EQ(c.Messages, Messages()) << c.pWhat;
+        EXPECT_EQ("Test", m_Effect.GetName()) << c.pWhat;
+        ASSERT_EQ(c.bAddsTechnique ? 2 : 1, m_Effect.GetTechniqueCount()) << c.pWhat;
+        EXPECT_EQ("T", m_Effect.GetTechnique(0)->GetName()) << c.pWhat;
+        EXPECT_EQ(1, m_Effect.GetTechnique(0)->GetPassCount()) << c.pWhat;
+    }
+    // What the refused constants leave: the others at their registers, the counter where it was.
+    ASSERT_TRUE(Load(cases[4].Text));
+    EXPECT_EQ("float4 Next : register(c0);\nCODE", m_Loader.BuildVertexShaderPrologue("CODE"));
+    ASSERT_TRUE(Load(cases[7].Text));
+    EXPECT_EQ("float4 Most[255] : register(c0);\nfloat4 Last : register(c255);\nCODE",
+              m_Loader.BuildVertexShaderPrologue("CODE"));
 }

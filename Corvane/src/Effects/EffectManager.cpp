@@ -69,8 +69,10 @@ void EffectManager::EnumerateEffectFiles()
 
 Effect* EffectManager::LoadEntryEffect(EffectFileEntry& entry)
 {
-    // The entry keeps the effect alive; the weak reference only reaches it.
-    return entry.GetEffect().lock().get();
+    // The entry keeps the effect alive; the weak reference only reaches it. An entry whose text
+    // loads no effect stops being listed, and the lookup goes on.
+    Effect* const effect = entry.GetEffect().lock().get();
+    return entry.IsListed() ? effect : nullptr;
 }
 
 Effect* EffectManager::FindEffect(const std::vector<std::string>& mapNames, const char* namePattern)
@@ -92,8 +94,10 @@ Effect* EffectManager::FindEffect(const std::vector<std::string>& mapNames, cons
     {
         for (const std::unique_ptr<EffectFileEntry>& entry : m_Entries)
         {
-            if (std::regex_match(entry->GetName(), expression) && entry->MatchesMaps(mapNames))
-                return LoadEntryEffect(*entry);
+            if (!entry->IsListed() || !std::regex_match(entry->GetName(), expression) || !entry->MatchesMaps(mapNames))
+                continue;
+            if (Effect* const effect = LoadEntryEffect(*entry))
+                return effect;
         }
     }
     return nullptr;
@@ -107,8 +111,10 @@ Effect* EffectManager::GetRefractionEffect()
     {
         for (const std::unique_ptr<EffectFileEntry>& entry : m_Entries)
         {
-            if (entry->GetName() == name)
-                return LoadEntryEffect(*entry);
+            if (!entry->IsListed() || entry->GetName() != name)
+                continue;
+            if (Effect* const effect = LoadEntryEffect(*entry))
+                return effect;
         }
     }
     return nullptr;

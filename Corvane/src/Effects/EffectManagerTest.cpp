@@ -8,9 +8,11 @@
 #include "Engine/Effects/Material.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/Singleton.h"
+#include "HostileText.h"
 #include "LogCapture.h"
 #include "MemoryStorage.h"
 #include "RecordingDeviceFixture.h"
+#include "SecondsTaken.h"
 #include "TechniqueNames.h"
 
 #include <gtest/gtest.h>
@@ -370,4 +372,45 @@ TEST(EffectLibraryDeathTest, AnObserverDestroyedAfterTheLibraryIsReleasedSkipsIt
             std::exit(gone && stillGone ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Files the library would list but the loader reads no effect from: each is refused with its line,
+// answers in bounded time, and the next file of the same name serves.
+TEST_F(EffectLibrary, FilesTheLoaderCannotReadAreNotListed)
+{
+    struct SCase
+    {
+        const char* pWhat;
+        std::string Text;
+        const char* pLine;
+    };
+    const std::string header = "<Name>Pond</Name><Condition/>";
+    const SCase cases[] = {
+        {"a root other than Effect", "<Material>" + header + "</Material>",
+         "Effect file A.xml refused: its root element is <Material>, not <Effect>\n"},
+        {"no element at all", "<?xml version=\"1.0\"?>\n<!-- no effect -->\n", "Effect file A.xml refused: it holds no element\n"},
+        {"a DOCTYPE entity", "<!DOCTYPE Effect [<!ENTITY e \"Pond\">]><Effect><Name>&e;</Name><Condition/></Effect>",
+         "Effect file A.xml refused: it declares a DOCTYPE\n"},
+        {"10,000 nested elements", "<Effect>" + header + RepeatText("<a>", 10000) + RepeatText("</a>", 10000) + "</Effect>",
+         "Effect file A.xml refused: elements are nested more than 64 deep\n"},
+        {"text only pugixml reads", Utf16Text("<Effect>" + header + "</Effect>"),
+         "Effect file A.xml refused: the effect loader reads no <Effect> element from it\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        CMemoryStorage storage;
+        storage.AddFile("A.xml", c.Text);
+        storage.AddFile("B.xml", EffectFile("Pond", {}, "FromB"));
+        EffectManager::DestroyInstance();
+        EffectManager& library = *EffectManager::GetInstance(&storage);
+        const CLogCapture log;
+        const Effect* found = nullptr;
+        const double seconds = SecondsTaken([&] { found = library.FindEffect({}, "Pond"); });
+        EXPECT_LT(seconds, kHostileInputSeconds) << c.pWhat;
+        EXPECT_TRUE(log.Contains(c.pLine)) << c.pWhat << ": " << log.UnstampedText();
+        ASSERT_NE(nullptr, found) << c.pWhat;
+        EXPECT_EQ((std::vector<std::string>{"FromB"}), TechniqueNames(*found)) << c.pWhat;
+        EXPECT_EQ(found, library.FindEffect({}, "Pond")) << c.pWhat;
+        EffectManager::DestroyInstance();
+    }
 }

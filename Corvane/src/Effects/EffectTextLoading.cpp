@@ -13,6 +13,9 @@ bool LoadEffectText(Effect& effect, const std::string& text, const std::string& 
     EffectLoader loader;
     const bool loaded = loader.Load(text.data(), static_cast<int>(text.size()), effect);
     LogLoaderMessages("effect file", fileName, loader);
+    if (!loaded)
+        LogPrint(GlobalLog, "Effect file %s refused: the effect loader reads no <Effect> element from it\n",
+                 fileName.c_str());
     return loaded;
 }
 

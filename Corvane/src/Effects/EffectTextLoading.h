@@ -9,7 +9,7 @@ class CLuaEnvironment;
 class Effect;
 class EffectLoader;
 
-// True for a meta effect, and for a plain one whose text held an Effect element.
+// True for a meta effect, and for a plain one whose text held an Effect element (else logged).
 bool LoadEffectText(Effect& effect, const std::string& text, const std::string& fileName, CLuaEnvironment* environment);
 
 // "Messages on load <what> <name>:" and every message of the load, one a line; nothing when the

@@ -1,5 +1,6 @@
 #include "EffectXml.h"
 
+#include "Engine/Utils/XmlShape.h"
 #include "EffectKeywords.h"
 
 namespace
@@ -17,6 +18,15 @@ std::string AttributeText(const TiXmlElement& element, const char* name)
 {
     const char* const text = element.Attribute(name);
     return text ? text : "";
+}
+
+const char* CheckEffectText(const std::string& text)
+{
+    if (const char* const reason = CheckXmlShape(text))
+        return reason;
+    if (text.find("<!DOCTYPE") != std::string::npos)
+        return "it declares a DOCTYPE";
+    return nullptr;
 }
 
 bool ReadVariableLink(const std::string& value, std::string& name)

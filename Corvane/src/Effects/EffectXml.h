@@ -12,6 +12,11 @@ bool IsElementNamed(const TiXmlElement& element, const char* name);
 // The attribute's text; empty when the element lacks it.
 std::string AttributeText(const TiXmlElement& element, const char* name);
 
+// Null when the text may go to the XML readers, else why not: its shape within CheckXmlShape's
+// limits, and no DOCTYPE (TinyXML and pugixml read its entities apart, so the library would list
+// what the loader cannot read).
+const char* CheckEffectText(const std::string& text);
+
 // True when the value links a variable; the name is the rest of the value, possibly empty.
 bool ReadVariableLink(const std::string& value, std::string& name);
 

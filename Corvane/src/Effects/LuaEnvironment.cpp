@@ -2,6 +2,7 @@
 
 #include "Engine/Effects/LuaGlobals.h"
 #include "Engine/Utils/Log.h"
+#include "LuaStateLimits.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -18,6 +19,12 @@ constexpr char kVariableIndexName[] = "__variable_index";
 // The parts of the os library that only read the clock and the calendar: effect texts are data,
 // and os.execute, os.remove, os.rename, os.exit, os.getenv and os.tmpname must not be theirs.
 constexpr std::array<const char*, 3> kOsFunctions = {"clock", "time", "date"};
+
+// Base functions that read files from disk: data reach modules only through "require".
+constexpr std::array<const char*, 2> kFileLoaders = {"dofile", "loadfile"};
+// Base functions that load chunks: kept, but for text only. A precompiled chunk is not checked by
+// LuaJIT, and a corrupted one crashes the program.
+constexpr std::array<const char*, 2> kChunkLoaders = {"load", "loadstring"};
 
 void OpenLibrary(lua_State* state, lua_CFunction open, const char* name)
 {
@@ -41,9 +48,43 @@ void LimitOsLibrary(lua_State* state)
     lua_pop(state, 1);
 }
 
+// load and loadstring with the mode fixed to text: (chunk, chunk name) go to the base library's
+// load (the closure's upvalue) with the mode "t"; a mode or an environment given is dropped.
+int LoadTextChunk(lua_State* state)
+{
+    lua_settop(state, 2);
+    lua_pushliteral(state, "t");
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, 3, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// No file loaders, chunk loaders for text only, and no string.dump (which makes precompiled chunks).
+void LimitChunkLoading(lua_State* state)
+{
+    for (const char* name : kFileLoaders)
+    {
+        lua_pushnil(state);
+        LuaSetGlobal(state, name);
+    }
+    LuaGetGlobal(state, "load");
+    for (const char* name : kChunkLoaders)
+    {
+        lua_pushvalue(state, -1);
+        lua_pushcclosure(state, &LoadTextChunk, 1);
+        LuaSetGlobal(state, name);
+    }
+    lua_pop(state, 1);
+    LuaGetGlobal(state, LUA_STRLIBNAME);
+    lua_pushnil(state);
+    lua_setfield(state, -2, "dump");
+    lua_pop(state, 1);
+}
+
 lua_State* OpenState()
 {
-    lua_State* const state = luaL_newstate();
+    lua_State* const state = OpenLimitedLuaState();
     if (!state)
     {
         LogPrint(GlobalLog, "Error: can't open a Lua state\n");
@@ -54,13 +95,14 @@ lua_State* OpenState()
     OpenLibrary(state, luaopen_math, LUA_MATHLIBNAME);
     OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
     LimitOsLibrary(state);
+    LimitChunkLoading(state);
     return state;
 }
 }  // namespace
 
 void CLuaEnvironment::SStateCloser::operator()(lua_State* state) const
 {
-    lua_close(state);
+    CloseLimitedLuaState(state);
 }
 
 CLuaEnvironment::CLuaEnvironment() : m_pState(OpenState())

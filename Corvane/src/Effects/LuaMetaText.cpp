@@ -2,11 +2,14 @@
 
 #include "Engine/Effects/LuaEnvironment.h"
 #include "Engine/Utils/Log.h"
+#include "LuaStateLimits.h"
 
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
+
+#include <cstring>
 
 namespace
 {
@@ -31,15 +34,26 @@ void LogBlockError(lua_State* state, const std::string& code)
     LogPrint(GlobalLog, "Error CLuaMetaText::Update in block:\n");
     GlobalLog.Write(code);
     GlobalLog.Write("\n");
-    LogPrint(GlobalLog, "Error message: %s\n", message ? message : "(error object is not a string)");
+    if (HitLuaMemoryCap(state))
+        LogPrint(GlobalLog, "Error message: %s: the block may use at most %u MiB\n", message ? message : "",
+                 unsigned(kMaxLuaMemoryBytes / (1024 * 1024)));
+    else
+        LogPrint(GlobalLog, "Error message: %s\n", message ? message : "(error object is not a string)");
 }
 
-// Loads and runs the code; false (logged) when either fails.
+// Loads the code as text and runs it under a whole instruction budget; false (logged) when either
+// fails. What a failed block left behind is collected before the next one runs.
 bool RunBlock(lua_State* state, const std::string& code)
 {
-    const bool succeeded = luaL_loadstring(state, code.c_str()) == 0 && lua_pcall(state, 0, LUA_MULTRET, 0) == 0;
+    RestartLuaInstructionBudget(state);
+    const char* const chunk = code.c_str();
+    const bool succeeded = luaL_loadbufferx(state, chunk, std::strlen(chunk), chunk, "t") == 0 &&
+                           lua_pcall(state, 0, LUA_MULTRET, 0) == 0;
     if (!succeeded)
+    {
         LogBlockError(state, code);
+        lua_gc(state, LUA_GCCOLLECT, 0);
+    }
     lua_settop(state, 0);
     return succeeded;
 }

@@ -1,6 +1,7 @@
 // Lua meta text: cutting a text into literal pieces and blocks, expanding the blocks in a fresh
 // state per update with the engine's functions (print, PrintToLog, require and the variable table),
-// and what a failing block, a bad argument or a module leaves in the log.
+// what a failing block, a bad argument or a module leaves in the log, and the bounds a hostile block
+// meets (instructions, memory, text chunks only, no file loaders).
 #include "Engine/Effects/LuaMetaText.h"
 
 #include "Engine/Effects/LuaEnvironment.h"
@@ -10,6 +11,7 @@
 #include "Engine/Utils/Singleton.h"
 #include "LogCapture.h"
 #include "LuaGuard.h"
+#include "SecondsTaken.h"
 #include "TestFolder.h"
 
 extern "C" {
@@ -266,4 +268,44 @@ TEST_F(LuaMetaTextModules, BadModulesAreReportedAndTheBlockGoesOn)
     const CLogCapture bad;
     EXPECT_EQ("", Expand("<lua>require({})</lua>"));
     EXPECT_TRUE(bad.Contains("Error message: incorrect argument\n"));
+}
+
+// Blocks that would hang the loading, eat the memory or load chunks they must not: each fails alone,
+// soon, with its line, and the blocks around it still run.
+TEST_F(LuaMetaText, HostileBlocksFailAloneWithinTheirBounds)
+{
+    struct SCase
+    {
+        const char* pWhat;
+        const char* pCode;
+        const char* pLogged;
+    };
+    const SCase cases[] = {
+        {"an endless loop", "while true do end", "the code ran more than 1000000 instructions\n"},
+        {"an endless loop that catches its own errors", "while true do pcall(function() while true do end end) end",
+         "the code ran more than 1000000 instructions\n"},
+        {"a gigabyte string", "local s = string.rep('ab', 2^29) print(#s)",
+         "Error message: not enough memory: the block may use at most 64 MiB\n"},
+        {"tables without end", "local t = {} for i = 1, 1e9 do t[i] = {i, i, i, i} end", "Error message: "},
+        {"a precompiled chunk", "assert(loadstring('\\27LJ\\2\\0corrupt'))()", "attempt to load chunk with wrong mode"},
+        {"load asked for the binary mode", "assert(load('\\27LJ\\2\\0corrupt', 'x', 'b'))()",
+         "attempt to load chunk with wrong mode"},
+        {"string.dump", "print(string.dump(print))", "attempt to call field 'dump' (a nil value)"},
+        {"dofile", "dofile('C:\\\\windows\\\\win.ini')", "attempt to call global 'dofile' (a nil value)"},
+        {"loadfile", "loadfile('C:\\\\windows\\\\win.ini')", "attempt to call global 'loadfile' (a nil value)"},
+    };
+    for (const SCase& c : cases)
+    {
+        const CLogCapture log;
+        std::string result;
+        const double seconds = SecondsTaken([&] {
+            result = Expand(std::string("<lua>print('before')</lua><lua>") + c.pCode + "</lua><lua>print('after')</lua>");
+        });
+        EXPECT_LT(seconds, kHostileInputSeconds) << c.pWhat;
+        EXPECT_EQ("beforeafter", result) << c.pWhat;
+        EXPECT_EQ(1u, log.Count("Error CLuaMetaText::Update in block:\n")) << c.pWhat;
+        EXPECT_TRUE(log.Contains(c.pLogged)) << c.pWhat << ": " << log.UnstampedText();
+    }
+    // Text chunks still load.
+    EXPECT_EQ("2 3", Expand("<lua>print(loadstring('return 2')(), ' ', load('return 3')())</lua>"));
 }

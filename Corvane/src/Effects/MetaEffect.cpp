@@ -6,23 +6,41 @@
 #include "Engine/Utils/Log.h"
 #include "EffectLoader.h"
 #include "EffectTextLoading.h"
+#include "EffectXml.h"
 
 #include <tinyxml.h>
 
-#include <regex>
 
 namespace
 {
-// The fragment from the open tag to the close tag of the block, on one line ("." stops at line
-// ends); searched from the start. Empty when there is none.
+// The first fragment from an open tag of the block to the next close tag after it with no line end
+// between them (so only a block written on one line is found); empty when there is none. Plain
+// searches that only move forward, so a long or hostile text costs one pass (a regular expression
+// recursed once a character).
 std::string FindMetaBlock(const std::string& text, const std::string& blockName, size_t from, size_t& end)
 {
-    const std::regex block("(<" + blockName + ">)(.*?)(</" + blockName + ">)", std::regex::ECMAScript);
-    std::smatch match;
-    if (!std::regex_search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), match, block))
-        return std::string();
-    end = from + static_cast<size_t>(match.position(0) + match.length(0));
-    return match.str(0);
+    const std::string open = "<" + blockName + ">";
+    const std::string close = "</" + blockName + ">";
+    size_t closing = 0;
+    size_t lineEnd = 0;
+    bool lineEndFound = false;
+    for (size_t start = text.find(open, from); start != std::string::npos; start = text.find(open, start + 1))
+    {
+        if (closing < start + open.size())
+            closing = text.find(close, start + open.size());
+        if (closing == std::string::npos)
+            return std::string();
+        if (!lineEndFound || (lineEnd != std::string::npos && lineEnd < start))
+        {
+            lineEnd = text.find_first_of("\r\n", start);
+            lineEndFound = true;
+        }
+        if (lineEnd != std::string::npos && lineEnd < closing)
+            continue;
+        end = closing + close.size();
+        return text.substr(start, end - start);
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -54,6 +72,11 @@ void Effect::ReadMetaBlock(const std::string& blockName)
     const std::string fragment = FindMetaBlock(text, blockName, 0, end);
     if (fragment.empty())
         return;
+    if (const char* const reason = CheckEffectText(fragment))
+    {
+        LogPrint(GlobalLog, "Error: %s block in meta effect refused: %s\n", blockName.c_str(), reason);
+        return;
+    }
     TiXmlDocument document;
     document.Parse(fragment.c_str());
     const TiXmlElement* const element = document.RootElement();
@@ -84,6 +107,9 @@ bool Effect::CompileExpanded()
     const std::string& expanded = m_MetaText.GetResult();
     const bool loaded = loader.Load(expanded.data(), static_cast<int>(expanded.size()), *this);
     LogLoaderMessages("meta effect", m_strName, loader);
+    if (!loaded)
+        LogPrint(GlobalLog, "Meta effect %s refused: the effect loader reads no <Effect> element from its expanded text\n",
+                 m_strName.c_str());
     // A text that held no effect is not compiled, so it is never served as a good compile.
     m_bCompiled = loaded;
     return loaded;

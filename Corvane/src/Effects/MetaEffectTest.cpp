@@ -8,8 +8,10 @@
 #include "Engine/Effects/MetaTextFunctions.h"
 #include "Engine/Utils/Singleton.h"
 #include "EffectLoader.h"
+#include "HostileText.h"
 #include "LogCapture.h"
 #include "RecordingDeviceFixture.h"
+#include "SecondsTaken.h"
 #include "TestFolder.h"
 #include "TechniqueNames.h"
 
@@ -207,4 +209,50 @@ TEST_F(MetaEffect, LoadFromADiskFile)
     EXPECT_EQ("Disk", effect.GetName());
     EXPECT_EQ(1, effect.GetTechniqueCount());
     EXPECT_FALSE(Effect().LoadFromFile((folder.GetPath() + "\\Missing.xml").c_str()));
+}
+
+// A meta effect can make a hostile description itself, and its raw text can hide one in a one-line
+// Name or Condition block: both are refused before parsing, with their lines, in bounded time.
+TEST_F(MetaEffect, HostileTextsMadeOrHiddenByAMetaEffectAreRefused)
+{
+    struct SCase
+    {
+        const char* pWhat;
+        std::string Text;
+        const char* pLine;
+        // The name read from the raw text.
+        const char* pName;
+    };
+    const std::string nested = RepeatText("<a>", 10000);
+    const SCase cases[] = {
+        {"10,000 levels printed by its Lua code",
+         "<Name>Deep</Name><lua>print('<Effect><Name>Deep</Name>' .. string.rep('<a>', 10000) .. '</Effect>')</lua>",
+         "Messages on load meta effect Deep:\nXML refused: elements are nested more than 64 deep\n"
+         "Meta effect Deep refused: the effect loader reads no <Effect> element from its expanded text\n",
+         "Deep"},
+        {"a DOCTYPE printed by its Lua code",
+         "<Name>Typed</Name><lua>print('<!DOCTYPE Effect [<!ENTITY e \"x\">]><Effect><Name>Typed</Name></Effect>')</lua>",
+         "Messages on load meta effect Typed:\nXML refused: it declares a DOCTYPE\n", "Typed"},
+        {"10,000 levels in a one-line Condition block", "<Name>Hidden</Name><Condition>" + nested + "</Condition><lua></lua>",
+         "Error: Condition block in meta effect refused: elements are nested more than 64 deep\n", "Hidden"},
+        {"a Name line of a million characters without its close tag", "<Name>" + std::string(1000000, 'n') + "<lua></lua>",
+         "Meta effect  refused: the effect loader reads no <Effect> element from its expanded text\n", ""},
+    };
+    for (const SCase& c : cases)
+    {
+        const CLogCapture log;
+        bool compiled = true;
+        const double seconds = SecondsTaken([&] {
+            LoadMeta(c.Text);
+            const MetaVariableMap none;
+            m_Effect.GetMetaText()->Update(&none);
+            compiled = m_Effect.CompileExpanded();
+        });
+        EXPECT_LT(seconds, kHostileInputSeconds) << c.pWhat;
+        EXPECT_FALSE(compiled) << c.pWhat;
+        EXPECT_NE(std::string::npos, log.UnstampedText().find(c.pLine)) << c.pWhat << ": " << log.UnstampedText().substr(0, 2000);
+        EXPECT_EQ(0, m_Effect.GetTechniqueCount()) << c.pWhat;
+        EXPECT_TRUE(m_Effect.GetConditions().empty()) << c.pWhat;
+        EXPECT_EQ(c.pName, m_Effect.GetName()) << c.pWhat;
+    }
 }

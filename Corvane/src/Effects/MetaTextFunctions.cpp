@@ -63,7 +63,9 @@ void RunModule(lua_State* state, Storage::IStorage& storage, const std::string& 
         return;
     // What a module returns is dropped.
     const int top = lua_gettop(state);
-    if (luaL_loadstring(state, text.c_str()) != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0)
+    // Modules are text, like the blocks: a precompiled chunk is refused.
+    const char* const chunk = text.c_str();
+    if (luaL_loadbufferx(state, chunk, std::strlen(chunk), chunk, "t") != 0 || lua_pcall(state, 0, LUA_MULTRET, 0) != 0)
         LogPrint(GlobalLog, "Error LoadLuaLibraries in file '%s' = %i \n", name.c_str(), 1);
     lua_settop(state, top);
 }

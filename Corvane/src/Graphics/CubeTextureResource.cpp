@@ -1,5 +1,7 @@
 #include "Engine/Graphics/CubeTextureResource.h"
 
+#include "Engine/Graphics/DdsImageCheck.h"
+
 HRESULT CreateCubeTextureFromResourceEx(IDirect3DDevice9* device, HMODULE module, const char* resource, UINT size,
                                         UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
                                         DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* info,
@@ -14,7 +16,7 @@ HRESULT CreateCubeTextureFromResourceEx(IDirect3DDevice9* device, HMODULE module
     HGLOBAL loaded = LoadResource(module, found);
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     const DWORD length = SizeofResource(module, found);
-    if (!bytes || length == 0)
+    if (!bytes || length == 0 || !AcceptDdsResource(module, resource))
         return D3DXERR_INVALIDDATA;
     return D3DXCreateCubeTextureFromFileInMemoryEx(device, bytes, length, size, mipLevels, usage, format, pool, filter,
                                                    mipFilter, colorKey, info, palette, texture);

@@ -1,6 +1,7 @@
 // Fog, the render-target description and textures created from files of the main storage.
 #include "Engine/Graphics/DXUtilHelpers.h"
 
+#include "Engine/Graphics/DdsImageCheck.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Storage/OpenFile.h"
 #include "Engine/Utils/ComRef.h"
@@ -31,11 +32,12 @@ void ApplyFogRange(CDeviceManager& manager, const DXUtil::FogSettings& fog)
     }
 }
 
-// The whole file; nothing when no member of the main storage has it or it is empty.
+// The whole file; nothing when no member of the main storage has it, it is empty or it is a DDS
+// the check refuses (logged).
 std::optional<std::vector<char>> ReadImageFile(const char* name)
 {
     std::optional<std::vector<char>> bytes = Storage::ReadWholeFile(name);
-    if (bytes && bytes->empty())
+    if (bytes && (bytes->empty() || !AcceptDdsImage(bytes->data(), bytes->size(), name)))
         return std::nullopt;
     return bytes;
 }

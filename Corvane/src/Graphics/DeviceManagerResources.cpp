@@ -1,6 +1,7 @@
 // Creation wrappers, memory counters and byte sizes of the device manager.
 #include "Engine/Graphics/DeviceManager.h"
 
+#include "Engine/Graphics/DdsImageCheck.h"
 #include "Engine/Utils/Log.h"
 #include "Graphics/FormatTable.h"
 
@@ -184,6 +185,9 @@ HRESULT CDeviceManager::CreateTextureFromFileInMemoryEx(LPCVOID pData, UINT data
     if (!m_pDevice || !ppTexture)
         return E_FAIL;
     *ppTexture = nullptr;
+    // The callers check with the image's name; this catches any that does not.
+    if (!AcceptDdsImage(pData, dataSize, "(an image in memory)"))
+        return D3DXERR_INVALIDDATA;
     const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(m_pDevice, pData, dataSize, width, height, mipLevels, 0,
                                                            format, D3DPOOL_MANAGED, filter, mipFilter, 0, pInfo,
                                                            nullptr, ppTexture);
@@ -195,6 +199,9 @@ HRESULT CDeviceManager::CreateTextureFromFileInMemory(LPCVOID pData, UINT dataSi
     if (!m_pDevice || !ppTexture)
         return E_FAIL;
     *ppTexture = nullptr;
+    // The callers check with the image's name; this catches any that does not.
+    if (!AcceptDdsImage(pData, dataSize, "(an image in memory)"))
+        return D3DXERR_INVALIDDATA;
     const HRESULT hr = D3DXCreateTextureFromFileInMemory(m_pDevice, pData, dataSize, ppTexture);
     return CountCreated(hr, *ppTexture, &CDeviceManager::AddLoadedTextureMemory, GetTextureMemorySize(*ppTexture));
 }
@@ -205,6 +212,8 @@ HRESULT CDeviceManager::CreateTextureFromFileEx(const char* fileName, D3DXIMAGE_
     if (!m_pDevice || !ppTexture)
         return E_FAIL;
     *ppTexture = nullptr;
+    if (!fileName || !AcceptDdsFile(fileName))
+        return D3DXERR_INVALIDDATA;
     const HRESULT hr = D3DXCreateTextureFromFileExA(m_pDevice, fileName, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
                                                     D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                                     pInfo, nullptr, ppTexture);
@@ -216,6 +225,8 @@ HRESULT CDeviceManager::CreateTextureFromFile(const char* fileName, IDirect3DTex
     if (!m_pDevice || !ppTexture)
         return E_FAIL;
     *ppTexture = nullptr;
+    if (!fileName || !AcceptDdsFile(fileName))
+        return D3DXERR_INVALIDDATA;
     const HRESULT hr = D3DXCreateTextureFromFileA(m_pDevice, fileName, ppTexture);
     return CountCreated(hr, *ppTexture, &CDeviceManager::AddLoadedTextureMemory, GetTextureMemorySize(*ppTexture));
 }
@@ -226,6 +237,8 @@ HRESULT CDeviceManager::CreateTextureFromResourceEx(const char* resource, D3DXIM
     if (!m_pDevice || !ppTexture)
         return E_FAIL;
     *ppTexture = nullptr;
+    if (!AcceptDdsResource(nullptr, resource))
+        return D3DXERR_INVALIDDATA;
     const HRESULT hr = D3DXCreateTextureFromResourceExA(m_pDevice, nullptr, resource, D3DX_DEFAULT, D3DX_DEFAULT, 1,
                                                         0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
                                                         D3DX_DEFAULT, 0, pInfo, nullptr, ppTexture);
@@ -237,6 +250,8 @@ HRESULT CDeviceManager::CreateTextureFromResource(HMODULE module, const char* re
     if (!m_pDevice || !ppTexture)
         return E_FAIL;
     *ppTexture = nullptr;
+    if (!AcceptDdsResource(module, resource))
+        return D3DXERR_INVALIDDATA;
     const HRESULT hr = D3DXCreateTextureFromResourceA(m_pDevice, module, resource, ppTexture);
     return CountCreated(hr, *ppTexture, &CDeviceManager::AddLoadedTextureMemory, GetTextureMemorySize(*ppTexture));
 }
@@ -247,6 +262,9 @@ HRESULT CDeviceManager::CreateCubeTextureFromFileInMemory(LPCVOID pData, UINT da
     if (!m_pDevice || !ppTexture)
         return E_FAIL;
     *ppTexture = nullptr;
+    // The callers check with the image's name; this catches any that does not.
+    if (!AcceptDdsImage(pData, dataSize, "(an image in memory)"))
+        return D3DXERR_INVALIDDATA;
     const HRESULT hr = D3DXCreateCubeTextureFromFileInMemory(m_pDevice, pData, dataSize, ppTexture);
     return CountCreated(hr, *ppTexture, &CDeviceManager::AddLoadedTextureMemory, GetCubeTextureMemorySize(*ppTexture));
 }

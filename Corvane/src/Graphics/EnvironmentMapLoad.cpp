@@ -1,3 +1,4 @@
+#include "Engine/Graphics/DdsImageCheck.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Graphics/TexMap.h"
@@ -62,6 +63,9 @@ void ClearCubeTextureCache()
 ComRef<IDirect3DBaseTexture9> EnvironmentMap::Load(IDirect3DDevice9* device, const TextureData& data,
                                                    const TextureLoadDesc& desc)
 {
+    // A refused DDS changes nothing: the map keeps its cube and faces.
+    if (!AcceptDdsImage(data.pData, data.uSize, desc.strName))
+        return nullptr;
     if (GetUpperExtension(desc.strName) == kCubeFileExtension)
         return LoadCubeFile(data);
     if (m_bComplete)

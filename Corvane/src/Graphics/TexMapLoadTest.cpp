@@ -9,6 +9,7 @@
 #include "Engine/Storage/MainStorage.h"
 
 #include "LogCapture.h"
+#include "SecondsTaken.h"
 #include "Scene.pb.h"
 #include "TestDdsImages.h"
 #include "TestDevice.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -125,6 +127,8 @@ protected:
                 return false;
         return true;
     }
+
+    std::string ImagePath(const std::string& name) const { return m_Folder.GetPath() + "\\" + name; }
 
 private:
     Storage::CDiskStorage m_Images;
@@ -247,7 +251,7 @@ TEST_F(TexMapLoad, BrokenImagesAreRefusedAndLoadingGoesOn)
     EXPECT_EQ(16u, Describe(map.GetTexture()).Width) << "the good image after the broken ones";
     EXPECT_EQ("Truncated.jpg", map.GetName());
     EXPECT_TRUE(log.Contains("Error loading texture Garbage.png: D3DXERR_INVALIDDATA\n")) << log.Text();
-    EXPECT_TRUE(log.Contains("Error loading texture Cut.dds: ")) << log.Text();
+    EXPECT_TRUE(log.Contains("DDS image Cut.dds refused: ")) << log.Text();
     EXPECT_TRUE(log.Contains("FAILED to find and load texture: Nowhere.jpg\n"));
     EXPECT_FALSE(log.Contains("Trying to load half sized texture")) << "small images are not retried";
     EXPECT_FALSE(log.Contains("Empty.tga")) << "an empty file is passed over";
@@ -451,3 +455,75 @@ TEST_F(TexMapLoad, CubeMapFromTheProgramsResource)
     EXPECT_FALSE(cube);
 }
 }  // namespace
+
+namespace
+{
+std::string WithHeaderField(std::string image, uint32_t offset, uint32_t value)
+{
+    std::memcpy(&image[offset], &value, 4);
+    return image;
+}
+}  // namespace
+
+// DDS headers that would keep D3DX busy for many seconds or read past the file: refused before D3DX
+// sees them, one line naming the file, and the map keeps what it held.
+TEST_F(TexMapLoad, DdsHeadersTheFileCannotHoldAreRefusedBeforeD3dx)
+{
+    const std::string dxt = MakeDdsImage(EDdsKind::Dxt5, 64, 64, 7);
+    const std::string argb = MakeDdsImage(EDdsKind::Argb, 64, 64, 7);
+    const struct
+    {
+        const char* pName;
+        std::string Image;
+        const char* pLine;
+    } cases[] = {
+        {"Deep.dds", WithHeaderField(dxt, 28, 1000000000),
+         "DDS image Deep.dds refused: its header claims 1000000000 mip levels, more than the 7 of a side of 64\n"},
+        {"Eight.dds", WithHeaderField(dxt, 28, 8),
+         "DDS image Eight.dds refused: its header claims 8 mip levels, more than the 7 of a side of 64\n"},
+        {"Flat.dds", WithHeaderField(dxt, 16, 0), "DDS image Flat.dds refused: a side of 0 (0 x 64)\n"},
+        {"Short.dds", argb.substr(0, 1000),
+         "DDS image Short.dds refused: its 7 levels of 64 x 64 texels need 21972 bytes, the file holds 1000\n"},
+        {"Vast.dds", WithHeaderField(WithHeaderField(WithHeaderField(dxt, 12, 65535), 16, 65535), 28, 1),
+         "DDS image Vast.dds refused: its 1 levels of 65535 x 65535 texels need 4294967424 bytes, the file holds "},
+    };
+    WriteImage("Rock.dds", dxt);
+    for (const auto& c : cases)
+    {
+        WriteImage(c.pName, c.Image);
+        DiffuseMap map;
+        map.LoadTextures(Names({"Rock.dds"}), nullptr, Cache(), "");
+        ASSERT_EQ(1u, map.GetTextureCount()) << c.pName;
+        IDirect3DBaseTexture9* const before = map.GetTexture();
+        const CLogCapture log;
+        const double seconds = SecondsTaken([&] { map.LoadTextures(Names({c.pName}), nullptr, Cache(), ""); });
+        EXPECT_LT(seconds, kHostileInputSeconds) << c.pName;
+        EXPECT_TRUE(log.Contains(c.pLine)) << c.pName << ": " << log.Text();
+        EXPECT_EQ(1u, log.Count("\n")) << c.pName << ": one line: " << log.Text();
+        ASSERT_EQ(1u, map.GetTextureCount()) << c.pName;
+        EXPECT_EQ(before, map.GetTexture()) << c.pName;
+    }
+
+    // A DDS cube map, and a file read by name: the same check.
+    HRSRC resource = FindResourceA(nullptr, "CUBEMAP", MAKEINTRESOURCEA(10));
+    ASSERT_NE(nullptr, resource);
+    const std::string sky(static_cast<const char*>(LockResource(LoadResource(nullptr, resource))),
+                          SizeofResource(nullptr, resource));
+    WriteImage("Sky.dds", sky);
+    WriteImage("DeepSky.dds", WithHeaderField(sky, 28, 1000000000));
+    EnvironmentMap environment;
+    environment.LoadTextures(Names({"Sky.dds"}), nullptr, Cache(), "");
+    IDirect3DCubeTexture9* const cube = environment.GetCubeTexture();
+    ASSERT_NE(nullptr, cube);
+    const CLogCapture log;
+    const double seconds = SecondsTaken([&] { environment.LoadTextures(Names({"DeepSky.dds"}), nullptr, Cache(), ""); });
+    EXPECT_LT(seconds, kHostileInputSeconds);
+    EXPECT_TRUE(log.Contains("DDS image DeepSky.dds refused: its header claims 1000000000 mip levels")) << log.Text();
+    EXPECT_EQ(cube, environment.GetCubeTexture()) << "the map keeps its cube";
+
+    const std::string path = ImagePath("Deep.dds");
+    ComRef<IDirect3DTexture9> texture;
+    EXPECT_EQ(D3DXERR_INVALIDDATA, CDeviceManager::GetInstance()->CreateTextureFromFileEx(path.c_str(), nullptr, &texture));
+    EXPECT_EQ(nullptr, texture.Get());
+    EXPECT_TRUE(log.Contains("DDS image " + path + " refused: its header claims 1000000000 mip levels")) << log.Text();
+}

@@ -1,9 +1,11 @@
 #include "Engine/Graphics/TextureLoading.h"
 
+#include "Engine/Graphics/DdsImageCheck.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Singleton.h"
+#include "DdsHeader.h"
 
 #include <dxerr9.h>
 
@@ -13,6 +15,8 @@
 
 namespace
 {
+using namespace DdsHeader;
+
 class CTextureLoadSettings : public singleton<CTextureLoadSettings>
 {
 public:
@@ -20,35 +24,8 @@ public:
     DWORD m_uFilter = D3DX_FILTER_TRIANGLE;
 };
 
-// The DDS file header: the magic and the 124-byte header that follows it.
-constexpr uint32_t kDdsHeaderSize = 128;
-constexpr uint32_t kDdsDescriptionSize = 124;
-constexpr uint32_t kDdsPixelFormatSize = 32;
-constexpr uint32_t kDdsSizeOffset = 4;
-constexpr uint32_t kDdsFlagsOffset = 8;
-constexpr uint32_t kDdsHeightOffset = 12;
-constexpr uint32_t kDdsWidthOffset = 16;
-constexpr uint32_t kDdsLinearSizeOffset = 20;
-constexpr uint32_t kDdsMipCountOffset = 28;
-constexpr uint32_t kDdsPixelFormatSizeOffset = 76;
-constexpr uint32_t kDdsPixelFormatFlagsOffset = 80;
-constexpr uint32_t kDdsFourCcOffset = 84;
-constexpr uint32_t kDdsCaps2Offset = 112;
-constexpr uint32_t kDdsFlagMipCount = 0x20000;
-constexpr uint32_t kDdsFlagLinearSize = 0x80000;
-constexpr uint32_t kDdsFlagDepth = 0x800000;
-constexpr uint32_t kDdsPixelFormatFourCc = 0x4;
-constexpr uint32_t kDdsCaps2CubeMap = 0x200;
-constexpr uint32_t kDdsCaps2Volume = 0x200000;
 // Sides of 2048 texels or more are worth a second try at half size.
 constexpr uint32_t kHalfSizeRetryFrom = 2048;
-
-uint32_t ReadUInt32(const uint8_t* bytes, uint32_t offset)
-{
-    uint32_t value;
-    std::memcpy(&value, bytes + offset, sizeof value);
-    return value;
-}
 
 void WriteUInt32(uint8_t* bytes, uint32_t offset, uint32_t value)
 {
@@ -96,21 +73,21 @@ bool IsDxtFourCc(const uint8_t* fourCc)
 // False for anything doubtful; such data go to D3DX unchanged, for it to judge.
 bool ReadDxtChain(const uint8_t* bytes, uint32_t size, SDxtChain& chain)
 {
-    if (!bytes || size < kDdsHeaderSize || std::memcmp(bytes, "DDS ", 4) != 0 ||
-        ReadUInt32(bytes, kDdsSizeOffset) != kDdsDescriptionSize ||
-        ReadUInt32(bytes, kDdsPixelFormatSizeOffset) != kDdsPixelFormatSize)
+    if (!HasMagic(bytes, size) || size < kSize ||
+        ReadUInt32(bytes, kSizeOffset) != kDescriptionSize ||
+        ReadUInt32(bytes, kPixelFormatSizeOffset) != kPixelFormatSize)
         return false;
-    const uint32_t flags = ReadUInt32(bytes, kDdsFlagsOffset);
-    if (!(ReadUInt32(bytes, kDdsPixelFormatFlagsOffset) & kDdsPixelFormatFourCc) ||
-        !IsDxtFourCc(bytes + kDdsFourCcOffset) || !(flags & kDdsFlagMipCount) || (flags & kDdsFlagDepth) ||
-        (ReadUInt32(bytes, kDdsCaps2Offset) & (kDdsCaps2CubeMap | kDdsCaps2Volume)))
+    const uint32_t flags = ReadUInt32(bytes, kFlagsOffset);
+    if (!(ReadUInt32(bytes, kPixelFormatFlagsOffset) & kPixelFormatFourCc) ||
+        !IsDxtFourCc(bytes + kFourCcOffset) || !(flags & kFlagMipCount) || (flags & kFlagDepth) ||
+        (ReadUInt32(bytes, kCaps2Offset) & (kCaps2CubeMap | kCaps2Volume)))
         return false;
-    chain.uHeight = ReadUInt32(bytes, kDdsHeightOffset);
-    chain.uWidth = ReadUInt32(bytes, kDdsWidthOffset);
-    chain.uLevels = ReadUInt32(bytes, kDdsMipCountOffset);
-    chain.bDxt1 = bytes[kDdsFourCcOffset + 3] == '1';
+    chain.uHeight = ReadUInt32(bytes, kHeightOffset);
+    chain.uWidth = ReadUInt32(bytes, kWidthOffset);
+    chain.uLevels = ReadUInt32(bytes, kMipCountOffset);
+    chain.bDxt1 = bytes[kFourCcOffset + 3] == '1';
     if (chain.uWidth == 0 || chain.uHeight == 0 || chain.uLevels < 2 ||
-        chain.uLevels > uint32_t(FloorLog2(std::max(chain.uWidth, chain.uHeight))) + 1)
+        chain.uLevels > MaxMipLevels(std::max(chain.uWidth, chain.uHeight)))
         return false;
     uint64_t chainSize = 0;
     for (uint32_t level = 0, width = chain.uWidth, height = chain.uHeight; level < chain.uLevels; ++level)
@@ -119,7 +96,7 @@ bool ReadDxtChain(const uint8_t* bytes, uint32_t size, SDxtChain& chain)
         width = NextLevelSide(width);
         height = NextLevelSide(height);
     }
-    return chainSize <= size - kDdsHeaderSize;
+    return chainSize <= size - kSize;
 }
 
 void CountTexture(IDirect3DTexture9* texture)
@@ -186,13 +163,13 @@ SkippedDdsData SkipDdsMipLevels(const void* data, uint32_t size, int32_t count)
     const uint32_t newSize = static_cast<uint32_t>(size - dropped);
     result.Storage.resize(newSize);
     uint8_t* const copy = result.Storage.data();
-    std::memcpy(copy, bytes, kDdsHeaderSize);
-    WriteUInt32(copy, kDdsHeightOffset, height);
-    WriteUInt32(copy, kDdsWidthOffset, width);
-    WriteUInt32(copy, kDdsMipCountOffset, chain.uLevels - skipped);
-    if (ReadUInt32(bytes, kDdsFlagsOffset) & kDdsFlagLinearSize)
-        WriteUInt32(copy, kDdsLinearSizeOffset, uint32_t(DxtLevelSize(width, height, chain.bDxt1)));
-    std::memcpy(copy + kDdsHeaderSize, bytes + kDdsHeaderSize + dropped, newSize - kDdsHeaderSize);
+    std::memcpy(copy, bytes, kSize);
+    WriteUInt32(copy, kHeightOffset, height);
+    WriteUInt32(copy, kWidthOffset, width);
+    WriteUInt32(copy, kMipCountOffset, chain.uLevels - skipped);
+    if (ReadUInt32(bytes, kFlagsOffset) & kFlagLinearSize)
+        WriteUInt32(copy, kLinearSizeOffset, uint32_t(DxtLevelSize(width, height, chain.bDxt1)));
+    std::memcpy(copy + kSize, bytes + kSize + dropped, newSize - kSize);
     result.Data.pData = copy;
     result.Data.uSize = newSize;
     return result;
@@ -201,6 +178,8 @@ SkippedDdsData SkipDdsMipLevels(const void* data, uint32_t size, int32_t count)
 ComRef<IDirect3DTexture9> LoadTextureFromMemory(const TextureData& data, const TextureLoadDesc& desc,
                                                 uint32_t mipLevels, D3DFORMAT format)
 {
+    if (!AcceptDdsImage(data.pData, data.uSize, desc.strName))
+        return nullptr;
     SkippedDdsData source;
     source.Data = data;
     if (desc.iMipSkip != 0)

@@ -1,5 +1,6 @@
 #include "Engine/Overlay/BinaryFont.h"
 
+#include "Engine/Graphics/DdsImageCheck.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/ModuleResource.h"
@@ -81,6 +82,8 @@ bool CheckAtlas(const FileHeader& header, const uint8_t* image)
         LogRefusal(FormatTemp("an atlas of %d x %d texels", header.atlasWidth, header.atlasHeight));
         return false;
     }
+    if (!AcceptDdsImage(image, uint64_t(header.imageSize), "of the font"))
+        return false;
     D3DXIMAGE_INFO info = {};
     const HRESULT result = D3DXGetImageInfoFromFileInMemory(image, UINT(header.imageSize), &info);
     if (FAILED(result))

@@ -1,5 +1,6 @@
 #include "Engine/Overlay/Font.h"
 
+#include "Engine/Graphics/DdsImageCheck.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/ScreenDrawStates.h"
 #include "Engine/Utils/Log.h"
@@ -107,6 +108,8 @@ HRESULT Font::CreateBuffers()
 
 HRESULT Font::LoadFromResources(int descriptorId, int textureId)
 {
+    if (!AcceptDdsResource(nullptr, MAKEINTRESOURCEA(textureId)))
+        return D3DXERR_INVALIDDATA;
     const HRESULT result = D3DXCreateTextureFromResourceExA(
         m_pDevice, nullptr, MAKEINTRESOURCEA(textureId), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
         D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &m_pTexture);
@@ -127,6 +130,8 @@ HRESULT Font::LoadFromResources(int descriptorId, int textureId)
 HRESULT Font::LoadFromFiles(const std::string& name)
 {
     const std::string texturePath = name + ".tga";
+    if (!AcceptDdsFile(texturePath))
+        return D3DXERR_INVALIDDATA;
     const HRESULT result = D3DXCreateTextureFromFileExA(m_pDevice, texturePath.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1,
                                                         0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
                                                         0, nullptr, nullptr, &m_pTexture);

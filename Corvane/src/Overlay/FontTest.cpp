@@ -1,6 +1,7 @@
 #include "Engine/Overlay/Font.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "HostileText.h"
 #include "LogCapture.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
@@ -72,14 +73,6 @@ std::string SmallTga()
     const char header[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x28};
     return std::string(header, sizeof(header)) + std::string(16, '\xFF');
 }
-
-std::string Utf16(const std::string& text)
-{
-    std::string wide = "\xFF\xFE";
-    for (const char c : text)
-        wide += std::string(1, c) + '\0';
-    return wide;
-}
 }  // namespace
 
 TEST_F(FontFiles, DescriptorsWithoutCharactersAreRefusedAndLogged)
@@ -93,7 +86,7 @@ TEST_F(FontFiles, DescriptorsWithoutCharactersAreRefusedAndLogged)
         HRESULT result;
     } cases[] = {
         {"an empty descriptor", "", E_FAIL},
-        {"a UTF-16 descriptor", Utf16(common + "\r\n" + letter + "\r\n"), E_FAIL},
+        {"a UTF-16 descriptor", Utf16Text(common + "\r\n" + letter + "\r\n"), E_FAIL},
         {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), E_FAIL},
         {"a common line alone", common + "\n", E_FAIL},
         {"carriage returns alone", common + "\r" + letter + "\r", S_OK},

@@ -1,5 +1,6 @@
 #include "Engine/Scene/DXSceneUtil.h"
 
+#include "Engine/Graphics/DdsImageCheck.h"
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Scene/Camera.h"
 #include "Engine/Scene/FrustumPlanes.h"
@@ -81,6 +82,8 @@ void InitLight(D3DLIGHT9& light, D3DLIGHTTYPE type, float x, float y, float z)
 HRESULT CreateTextureFromFile(IDirect3DDevice9* device, const char* fileName, IDirect3DTexture9** texture,
                               D3DFORMAT format)
 {
+    if (!fileName || !AcceptDdsFile(fileName))
+        return D3DXERR_INVALIDDATA;
     const HRESULT hr = D3DXCreateTextureFromFileExA(device, fileName, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                                     format, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
                                                     D3DX_FILTER_TRIANGLE, 0, nullptr, nullptr, texture);

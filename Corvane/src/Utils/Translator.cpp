@@ -2,6 +2,7 @@
 
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/SystemHelpers.h"
+#include "Engine/Utils/XmlShape.h"
 
 #include <tinyxml.h>
 
@@ -11,85 +12,21 @@
 namespace
 {
 const char kUntranslated[] = "translate me!";
-// Limits checked before the document is parsed, far above what the table needs (25 KB, elements four
-// deep with three attributes each): the parser recurses once a level and checks each attribute
-// against all before it.
+// Checked before the document is parsed, far above what the table needs (25 KB, elements four deep
+// with three attributes each); nesting and attributes are limited by CheckXmlShape.
 constexpr uint64_t kMaxTableBytes = 16 * 1024 * 1024;
-constexpr int kMaxTableDepth = 64;
-constexpr int kMaxTableAttributes = 256;
 
 void LogTableRefused(const std::string& source, const char* reason)
 {
     LogPrint(GlobalLog, "Can't load the language table %s: %s\n", source.c_str(), reason);
 }
 
-// Skips a markup construct that opens at text[at] and ends with the terminator; the end of the text
-// when it never ends.
-size_t SkipPast(const std::string& text, size_t at, const char* terminator)
-{
-    const size_t end = text.find(terminator, at);
-    return end == std::string::npos ? text.size() : end + strlen(terminator);
-}
-
-// The end of the start tag that opens at text[at] (just past its ">"), counting its attributes.
-size_t ScanStartTag(const std::string& text, size_t at, int& attributes, bool& empty)
-{
-    char quote = 0;
-    for (size_t i = at + 1; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (quote)
-        {
-            quote = c == quote ? 0 : quote;
-            continue;
-        }
-        if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '=')
-            ++attributes;
-        else if (c == '>')
-        {
-            empty = text[i - 1] == '/';
-            return i + 1;
-        }
-    }
-    return text.size();
-}
-
-// Null when the document's nesting and attribute counts stay within the limits, else the reason.
-// A linear scan of the markup; it judges shape only, the parser judges the rest.
+// Null when the document's size and shape stay within the limits, else the reason.
 const char* CheckTableShape(const std::string& text)
 {
     if (text.size() > kMaxTableBytes)
         return "the document is larger than 16 MiB";
-    int depth = 0;
-    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at))
-    {
-        if (text.compare(at, 4, "<!--") == 0)
-            at = SkipPast(text, at, "-->");
-        else if (text.compare(at, 9, "<![CDATA[") == 0)
-            at = SkipPast(text, at, "]]>");
-        else if (text.compare(at, 2, "<?") == 0)
-            at = SkipPast(text, at, "?>");
-        else if (text.compare(at, 2, "<!") == 0)
-            at = SkipPast(text, at, ">");
-        else if (text.compare(at, 2, "</") == 0)
-        {
-            --depth;
-            at = SkipPast(text, at, ">");
-        }
-        else
-        {
-            int attributes = 0;
-            bool empty = false;
-            at = ScanStartTag(text, at, attributes, empty);
-            if (attributes > kMaxTableAttributes)
-                return "an element has more than 256 attributes";
-            if (!empty && ++depth > kMaxTableDepth)
-                return "elements are nested more than 64 deep";
-        }
-    }
-    return nullptr;
+    return CheckXmlShape(text);
 }
 
 // True when the text is a code page number that converts text on this system.

@@ -95,6 +95,9 @@ public:
     HRESULT CreateTexture(UINT width, UINT height, D3DFORMAT format, IDirect3DTexture9** ppTexture);
     HRESULT CreateCubeTexture(UINT edge, D3DFORMAT format, IDirect3DCubeTexture9** ppTexture);
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface9** ppSurface);
+    // The texture loads refuse a DDS whose header the data cannot hold (AcceptDdsImage, logged) with
+    // D3DXERR_INVALIDDATA before D3DX sees it; callers of the memory loads check first, with the
+    // image's name.
     HRESULT CreateTextureFromFileInMemoryEx(LPCVOID pData, UINT dataSize, UINT width, UINT height, UINT mipLevels,
                                             D3DFORMAT format, DWORD filter, DWORD mipFilter, D3DXIMAGE_INFO* pInfo,
                                             IDirect3DTexture9** ppTexture);

@@ -69,6 +69,7 @@ SkippedDdsData SkipDdsMipLevels(const void* data, uint32_t size, int32_t count);
 
 // A managed texture from the data in the desc's size (or the file's), counted in the device
 // manager's loaded-texture memory and registered with the resource manager. Images of 2048 texels
-// or more on a side are tried once more at half size. Null, logged, on failure.
+// or more on a side are tried once more at half size. Null, logged, on failure; a DDS whose header
+// the data cannot hold (AcceptDdsImage) is refused before D3DX sees it, in one line.
 ComRef<IDirect3DTexture9> LoadTextureFromMemory(const TextureData& data, const TextureLoadDesc& desc,
                                                 uint32_t mipLevels, D3DFORMAT format);
