@@ -4,11 +4,11 @@
 // (the fonts need a device):
 //   cd build && ../tools/wine-run.sh Corvane/ReaderBenchmark.exe [loads]
 #include "Engine/Overlay/BinaryFont.h"
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/Translator.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 #include "TestDevice.h"
 
 #include <windows.h>

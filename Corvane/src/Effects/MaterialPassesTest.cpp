@@ -6,9 +6,9 @@
 
 #include "Engine/Effects/MaterialTuning.h"
 #include "Engine/Effects/NormalizationCubeMap.h"
-#include "Engine/Scene/Light.h"
-#include "Engine/Scene/SceneLights.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Scene/Graph/Light.h"
+#include "Engine/Scene/Graph/SceneLights.h"
+#include "Engine/Tuning/TuningControl.h"
 #include "LogCapture.h"
 #include "MaterialStandardVariables.h"
 #include "MaterialTestSupport.h"
