@@ -1,7 +1,9 @@
 // Face and vertex reordering of static meshes by the D3DX optimisers. Some platforms ship the
-// optimisers as stubs that raise an exception instead of failing, so whether they work is asked
-// once, on a tiny mesh, behind a vectored exception handler; where they do not, every mesh keeps
-// the scene pack's order and one line says so.
+// optimisers as stubs that raise an exception instead of failing, and Wine prints an abort line on
+// the console for such a call before any handler runs. So whether they work is asked once: an
+// optimiser whose code is a platform stub is not called at all; the others run on a tiny mesh
+// behind a vectored exception handler. Where they do not work, every mesh keeps the scene pack's
+// order and one line says so.
 #include "Scene/Mesh/MeshOptimization.h"
 
 #include "Engine/Scene/Graph/GeomObject.h"
@@ -48,6 +50,11 @@ bool IsPermutation(const std::vector<uint32_t>& remap, size_t count)
     return true;
 }
 
+constexpr char kOptimizerModule[] = "d3dx9_43.dll";
+// A stub loads its name within its first few instructions (Wine's: sub, lea, lea, call).
+constexpr size_t kStubScanBytes = 32;
+constexpr size_t kRipRelativeLeaBytes = 7;
+
 // A single triangle through both optimisers.
 bool OptimizeTinyMesh()
 {
@@ -58,6 +65,39 @@ bool OptimizeTinyMesh()
            SUCCEEDED(D3DXOptimizeVertices(indices, 1, 3, FALSE, vertexRemap));
 }
 }  // namespace
+
+bool LoadsOwnName(const uint8_t* entry, const char* name, const uint8_t* imageBegin, const uint8_t* imageEnd)
+{
+    const size_t nameBytes = std::strlen(name) + 1;
+    for (size_t i = 0; i + kRipRelativeLeaBytes <= kStubScanBytes; ++i)
+    {
+        // lea r64, [rip + disp32]: a REX.W prefix, 8D, and a ModRM byte with mod 00 and r/m 101.
+        if ((entry[i] & 0xF8) != 0x48 || entry[i + 1] != 0x8D || (entry[i + 2] & 0xC7) != 0x05)
+            continue;
+        int32_t displacement = 0;
+        std::memcpy(&displacement, entry + i + 3, sizeof(displacement));
+        const uint8_t* const target = entry + i + kRipRelativeLeaBytes + displacement;
+        if (target >= imageBegin && target < imageEnd && size_t(imageEnd - target) >= nameBytes &&
+            std::memcmp(target, name, nameBytes) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsPlatformStub(const char* module, const char* function)
+{
+    const HMODULE dll = GetModuleHandleA(module);
+    const auto* const entry = dll ? reinterpret_cast<const uint8_t*>(GetProcAddress(dll, function)) : nullptr;
+    if (!entry)
+        return false;
+    const auto* const image = reinterpret_cast<const uint8_t*>(dll);
+    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    const uint8_t* const imageEnd = image + nt->OptionalHeader.SizeOfImage;
+    if (entry < image || entry + kStubScanBytes > imageEnd)
+        return false;
+    return LoadsOwnName(entry, function, image, imageEnd);
+}
 
 bool ApplyFaceRemap(std::vector<uint16_t>& indices, const std::vector<uint32_t>& remap)
 {
@@ -115,7 +155,8 @@ bool Mesh::IsOptimizationEnabled()
 bool Mesh::CanPlatformOptimize()
 {
     static const bool available = [] {
-        const bool works = CallGuarded(OptimizeTinyMesh);
+        const bool works = !IsPlatformStub(kOptimizerModule, "D3DXOptimizeFaces") &&
+                           !IsPlatformStub(kOptimizerModule, "D3DXOptimizeVertices") && CallGuarded(OptimizeTinyMesh);
         if (!works)
             LogPrint(GlobalLog, "Mesh optimization is not available on this platform: meshes keep their order\n");
         return works;

@@ -12,6 +12,12 @@ bool ApplyFaceRemap(std::vector<uint16_t>& indices, const std::vector<uint32_t>&
 bool ApplyVertexRemap(std::vector<uint16_t>& indices, std::vector<uint8_t>& vertices, uint32_t stride,
                       const std::vector<uint32_t>& remap);
 
+// True when the code at the entry loads the address of the given name (held inside the image) within
+// its first instructions: the shape of a platform stub that reports the call of a function it lacks.
+bool LoadsOwnName(const uint8_t* entry, const char* name, const uint8_t* imageBegin, const uint8_t* imageEnd);
+// The same for an export of a loaded module; false when the module or the export is absent.
+bool IsPlatformStub(const char* module, const char* function);
+
 // Runs the call with a vectored exception handler in place; an exception raised inside it (a
 // platform stub) resumes here and answers false.
 bool CallGuarded(bool (*call)());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -218,6 +219,47 @@ TEST_F(MeshTest, SmoothedNormalsAverageTheFacesAtOnePosition)
     EXPECT_FALSE(plain.GetMesh(0)->GetSmoothingMark());
     EXPECT_EQ(0, std::memcmp(VertexBytes(vertices).data(), plain.GetMesh(0)->GetVertexBuffer()->GetLocalCopy(),
                              VertexBytes(vertices).size()));
+}
+
+// The optimisers' probe never calls a platform stub (Wine prints an abort line for that call before
+// any handler runs): a stub is known by its code loading the address of its own name.
+TEST(PlatformStub, AnEntryThatLoadsItsOwnNameIsAStub)
+{
+    constexpr size_t kNameOffset = 64;
+    constexpr size_t kImageBytes = 96;
+    // Wine's stub: sub rsp, 28h; lea rcx, [rip + file name]; lea rdx, [rip + function name]; call.
+    const std::vector<uint8_t> stub = {0x48, 0x83, 0xec, 0x28, 0x48, 0x8d, 0x0d, 0x00, 0x00, 0x00, 0x00,
+                                       0x48, 0x8d, 0x15, kNameOffset - 18, 0x00, 0x00, 0x00, 0xe8, 0, 0, 0, 0};
+    // A working optimiser's first bytes: pushes, then a lea of something that is not its name.
+    const std::vector<uint8_t> working = {0x41, 0x54, 0x55, 0x57, 0x56, 0x53, 0x48, 0x83, 0xec, 0x50,
+                                          0x4c, 0x8d, 0x25, 0x4f, 0x79, 0x02, 0x00};
+    struct SCase
+    {
+        const std::vector<uint8_t>* pCode;
+        const char* pAskedName;
+        size_t uImageBytes;
+        bool bStub;
+    };
+    const SCase cases[] = {
+        {&stub, "D3DXOptimizeVertices", kImageBytes, true},
+        {&stub, "D3DXOptimizeFaces", kImageBytes, false},     // it loads another name
+        {&stub, "D3DXOptimizeVertices", kNameOffset, false},  // the name lies outside the image
+        {&working, "D3DXOptimizeVertices", kImageBytes, false},
+    };
+    for (const SCase& c : cases)
+    {
+        std::vector<uint8_t> image(kImageBytes, 0x90);
+        std::copy(c.pCode->begin(), c.pCode->end(), image.begin());
+        std::strcpy(reinterpret_cast<char*>(image.data()) + kNameOffset, "D3DXOptimizeVertices");
+        EXPECT_EQ(c.bStub, LoadsOwnName(image.data(), c.pAskedName, image.data(), image.data() + c.uImageBytes))
+            << c.pAskedName << " in " << c.uImageBytes << " bytes";
+    }
+    EXPECT_FALSE(IsPlatformStub("d3dx9_43.dll", "D3DXOptimizeFaces")) << "a working optimiser";
+    EXPECT_FALSE(IsPlatformStub("NoSuchModule.dll", "D3DXOptimizeFaces"));
+    if (IsPlatformStub("d3dx9_43.dll", "D3DXOptimizeVertices"))
+    {
+        EXPECT_FALSE(Mesh::CanPlatformOptimize());
+    }
 }
 
 TEST_F(MeshTest, TheOptimisersAreAskedBehindAGuard)
