@@ -77,6 +77,55 @@ TEST_F(OctreeTest, CellsOutsideTheFrustumCullTheirObjects)
     EXPECT_FALSE(ahead->GetMesh(0)->GetTestVisibility());
 }
 
+TEST_F(OctreeTest, TheScenesStaticOctreeOperations)
+{
+    GeomObject* const ahead = Add(MakeBoxObject("ahead", D3DXVECTOR3(-20, -20, -100), 1));
+    GeomObject* const behind = Add(MakeBoxObject("behind", D3DXVECTOR3(-20, 20, 100), 1));
+    GeomObject* const aside = Add(MakeBoxObject("aside", D3DXVECTOR3(500, 20, -100), 1));
+    Add(MakeBoxObject("kept", D3DXVECTOR3(20, 20, 100), 1));
+    GeomObject* const left = Add(MakeBoxObject("left", D3DXVECTOR3(20, -20, 100), 1));
+    const CLogCapture capture;
+    m_pScene->AddExcludedStaticObject("kept");
+    m_pScene->AddExcludedStaticObject("nothing");
+    EXPECT_TRUE(capture.Contains("Error at function COctreeManager::AddExcludedStaticObject no object with name nothing\n"))
+        << capture.Text();
+    m_pScene->AddExcludedStaticObject(left);
+    m_pScene->BuildStaticOctree(COctreeManager::kEightChildren, 2);
+    ASSERT_EQ(3u, Octree().GetEntryCount()) << "the excluded objects stay out";
+
+    m_pScene->UpdateStaticVisibility();
+    EXPECT_FALSE(ahead->IsOctreeCulled());
+    EXPECT_TRUE(behind->IsOctreeCulled());
+    EXPECT_TRUE(aside->IsOctreeCulled());
+    EXPECT_EQ(2, m_pScene->GetStaticCulledCount());
+    m_pScene->SetStaticOctreeEnabled(false);
+    EXPECT_EQ(0, m_pScene->GetStaticCulledCount()) << "switching off clears the marks";
+    m_pScene->SetStaticOctreeEnabled(true);
+    m_pScene->UpdateStaticVisibility();
+    EXPECT_EQ(2, m_pScene->GetStaticCulledCount());
+
+    CDebugInfo& overlay = *CDebugInfo::GetInstance();
+    overlay.ClearFrame();
+    m_pScene->DrawStaticOctree();
+    EXPECT_GE(overlay.GetWorldLines().GetVertices().size(), 24u * 2) << "the static boxes, twelve edges each";
+    EXPECT_FALSE(overlay.GetFrameText().GetEntries().empty()) << "the counts";
+
+    m_pScene->DumpStaticObjects();
+    EXPECT_NE(std::string::npos, capture.UnstampedText().find("==================================================\n"
+                                                              "= Scene static objects (3)\n"
+                                                              "(   1) Static object: \"ahead\"\n"
+                                                              "(   2) Static object: \"aside\"\n"
+                                                              "(   3) Static object: \"behind\"\n"
+                                                              "==================================================\n"))
+        << capture.Text();
+
+    m_pScene->RemoveStaticObject(static_cast<Object*>(behind));
+    EXPECT_EQ(2u, Octree().GetEntryCount());
+    EXPECT_FALSE(behind->IsOctreeCulled());
+    m_pScene->RemoveStaticObject(ahead);
+    EXPECT_EQ(1u, Octree().GetEntryCount());
+}
+
 TEST_F(OctreeTest, DepthZeroDecidesWithTheRootAlone)
 {
     Add(MakeBoxObject("ahead", D3DXVECTOR3(0, 0, -100), 1));

@@ -71,7 +71,8 @@ int CountLoadingSteps(const ScenePack::Scene& message)
 Scene::Scene(IDirect3DDevice9* device)
     : CSceneTextureCache(device),
       m_pRoot(std::make_unique<GeomObject>("SceneRoot")),
-      m_pLights(std::make_unique<CSceneLights>()),
+      m_pOwnedLights(std::make_unique<CSceneLights>()),
+      m_pLights(m_pOwnedLights.get()),
       m_pOccluders(std::make_unique<COccluderSet>()),
       m_pOctree(std::make_unique<COctreeManager>(this))
 {

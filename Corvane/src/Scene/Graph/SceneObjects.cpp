@@ -68,6 +68,7 @@ Object* Scene::AddObject(std::unique_ptr<Object> object)
         Light* const light = static_cast<Light*>(added);
         light->Enable();
         m_pLights->AddLight(light, true);
+        m_Lights.push_back(light);
     }
     return added;
 }

@@ -1,3 +1,5 @@
+#include "Engine/Effects/Material.h"
+#include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Culling/FrustumPlanes.h"
 #include "Engine/Scene/Graph/GeomObject.h"
@@ -17,6 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -96,6 +102,88 @@ TEST_F(SceneObjects, LightsAreEnabledAndNumbered)
     EXPECT_EQ(1, third->GetDeviceIndex());
     EXPECT_EQ(3u, m_pScene->GetLightList().GetLights().size());
     EXPECT_EQ(third, m_pScene->FindLight("third"));
+}
+
+// What the plain functions of ForEachMaterial saw.
+std::vector<std::pair<std::string, int32_t>> g_VisitedMaterials;
+
+void RecordMaterial(Material* material)
+{
+    g_VisitedMaterials.push_back({material->GetName(), -1});
+}
+
+void RecordMaterialWithValue(Material* material, int32_t value)
+{
+    g_VisitedMaterials.push_back({material->GetName(), value});
+}
+
+TEST_F(SceneObjects, ObjectsAndMaterialsVisitedByNamePattern)
+{
+    for (const char* name : {"Lily02", "Lily01", "Fish01", "Lily01b", "lily03"})
+        m_pScene->AddObject(std::make_unique<Object>(name));
+    std::vector<std::pair<std::string, int32_t>> visited;
+    m_pScene->ForEachObject("Lily[0-9]+", [&visited](Object* object) { visited.push_back({object->GetName(), -1}); });
+    m_pScene->ForEachObject("Fish.*", [&visited](Object* object, int32_t value) { visited.push_back({object->GetName(), value}); },
+                            7);
+    const std::vector<std::pair<std::string, int32_t>> expected = {{"Lily01", -1}, {"Lily02", -1}, {"Fish01", 7}};
+    EXPECT_EQ(expected, visited) << "whole names, case-sensitive, in name order";
+
+    const CLogCapture capture;
+    visited.clear();
+    m_pScene->ForEachObject("Lily[", [&visited](Object* object) { visited.push_back({object->GetName(), -1}); });
+    EXPECT_TRUE(visited.empty());
+    EXPECT_TRUE(capture.Contains("ERROR: name pattern \"Lily[\" is no valid regular expression\n")) << capture.Text();
+    EXPECT_THROW(m_pScene->ForEachObject(".*", std::function<void(Object*)>()), std::bad_function_call);
+    EXPECT_THROW(m_pScene->ForEachObject(".*", std::function<void(Object*, int32_t)>(), 1), std::bad_function_call);
+
+    for (const char* name : {"Water", "WaterDeep", "Stone"})
+    {
+        auto material = std::make_unique<Material>();
+        material->SetName(name);
+        m_pScene->SetMaterial(name, std::move(material));
+    }
+    g_VisitedMaterials.clear();
+    m_pScene->ForEachMaterial("Water.*", RecordMaterial);
+    m_pScene->ForEachMaterial("Stone", RecordMaterialWithValue, 3);
+    const std::vector<std::pair<std::string, int32_t>> materials = {{"Water", -1}, {"WaterDeep", -1}, {"Stone", 3}};
+    EXPECT_EQ(materials, g_VisitedMaterials);
+    EXPECT_THROW(m_pScene->ForEachMaterial(".*", static_cast<void (*)(Material*)>(nullptr)), std::bad_function_call);
+}
+
+TEST_F(SceneObjects, AllLightsOnAndOffAndALightListFromOutside)
+{
+    Light* const first = AddLight("first");
+    Light* const second = AddLight("second");
+    m_pScene->DisableAllLights();
+    EXPECT_FALSE(first->IsEnabled() || second->IsEnabled());
+    EXPECT_EQ(-1, first->GetDeviceIndex());
+    EXPECT_EQ(-1, second->GetDeviceIndex());
+    m_pScene->EnableAllLights();
+    EXPECT_EQ(0, first->GetDeviceIndex());
+    EXPECT_EQ(1, second->GetDeviceIndex());
+
+    // The list the frame would read goes with the scene's own list.
+    m_pScene->GetLightList().Apply();
+    CSceneLights outside;
+    m_pScene->SetLightList(&outside);
+    EXPECT_EQ(&outside, &m_pScene->GetLightList());
+    EXPECT_EQ((std::vector<Light*>{first, second}), outside.GetLights());
+    EXPECT_EQ(nullptr, CDeviceManager::GetInstance()->GetCurrentLights());
+    m_pScene->SetLightList(nullptr);
+    m_pScene->SetLightList(&outside);
+    EXPECT_EQ(2u, outside.GetLights().size()) << "null and the same list change nothing";
+    m_pScene->DisableAllLights();
+    EXPECT_EQ(-1, first->GetDeviceIndex());
+    m_pScene.reset();
+}
+
+TEST_F(SceneObjects, OccludersSwitchOnAndOff)
+{
+    EXPECT_FALSE(m_pScene->GetOccluderSet().IsEnabled());
+    m_pScene->EnableOccluders();
+    EXPECT_TRUE(m_pScene->GetOccluderSet().IsEnabled());
+    m_pScene->DisableOccluders();
+    EXPECT_FALSE(m_pScene->GetOccluderSet().IsEnabled());
 }
 
 TEST_F(SceneObjects, OccluderNamesMakeInvisibleOccluders)

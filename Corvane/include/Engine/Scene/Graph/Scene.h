@@ -116,8 +116,28 @@ public:
     Camera* FindCamera(const std::string& name) const;
     // In name order.
     const std::map<std::string, std::unique_ptr<Object>>& GetObjects() const { return m_Objects; }
+    // Calls the action for every registered object, in name order, whose whole name matches the
+    // pattern (ECMAScript, case-sensitive); the second form hands the value on. An empty action
+    // raises std::bad_function_call; a pattern that is no valid expression is logged and matches
+    // nothing.
+    void ForEachObject(const std::string& pattern, const std::function<void(Object*)>& action) const;
+    void ForEachObject(const std::string& pattern, const std::function<void(Object*, int32_t)>& action,
+                       int32_t value) const;
+    // The same over the materials, in name order, with plain functions (a null one raises
+    // std::bad_function_call).
+    void ForEachMaterial(const std::string& pattern, void (*action)(Material*)) const;
+    void ForEachMaterial(const std::string& pattern, void (*action)(Material*, int32_t), int32_t value) const;
     GeomObject* GetRoot() const { return m_pRoot.get(); }
     CSceneLights& GetLightList() const { return *m_pLights; }
+    // The scene's lights then go to the given list (not owned; it must outlive the scene's use of
+    // it), appended in registration order and renumbered; a list the scene owned goes. Null is
+    // ignored.
+    void SetLightList(CSceneLights* lights);
+    // Every registered light on or off, then the light list renumbered.
+    void EnableAllLights();
+    void DisableAllLights();
+    // The free-fly debug camera becomes the current camera (made from the current one on first use).
+    void UseControlledCamera();
     // The parts of every registered geometry object, in the order of the last frame's sort.
     const std::vector<RenderQueueObjectPart*>& GetRenderQueue() const { return m_RenderQueue.GetParts(); }
 
@@ -141,7 +161,30 @@ public:
     // In name order; null past the end.
     Material* GetMaterialAt(uint32_t index) const;
     COccluderSet& GetOccluderSet() const { return *m_pOccluders; }
+    // The occluder set starts disabled; adding an occluder enables it.
+    void EnableOccluders();
+    void DisableOccluders();
     COctreeManager& GetOctreeManager() const { return *m_pOctree; }
+
+    // The static-object octree (see COctreeManager): collected from the registered geometry
+    // objects and built with the split kind (1: eight children a cell, 2: four, other: none) to
+    // the depth.
+    void BuildStaticOctree(int32_t kind, int32_t depth);
+    void RemoveStaticObject(GeomObject* object);
+    // Only a geometry object is passed on.
+    void RemoveStaticObject(Object* object);
+    // Kept out of the next build; a name the scene has no geometry object for is logged.
+    void AddExcludedStaticObject(GeomObject* object);
+    void AddExcludedStaticObject(const std::string& name);
+    // Switching off clears the culled marks once; enabled at construction.
+    void SetStaticOctreeEnabled(bool enabled);
+    // The octree step of a frame alone: the static objects' culled marks from the published frustum.
+    void UpdateStaticVisibility();
+    int32_t GetStaticCulledCount() const;
+    // The counts, then the boxes of the leaf cells and of every static object, on the debug overlay.
+    void DrawStaticOctree() const;
+    // Lists the static objects in the log.
+    void DumpStaticObjects() const;
 
     // Objects whose whole name matches one of these patterns (ECMAScript, case-sensitive, tried in
     // order) draw their meshes with smoothed normals; meshes ask when they are made. A pattern that
@@ -168,7 +211,11 @@ private:
     std::map<std::string, Material*> m_Materials;
     // Declared before the objects, so that they go after every object.
     std::unique_ptr<GeomObject> m_pRoot;
-    std::unique_ptr<CSceneLights> m_pLights;
+    // The light list in use: the scene's own until SetLightList gives another.
+    std::unique_ptr<CSceneLights> m_pOwnedLights;
+    CSceneLights* m_pLights;
+    // The registered lights, in registration order (owned as objects).
+    std::vector<Light*> m_Lights;
     std::unique_ptr<COccluderSet> m_pOccluders;
     std::unique_ptr<COctreeManager> m_pOctree;
     std::map<std::string, std::unique_ptr<Object>> m_Objects;
