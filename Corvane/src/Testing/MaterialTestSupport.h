@@ -7,6 +7,7 @@
 #include "MemoryStorage.h"
 #include "RecordingDeviceFixture.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ inline std::string EffectText(const std::string& name, const std::vector<std::st
 inline TextureImageLookup NoImages()
 {
     return [](const std::string&, TextureData&) { return false; };
+}
+
+// Gives the map the texture-coordinate channel, without an image.
+inline void SetChannel(Map& map, uint32_t channel)
+{
+    TextureMapDesc desc;
+    desc.uTexCoordChannel = channel;
+    map.LoadTextures(desc, NoImages(), nullptr, std::string());
 }
 
 class CMaterialFixture : public CRecordingDeviceFixture

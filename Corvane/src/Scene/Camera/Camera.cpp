@@ -1,5 +1,6 @@
 #include "Engine/Scene/Camera/Camera.h"
 
+#include "Engine/Graphics/CameraViewSource.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/TexMap.h"
 #include "Engine/Scene/Graph/GeometryHelpers.h"
@@ -7,6 +8,7 @@
 #include "Engine/Utils/FloatMath.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Singleton.h"
+#include "Scene/Graph/SceneMaterialValues.h"
 
 #include "Scene.pb.h"
 
@@ -29,6 +31,12 @@ struct SAppliedCamera : singleton<SAppliedCamera>
     Camera* pCamera = nullptr;
     FrustumPlanes Planes = MakeEmptyFrustum();
 };
+
+// What the texture maps read of a camera, registered with the graphics room by every camera made.
+const D3DXMATRIX& ViewMatrixOf(const Camera& camera)
+{
+    return camera.GetViewMatrix();
+}
 
 struct SLens
 {
@@ -85,17 +93,20 @@ float CosineEase(float x)
 
 Camera::Camera(const std::string& name) : Object(name), m_TransitionTimer(-1.0f)
 {
+    SetCameraViewSource(ViewMatrixOf);
     SetDefaults();
 }
 
 Camera::Camera(const ScenePack::Camera& message) : Object(message.object()), m_TransitionTimer(-1.0f)
 {
+    SetCameraViewSource(ViewMatrixOf);
     SetDefaults();
     ReadLens(message);
 }
 
 Camera::Camera(const Camera& source, const std::string& name) : Object(source, name), m_TransitionTimer(-1.0f)
 {
+    SetCameraViewSource(ViewMatrixOf);
     CopyCameraMembers(source);
 }
 
@@ -213,6 +224,7 @@ void Camera::Apply()
     SAppliedCamera* const applied = SAppliedCamera::GetInstance();
     if (applied)
         applied->pCamera = this;
+    RegisterSceneMaterialValues();
     UpdateViewMatrix();
     CDeviceManager* const manager = CDeviceManager::GetInstance();
     if (manager->GetDevice())
@@ -505,7 +517,4 @@ Camera* Camera::GetCurrentCamera()
     return applied ? applied->pCamera : nullptr;
 }
 
-const D3DXMATRIX& GetCameraViewMatrix(const Camera& camera)
-{
-    return camera.GetViewMatrix();
-}
+

@@ -3,6 +3,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Graph/GeometryHelpers.h"
 #include "Engine/Scene/Graph/Light.h"
+#include "Scene/Graph/SceneMaterialValues.h"
 
 CSceneLights::CSceneLights() : m_pDeviceManager(CDeviceManager::GetInstance())
 {
@@ -26,6 +27,7 @@ void CSceneLights::Apply()
 {
     CDeviceManager& manager = *m_pDeviceManager;
     manager.SetCurrentLights(this);
+    RegisterSceneMaterialValues();
     // Without a device the slots cannot change; the lights still get this frame's numbers.
     const bool hasDevice = manager.GetDevice() != nullptr;
     for (DWORD slot = 0; hasDevice && slot < CDeviceManager::kLightCount; ++slot)

@@ -1,4 +1,6 @@
+#include "Engine/Effects/MaterialSceneValues.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/Light.h"
 #include "Engine/Scene/Graph/SceneLights.h"
 #include "Engine/Utils/Singleton.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -197,6 +200,34 @@ TEST_F(SceneLights, FailedDeviceCallsLeaveTheSlotsAsTheyWere)
     D3DLIGHT9 cached{};
     Manager().GetLight(0, &cached);
     EXPECT_NE(50.0f, cached.Range) << "the cached record stays";
+}
+
+// The scene registers what the material passes read when it applies its lights or a camera.
+TEST_F(SceneLights, TheMaterialsReadTheAppliedLightsAndTheCamera)
+{
+    Light* const first = AddLight(true);
+    AddLight(false);
+    Light* const third = AddLight(true);
+    m_pLights->Apply();
+    std::vector<SPassLight> passLights;
+    GetPassLights(Manager().GetCurrentLights(), passLights);
+    ASSERT_EQ(2u, passLights.size()) << "the applied lights, in slot order";
+    EXPECT_EQ(0, std::memcmp(&first->GetRecord(), &passLights[0].Record, sizeof(D3DLIGHT9)));
+    EXPECT_EQ(third->GetInfluenceRange(), passLights[1].fShaderRange);
+    EXPECT_EQ(third->GetAttenuationSmooth(), passLights[1].fAttenuationSmooth);
+    EXPECT_EQ(third->GetDirection(), passLights[1].Direction);
+    EXPECT_EQ(third->GetWorldMatrix()._43, passLights[1].WorldTranslation.z);
+    GetPassLights(nullptr, passLights);
+    EXPECT_TRUE(passLights.empty());
+
+    Camera camera("cam");
+    D3DXMATRIX place;
+    D3DXMatrixTranslation(&place, 1.0f, 2.0f, 3.0f);
+    camera.UpdateTransform(place);
+    camera.Apply();
+    D3DXVECTOR3 position(0, 0, 0);
+    ASSERT_TRUE(GetCurrentCameraPosition(position));
+    EXPECT_EQ(D3DXVECTOR3(camera.GetWorldPosition()), position);
 }
 
 TEST(SceneLightsWithoutDevice, NumbersTheLightsAndTouchesNoSlot)
