@@ -3,9 +3,11 @@
 #include "Engine/Scene/Graph/GeometryHelpers.h"
 #include "Engine/Input/MouseDevice.h"
 #include "Engine/Scene/Camera/RoundControlledCamera.h"
+#include "Engine/Scene/Graph/Scene.h"
 
 #include "FakeMouseDevice.h"
 #include "LogCapture.h"
+#include "ScopedManagerDevice.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -475,6 +478,24 @@ TEST_F(ControlledCameraInstanceTest, StartsFromTheSceneCameraOrTheDefaults)
     CControlledCamera* const plain = CControlledCamera::GetInstance(nullptr);
     EXPECT_FLOAT_EQ(plain->GetNearPlane(), 100.0f);
     EXPECT_FLOAT_EQ(plain->GetFarPlane(), 260000.0f);
+}
+
+TEST_F(ControlledCameraInstanceTest, TheSceneSwitchesToTheControlledCamera)
+{
+    const CScopedManagerDevice scope(nullptr);
+    {
+        // The scene goes before the camera it made current.
+        Scene scene;
+        Camera* const pond = static_cast<Camera*>(scene.AddObject(std::make_unique<Camera>("PondCamera")));
+        scene.SetCurrentCamera(pond);
+        scene.UseControlledCamera();
+        CControlledCamera* const controlled = CControlledCamera::GetInstanceIfExists();
+        ASSERT_NE(nullptr, controlled);
+        EXPECT_EQ(controlled, scene.GetCurrentCamera());
+        EXPECT_FLOAT_EQ(pond->GetNearPlane(), controlled->GetNearPlane()) << "made from the scene's camera";
+        scene.UseControlledCamera();
+        EXPECT_EQ(controlled, scene.GetCurrentCamera()) << "one controlled camera";
+    }
 }
 
 TEST_F(ControlledCameraInstanceTest, StatesFileIsWrittenWhenTheCameraGoesAndStateOneStartsTheNext)
