@@ -7,11 +7,11 @@
 #include "Engine/Effects/Effect.h"
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Overlay/BinaryFont.h"
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/Translator.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 #include "TestDevice.h"
 
 #include <windows.h>

@@ -7,7 +7,7 @@
 #include "FishMotion.h"
 #include "FishRegions.h"
 
-#include "Engine/Scene/Camera.h"
+#include "Engine/Scene/Camera/Camera.h"
 
 #include <algorithm>
 #include <chrono>

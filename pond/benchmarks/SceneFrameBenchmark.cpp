@@ -10,7 +10,7 @@
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 
 #include <windows.h>
 #include <d3d9.h>

@@ -1,6 +1,6 @@
 #include "SceneDescription.h"
 
-#include "Engine/Scene/VertexFormat.h"
+#include "Engine/Scene/Mesh/VertexFormat.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "Engine/D3DApplication/MonitorWindows.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Scene/MouseDevice.h"
+#include "Engine/Input/MouseDevice.h"
 #include "Engine/Utils/Log.h"
 #include "ErrorName.h"
 

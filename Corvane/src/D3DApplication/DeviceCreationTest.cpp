@@ -1,5 +1,5 @@
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Scene/MouseDevice.h"
+#include "Engine/Input/MouseDevice.h"
 #include "FakeDirect3D.h"
 #include "FakeMouseDevice.h"
 #include "LogCapture.h"

@@ -5,7 +5,7 @@
 #include "Engine/Effects/Material.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 
 namespace
 {

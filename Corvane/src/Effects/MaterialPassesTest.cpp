@@ -6,14 +6,11 @@
 
 #include "Engine/Effects/MaterialTuning.h"
 #include "Engine/Effects/NormalizationCubeMap.h"
-#include "Engine/Scene/Light.h"
-#include "Engine/Scene/SceneLights.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
+#include "FakeMaterialSceneValues.h"
 #include "LogCapture.h"
 #include "MaterialStandardVariables.h"
 #include "MaterialTestSupport.h"
-
-#include "Scene.pb.h"
 
 #include <gtest/gtest.h>
 
@@ -38,19 +35,17 @@ bool IsFinite(const D3DXVECTOR4& v)
 }
 
 // A point light turned about x and moved, so that each has a direction and place of its own.
-std::unique_ptr<Light> MakeLight(const std::string& name, float range, float turn)
+SPassLight MakeLight(float range, float turn)
 {
-    ScenePack::Light message;
-    message.mutable_object()->set_name(name);
-    message.set_type(ScenePack::Light::POINT);
-    message.set_range(range);
-    message.set_attenconst(1.0f);
-    auto light = std::make_unique<Light>(message);
-    light->Enable();
-    D3DXMATRIX rotation, translation;
-    D3DXMatrixRotationX(&rotation, turn);
-    D3DXMatrixTranslation(&translation, turn, 2.0f, 3.0f);
-    light->UpdateTransform(rotation * translation);
+    SPassLight light{};
+    light.Record.Type = D3DLIGHT_POINT;
+    light.Record.Range = range;
+    light.Record.Attenuation0 = 1.0f;
+    light.Record.Position = {turn, 2.0f, 3.0f};
+    light.WorldTranslation = D3DXVECTOR4(turn, 2.0f, 3.0f, 1.0f);
+    light.Direction = D3DXVECTOR3(0.0f, -std::sin(turn), std::cos(turn));
+    light.fShaderRange = range;
+    light.fAttenuationSmooth = 1.0f;
     return light;
 }
 
@@ -70,22 +65,38 @@ protected:
         return *material.GetTechnique()->GetVariable(name);
     }
 
-    // Places the lights on the device, as the scene does each frame.
+    // Places the lights in the device's first slots and hands them to the materials, as the scene's
+    // light list does each frame.
     void ApplyLights(int count)
     {
-        m_Lights = std::make_unique<CSceneLights>();
-        m_LightObjects.clear();
+        for (DWORD slot = 0; slot < CDeviceManager::kLightCount; ++slot)
+            if (Manager().IsLightEnabled(slot))
+                Manager().LightEnable(slot, FALSE);
+        m_SceneValues.Lights.clear();
         for (int i = 0; i < count; ++i)
         {
-            m_LightObjects.push_back(MakeLight("Lamp" + std::to_string(i), 10.0f * (i + 1), 0.5f * (i + 1)));
-            m_Lights->AddLight(m_LightObjects.back().get(), true);
+            const SPassLight light = MakeLight(10.0f * (i + 1), 0.5f * (i + 1));
+            Manager().SetLight(static_cast<DWORD>(i), &light.Record);
+            Manager().LightEnable(static_cast<DWORD>(i), TRUE);
+            m_SceneValues.Lights.push_back(light);
         }
-        m_Lights->Apply();
     }
 
-    std::unique_ptr<CSceneLights> m_Lights;
-    std::vector<std::unique_ptr<Light>> m_LightObjects;
+    CFakeMaterialSceneValues m_SceneValues;
 };
+
+// An ambient effect that follows the Bump map's channel: the technique's name, its stage 0 channel
+// and its pixel shader say which channel it was compiled for.
+const char kAmbientBump[] =
+    "<Effect>\n"
+    "<Name>AmbientEnvironmentBump</Name>\n"
+    "<Condition><Texture>Environment</Texture><Texture>Bump</Texture></Condition>\n"
+    "<Technique><Name>Ambient<lua>print(Variable.BumpTexCoordIndex)</lua></Name><Pass>\n"
+    "<Stage><TextureStageState State=\"TexCoordIndex\" Value=\"<lua>print(Variable.BumpTexCoordIndex)</lua>\"/></Stage>\n"
+    "<PixelShader><Code><![CDATA[ps_2_0\ndcl t<lua>print(Variable.BumpTexCoordIndex)</lua>\n"
+    "mov oC0, t<lua>print(Variable.BumpTexCoordIndex)</lua>\n]]></Code></PixelShader>\n"
+    "</Pass></Technique>\n"
+    "</Effect>\n";
 
 // Stands in for a texture: the recording device only records the pointer.
 IDirect3DBaseTexture9* FakeTexture()
@@ -157,7 +168,7 @@ TEST_F(MaterialPasses, LightArraysHoldOneEntryPerLight)
     ASSERT_EQ(4u, directions.GetVectorArrayCount());
     for (uint32_t i = 0; i < 2; ++i)
     {
-        const D3DXVECTOR3 expected = m_LightObjects[i]->GetDirection();
+        const D3DXVECTOR3 expected = m_SceneValues.Lights[i].Direction;
         EXPECT_EQ(D3DXVECTOR4(expected.x, expected.y, expected.z, 0), directions.GetVectorArray()[i]) << i;
     }
     EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), directions.GetVectorArray()[2]);
@@ -210,6 +221,42 @@ TEST_F(MaterialPasses, OmniPassDrawsTheAmbientPassThenEachLightsPasses)
     EXPECT_EQ("FAILED to setup advanced lighting technique: can't find any light source for material Stone.\n"
               "Lonely: FAILED to find suitable ambient effect \"Missing.*\" with maps: Diffuse\n",
               log.UnstampedText());
+}
+
+TEST_F(MaterialPasses, EachBumpChannelHasItsOwnAmbientPass)
+{
+    AddEffect("Omni.xml", EffectText("BasicOmni", {"Bump", "Environment"}, {OnePass()}, {"OmniPass"}));
+    AddEffect("AmbientBump.xml", kAmbientBump);
+    ApplyLights(1);
+    const uint32_t channels[] = {1, 2, 1};
+    std::vector<std::unique_ptr<Material>> materials;
+    for (const uint32_t channel : channels)
+    {
+        auto material = std::make_unique<Material>();
+        material->SetName("Pebble" + std::to_string(materials.size()));
+        material->SetMapPresent(kSlotBump, true);
+        material->SetMapPresent(kSlotEnvironment, true);
+        SetChannel(material->GetBumpMap(), channel);
+        material->SetAmbientEffectName("Ambient.*");
+        ASSERT_EQ(2u, material->GetPassCount()) << "the ambient pass and one for the light";
+        materials.push_back(std::move(material));
+    }
+    EXPECT_EQ(2u, m_Device.CountCalls("CreatePixelShader")) << "one compile for channel 1, one for channel 2";
+
+    // Drawn right after each other, twice over, each ambient pass keeps its own material's channel.
+    for (int round = 0; round < 2; ++round)
+    {
+        for (size_t i = 0; i < materials.size(); ++i)
+        {
+            ASSERT_EQ(S_OK, materials[i]->BeginPass(&m_Device, 0));
+            EXPECT_EQ(channels[i], m_Device.GetStoredTextureStageState(0, D3DTSS_TEXCOORDINDEX)) << i;
+            EXPECT_EQ("Ambient" + std::to_string(channels[i]),
+                      materials[i]->GetEffectPart().GetAmbientTechnique().GetName()) << i;
+        }
+    }
+    const Effect* const library = materials[0]->GetEffectPart().GetAmbientEffect();
+    ASSERT_NE(nullptr, library);
+    EXPECT_FALSE(library->IsCompiled()) << "the library's shared effect is never compiled in place";
 }
 
 TEST(MaterialValues, EveryDenominatorIsGuarded)

@@ -40,13 +40,6 @@ const char kMixEffect[] = "<Effect>\n"
                           "<RenderState State=\"AlphaRef\" Value=\"Variable:Reference\"/></Pass></Technique>\n"
                           "</Effect>\n";
 
-void SetChannel(Map& map, uint32_t channel)
-{
-    TextureMapDesc desc;
-    desc.uTexCoordChannel = channel;
-    map.LoadTextures(desc, NoImages(), nullptr, std::string());
-}
-
 std::unique_ptr<Material> MaterialWith(const std::string& name, std::initializer_list<int32_t> slots)
 {
     auto material = std::make_unique<Material>();

@@ -2,7 +2,7 @@
 
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/Technique.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 
 #include <functional>
 #include <memory>

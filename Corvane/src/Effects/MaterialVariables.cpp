@@ -11,6 +11,7 @@
 #include "MaterialStandardVariables.h"
 
 #include <iterator>
+#include <map>
 
 namespace
 {
@@ -145,30 +146,55 @@ void MaterialEffect::SelectAmbientEffect()
         LogMissingEffect("%s: FAILED to find suitable ambient effect \"%s\" with maps:", m_strAmbientEffectName, names);
         return;
     }
-    if (found->IsMeta())
-        ExpandAmbientEffect(*found);
-    if (found->GetTechniqueCount() > 0)
-        m_AmbientTechnique = *found->GetTechnique(0);
-    else
-        m_AmbientTechnique.Reset();
+    TakeAmbientTechnique(*found);
     BindAmbientVariables();
 }
 
-void MaterialEffect::ExpandAmbientEffect(Effect& ambient)
+void MaterialEffect::TakeAmbientTechnique(const Effect& ambient)
 {
-    // The library's ambient effect is shared: each preparation expands it for its own channels.
+    if (!ambient.IsMeta())
+    {
+        TakeFirstTechnique(ambient);
+        return;
+    }
+    // The library's ambient effect is shared by every material and stays as it is: a compile of it
+    // in place would change the ambient pass of every material prepared before with other channels.
     int32_t bumpChannel = static_cast<int32_t>(m_BumpMap.GetTexCoordIndex());
     int32_t lightChannel = static_cast<int32_t>(m_LightMap.GetTexCoordIndex());
     int32_t envAlphaChannel = static_cast<int32_t>(m_EnvAlphaMap.GetTexCoordIndex());
+    const std::map<std::string, int32_t> channels = {
+        {"BumpTexCoordIndex", bumpChannel},
+        {"LightTexCoordIndex", lightChannel},
+        {"EnvironmentAlphaTexCoordIndex", envAlphaChannel},
+    };
+    EffectManager* const library = EffectManager::GetInstance(Storage::GetMainStorage());
+    const Effect* const cached = library ? library->FindCompiledMetaEffect(ambient.GetFileName(), channels) : nullptr;
+    if (cached)
+    {
+        TakeFirstTechnique(*cached);
+        return;
+    }
+    Effect expanded(ambient);
     const MetaVariableMap values = {
         {"BumpTexCoordIndex", &bumpChannel},
         {"LightTexCoordIndex", &lightChannel},
         {"EnvironmentAlphaTexCoordIndex", &envAlphaChannel},
     };
-    CLuaMetaText& text = *ambient.GetMetaText();
+    CLuaMetaText& text = *expanded.GetMetaText();
     text.Parse();
     text.Update(&values);
-    ambient.CompileExpanded();
+    expanded.CompileExpanded();
+    if (library)
+        library->AddCompiledMetaEffect(ambient.GetFileName(), channels, expanded);
+    TakeFirstTechnique(expanded);
+}
+
+void MaterialEffect::TakeFirstTechnique(const Effect& effect)
+{
+    if (effect.GetTechniqueCount() > 0)
+        m_AmbientTechnique = *effect.GetTechnique(0);
+    else
+        m_AmbientTechnique.Reset();
 }
 
 void MaterialEffect::BindAmbientVariables()

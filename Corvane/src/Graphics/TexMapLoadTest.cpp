@@ -4,7 +4,7 @@
 #include "Engine/Graphics/SceneTextureCache.h"
 #include "Engine/Graphics/TexMap.h"
 #include "Engine/Graphics/TextureFormat.h"
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
 

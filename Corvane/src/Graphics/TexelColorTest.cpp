@@ -1,5 +1,5 @@
 #include "Engine/Graphics/TexelColor.h"
-#include "Graphics/TexelRoundTrips.h"
+#include "TexelRoundTrips.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "Engine/Graphics/TextureTexels.h"
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
-#include "Graphics/TexelRoundTrips.h"
+#include "TexelRoundTrips.h"
 
 #include "LogCapture.h"
 #include "TestDevice.h"

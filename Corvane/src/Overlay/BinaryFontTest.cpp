@@ -3,7 +3,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/ModuleResource.h"
-#include "Overlay/FontFileBuilder.h"
+#include "FontFileBuilder.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
 

@@ -2,7 +2,7 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Overlay/BinaryFont.h"
-#include "Overlay/FontFileBuilder.h"
+#include "FontFileBuilder.h"
 #include "Overlay/OverlayDraw.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"

@@ -7,7 +7,7 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "LogCapture.h"
-#include "Overlay/FontFileBuilder.h"
+#include "FontFileBuilder.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
 

@@ -6,7 +6,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/GlobalTimer.h"
 #include "Engine/Utils/Singleton.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"
 

@@ -4,7 +4,7 @@
 #include "Engine/Overlay/CachedText.h"
 #include "Engine/Overlay/Font.h"
 #include "Engine/Utils/Log.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // pixels wide and whose lines are 20 pixels high. No device: only the text batch is looked at.
 #include "Engine/Overlay/BinaryFont.h"
 #include "Engine/Overlay/CachedText.h"
-#include "Engine/Utils/TuningControl.h"
-#include "Overlay/FontFileBuilder.h"
+#include "Engine/Tuning/TuningControl.h"
+#include "FontFileBuilder.h"
 
 #include "TestDevice.h"
 

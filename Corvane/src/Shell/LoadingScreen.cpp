@@ -3,7 +3,7 @@
 #include "Engine/Graphics/DXUtil.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Overlay/OverlayColor.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 
 #include <d3dx9.h>
 

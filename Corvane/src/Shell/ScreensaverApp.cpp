@@ -1,7 +1,7 @@
 // Construction, the product getters, settings and translation of the screensaver application.
 #include "Engine/Shell/ScreensaverApp.h"
 
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Shell/CaptionList.h"
 #include "Engine/Shell/ProductTexts.h"
 #include "Engine/Sound/MusicPlayer.h"

@@ -9,7 +9,7 @@
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Graphics/TexMap.h"
 #include "Engine/Overlay/DebugInfo.h"
-#include "Engine/Scene/Mesh.h"
+#include "Engine/Scene/Mesh/Mesh.h"
 #include "Engine/Shell/WidescreenViewport.h"
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Log.h"

@@ -4,8 +4,8 @@
 #include "Engine/Shell/ScreensaverApp.h"
 
 #include "Engine/Graphics/Screenshot.h"
-#include "Engine/Scene/Camera.h"
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Shell/CaptionList.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"

@@ -2,8 +2,8 @@
 // does, a screenshot that fails, the key help's layout and the F1 help's timing on a fixed clock.
 #include "InputTestApp.h"
 
-#include "Engine/Scene/Camera.h"
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Shell/CaptionList.h"
 #include "Engine/Utils/Registry.h"
 #include "Engine/Utils/Timer.h"

@@ -3,9 +3,9 @@
 // the debug keys offered to products.
 #include "Engine/Shell/ScreensaverApp.h"
 
-#include "Engine/Scene/Camera.h"
-#include "Engine/Scene/ControlledCamera.h"
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Camera/ControlledCamera.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Utils/Log.h"
 

@@ -4,9 +4,9 @@
 // the debug keys.
 #include "InputTestApp.h"
 
-#include "Engine/Scene/Camera.h"
-#include "Engine/Scene/ControlledCamera.h"
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Camera/ControlledCamera.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Sound/DirectSound.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"

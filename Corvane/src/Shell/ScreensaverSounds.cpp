@@ -3,7 +3,7 @@
 // every frame, and all of it deleted at the end.
 #include "Engine/Shell/ScreensaverApp.h"
 
-#include "Engine/Scene/Camera.h"
+#include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Sound/DirectSound.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"

@@ -3,8 +3,8 @@
 // listener at the current camera, the volumes and the wallpaper's sound and music toggles.
 #include "InputTestApp.h"
 
-#include "Engine/Scene/Camera.h"
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Sound/DirectSound.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"

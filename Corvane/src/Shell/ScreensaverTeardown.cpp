@@ -6,7 +6,7 @@
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Graphics/BufferManager.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Shell/SettingsProgram.h"
 #include "Engine/Sound/DirectSound.h"
 #include "Engine/Sound/MusicPlayer.h"

@@ -3,7 +3,7 @@
 
 #include "Engine/Storage/OpenFile.h"
 #include "Engine/Utils/Log.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>

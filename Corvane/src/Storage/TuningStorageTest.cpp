@@ -3,7 +3,7 @@
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/Log.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 #include "TestFolder.h"
 
 #include "LogCapture.h"

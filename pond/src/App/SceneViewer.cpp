@@ -2,8 +2,8 @@
 
 #include "Engine/D3DApplication/TestingSession.h"
 #include "Engine/Effects/EffectManager.h"
-#include "Engine/Scene/Camera.h"
-#include "Engine/Scene/Mesh.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Mesh/Mesh.h"
 #include "Engine/Utils/Log.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 //   viewer.Release();
 #pragma once
 
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Fish/SkinnedBodies.h"
 
 #include <cstdint>

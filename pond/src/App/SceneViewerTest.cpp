@@ -4,11 +4,11 @@
 // and without a pack nothing is drawn and the viewer goes on.
 #include "SceneViewer.h"
 
-#include "Engine/Scene/Camera.h"
-#include "Engine/Scene/GeomObject.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 
 #include "LogCapture.h"
 #include "TestDevice.h"

@@ -8,7 +8,7 @@
 #include "LcgRandom.h"
 #include "LogCapture.h"
 
-#include "Engine/Scene/Camera.h"
+#include "Engine/Scene/Camera/Camera.h"
 
 #include <gtest/gtest.h>
 

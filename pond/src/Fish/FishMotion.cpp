@@ -2,7 +2,7 @@
 // the path in the region's grid.
 #include "FishMotion.h"
 
-#include "Engine/Scene/Object.h"
+#include "Engine/Scene/Graph/Object.h"
 #include "Engine/Utils/FloatMath.h"
 #include "Engine/Utils/RandomSource.h"
 

@@ -5,8 +5,8 @@
 #include "LcgRandom.h"
 #include "LogCapture.h"
 
-#include "Engine/Scene/Camera.h"
-#include "Engine/Scene/GeometryHelpers.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/GeometryHelpers.h"
 
 #include <gtest/gtest.h>
 

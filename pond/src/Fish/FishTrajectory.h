@@ -9,7 +9,7 @@
 
 #include "AquaStaticGrid.h"
 
-#include "Engine/Scene/Spline.h"
+#include "Engine/Scene/Animation/Spline.h"
 
 #include <vector>
 

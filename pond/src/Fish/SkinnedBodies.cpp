@@ -2,10 +2,10 @@
 
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/Technique.h"
-#include "Engine/Scene/GeomObject.h"
-#include "Engine/Scene/Mesh.h"
-#include "Engine/Scene/Scene.h"
-#include "Engine/Scene/SkeletalAnimationModifier.h"
+#include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Scene/Mesh/Mesh.h"
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Scene/Animation/SkeletalAnimationModifier.h"
 #include "Engine/Utils/Log.h"
 
 #include <nlohmann/json.hpp>

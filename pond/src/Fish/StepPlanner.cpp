@@ -2,7 +2,7 @@
 // systematic search over widening rings when the fish is hemmed in.
 #include "AquaStaticGrid.h"
 
-#include "Engine/Scene/GeometryHelpers.h"
+#include "Engine/Scene/Graph/GeometryHelpers.h"
 #include "Engine/Utils/FloatMath.h"
 #include "Engine/Utils/RandomSource.h"
 

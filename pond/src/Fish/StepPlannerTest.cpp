@@ -4,7 +4,7 @@
 
 #include "LcgRandom.h"
 
-#include "Engine/Scene/GeometryHelpers.h"
+#include "Engine/Scene/Graph/GeometryHelpers.h"
 #include "Engine/Utils/FloatMath.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The pond scene pack that the build generates: the engine parses it whole, and it holds the
 // objects, materials, cameras and light that the renderer finds by name, with texture images
 // that Direct3D can decode.
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/Log.h"

@@ -182,7 +182,10 @@ private:
     std::vector<std::string> GetAmbientLookupNames() const;
     // The line of a lookup that found nothing: the format takes the material name and the pattern.
     void LogMissingEffect(const char* format, const std::string& pattern, const std::vector<std::string>& names) const;
-    void ExpandAmbientEffect(Effect& ambient);
+    // The ambient technique from the library's ambient effect; a meta effect is compiled for this
+    // material's channels (once per set of channels: the library keeps each compile).
+    void TakeAmbientTechnique(const Effect& ambient);
+    void TakeFirstTechnique(const Effect& effect);
     void CountAndCachePasses();
     DWORD GetTextureFactor() const;
 

@@ -1,6 +1,7 @@
-// What the material passes read of the scene graph, which this room knows only by name: the lights
-// a scene light list placed on the device this frame, and the current camera. The scene graph
-// defines these functions.
+// What the material passes read of the scene graph, which this room knows only through the
+// interface below: the lights a scene light list placed on the device this frame, and the current
+// camera. The scene graph registers its values when it applies a camera or a light list; until a
+// source is registered there are no lights and no camera.
 #pragma once
 
 #include <d3d9.h>
@@ -22,7 +23,22 @@ struct SPassLight
     float fAttenuationSmooth;
 };
 
-// The lights the list placed on the device at its last Apply, in slot order (none for null).
+class IMaterialSceneValues
+{
+public:
+    // The lights the list placed on the device at its last Apply, in slot order (none for null).
+    virtual void GetPassLights(const CSceneLights* lights, std::vector<SPassLight>& out) const = 0;
+    // The current camera's world position; false when there is no current camera.
+    virtual bool GetCurrentCameraPosition(D3DXVECTOR3& position) const = 0;
+
+protected:
+    ~IMaterialSceneValues() = default;
+};
+
+// The source lives for the process (or until the next call); null takes it away. Answers the source
+// registered before.
+const IMaterialSceneValues* SetMaterialSceneValues(const IMaterialSceneValues* values);
+
+// The registered source's answers: no lights and no camera while none is registered.
 void GetPassLights(const CSceneLights* lights, std::vector<SPassLight>& out);
-// The current camera's world position; false when there is no current camera.
 bool GetCurrentCameraPosition(D3DXVECTOR3& position);

@@ -308,8 +308,8 @@ private:
     bool m_bComplete = false;
 };
 
-// The view matrix of the camera's last view update. Defined with the scene graph's cameras, which
-// this unit knows only by name.
+// The view matrix of the camera's last view update, from the source the camera room registered
+// (CameraViewSource.h): this unit knows cameras only by name.
 const D3DXMATRIX& GetCameraViewMatrix(const Camera& camera);
 
 // The cube textures of environment maps by map name. The cache (a singleton) holds a reference to

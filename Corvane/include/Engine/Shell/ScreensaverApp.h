@@ -15,7 +15,7 @@
 #include "Engine/Graphics/TextureLoading.h"
 #include "Engine/Shell/DesktopWallpaperWatch.h"
 #include "Engine/Shell/HotKey.h"
-#include "Engine/Scene/Scene.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Shell/InstanceGuard.h"
 #include "Engine/Shell/LoadingScreen.h"
 #include "Engine/Shell/ProgramFiles.h"
@@ -25,7 +25,7 @@
 #include "Engine/Shell/TrayIcon.h"
 #include "Engine/Sound/SoundLoadingProgress.h"
 #include "Engine/Utils/LocalTimer.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 
 #include <memory>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "Engine/Overlay/BinaryFont.h"
 #include "Engine/Overlay/CachedText.h"
-#include "Engine/Utils/TuningControl.h"
+#include "Engine/Tuning/TuningControl.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "FishRegions.h"
 
-#include "Engine/Scene/Camera.h"
+#include "Engine/Scene/Camera/Camera.h"
 
 #include <nlohmann/json.hpp>
 
