@@ -4,6 +4,7 @@
 #include "Engine/Shell/MailMessage.h"
 #include "Engine/Shell/SmtpMail.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/MakerKey.h"
 #include "Engine/Utils/Registry.h"
 
 #include <windows.h>
@@ -27,7 +28,7 @@ std::string& ProductName()
 
 std::string ProductKey()
 {
-    return std::string(kMakerKey) + "\\" + ProductName();
+    return GetMakerKey() + "\\" + ProductName();
 }
 
 bool IsSafeAddressText(const std::string& text)
@@ -38,7 +39,7 @@ bool IsSafeAddressText(const std::string& text)
 std::string ReadMakerValue(const char* name)
 {
     std::string value;
-    if (FAILED(RegistryReadString(HKEY_LOCAL_MACHINE, kMakerKey, name, value, true)) || !IsSafeAddressText(value))
+    if (FAILED(RegistryReadString(HKEY_LOCAL_MACHINE, GetMakerKey(), name, value, true)) || !IsSafeAddressText(value))
         return std::string();
     return value;
 }

@@ -1,5 +1,6 @@
 #include "Engine/Statistics/StatisticsRegistry.h"
 
+#include "Engine/Utils/MakerKey.h"
 #include "Engine/Utils/Registry.h"
 
 #include <windows.h>
@@ -11,7 +12,6 @@
 
 namespace
 {
-const char kMakerKey[] = "Software\\Brightmoor";
 const char kDefaultMeasurementId[] = "HP4WNV5173";
 constexpr unsigned long kMaxPort = 65535;
 
@@ -22,12 +22,12 @@ bool IsPlainNumber(const std::string& text)
 
 bool ReadMakerString(const char* name, std::string& value)
 {
-    return SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kMakerKey, name, value, true));
+    return SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, GetMakerKey(), name, value, true));
 }
 
 bool WriteMakerString(const char* name, const std::string& value)
 {
-    return SUCCEEDED(RegistryWriteString(HKEY_LOCAL_MACHINE, kMakerKey, name, value, true));
+    return SUCCEEDED(RegistryWriteString(HKEY_LOCAL_MACHINE, GetMakerKey(), name, value, true));
 }
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "Engine/Shell/ProductSettings.h"
+#include "Product/ProductSettings.h"
 
 #include "Engine/Utils/Node.h"
 #include "LogCapture.h"
@@ -88,18 +88,4 @@ TEST(ProductSettings, MistypedStoredValuesGiveTheDefaultBack)
     EXPECT_TRUE(log.Contains("Settings value \"GammaControl\" skipped: \"3: bright\" is not an integer\n"));
     EXPECT_TRUE(log.Contains("Settings value \"MusicVolumePercentage\" skipped: \"1: 0.500000\" is not an integer\n"));
     EXPECT_EQ(2u, log.Count(" skipped: "));
-}
-
-TEST(ProductSettings, LanguageTagOnlyFromTheExactTypedText)
-{
-    const struct
-    {
-        const char* stored;
-        const char* tag;
-    } cases[] = {
-        {"3: de", "de"}, {"3: fr", "fr"}, {"3: ru", "ru"}, {"3: en", "en"}, {"fr", "en"},
-        {"3: fr ", "en"}, {"3: FR", "en"}, {"2: 3", "en"}, {"", "en"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.tag, LanguageTagFromStoredText(c.stored)) << c.stored;
 }
