@@ -2,13 +2,13 @@
 
 #include "Engine/Utils/Registry.h"
 #include "ProductInfo.h"
+#include "Product/ProductFacts.h"
 
 #include <windows.h>
 
 namespace
 {
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const char kAutorunValue[] = "BrightmoorAnimatedWallpaper";
 }  // namespace
 
 std::string MakeAutorunCommand(const std::string& installFolder)
@@ -21,13 +21,13 @@ std::string MakeAutorunCommand(const std::string& installFolder)
 std::string ReadAutorunValue()
 {
     std::string value;
-    RegistryReadString(HKEY_CURRENT_USER, kRunKey, kAutorunValue, value, true);
+    RegistryReadString(HKEY_CURRENT_USER, kRunKey, kAutorunValueName, value, true);
     return value;
 }
 
 bool WriteAutorunValue(const std::string& command)
 {
-    return SUCCEEDED(RegistryWriteString(HKEY_CURRENT_USER, kRunKey, kAutorunValue, command, true));
+    return SUCCEEDED(RegistryWriteString(HKEY_CURRENT_USER, kRunKey, kAutorunValueName, command, true));
 }
 
 bool IsAutorunOn(const std::string& value, const std::string& command)

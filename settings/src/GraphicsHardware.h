@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <d3d9.h>
 
-#include "Engine/Shell/ProductSettings.h"
+#include "Product/ProductSettings.h"
 
 #include <cstdint>
 #include <functional>

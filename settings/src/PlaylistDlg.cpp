@@ -14,7 +14,6 @@
 
 namespace
 {
-const char kMakerKey[] = "Software\\Brightmoor\\";
 const char kPlaylistValue[] = "PlayList";
 // The column is as wide as this text plus a margin; the header that would show it is hidden.
 constexpr size_t kColumnBlanks = 98;
@@ -23,7 +22,7 @@ constexpr int kColumnMargin = 15;
 constexpr size_t kFileBufferSize = 65535;
 }  // namespace
 
-CPlaylistDlg::CPlaylistDlg(const std::string& productName) : m_strKey(kMakerKey + productName) {}
+CPlaylistDlg::CPlaylistDlg(std::string productKey) : m_strKey(std::move(productKey)) {}
 
 bool CPlaylistDlg::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
                                         DWORD mapId)

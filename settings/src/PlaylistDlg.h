@@ -13,9 +13,8 @@
 class CPlaylistDlg : public CDialogImpl
 {
 public:
-    // The list belongs to the product of that name: "Software\Brightmoor\<name>" under
-    // HKEY_LOCAL_MACHINE.
-    explicit CPlaylistDlg(const std::string& productName);
+    // The list belongs to the product of that settings key (under HKEY_LOCAL_MACHINE).
+    explicit CPlaylistDlg(std::string productKey);
 
     bool ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
                               DWORD mapId) override;

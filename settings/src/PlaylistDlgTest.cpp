@@ -83,7 +83,7 @@ protected:
     CTestFolder m_Folder{"PlaylistEditor"};
     std::string m_strFolder;
     std::vector<std::string> m_Files;
-    CPlaylistDlg m_Dialog{kProductName};
+    CPlaylistDlg m_Dialog{kProductSettingsKey};
     HWND m_hDialog = nullptr;
     HWND m_hList = nullptr;
 };

@@ -1,8 +1,9 @@
-// The product's names and version as the settings program shows and uses them.
+// The product's names and version as the settings program shows and uses them: the full name and
+// the version (shown in titles and written to the log) are the product's facts.
 #pragma once
 
-constexpr char kProductName[] = "Pondwick 3D Screensaver";
-// Shown in titles and written to the log.
-constexpr char kProductVersion[] = "2.1";
+#include "Product/ProductFacts.h"
+
+constexpr const char* kProductName = kProductFullName;
 // The renderer program, installed beside this one.
 constexpr char kRendererFileName[] = "Pondwick 3D Screensaver.exe";

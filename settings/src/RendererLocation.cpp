@@ -1,6 +1,6 @@
 #include "RendererLocation.h"
 
-#include "Engine/Shell/ProductSettings.h"
+#include "Product/ProductSettings.h"
 #include "Engine/Utils/Registry.h"
 #include "Engine/Utils/SystemHelpers.h"
 #include "ProductInfo.h"

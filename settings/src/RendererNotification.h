@@ -2,6 +2,8 @@
 // registered message goes to its window when one is found, else to every top-level window.
 #pragma once
 
+#include "Product/ProductFacts.h"
+
 #include <windows.h>
 
 // The windows that the search for the renderer meets; each 0 until found.
@@ -18,8 +20,7 @@ struct DesktopWindows
     HWND renderer = nullptr;
 };
 
-// The name both programs register the message under.
-constexpr char kReloadSettingsMessageName[] = "BrightmoorReloadRegInfoMessage";
+// Both programs register the message under kReloadSettingsMessageName (Product/ProductFacts.h).
 
 // Walks the top-level windows and their descendants until the icon view, the icon list and the
 // renderer are all known; a later match replaces an earlier one until then.

@@ -132,7 +132,7 @@ LRESULT CSettingsDlg::OnPlayMyMusic(const WindowMessage& message)
 
 LRESULT CSettingsDlg::OnEditPlaylist(const WindowMessage&)
 {
-    CPlaylistDlg playlist(kProductName);
+    CPlaylistDlg playlist(kProductSettingsKey);
     if (playlist.DoModal(IDD_PLAYLIST, GetActiveWindow()) == -1)
         LogPrint(GlobalLog, "ERROR: the playlist editor could not be opened: %lu\n", GetLastError());
     return 0;

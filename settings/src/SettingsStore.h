@@ -3,7 +3,7 @@
 // Every dialog setting is an integer; whatever else the key holds is kept and written back as is.
 #pragma once
 
-#include "Engine/Shell/ProductSettings.h"
+#include "Product/ProductSettings.h"
 #include "Engine/Utils/Node.h"
 
 #include <windows.h>

@@ -1,6 +1,7 @@
 // Entry point of the settings program, the file that Windows starts with its screensaver switches.
 #include "CommandLine.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/MakerKey.h"
 #include "InterfaceLanguage.h"
 #include "PreviewWnd.h"
 #include "ProductInfo.h"
@@ -48,6 +49,7 @@ void RunPreview(HINSTANCE instance, HWND parent)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    SetMakerKey(kMakerKey);
     OpenSettingsLog();
     const ScreensaverCommand command = ParseScreensaverCommandLine(GetCommandLineA());
     LogPrint(GlobalLog, "%s %s settings program, mode %i, window %u\n", kProductName, kProductVersion,

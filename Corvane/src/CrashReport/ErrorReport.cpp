@@ -28,7 +28,7 @@ std::string& ProductName()
 
 std::string ProductKey()
 {
-    return std::string(kMakerKey) + "\\" + ProductName();
+    return GetMakerKey() + "\\" + ProductName();
 }
 
 bool IsSafeAddressText(const std::string& text)

@@ -12,7 +12,7 @@
 
 class CMailMessage;
 
-// Developer values (REG_SZ) under HKLM "Software\Brightmoor" that say where reports go. Without a
+// Developer values (REG_SZ) under the maker's key (HKLM) that say where reports go. Without a
 // relay or a recipient nothing is sent.
 constexpr char kErrorReportRelayValue[] = "ErrorReportSmtpServer";
 constexpr char kErrorReportRecipientValue[] = "ErrorReportRecipient";

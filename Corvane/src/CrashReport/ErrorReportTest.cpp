@@ -5,6 +5,7 @@
 #include "ErrorReportMail.h"
 
 #include "TestFolder.h"
+#include "TestProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,20 @@ public:
 
     void Set(const char* name, const std::string& value) const
     {
-        RegistryWriteString(HKEY_LOCAL_MACHINE, kMakerKey, name, value, true);
+        RegistryWriteString(HKEY_LOCAL_MACHINE, kTestMakerKey, name, value, true);
     }
 
 private:
     static void Clear()
     {
         for (const char* name : {kErrorReportRelayValue, kErrorReportRecipientValue, kErrorReportSenderDomainValue})
-            RegistryDeleteValue(HKEY_LOCAL_MACHINE, kMakerKey, name, true);
+            RegistryDeleteValue(HKEY_LOCAL_MACHINE, kTestMakerKey, name, true);
     }
 };
 
 std::string ProductKey()
 {
-    return std::string(kMakerKey) + "\\" + kTestProduct;
+    return std::string(kTestMakerKey) + "\\" + kTestProduct;
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 // with its fall-backs, and the hand-over of the new device to the render device manager.
 #include "Engine/D3DApplication/DeviceSetup.h"
 
+#include "Engine/D3DApplication/MessagePump.h"
 #include "Engine/D3DApplication/MonitorWindows.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Input/MouseDevice.h"
@@ -72,15 +73,6 @@ LONG Height(const RECT& rect)
     return rect.bottom - rect.top;
 }
 
-void DispatchWaitingMessages()
-{
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
 }  // namespace
 
 std::string DescribeDevice(D3DDEVTYPE type, DWORD behavior, const char* adapterDescription)

@@ -6,13 +6,7 @@
 #include "Engine/Utils/Log.h"
 #include "ErrorName.h"
 
-namespace
-{
-// Under HKEY_CURRENT_USER: the desktop is the user's own.
-constexpr char kSavedStateKey[] = "Software\\Brightmoor\\Pondwick 3D Screensaver";
-}  // namespace
-
-CWallpaperOutput::CWallpaperOutput() : m_pDesktopSystem(&GetRealDesktopSystem()), m_strSavedStateKey(kSavedStateKey) {}
+CWallpaperOutput::CWallpaperOutput() : m_pDesktopSystem(&GetRealDesktopSystem()) {}
 
 CWallpaperOutput::~CWallpaperOutput()
 {

@@ -18,6 +18,8 @@
 
 namespace
 {
+// The water effect the product looks up (the test data names it so).
+constexpr char kWaterEffectName[] = "PondwickDiffuseRefractionBumpSpecular";
 const char kPosition[] =
     "<Declaration><Stream><Register Number=\"0\" Type=\"FLOAT3\" Semantics=\"POSITION\"/></Stream></Declaration>";
 
@@ -96,7 +98,7 @@ TEST_F(EffectsOnDevice, AssembledAndHlslShadersDrawWithTheirVariables)
 
 TEST_F(EffectsOnDevice, TheWaterStandInLoadsEveryTechnique)
 {
-    const Effect* const water = EffectManager::GetInstance(Storage::GetMainStorage())->GetRefractionEffect();
+    const Effect* const water = EffectManager::GetInstance(Storage::GetMainStorage())->GetRefractionEffect(kWaterEffectName);
     ASSERT_NE(nullptr, water);
     EXPECT_EQ((std::vector<std::string>{"Bump14", "NoBump", "NoCubeTex", "Wrecking"}), TechniqueNames(*water));
 }

@@ -103,10 +103,10 @@ Effect* EffectManager::FindEffect(const std::vector<std::string>& mapNames, cons
     return nullptr;
 }
 
-Effect* EffectManager::GetRefractionEffect()
+Effect* EffectManager::GetRefractionEffect(const std::string& effectName)
 {
     ScanOnce();
-    const std::string names[] = {m_strMaterialSetName + "." + kRefractionEffectName, kRefractionEffectName};
+    const std::string names[] = {m_strMaterialSetName + "." + effectName, effectName};
     for (const std::string& name : names)
     {
         for (const std::unique_ptr<EffectFileEntry>& entry : m_Entries)

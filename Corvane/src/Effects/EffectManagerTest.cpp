@@ -24,6 +24,8 @@
 
 namespace
 {
+// The water effect the product looks up (the test data names it so).
+constexpr char kWaterEffectName[] = "PondwickDiffuseRefractionBumpSpecular";
 const char kPixelShader[] = "<PixelShader><Code><![CDATA[ps_2_0\nmov oC0, c0\n]]></Code></PixelShader>";
 
 // An effect description with one technique of one pass drawing with a pixel shader.
@@ -160,24 +162,24 @@ TEST_F(EffectLibrary, AMaterialSetNameIsTriedOnEveryEffectFirst)
 
 TEST_F(EffectLibrary, TheWaterEffectWhateverItsCondition)
 {
-    EXPECT_EQ(nullptr, Library().GetRefractionEffect()) << "callers must handle a missing water effect";
+    EXPECT_EQ(nullptr, Library().GetRefractionEffect(kWaterEffectName)) << "callers must handle a missing water effect";
     TearDown();
     SetUp();
     m_Storage.AddFile("Other.xml", EffectFile("PondwickDiffuseRefractionBumpSpecularOld", {}));
-    m_Storage.AddFile("Water.xml", EffectFile(EffectManager::kRefractionEffectName, {"Diffuse", "Bump", "Light"}, "Bump14"));
-    m_Storage.AddFile("SetWater.xml", EffectFile(std::string("Lake.") + EffectManager::kRefractionEffectName, {}, "Lake"));
-    const Effect* const water = Library().GetRefractionEffect();
+    m_Storage.AddFile("Water.xml", EffectFile(kWaterEffectName, {"Diffuse", "Bump", "Light"}, "Bump14"));
+    m_Storage.AddFile("SetWater.xml", EffectFile(std::string("Lake.") + kWaterEffectName, {}, "Lake"));
+    const Effect* const water = Library().GetRefractionEffect(kWaterEffectName);
     ASSERT_NE(nullptr, water);
     EXPECT_EQ("Bump14", water->GetTechnique(0)->GetName());
     Library().SetMaterialSetName("Lake");
-    EXPECT_EQ("Lake", Library().GetRefractionEffect()->GetTechnique(0)->GetName());
+    EXPECT_EQ("Lake", Library().GetRefractionEffect(kWaterEffectName)->GetTechnique(0)->GetName());
 }
 
 TEST_F(EffectLibrary, TheWaterStandInFromTheProgramResources)
 {
     // The library over the main storage, as the renderer makes it: the resources hold the effects.
     EffectManager* const library = EffectManager::GetInstance(Storage::GetMainStorage());
-    const Effect* water = library->GetRefractionEffect();
+    const Effect* water = library->GetRefractionEffect(kWaterEffectName);
     ASSERT_NE(nullptr, water);
     EXPECT_EQ((std::vector<std::string>{"Bump14", "NoBump", "NoCubeTex", "Wrecking"}), TechniqueNames(*water));
     EXPECT_EQ(water, library->FindEffect({"Bump", "Diffuse"}, "Pondwick.*"));
@@ -188,7 +190,7 @@ TEST_F(EffectLibrary, ATechniqueTheDeviceRefusesGivesWayToTheNext)
     // The first pixel shader of the water stand-in is refused, as a device without ps_1_4 would.
     m_Device.QueueResult("CreatePixelShader", D3DERR_INVALIDCALL);
     const CLogCapture log;
-    const Effect* const water = EffectManager::GetInstance(Storage::GetMainStorage())->GetRefractionEffect();
+    const Effect* const water = EffectManager::GetInstance(Storage::GetMainStorage())->GetRefractionEffect(kWaterEffectName);
     ASSERT_NE(nullptr, water);
     EXPECT_EQ("NoBump", water->GetTechnique(0)->GetName());
     EXPECT_EQ(3, water->GetTechniqueCount());

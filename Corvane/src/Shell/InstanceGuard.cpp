@@ -22,11 +22,11 @@ struct ModeNames
     const char* event;
 };
 
-ModeNames NamesOfMode(bool wallpaperMode)
+ModeNames NamesOfMode(const SInstanceNames& names, bool wallpaperMode)
 {
     if (wallpaperMode)
-        return {kWallpaperMutexName, kWallpaperEventName};
-    return {kScreensaverMutexName, kScreensaverEventName};
+        return {names.strWallpaperMutex.c_str(), names.strWallpaperEvent.c_str()};
+    return {names.strScreensaverMutex.c_str(), names.strScreensaverEvent.c_str()};
 }
 
 bool IsSignalled(HANDLE event)
@@ -132,8 +132,8 @@ bool IsStartedByExplorer()
     return answer;
 }
 
-CInstanceGuard::CInstanceGuard(IShellSystem& system, std::function<void(DWORD)> sleep)
-    : m_System(system), m_Sleep(std::move(sleep))
+CInstanceGuard::CInstanceGuard(IShellSystem& system, SInstanceNames names, std::function<void(DWORD)> sleep)
+    : m_System(system), m_Names(std::move(names)), m_Sleep(std::move(sleep))
 {
 }
 
@@ -179,16 +179,16 @@ bool CInstanceGuard::ForceRunningInstanceOut(const char* mutexName)
 
 bool CInstanceGuard::Acquire(bool wallpaperMode)
 {
-    const ModeNames names = NamesOfMode(wallpaperMode);
+    const ModeNames names = NamesOfMode(m_Names, wallpaperMode);
     if (!CreateMutexOnce(names.mutex) && !WaitForRunningInstance(names.mutex, names.event) &&
         !ForceRunningInstanceOut(names.mutex))
         return false;
 
     m_hCloseEvent = CreateEventA(nullptr, FALSE, FALSE, names.event);
     if (wallpaperMode)
-        m_hPauseEvent = CreateEventA(nullptr, FALSE, FALSE, kWallpaperPauseEventName);
+        m_hPauseEvent = CreateEventA(nullptr, FALSE, FALSE, m_Names.strWallpaperPauseEvent.c_str());
     else
-        SetNamedEvent(kWallpaperPauseEventName);
+        SetNamedEvent(m_Names.strWallpaperPauseEvent.c_str());
     return true;
 }
 
@@ -202,9 +202,9 @@ bool CInstanceGuard::IsPauseRequested() const
     return IsSignalled(m_hPauseEvent);
 }
 
-bool CInstanceGuard::IsScreensaverRunning()
+bool CInstanceGuard::IsScreensaverRunning() const
 {
-    const HANDLE mutex = OpenMutexA(SYNCHRONIZE, TRUE, kScreensaverMutexName);
+    const HANDLE mutex = OpenMutexA(SYNCHRONIZE, TRUE, m_Names.strScreensaverMutex.c_str());
     if (!mutex)
         return false;
     CloseHandle(mutex);

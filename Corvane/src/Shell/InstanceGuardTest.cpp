@@ -5,6 +5,7 @@
 
 #include "FakeShellSystem.h"
 #include "TestFolder.h"
+#include "TestProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,10 @@ std::string FullPath(const std::string& path)
 class InstanceGuard : public ::testing::Test
 {
 protected:
-    CInstanceGuard MakeGuard() { return CInstanceGuard(m_System, m_Sleep); }
+    CInstanceGuard MakeGuard() { return CInstanceGuard(m_System, m_Names, m_Sleep); }
 
     CFakeShellSystem m_System;
+    const SInstanceNames m_Names = MakeTestIdentity("InstanceTest", "instancetest").instanceNames;
     std::vector<DWORD> m_Sleeps;
     std::function<void(DWORD)> m_Sleep = [this](DWORD milliseconds) { m_Sleeps.push_back(milliseconds); };
 };
@@ -77,12 +79,12 @@ TEST_F(InstanceGuard, ScreensaverAndWallpaperRunSideBySideAndTheScreensaverPause
 {
     CInstanceGuard wallpaper = MakeGuard();
     ASSERT_TRUE(wallpaper.Acquire(true));
-    EXPECT_FALSE(CInstanceGuard::IsScreensaverRunning());
+    EXPECT_FALSE(wallpaper.IsScreensaverRunning());
     EXPECT_FALSE(wallpaper.IsPauseRequested());
 
     CInstanceGuard screensaver = MakeGuard();
     ASSERT_TRUE(screensaver.Acquire(false));
-    EXPECT_TRUE(CInstanceGuard::IsScreensaverRunning());
+    EXPECT_TRUE(wallpaper.IsScreensaverRunning());
     EXPECT_TRUE(wallpaper.IsPauseRequested());
     EXPECT_FALSE(wallpaper.IsPauseRequested()) << "the event resets itself";
     EXPECT_FALSE(wallpaper.IsCloseRequested());
@@ -97,7 +99,7 @@ TEST_F(InstanceGuard, RunningInstanceThatClosesOnItsEventMakesWay)
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     bool closeSeen = false;
     std::thread first([&] {
-        CInstanceGuard guard(m_System, m_Sleep);
+        CInstanceGuard guard(m_System, m_Names, m_Sleep);
         guard.Acquire(false);
         SetEvent(ready);
         closeSeen = WaitForSingleObject(guard.GetCloseEvent(), 10000) == WAIT_OBJECT_0;
@@ -115,7 +117,7 @@ TEST_F(InstanceGuard, RunningInstanceThatClosesOnItsEventMakesWay)
 
 TEST_F(InstanceGuard, RunningInstanceThatHangsIsForcedAndThenTriedTenTimes)
 {
-    auto first = std::make_unique<CInstanceGuard>(m_System, m_Sleep);
+    auto first = std::make_unique<CInstanceGuard>(m_System, m_Names, m_Sleep);
     ASSERT_TRUE(first->Acquire(false));
     CInstanceGuard second = MakeGuard();
     EXPECT_FALSE(second.Acquire(false));

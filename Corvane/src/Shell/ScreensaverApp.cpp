@@ -1,13 +1,15 @@
 // Construction, the product getters, settings and translation of the screensaver application.
 #include "Engine/Shell/ScreensaverApp.h"
 
+#include "Engine/D3DApplication/MessagePump.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Shell/CaptionList.h"
 #include "Engine/Shell/ProductTexts.h"
-#include "Engine/Sound/MusicPlayer.h"
-#include "Engine/Sound/SoundObject.h"
+#include "Engine/Shell/ProgramFiles.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/MakerKey.h"
 #include "Engine/Utils/Registry.h"
+
 
 namespace
 {
@@ -17,36 +19,64 @@ bool Contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
 }
+
+// The loader is suspended in the middle of its work: a close cannot run the normal teardown now.
+// Nothing is saved: the process ends at once, without the runtime's abort and its error box. A
+// desktop the wallpaper output has replaced is the user's again first.
+void TakeLoadingMessages(CScreensaverApp& app)
+{
+    if (!DispatchWaitingMessages([](const MSG& message) { return message.message == WM_CLOSE; }))
+        return;
+    LogPrint(GlobalLog, "Window closed while loading: the program ends\n");
+    app.Wallpaper().RestoreDesktop();
+    if (!app.System().TerminateProcess(GetCurrentProcessId(), 0))
+        app.System().ExitProcess(0);
+}
 }  // namespace
 
-CScreensaverApp::CScreensaverApp(std::string commandLine, IShellSystem& system)
+CScreensaverApp::CScreensaverApp(std::string commandLine, SProductIdentity identity, IShellSystem& system)
     : CD3DApplication(commandLine),
+      m_Identity(std::move(identity)),
       m_System(system),
-      m_Instance(system, [this](DWORD milliseconds) { m_System.Sleep(milliseconds, Pacing().GetTimerPeriod()); })
+      m_Settings(m_Identity.strProductKey),
+      m_Instance(system, m_Identity.instanceNames,
+                 [this](DWORD milliseconds) { m_System.Sleep(milliseconds, Pacing().GetTimerPeriod()); }),
+      m_Sounds(m_Settings),
+      m_WallpaperControl(m_Identity.strAutorunValue),
+      m_FrameOverlays(m_Overlay, Pacing(), Devices()),
+      m_Display(m_Settings, Windows(), Devices()),
+      m_Loading([this] {
+          DrawLoadingScreen(1);
+          TakeLoadingMessages(*this);
+      })
 {
+    SetMakerKey(m_Identity.strMakerKey);
     SetWallpaperMode(Contains(commandLine, "/w"));
     m_bAutorunSwitch = Contains(commandLine, "/a");
     Windows().SetWindowSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     if (IsWallpaperMode())
         Pacing().SetMaxFrameRate(kWallpaperFrameRateCap);
+    m_uReloadSettingsMessage = RegisterWindowMessageA(m_Identity.strReloadMessage.c_str());
+    // The desktop the wallpaper replaces is remembered under the product's key.
+    Wallpaper().SetSavedStateKey(m_Identity.strProductKey);
 
-    m_bFpsDisplayDisabled = IsWallpaperMode() || !IsMakerSwitchOn("EnableShowFPS");
+    m_FrameOverlays.SetFrameRateOffered(!IsWallpaperMode() && IsMakerSwitchOn("EnableShowFPS"));
     std::string vsync;
-    if (SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kMakerKey, "EnableVSync", vsync, RegistryView::Force64)))
+    if (SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, m_Identity.strMakerKey, "EnableVSync", vsync,
+                                     RegistryView::Force64)))
         Devices().Wishes().bVSync = vsync == "1";
-    m_strVersion = ReadProgramFileVersion();
-    WriteAutorunOfSwitch();
+    if (m_Identity.strVersion.empty())
+        m_Identity.strVersion = ReadProgramFileVersion();
+    if (IsWallpaperMode() && m_bAutorunSwitch)
+        m_WallpaperControl.WriteAutorunOfSwitch();
 }
 
 // The scene, the sounds and the player are gone with the teardown; whatever a failed start left
-// goes here, before the framework's parts.
+// goes here (the sounds with their component), before the framework's parts.
 CScreensaverApp::~CScreensaverApp()
 {
-    m_pMusicPlayer.reset();
-    m_Sounds.clear();
     m_pMainScene.reset();
-    if (GetTextureSizeModifier() == this)
-        SetTextureSizeModifier(nullptr);
+    m_Loading.UnregisterFromSoundLoaders();
     // The captions' clock follows the game clock, which goes with the framework.
     CaptionList::DestroyInstance();
 }
@@ -63,9 +93,8 @@ std::string CScreensaverApp::TranslateText(std::string text)
 
 std::string CScreensaverApp::GetBuildHash()
 {
-    if (m_strBuildHash.empty())
-        m_strBuildHash = LoadBuildHash();
-    return m_strBuildHash;
+    static const std::string buildHash = LoadBuildHash();
+    return buildHash;
 }
 
 HRESULT CScreensaverApp::ReadSettings()
@@ -89,12 +118,27 @@ void CScreensaverApp::OnParameterChanged(const std::string&, const float&)
 
 std::string CScreensaverApp::FindProgramFile(const std::string& name)
 {
-    return CProgramFiles(m_System, m_strFullProductName, m_strProductId).FindProgramFile(name);
+    return CProgramFiles(m_System, m_Identity.strFullName, m_Identity.strId).FindProgramFile(name);
 }
 
 std::string CScreensaverApp::GetScenePackDirectory()
 {
-    return CProgramFiles(m_System, m_strFullProductName, m_strProductId).GetScenePackDirectory();
+    return CProgramFiles(m_System, m_Identity.strFullName, m_Identity.strId).GetScenePackDirectory();
+}
+
+void CScreensaverApp::InitSounds()
+{
+    m_Sounds.SetUp(Windows().GetMainWindow(), GetMainScene());
+}
+
+void CScreensaverApp::SetMainScene(std::unique_ptr<Scene> scene)
+{
+    m_pMainScene = std::move(scene);
+}
+
+Scene* CScreensaverApp::GetMainScene() const
+{
+    return m_pMainScene.get();
 }
 
 void CScreensaverApp::CloseRenderer()
@@ -108,8 +152,11 @@ void CScreensaverApp::ShowErrorBox(const char* text, const char* caption)
     m_System.ShowMessage(text, caption ? caption : "", MB_ICONERROR);
 }
 
+// The process ends without the rest of the teardown (a failed device set-up, for one): a desktop
+// the wallpaper replaced is the user's again first.
 void CScreensaverApp::ExitProcessNow(int exitCode)
 {
-    RestoreWallpaperBeforeExit();
+    if (IsWallpaperMode())
+        Wallpaper().RestoreDesktop();
     m_System.ExitProcess(exitCode);
 }

@@ -11,6 +11,7 @@
 #include "FakePowerSystem.h"
 #include "FakeShellSystem.h"
 #include "LogCapture.h"
+#include "TestProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,15 @@ class CTestScreensaverApp : public CFakeSystemsOwner, public CScreensaverApp
 {
 public:
     explicit CTestScreensaverApp(std::string commandLine = "")
-        : CScreensaverApp(std::move(commandLine), ShellSystem)
+        : CScreensaverApp(std::move(commandLine), Identity(), ShellSystem)
     {
         Power().SetPowerSystem(PowerSystem);
-        m_strProductName = "ShellAppTest";
-        m_strFullProductName = kFullProductName;
-        m_strWallpaperTitle = "ShellAppTest 3D Animated Wallpaper";
-        m_strProductId = "shellapptest";
-        m_strVersion = "2.1";
+    }
+    static SProductIdentity Identity()
+    {
+        SProductIdentity identity = MakeTestIdentity("ShellAppTest", "shellapptest");
+        identity.strVersion = "2.1";
+        return identity;
     }
 
     HRESULT UpdateFrame() override { return S_OK; }
@@ -53,15 +55,16 @@ public:
     // The user's toggles as the hot keys leave them.
     void ToggleShowFps(bool shown)
     {
-        m_nShowFps = shown ? 1 : 0;
-        m_bShowFpsChanged = true;
+        FrameOverlays().SetFrameRateOffered(true);
+        FrameOverlays().ShowFrameRate(!shown);
+        FrameOverlays().ToggleShowFps();
     }
     void ToggleWidescreen(bool on)
     {
-        m_bWidescreenMode = on;
-        m_bWidescreenChanged = true;
+        Display().SetWidescreenMode(!on);
+        Display().ToggleWidescreen(nullptr, false);
     }
-    bool IsFpsDisplayDisabled() const { return m_bFpsDisplayDisabled; }
+    bool IsFpsDisplayDisabled() { return !FrameOverlays().IsFrameRateOffered(); }
     using CScreensaverApp::ExitProcessNow;
 
     int nReleaseSceneCalls = 0;
@@ -184,7 +187,7 @@ TEST_F(ScreensaverApp, SwitchesCountOnTheWholeProcessLineCaseSensitive)
     app.ShellSystem.strProcessCommandLine = "\"renderer.exe\" /shownores /showexception";
     // Neither switch: the start-up goes on to the instance question, which the test does not let
     // it pass (the framework's start would need a window).
-    CInstanceGuard holder(app.ShellSystem, [](DWORD) {});
+    CInstanceGuard holder(app.ShellSystem, app.Identity().instanceNames, [](DWORD) {});
     ASSERT_TRUE(holder.Acquire(false));
     EXPECT_EQ(E_FAIL, app.Create(GetModuleHandleA(nullptr)));
     EXPECT_TRUE(app.ShellSystem.Messages.empty());
@@ -291,7 +294,7 @@ TEST_F(ScreensaverApp, CloseRequestOfANewcomerEndsTheRun)
     EXPECT_TRUE(app.IsRenderingActive());
     EXPECT_FALSE(TakeThreadMessage(WM_CLOSE));
 
-    const HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, kScreensaverEventName);
+    const HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, app.Identity().instanceNames.strScreensaverEvent.c_str());
     ASSERT_NE(nullptr, event);
     SetEvent(event);
     CloseHandle(event);

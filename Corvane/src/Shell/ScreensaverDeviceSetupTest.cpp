@@ -10,6 +10,7 @@
 #include "ScopedManagerDevice.h"
 #include "ScopedRegistryText.h"
 #include "ShellDeviceTestApp.h"
+#include "TestProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST(ScreensaverDeviceSetup, GammaSettingShapesTheRampAndItsMiddleLeavesItAlone)
 
         EXPECT_EQ(S_OK, run.App.InitDeviceObjects());
 
-        EXPECT_NEAR(c.gamma, run.App.m_fGamma, 1e-6f);
+        EXPECT_NEAR(c.gamma, run.App.Display().GetGamma(), 1e-6f);
         EXPECT_EQ(c.rampSet ? 1u : 0u, run.Device.CountCalls("SetGammaRamp"));
         EXPECT_EQ(c.rampSet ? 1u : 0u, run.Device.CountCalls("GetGammaRamp"));
         if (!c.rampSet)
@@ -131,7 +132,7 @@ TEST(ScreensaverDeviceSetup, LowGraphicsQualityHalvesEveryTexture)
         run.App.InitDeviceObjects();
 
         ITextureSizeModifier* modifier = GetTextureSizeModifier();
-        ASSERT_EQ(static_cast<ITextureSizeModifier*>(&run.App), modifier) << "every texture load asks the shell";
+        ASSERT_EQ(static_cast<ITextureSizeModifier*>(&run.App.Display()), modifier) << "every texture load asks the shell";
         uint32_t width = 512, height = 256;
         modifier->ModifyTextureSize("Water.dds", width, height);
         EXPECT_EQ(c.width, width);
@@ -158,7 +159,7 @@ TEST(ScreensaverDeviceSetup, DevelopersFrameCapIsTakenOnlyAsAWholeNumber)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text ? c.text : "(none)");
-        const CScopedRegistryText value(kMakerKey, "CustomFPSLimit", c.text);
+        const CScopedRegistryText value(kTestMakerKey, "CustomFPSLimit", c.text);
         CSetupRun run(c.commandLine);
         run.App.Pacing().SetMaxFrameRate(kProductCap);
         const CLogCapture log;
@@ -200,9 +201,9 @@ TEST(ScreensaverDeviceSetup, WidescreenEmulationFollowsTheMonitorShape)
 
         run.App.InitDeviceObjects();
 
-        EXPECT_EQ(c.on, run.App.m_bWidescreenMode);
-        EXPECT_FLOAT_EQ(c.aspect, run.App.m_fAspectRatio);
-        EXPECT_EQ(c.noHotKey, run.App.m_bNoWidescreenHotKey);
+        EXPECT_EQ(c.on, run.App.Display().IsWidescreenMode());
+        EXPECT_FLOAT_EQ(c.aspect, run.App.Display().GetAspectRatio());
+        EXPECT_EQ(c.noHotKey, !run.App.Display().IsWidescreenHotKeyOffered());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Timer.h"
+#include "WallpaperSteps.h"
 
 namespace
 {
@@ -53,55 +54,31 @@ HRESULT CScreensaverApp::RenderFrame()
     IDirect3DDevice9* device = Devices().GetDevice();
     if (SUCCEEDED(device->BeginScene()))
     {
-        ClearTarget(device);
-        CDeviceManager::GetInstance()->SetRenderState(
-            D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
-        m_bInputArmed = true;
+        CDeviceManager* const manager = CDeviceManager::GetInstance();
+        manager->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
+                                                            D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
+        DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
+        if (Devices().Wishes().nMinStencilBits != 0)
+            flags |= D3DCLEAR_STENCIL;
+        m_Display.ClearTarget(device, flags, m_ClearColor);
+        manager->SetRenderState(D3DRS_COLORWRITEENABLE,
+                                D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
+        m_Input.Arm();
 
         // A screen wider than 16:9 keeps the emulated frame for the overlays as well.
-        if (m_bWidescreenMode || m_bUltraWideScreen)
-            device->SetViewport(&m_EmulatedViewport);
+        m_Display.BeginSceneViewport(device);
         RenderScene();
-        if (m_bWidescreenMode)
-            device->SetViewport(&m_FullViewport);
-        if (m_bSoundReady)
-            UpdateSound();
+        m_Display.EndSceneViewport(device);
+        if (m_Sounds.IsSoundReady())
+            m_Sounds.Update(GetMainScene());
 
-        QueueOverlays();
+        m_FrameOverlays.Queue();
         m_Overlay.DrawBatch();
         device->EndScene();
     }
-    if (m_bFirstFrame)
-    {
-        m_bFirstFrame = false;
+    if (m_FrameOverlays.FinishFirstFrame())
         LogVideoMemoryInUse();
-    }
     return S_OK;
-}
-
-// The whole target to the clear colour; with the widescreen frame, the bars to transparent black
-// and the frame to the clear colour.
-void CScreensaverApp::ClearTarget(IDirect3DDevice9* device)
-{
-    CDeviceManager::GetInstance()->SetRenderState(D3DRS_COLORWRITEENABLE,
-                                                  D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
-                                                      D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
-    DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
-    if (Devices().Wishes().nMinStencilBits != 0)
-        flags |= D3DCLEAR_STENCIL;
-    // The overlays of the last frame may have left the emulated frame set.
-    const bool framed = m_bWidescreenMode || m_bUltraWideScreen;
-    if (framed)
-        device->SetViewport(&m_FullViewport);
-    if (framed && m_ClearColor != 0)
-    {
-        device->Clear(0, nullptr, flags, 0, 1.0f, 0);
-        device->SetViewport(&m_EmulatedViewport);
-        device->Clear(0, nullptr, flags, m_ClearColor, 1.0f, 0);
-        device->SetViewport(&m_FullViewport);
-        return;
-    }
-    device->Clear(0, nullptr, flags, m_ClearColor, 1.0f, 0);
 }
 
 void CScreensaverApp::OnIdle()
@@ -110,5 +87,5 @@ void CScreensaverApp::OnIdle()
     if (m_Instance.IsCloseRequested())
         CloseRenderer();
     if (IsWallpaperMode())
-        CheckWallpaperPause();
+        CheckWallpaperPause(*this);
 }

@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "ScopedRegistryText.h"
 #include "TestingClock.h"
+#include "TestProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,10 @@ using namespace InputTest;
 
 namespace
 {
-std::string Labels(const CScreensaverApp& app)
+std::string Labels(CScreensaverApp& app)
 {
     std::string labels;
-    for (const CHotKey& key : app.GetHotKeys())
+    for (const CHotKey& key : app.Input().GetHotKeys())
         labels += (labels.empty() ? "" : " ") + key.strLabel;
     return labels;
 }
@@ -66,13 +67,13 @@ TEST_F(ScreensaverHotKeys, RegisteredKeysFollowTheModeAndTheMakersSwitches)
     };
     for (const auto& c : cases)
     {
-        const CScopedRegistryText recording(kMakerKey, "EnableVideoRecording", c.videoRecording);
+        const CScopedRegistryText recording(kTestMakerKey, "EnableVideoRecording", c.videoRecording);
         CInputTestApp app(c.commandLine);
-        app.m_bNoWidescreenHotKey = c.noWidescreenKey;
-        app.m_bFpsDisplayDisabled = c.fpsDisabled;
+        app.Display().SetWidescreenHotKeyOffered(!c.noWidescreenKey);
+        app.FrameOverlays().SetFrameRateOffered(!c.fpsDisabled);
         app.RegisterHotKeys();
         EXPECT_EQ(c.labels, Labels(app)) << c.commandLine << c.noWidescreenKey << c.fpsDisabled;
-        for (const CHotKey& key : app.GetHotKeys())
+        for (const CHotKey& key : app.Input().GetHotKeys())
         {
             EXPECT_EQ(UINT(WM_KEYDOWN), key.uMessage);
             EXPECT_EQ(key.uVirtualKey, key.Argument);
@@ -87,11 +88,11 @@ TEST_F(ScreensaverHotKeys, HelpTextsAreTranslated)
     ForgetShellTranslationChoice();
     {
         CInputTestApp app;
-        app.m_bNoWidescreenHotKey = true;
+        app.Display().SetWidescreenHotKeyOffered(false);
         app.RegisterHotKeys();
-        ASSERT_FALSE(app.GetHotKeys().empty());
-        EXPECT_EQ("F1", app.GetHotKeys()[0].strLabel);
-        EXPECT_EQ("- Hilfe", app.GetHotKeys()[0].strHelp);
+        ASSERT_FALSE(app.Input().GetHotKeys().empty());
+        EXPECT_EQ("F1", app.Input().GetHotKeys()[0].strLabel);
+        EXPECT_EQ("- Hilfe", app.Input().GetHotKeys()[0].strHelp);
     }
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey);
     ForgetShellTranslationChoice();
@@ -100,18 +101,20 @@ TEST_F(ScreensaverHotKeys, HelpTextsAreTranslated)
 TEST_F(ScreensaverHotKeys, KeysAct)
 {
     CInputTestApp app;
-    app.m_bFpsDisplayDisabled = false;
+    app.FrameOverlays().SetFrameRateOffered(true);
 
     EXPECT_TRUE(app.OnHotKey('F'));
-    EXPECT_EQ(1u, app.m_nShowFps);
-    EXPECT_TRUE(app.m_bShowFpsChanged);
+    EXPECT_TRUE(app.FrameOverlays().IsShowingFps());
+    EXPECT_TRUE(app.FrameOverlays().IsShowFpsChanged());
     EXPECT_TRUE(app.OnHotKey('F'));
-    EXPECT_EQ(0u, app.m_nShowFps);
-    app.m_bFpsDisplayDisabled = true;
-    app.m_bShowFpsChanged = false;
-    EXPECT_FALSE(app.OnHotKey('F'));
-    EXPECT_EQ(0u, app.m_nShowFps);
-    EXPECT_FALSE(app.m_bShowFpsChanged);
+    EXPECT_FALSE(app.FrameOverlays().IsShowingFps());
+    {
+        CInputTestApp withoutRate;
+        withoutRate.FrameOverlays().SetFrameRateOffered(false);
+        EXPECT_FALSE(withoutRate.OnHotKey('F'));
+        EXPECT_FALSE(withoutRate.FrameOverlays().IsShowingFps());
+        EXPECT_FALSE(withoutRate.FrameOverlays().IsShowFpsChanged());
+    }
 
     EXPECT_TRUE(app.OnHotKey('M'));
     EXPECT_TRUE(app.OnHotKey('M'));
@@ -120,7 +123,7 @@ TEST_F(ScreensaverHotKeys, KeysAct)
     EXPECT_FALSE(app.OnHotKey('S')) << "S goes on to close the screensaver";
     EXPECT_TRUE(app.IsOpenSettingsAfterRun());
     EXPECT_TRUE(app.OnHotKey(VK_F1));
-    EXPECT_EQ(2 * app.GetHotKeys().size(), CaptionList::GetInstance()->GetCount());
+    EXPECT_EQ(2 * app.Input().GetHotKeys().size(), CaptionList::GetInstance()->GetCount());
 }
 
 TEST_F(ScreensaverHotKeys, WidescreenKeyTurnsTheEmulationAndTheCamerasShape)
@@ -141,23 +144,22 @@ TEST_F(ScreensaverHotKeys, WidescreenKeyTurnsTheEmulationAndTheCamerasShape)
     {
         CInputTestApp app;
         app.SetSetting("MonitorAspectRatio", 1);
-        app.m_bNoWidescreenHotKey = c.noWidescreenKey;
-        app.m_bUltraWideScreen = c.ultraWide;
+        app.Display().SetWidescreenHotKeyOffered(!c.noWidescreenKey);
+        app.Display().SetUltraWideScreen(c.ultraWide);
         *app.Tuning().GetValuePointer("Tuning.EnableDraw") = c.panelDraw;
-        app.m_pMainScene = std::make_unique<Scene>();
-        Camera* const camera = static_cast<Camera*>(app.m_pMainScene->AddObject(std::make_unique<Camera>("Camera01")));
+        Camera* const camera = static_cast<Camera*>(app.MakeMainScene().AddObject(std::make_unique<Camera>("Camera01")));
         ASSERT_NE(nullptr, camera);
 
         EXPECT_EQ(c.acts, app.OnHotKey('W')) << c.noWidescreenKey << c.panelDraw << c.ultraWide;
-        EXPECT_EQ(c.acts, app.m_bWidescreenMode);
-        EXPECT_EQ(c.acts, app.m_bWidescreenChanged);
+        EXPECT_EQ(c.acts, app.Display().IsWidescreenMode());
+        EXPECT_EQ(c.acts, app.Display().IsWidescreenChanged());
         if (!c.acts)
             continue;
-        EXPECT_FLOAT_EQ(1.6f, app.m_fAspectRatio);
+        EXPECT_FLOAT_EQ(1.6f, app.Display().GetAspectRatio());
         EXPECT_FLOAT_EQ(1.6f, camera->GetAspectRatio());
         EXPECT_TRUE(app.OnHotKey('W'));
-        EXPECT_FALSE(app.m_bWidescreenMode);
-        EXPECT_FLOAT_EQ(4.0f / 3.0f, app.m_fAspectRatio);
+        EXPECT_FALSE(app.Display().IsWidescreenMode());
+        EXPECT_FLOAT_EQ(4.0f / 3.0f, app.Display().GetAspectRatio());
         EXPECT_FLOAT_EQ(4.0f / 3.0f, camera->GetAspectRatio());
     }
 }
@@ -197,11 +199,11 @@ TEST_F(ScreensaverHotKeys, KeyHelpIsLaidOutInColumnsScaledToTheScreen)
         params.BackBufferWidth = c.width;
         params.BackBufferHeight = c.height;
         app.Devices().UseDevice(&app.Device, params);
-        app.m_bNoWidescreenHotKey = true;
+        app.Display().SetWidescreenHotKeyOffered(false);
         app.RegisterHotKeys();
-        app.AddHotKey('X', 0, WM_KEYDOWN, "X", "", [](uintptr_t) { return true; }, 'X');
+        app.Input().AddHotKey('X', WM_KEYDOWN, "X", "", [](uintptr_t) { return true; }, 'X');
         app.Overlay().m_OverlayText.Clear();
-        app.DrawHotKeyHelp(D3DCOLOR_ARGB(255, 255, 0, 0), 37.0f, 100.0f, 15.0f);
+        app.FrameOverlays().DrawHotKeyHelp(app.Input().GetHotKeys(), D3DCOLOR_ARGB(255, 255, 0, 0), 37.0f, 100.0f, 15.0f);
 
         const std::vector<CachedText::Entry>& entries = app.Overlay().m_OverlayText.GetEntries();
         ASSERT_EQ(8u, entries.size()) << "F1 M P S, without the key that has no help";
@@ -222,14 +224,14 @@ TEST_F(ScreensaverHotKeys, HelpTimingOnAFixedClock)
 {
     CTestingClock clock(10.0);
     CInputTestApp app;
-    app.m_bNoWidescreenHotKey = true;
+    app.Display().SetWidescreenHotKeyOffered(false);
     app.RegisterHotKeys();
     *app.Tuning().GetValuePointer("LogoColorR") = 228.0f;
     *app.Tuning().GetValuePointer("LogoColorG") = 170.0f;
     *app.Tuning().GetValuePointer("LogoColorB") = 5.0f;
 
     // F1 M P S: line i shows 0.1 i s after the press and ends 7 - 0.15 i s after it.
-    app.ShowHelp();
+    app.FrameOverlays().ShowHelp(app.Input().GetHotKeys());
     const float pressed = CaptionList::GetInstance()->GetTime();
     ASSERT_EQ(8u, CaptionList::GetInstance()->GetCount());
     const CaptionList::Caption& first = CaptionList::GetInstance()->GetCaptions()[0];
@@ -261,7 +263,7 @@ TEST_F(ScreensaverHotKeys, HelpTimingOnAFixedClock)
     for (const auto& press : presses)
     {
         clock.SetTime(10.0 + press.secondsAfterPress);
-        app.ShowHelp();
+        app.FrameOverlays().ShowHelp(app.Input().GetHotKeys());
         const float now = CaptionList::GetInstance()->GetTime();
         EXPECT_EQ(press.captions, CaptionList::GetInstance()->GetCount()) << press.what;
         std::vector<float> ends = LineEnds(now);

@@ -26,8 +26,8 @@ class CLoadingApp : public CShellDeviceTestApp
 public:
     void SetSteps(uint32_t step, uint32_t count)
     {
-        m_nLoadingStep = step;
-        m_nLoadingStepCount = count;
+        Loading().SetStep(step);
+        Loading().SetStepCount(count);
     }
 };
 
@@ -98,7 +98,7 @@ TEST_F(ScreensaverLoading, LastFrameGoesToTheSplashWithLogoLineAndPercentage)
     WriteLogo();
     CRenderToTexture* splash = MakeSplash();
     m_App.SetSteps(0, 1);
-    m_App.OnSceneLoadingProgress(0, 1);
+    m_App.Loading().OnSceneLoadingProgress(0, 1);
 
     const CTestImage frame = CTestDevice::ReadTexture(Device(), splash->GetTexture());
     ASSERT_FALSE(frame.IsEmpty());
@@ -132,7 +132,7 @@ TEST_F(ScreensaverLoading, CloseDuringLoadingEndsTheProcessBeforeDispatchingIt)
     ASSERT_TRUE(PostMessageA(window, kLater, 0, 0));
     m_App.SetSteps(0, 100);
     const CLogCapture log;
-    m_App.OnLoadingProgress(0, 0);
+    m_App.Loading().OnLoadingProgress(0, 0);
 
     ASSERT_EQ(1u, m_App.ShellSystem.Terminated.size());
     EXPECT_EQ(GetCurrentProcessId(), m_App.ShellSystem.Terminated[0]);
@@ -159,7 +159,7 @@ TEST_F(ScreensaverLoading, CloseDuringLoadingGivesTheUserTheirDesktopBackFirst)
 
     ASSERT_TRUE(PostMessageA(TestDevice().GetWindow(), WM_CLOSE, 0, 0));
     m_App.SetSteps(0, 100);
-    m_App.OnSceneLoadingProgress(0, 0);
+    m_App.Loading().OnSceneLoadingProgress(0, 0);
 
     EXPECT_EQ(1u, m_App.ShellSystem.Terminated.size());
     EXPECT_EQ(user.strWallpaper, desktop.strWallpaper);
@@ -167,4 +167,24 @@ TEST_F(ScreensaverLoading, CloseDuringLoadingGivesTheUserTheirDesktopBackFirst)
     EXPECT_EQ(user.BackgroundColor, desktop.BackgroundColor);
     m_App.Wallpaper().SetOutput(nullptr);
     RegDeleteKeyA(HKEY_CURRENT_USER, kSavedDesktopKey);
+}
+
+// The loading pump takes every waiting message; a quit among them belongs to the main loop, which
+// must still see it.
+TEST_F(ScreensaverLoading, QuitDuringLoadingIsKeptForTheMainLoop)
+{
+    const HWND window = TestDevice().GetWindow();
+    constexpr UINT kEarlier = WM_USER + 13;
+    ASSERT_TRUE(PostMessageA(window, kEarlier, 0, 0));
+    PostQuitMessage(7);
+    m_App.SetSteps(0, 100);
+    m_App.Loading().OnLoadingProgress(0, 0);
+
+    EXPECT_TRUE(m_App.ShellSystem.Terminated.empty());
+    // What is left: the quit alone (a quit comes out whatever the filter, so the queue is read whole).
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "the quit is posted again";
+    EXPECT_EQ(static_cast<UINT>(WM_QUIT), message.message) << "the earlier message was taken by the pump";
+    EXPECT_EQ(7u, message.wParam);
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
 }

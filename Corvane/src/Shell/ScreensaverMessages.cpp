@@ -8,10 +8,9 @@
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Utils/Log.h"
+#include "WallpaperSteps.h"
 
 #include <windowsx.h>
-
-#include <algorithm>
 
 namespace
 {
@@ -21,12 +20,7 @@ constexpr UINT WM_DWMCOMPOSITIONCHANGED = 0x031E;
 
 const char kFreeFlyCameraName[] = "ControlledCamera";
 const char kFirstSceneCameraName[] = "Camera01";
-
-bool IsControlHeld()
-{
-    constexpr SHORT kDownBits = static_cast<SHORT>(0xF000);
-    return (GetKeyState(VK_LCONTROL) & kDownBits) != 0 || (GetKeyState(VK_RCONTROL) & kDownBits) != 0;
-}
+const char kSavedValuesFile[] = "values.txt";
 
 // The log names the program that took the foreground by its window class: its title may be a
 // document name or a mail subject, and the log travels with the error report.
@@ -36,6 +30,86 @@ void LogNewForegroundWindow()
     char className[256] = {};
     if (foreground && GetClassNameA(foreground, className, sizeof(className)) > 0)
         LogPrint(GlobalLog, "WM_ACTIVATE received. New foreground window: %s\n", className);
+}
+
+// Clears the active flag and asks the window to close.
+void RequestClose(CScreensaverApp& app, HWND window)
+{
+    app.SetRenderingActive(false);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+// Keys and buttons try the hot keys first; once the first frame is drawn any other key or button
+// closes the screensaver.
+void OnKeyOrButton(CScreensaverApp& app, Scene* ownScene, HWND window, UINT message, WPARAM wParam)
+{
+    if (app.Input().PressHotKey(wParam, message))
+        return;
+
+    Camera* const camera = ownScene ? ownScene->GetCurrentCamera() : nullptr;
+    if (camera && camera->GetName() == kFreeFlyCameraName &&
+        static_cast<CControlledCamera*>(camera)->IsControlKey(static_cast<int>(wParam)))
+        return;
+    if (!app.Input().IsArmed() || wParam == VK_SNAPSHOT)
+        return;
+    if (!(app.IsWallpaperMode() && app.Wallpaper().IsLive()))
+        RequestClose(app, window);
+}
+
+// The first position the mouse reports is kept; any other closes, unless mouse closing is off.
+void OnMouseMove(CScreensaverApp& app, HWND window, LPARAM lParam)
+{
+    if (!app.Input().IsArmed())
+        return;
+    if (app.Settings().GetInt("DisableOnMouseActivate") != 0 || (app.IsWallpaperMode() && app.Wallpaper().IsLive()))
+        return;
+    if (app.Input().IsCursorMoved(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))
+        RequestClose(app, window);
+}
+
+// True when the message is finished here; the framework does not see it then.
+bool HandleScreensaverInput(CScreensaverApp& app, Scene* ownScene, HWND window, UINT message, WPARAM wParam,
+                            LPARAM lParam)
+{
+    const bool wallpaperLive = app.IsWallpaperMode() && app.Wallpaper().IsLive();
+    switch (message)
+    {
+    case WM_ACTIVATEAPP:
+        if (!wParam && !wallpaperLive)
+        {
+            LogNewForegroundWindow();
+            RequestClose(app, window);
+        }
+        return false;
+    case WM_DESTROY:
+        RequestClose(app, window);
+        return false;
+    case WM_SETCURSOR:
+        if (!app.IsWallpaperMode() && !app.Devices().Wishes().bShowCursorFullscreen && !app.Devices().IsWindowed())
+            SetCursor(nullptr);
+        return true;
+    case WM_SYSCOMMAND:
+    {
+        const WPARAM command = wParam & 0xFFF0;
+        return command == SC_CLOSE || command == SC_SCREENSAVE;
+    }
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (!app.IsWallpaperMode())
+            OnKeyOrButton(app, ownScene, window, message, wParam);
+        return false;
+    case WM_MOUSEMOVE:
+        if (!app.IsWallpaperMode())
+            OnMouseMove(app, window, lParam);
+        return false;
+    case WM_USER:
+        // wParam non-zero silences sounds and music, 0 gives them their volumes back.
+        app.Sounds().Silence(wParam != 0);
+        return false;
+    }
+    return false;
 }
 }  // namespace
 
@@ -50,17 +124,17 @@ LRESULT CScreensaverApp::HandleMessage(HWND window, UINT message, WPARAM wParam,
         if (message == WM_DWMCOMPOSITIONCHANGED)
         {
             LogPrint(GlobalLog, "WM_DWMCOMPOSITIONCHANGED\n");
-            ShowWallpaperStoppedBalloon();
+            ShowWallpaperStoppedBalloon(*this);
             SetRenderingActive(false);
             ShowWindow(window, SW_HIDE);
             RefreshDesktop();
         }
         if (message == WM_COMMAND && HIWORD(wParam) == 0)
         {
-            OnTrayCommand(LOWORD(wParam));
+            OnTrayCommand(*this, LOWORD(wParam));
             return 0;
         }
-        if (HandleWallpaperMessage(window, message, wParam, lParam) == 0)
+        if (HandleWallpaperMessage(*this, window, message, wParam, lParam))
             return 0;
     }
 
@@ -68,123 +142,19 @@ LRESULT CScreensaverApp::HandleMessage(HWND window, UINT message, WPARAM wParam,
     {
         // Behind the desktop icons the window gets no input of its own.
         if (message == WM_DESTROY)
-            RequestClose(window);
+            RequestClose(*this, window);
     }
-    else if (HandleScreensaverInput(window, message, wParam, lParam))
+    else if (HandleScreensaverInput(*this, m_pMainScene.get(), window, message, wParam, lParam))
     {
         return message == WM_SETCURSOR ? TRUE : 0;
     }
 
-    if (message == m_uReloadRegInfoMessage && m_uReloadRegInfoMessage != 0)
+    if (message == m_uReloadSettingsMessage && m_uReloadSettingsMessage != 0)
     {
         ReadSettings();
-        ReadAutorunValue();
+        m_WallpaperControl.ReadAutorunValue();
     }
     return CD3DApplication::HandleMessage(window, message, wParam, lParam);
-}
-
-// True when the message is finished here; the framework does not see it then.
-bool CScreensaverApp::HandleScreensaverInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const bool wallpaperLive = IsWallpaperMode() && Wallpaper().IsLive();
-    switch (message)
-    {
-    case WM_ACTIVATEAPP:
-        if (!wParam && !wallpaperLive)
-        {
-            LogNewForegroundWindow();
-            RequestClose(window);
-        }
-        return false;
-    case WM_DESTROY:
-        RequestClose(window);
-        return false;
-    case WM_SETCURSOR:
-        if (!IsWallpaperMode() && !Devices().Wishes().bShowCursorFullscreen && !Devices().IsWindowed())
-            SetCursor(nullptr);
-        return true;
-    case WM_SYSCOMMAND:
-    {
-        const WPARAM command = wParam & 0xFFF0;
-        return command == SC_CLOSE || command == SC_SCREENSAVE;
-    }
-    case WM_KEYDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        if (!IsWallpaperMode())
-            OnKeyOrButton(window, message, wParam, lParam);
-        return false;
-    case WM_MOUSEMOVE:
-        if (!IsWallpaperMode())
-            OnMouseMove(window, message, wParam, lParam);
-        return false;
-    case WM_USER:
-        OnUserMessage(window, message, wParam, lParam);
-        return false;
-    }
-    return false;
-}
-
-void CScreensaverApp::RequestClose(HWND window)
-{
-    SetRenderingActive(false);
-    PostMessageA(window, WM_CLOSE, 0, 0);
-}
-
-bool CScreensaverApp::OnKeyOrButton(HWND window, UINT message, WPARAM wParam, LPARAM)
-{
-    if (!IsControlHeld())
-    {
-        for (const CHotKey& key : m_HotKeys)
-        {
-            if (key.uVirtualKey == wParam && key.uMessage == message && key.OnPress && key.OnPress(key.Argument))
-                return true;
-        }
-    }
-
-    Camera* const camera = m_pMainScene ? m_pMainScene->GetCurrentCamera() : nullptr;
-    if (camera && camera->GetName() == kFreeFlyCameraName &&
-        static_cast<CControlledCamera*>(camera)->IsControlKey(static_cast<int>(wParam)))
-        return true;
-
-    if (!m_bInputArmed)
-        return true;
-    if (wParam == VK_SNAPSHOT)
-        return false;
-    if (!(IsWallpaperMode() && Wallpaper().IsLive()))
-        RequestClose(window);
-    return false;
-}
-
-bool CScreensaverApp::OnMouseMove(HWND window, UINT, WPARAM, LPARAM lParam)
-{
-    if (!m_bInputArmed)
-        return true;
-    if (m_Settings.GetInt("DisableOnMouseActivate") != 0 || (IsWallpaperMode() && Wallpaper().IsLive()))
-        return false;
-
-    const int32_t x = GET_X_LPARAM(lParam);
-    const int32_t y = GET_Y_LPARAM(lParam);
-    if (m_nFirstCursorX == -1)
-        m_nFirstCursorX = x;
-    if (m_nFirstCursorY == -1)
-        m_nFirstCursorY = y;
-    if (x != m_nFirstCursorX || y != m_nFirstCursorY)
-        RequestClose(window);
-    return false;
-}
-
-bool CScreensaverApp::OnUserMessage(HWND, UINT, WPARAM wParam, LPARAM)
-{
-    const bool silence = wParam != 0;
-    SetSoundsVolume(silence ? 0 : 100, false);
-    if (m_pMusicPlayer)
-    {
-        const int volume = silence ? 0 : std::max(0, m_Settings.GetInt("MusicVolumePercentage"));
-        m_pMusicPlayer->SetVolume(static_cast<uint32_t>(volume));
-    }
-    return false;
 }
 
 bool CScreensaverApp::OnDebugKey(HWND, UINT message, WPARAM wParam, LPARAM)
@@ -202,4 +172,21 @@ bool CScreensaverApp::OnDebugKey(HWND, UINT message, WPARAM wParam, LPARAM)
         return true;
     }
     return false;
+}
+
+bool CScreensaverApp::OnTuningControlKey(HWND window, UINT message, WPARAM wParam, LPARAM)
+{
+    TuningControl& tuning = Tuning();
+    if (!(*tuning.GetValuePointer("EnableControl") > 0.0f))
+        return false;
+    if (message != WM_KEYDOWN)
+        return true;
+    if (wParam == VK_ESCAPE)
+    {
+        if (tuning.GetRoot().IsModified())
+            tuning.Save(kSavedValuesFile);
+        RequestClose(*this, window);
+    }
+    tuning.OnKeyDown(static_cast<int>(wParam));
+    return true;
 }

@@ -117,7 +117,8 @@ TEST_F(ScreensaverMessages, CloseRules)
         app.RegisterHotKeys();
         if (app.IsWallpaperMode())
             app.Wallpaper().SetLive(true);
-        app.m_bInputArmed = c.armed;
+        if (c.armed)
+            app.Input().Arm();
         app.SetSetting("DisableOnMouseActivate", c.disableOnMouse);
         {
             std::unique_ptr<CControlHeld> control = c.controlKey ? std::make_unique<CControlHeld>(c.controlKey) : nullptr;
@@ -143,7 +144,7 @@ TEST_F(ScreensaverMessages, FirstMousePositionIsTakenOnlyOnceInputIsArmed)
     CInputTestApp app;
     app.SetSetting("DisableOnMouseActivate", 0);
     app.Send(WM_MOUSEMOVE, 0, At(10, 10));
-    app.m_bInputArmed = true;
+    app.Input().Arm();
     app.Send(WM_MOUSEMOVE, 0, At(20, 20));
     EXPECT_FALSE(app.TakeCloseRequest()) << "the first position after arming is the reference";
     app.Send(WM_MOUSEMOVE, 0, At(20, 20));
@@ -159,7 +160,7 @@ TEST_F(ScreensaverMessages, HotKeysWorkBeforeTheFirstFrame)
     app.Send(WM_KEYDOWN, 'S');
     EXPECT_TRUE(app.IsOpenSettingsAfterRun()) << "S acts before the first frame";
     EXPECT_FALSE(app.TakeCloseRequest()) << "but closes only once input is armed";
-    app.m_bInputArmed = true;
+    app.Input().Arm();
     app.Send(WM_KEYDOWN, 'S');
     EXPECT_TRUE(app.TakeCloseRequest());
 }
@@ -167,7 +168,7 @@ TEST_F(ScreensaverMessages, HotKeysWorkBeforeTheFirstFrame)
 TEST_F(ScreensaverMessages, WithoutADeviceNothingCloses)
 {
     CInputTestApp app("", false);
-    app.m_bInputArmed = true;
+    app.Input().Arm();
     for (const UINT message : {UINT(WM_KEYDOWN), UINT(WM_LBUTTONDOWN), UINT(WM_ACTIVATEAPP)})
         app.Send(message);
     EXPECT_FALSE(app.TakeCloseRequest());
@@ -179,7 +180,7 @@ TEST_F(ScreensaverMessages, WallpaperBehindTheDesktopIconsClosesOnlyWhenItsWindo
     CInputTestApp app("/w");
     app.Wallpaper().SetLive(true);
     app.Windows().SetDwmWallpaper(true);
-    app.m_bInputArmed = true;
+    app.Input().Arm();
     for (const UINT message : {UINT(WM_KEYDOWN), UINT(WM_LBUTTONDOWN), UINT(WM_ACTIVATEAPP)})
         app.Send(message);
     EXPECT_FALSE(app.TakeCloseRequest());
@@ -228,10 +229,10 @@ TEST_F(ScreensaverMessages, ReloadMessageReadsTheSettingsAgainInEveryMode)
     {
         CInputTestApp app(commandLine);
         app.Wallpaper().SetLive(app.IsWallpaperMode());
-        app.m_uReloadRegInfoMessage = RegisterWindowMessageA("BrightmoorReloadRegInfoMessage");
+        ASSERT_EQ(RegisterWindowMessageA("BrightmoorReloadRegInfoMessage"), app.GetReloadSettingsMessage());
         ASSERT_EQ(S_OK, RegistryWriteString(HKEY_LOCAL_MACHINE, kProductKey, "GammaControl", "2: 65", RegistryView::Force64));
         const CLogCapture log;
-        app.Send(app.m_uReloadRegInfoMessage);
+        app.Send(app.GetReloadSettingsMessage());
         EXPECT_TRUE(log.Contains("Reading m_Settings\n")) << commandLine;
         EXPECT_EQ(65, app.Settings().GetInt("GammaControl")) << commandLine;
     }
@@ -240,9 +241,8 @@ TEST_F(ScreensaverMessages, ReloadMessageReadsTheSettingsAgainInEveryMode)
 TEST_F(ScreensaverMessages, FreeFlyCameraKeepsItsKeysAndDebugKeysSwitchCameras)
 {
     CInputTestApp app;
-    app.m_bInputArmed = true;
-    app.m_pMainScene = std::make_unique<Scene>();
-    Scene& scene = *app.m_pMainScene;
+    app.Input().Arm();
+    Scene& scene = app.MakeMainScene();
     Camera* const firstCamera = static_cast<Camera*>(scene.AddObject(std::make_unique<Camera>("Camera01")));
     ASSERT_NE(nullptr, firstCamera);
 
@@ -275,15 +275,15 @@ TEST_F(ScreensaverMessages, UserMessageSilencesTheSoundsAndGivesThemTheirVolumeB
     CFakeDirectSound device;
     device.Install();
     CSoundTestWindow window;
-    ASSERT_EQ(S_OK, InitDirectSound(window));
     {
         CInputTestApp app;
         app.SetSetting("SoundsVolumePercentage", 50);
         app.SetSetting("MusicVolumePercentage", 70);
-        app.m_Sounds.push_back(std::make_unique<SoundObject>());
-        SoundObject& sound = *app.m_Sounds.back();
-        ASSERT_EQ(S_OK, sound.Create(0, path, SoundObject::kWave, false, false));
-        app.m_pMusicPlayer = std::make_unique<CMusicPlayer>();
+        app.Sounds().SetUp(window, nullptr);
+        ASSERT_TRUE(app.Sounds().IsSoundReady());
+        ASSERT_NE(nullptr, app.Sounds().MusicPlayer());
+        SoundObject& sound = *app.Sounds().CreateSound(0, path.c_str(), false, false);
+        ASSERT_EQ(50u, sound.GetVolume());
 
         app.Send(WM_USER, 1);
         EXPECT_EQ(0u, sound.GetVolume());
@@ -291,7 +291,7 @@ TEST_F(ScreensaverMessages, UserMessageSilencesTheSoundsAndGivesThemTheirVolumeB
         app.Send(WM_USER, 0);
         EXPECT_EQ(50u, sound.GetVolume()) << "the sound's setting";
         EXPECT_FALSE(app.TakeCloseRequest());
-        app.m_Sounds.clear();
+        app.Sounds().DeleteAll();
     }
     ReleaseDirectSound();
     ResetSingletons();

@@ -29,7 +29,7 @@ protected:
     static bool QueueFrame(CInputTestApp& app)
     {
         app.Overlay().m_OverlayText.Clear();
-        app.QueueOverlays();
+        app.FrameOverlays().Queue();
         return !app.Overlay().m_OverlayText.GetEntries().empty();
     }
     static bool FileExists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
@@ -64,7 +64,7 @@ TEST_F(ScreensaverOverlays, PanelStyleSwitchesTheBackgroundAtOneHalfAndScalesThe
     CInputTestApp app;
     Load(app, "Tuning.EnableDraw 1\nEnableControl 1\nTuning.EnableBackground 0.51\nTuning.FontScale 3\n");
     app.Overlay().m_fTextScale = 0.5f;
-    app.QueueOverlays();
+    app.FrameOverlays().Queue();
     EXPECT_FLOAT_EQ(3.0f, *app.Tuning().GetValuePointer("Tuning.FontScale"));
     // The panel reads its style every frame: a new background switch takes effect at once.
     for (const float background : {0.0f, 0.5f, 0.51f, 1.0f})
@@ -94,7 +94,7 @@ TEST_F(ScreensaverOverlays, PanelIsDrawnOnlyWhenBothSwitchesWereOnAtTheFirstFram
     {
         CInputTestApp app;
         Load(app, c.controlFile);
-        app.m_bTuningPanelAllowed = c.allowed;
+        app.FrameOverlays().SetTuningPanelAllowed(c.allowed);
         EXPECT_EQ(c.drawn, QueueFrame(app)) << c.controlFile << c.allowed;
     }
 }
@@ -184,7 +184,8 @@ TEST_F(ScreensaverOverlays, FrameRateIsQueuedOverItsShadowInTheLogoColour)
     Load(app, "NamesTextShadowShiftX 1\nNamesTextShadowShiftY 1\nLogoColorR 228\nLogoColorG 170\nLogoColorB 5\n");
     EXPECT_FALSE(QueueFrame(app)) << "hidden until shown";
 
-    app.m_nShowFps = 1;
+    app.FrameOverlays().SetFrameRateOffered(true);
+    app.FrameOverlays().ShowFrameRate(true);
     ASSERT_TRUE(QueueFrame(app));
     const std::vector<CachedText::Entry> entries = app.Overlay().m_OverlayText.GetEntries();
     ASSERT_EQ(2u, entries.size());
@@ -210,10 +211,10 @@ TEST_F(ScreensaverOverlays, FrameArmsInputAndReportsMemoryOnce)
     CInputTestApp app;
     const CScopedManagerDevice manager(&app.Device);
     const CLogCapture log;
-    EXPECT_FALSE(app.IsInputArmed());
+    EXPECT_FALSE(app.Input().IsArmed());
     EXPECT_EQ(S_OK, app.RenderFrame());
     EXPECT_EQ(S_OK, app.RenderFrame());
-    EXPECT_TRUE(app.IsInputArmed());
+    EXPECT_TRUE(app.Input().IsArmed());
     EXPECT_EQ(2, app.nRenderSceneCalls);
     for (const char* line : {"Total video memory used: ", " vertex buffers: ", " index buffers: ", " created textures: ",
                              " loaded textures: "})
@@ -230,7 +231,7 @@ TEST_F(ScreensaverOverlays, FailedBeginSceneDrawsNothingButStillReportsTheMemory
     EXPECT_EQ(S_OK, app.RenderFrame());
     EXPECT_EQ(0, app.nRenderSceneCalls);
     EXPECT_EQ(0u, app.Device.CountCalls("Clear"));
-    EXPECT_FALSE(app.IsInputArmed());
+    EXPECT_FALSE(app.Input().IsArmed());
     EXPECT_EQ(0u, app.Device.CountCalls("EndScene"));
     EXPECT_TRUE(log.Contains("Total video memory used: "));
 }
@@ -255,9 +256,9 @@ TEST_F(ScreensaverOverlays, WidescreenFrameIsClearedApartFromItsBars)
     {
         CInputTestApp app;
         const CScopedManagerDevice manager(&app.Device);
-        app.m_bWidescreenMode = c.widescreen;
-        app.m_bUltraWideScreen = c.ultraWide;
-        app.m_ClearColor = c.clearColor;
+        app.Display().SetWidescreenMode(c.widescreen);
+        app.Display().SetUltraWideScreen(c.ultraWide);
+        app.SetClearColor(c.clearColor);
         app.RenderFrame();
 
         const std::vector<SClear> clears = ClearsOf(app.Device);
@@ -265,9 +266,9 @@ TEST_F(ScreensaverOverlays, WidescreenFrameIsClearedApartFromItsBars)
         {
             ASSERT_EQ(2u, clears.size()) << c.what;
             EXPECT_EQ(0u, clears[0].color) << c.what;
-            EXPECT_EQ(&app.m_FullViewport, clears[0].viewport) << c.what;
+            EXPECT_EQ(&app.Display().GetFullViewport(), clears[0].viewport) << c.what;
             EXPECT_EQ(c.clearColor, clears[1].color) << c.what;
-            EXPECT_EQ(&app.m_EmulatedViewport, clears[1].viewport) << c.what;
+            EXPECT_EQ(&app.Display().GetEmulatedViewport(), clears[1].viewport) << c.what;
         }
         else
         {
@@ -280,7 +281,7 @@ TEST_F(ScreensaverOverlays, WidescreenFrameIsClearedApartFromItsBars)
         {
             ASSERT_FALSE(viewports.empty());
             const auto last = reinterpret_cast<const D3DVIEWPORT9*>(viewports.back().Args[0]);
-            EXPECT_EQ(c.widescreen ? &app.m_FullViewport : &app.m_EmulatedViewport, last) << c.what;
+            EXPECT_EQ(c.widescreen ? &app.Display().GetFullViewport() : &app.Display().GetEmulatedViewport(), last) << c.what;
         }
         else
         {

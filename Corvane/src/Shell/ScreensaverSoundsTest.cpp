@@ -35,11 +35,6 @@ public:
     bool HasEntry(const char* name) const { return Values().GetEntries().count(name) != 0; }
     const Node& Values() const { return const_cast<CSoundTestApp*>(this)->SettingsValues(); }
     void SetActive(bool active) { SetRenderingActive(active); }
-
-    using CScreensaverApp::m_bMusicMutedByShell;
-    using CScreensaverApp::m_bMusicReady;
-    using CScreensaverApp::m_bSoundReady;
-    using CScreensaverApp::m_bSoundsMutedByShell;
 };
 
 // Every test starts DirectSound anew on a scripted device, and gives the sound singletons back.
@@ -109,20 +104,20 @@ TEST_F(ScreensaverSounds, SetsUpSoundAndMusicOnceAsTheSettingsAndTheDeviceAllow)
             app.SetSetting("DisableMusic", c.disableMusic);
             const CLogCapture log;
             app.InitSounds();
-            EXPECT_EQ(c.soundReady, app.m_bSoundReady);
-            EXPECT_EQ(c.musicReady, app.m_bMusicReady);
-            EXPECT_NE(nullptr, app.m_pMusicPlayer) << "the player is made in every case";
+            EXPECT_EQ(c.soundReady, app.Sounds().IsSoundReady());
+            EXPECT_EQ(c.musicReady, app.Sounds().IsMusicReady());
+            EXPECT_NE(nullptr, app.Sounds().MusicPlayer()) << "the player is made in every case";
             EXPECT_EQ(c.deviceRequests, device.CreateCalls);
             EXPECT_EQ(c.warnings, log.Count(kWarning)) << log.Text();
             EXPECT_EQ(c.disableSoundAfter, app.GetSetting("DisableSound"));
             EXPECT_EQ(c.disableMusicAfter, app.GetSetting("DisableMusic"));
 
             // Both halves are done for the run.
-            CMusicPlayer* const player = app.m_pMusicPlayer.get();
+            CMusicPlayer* const player = app.Sounds().MusicPlayer();
             const std::string before = log.Text();
             app.InitSounds();
             EXPECT_EQ(c.deviceRequests, device.CreateCalls);
-            EXPECT_EQ(player, app.m_pMusicPlayer.get());
+            EXPECT_EQ(player, app.Sounds().MusicPlayer());
             EXPECT_EQ(before, log.Text());
         }
         ReleaseDirectSound();
@@ -159,7 +154,7 @@ TEST_F(ScreensaverSounds, TakesTheDistanceFactorFromTheSceneMetreMarks)
         device.Install();
         {
             CSoundTestApp app;
-            app.m_pMainScene = MakeSceneWithMarks(c.first, c.second);
+            app.SetMainScene(MakeSceneWithMarks(c.first, c.second));
             // The listener exists only once the device is made: the refusal is scripted on the
             // primary buffer of a device made beforehand, which the set-up's start-up finds again.
             ASSERT_EQ(S_OK, InitDirectSound(nullptr));
@@ -203,17 +198,17 @@ TEST_F(ScreensaverSounds, MakesEachSoundAsItsNameSaysAndPrimesOnlyTheFirst)
         for (const auto& c : cases)
         {
             const CLogCapture log;
-            SoundObject* const sound = app.CreateSound(0, c.name, false, false);
+            SoundObject* const sound = app.Sounds().CreateSound(0, c.name, false, false);
             ASSERT_NE(nullptr, sound) << c.name;
-            EXPECT_EQ(sound, app.m_Sounds.back().get());
+            EXPECT_EQ(sound, app.Sounds().GetSounds().back().get());
             EXPECT_TRUE(log.Contains(std::string("Loading sound ") + c.name + "\n")) << c.name;
             // A sound that could not be read stays listed without a buffer.
             EXPECT_EQ(c.readAsWave ? 60u : 0u, sound->GetVolume()) << c.name;
             EXPECT_EQ(!c.readAsWave, log.Contains(kSoundsErrorUnit)) << c.name << log.Text();
         }
-        EXPECT_EQ(std::size(cases), app.m_Sounds.size());
+        EXPECT_EQ(std::size(cases), app.Sounds().GetSounds().size());
         // The name-only form reads the same way.
-        EXPECT_EQ(60u, app.CreateSound(std::string("a.wav"), false, false)->GetVolume());
+        EXPECT_EQ(60u, app.Sounds().CreateSound(std::string("a.wav"), false, false)->GetVolume());
 
         // The first sound played once at no volume and stopped; no other played.
         ASSERT_EQ(4u, m_Device.BufferCount());
@@ -231,9 +226,9 @@ TEST_F(ScreensaverSounds, WithoutSoundEverySoundIsASilentObject)
     app.SetSetting("DisableSound", 1);
     app.InitSounds();
     const CLogCapture log;
-    SoundObject* const sound = app.CreateSound(202, "ambient01.ogg", false, false);
+    SoundObject* const sound = app.Sounds().CreateSound(202, "ambient01.ogg", false, false);
     ASSERT_NE(nullptr, sound);
-    EXPECT_EQ(1u, app.m_Sounds.size());
+    EXPECT_EQ(1u, app.Sounds().GetSounds().size());
     EXPECT_FALSE(log.Contains("Loading sound")) << log.Text();
     EXPECT_EQ(E_FAIL, sound->PlayBuffer(true));
     EXPECT_EQ(0u, m_Device.BufferCount());
@@ -246,8 +241,8 @@ TEST_F(ScreensaverSounds, KeepsTheVolumesAsAShareOfTheSetting)
     CSoundTestApp app;
     app.SetSetting("SoundsVolumePercentage", 75);
     app.InitSounds();
-    SoundObject* const flat = app.CreateSound(0, path.c_str(), false, false);
-    SoundObject* const placed = app.CreateSound(0, path.c_str(), true, false);
+    SoundObject* const flat = app.Sounds().CreateSound(0, path.c_str(), false, false);
+    SoundObject* const placed = app.Sounds().CreateSound(0, path.c_str(), true, false);
     ASSERT_TRUE(placed->Is3D());
 
     const struct
@@ -264,7 +259,7 @@ TEST_F(ScreensaverSounds, KeepsTheVolumesAsAShareOfTheSetting)
     };
     for (const auto& s : steps)
     {
-        app.SetSoundsVolume(s.percent, s.only3D);
+        app.Sounds().SetVolume(s.percent, s.only3D);
         EXPECT_EQ(s.flat, flat->GetVolume()) << s.percent << s.only3D;
         EXPECT_EQ(s.placed, placed->GetVolume()) << s.percent << s.only3D;
     }
@@ -273,19 +268,19 @@ TEST_F(ScreensaverSounds, KeepsTheVolumesAsAShareOfTheSetting)
 TEST_F(ScreensaverSounds, TheListenerFollowsTheCurrentCamera)
 {
     CSoundTestApp app;
-    app.m_pMainScene = std::make_unique<Scene>();
-    Camera* const camera = static_cast<Camera*>(app.m_pMainScene->AddObject(std::make_unique<Camera>("Camera01")));
+    Scene& scene = app.MakeMainScene();
+    Camera* const camera = static_cast<Camera*>(scene.AddObject(std::make_unique<Camera>("Camera01")));
     app.InitSounds();
     const DS3DLISTENER& listener = m_Device.Primary()->Listener.Parameters;
 
     D3DXMATRIX world;
     D3DXMatrixTranslation(&world, 100.0f, 200.0f, 300.0f);
     camera->SetWorldMatrix(world);
-    app.UpdateSound();
+    app.Sounds().Update(&scene);
     EXPECT_FLOAT_EQ(0.0f, listener.vPosition.x) << "no current camera: the listener stays";
 
-    app.m_pMainScene->SetCurrentCamera(camera);
-    app.UpdateSound();
+    scene.SetCurrentCamera(camera);
+    app.Sounds().Update(&scene);
     // DirectSound's y is the engine's z.
     EXPECT_FLOAT_EQ(100.0f, listener.vPosition.x);
     EXPECT_FLOAT_EQ(300.0f, listener.vPosition.y);
@@ -299,10 +294,10 @@ TEST_F(ScreensaverSounds, TheListenerFollowsTheCurrentCamera)
     // Taken anew every frame.
     D3DXMatrixTranslation(&world, -5.0f, 6.0f, 7.0f);
     camera->SetWorldMatrix(world);
-    app.UpdateSound();
+    app.Sounds().Update(&scene);
     EXPECT_FLOAT_EQ(-5.0f, listener.vPosition.x);
     EXPECT_FLOAT_EQ(7.0f, listener.vPosition.y);
-    app.m_pMainScene->SetCurrentCamera(nullptr);
+    scene.SetCurrentCamera(nullptr);
 }
 
 TEST_F(ScreensaverSounds, DeletingStopsEverySoundAndEndsThePlayer)
@@ -311,13 +306,13 @@ TEST_F(ScreensaverSounds, DeletingStopsEverySoundAndEndsThePlayer)
     const std::string path = folder.WriteFile("drop.wav", MakeSilentWave(22050, 4410));
     CSoundTestApp app;
     app.InitSounds();
-    app.CreateSound(0, path.c_str(), false, false)->PlayBuffer(true);
-    app.CreateSound(0, path.c_str(), true, false)->PlayBuffer(true);
+    app.Sounds().CreateSound(0, path.c_str(), false, false)->PlayBuffer(true);
+    app.Sounds().CreateSound(0, path.c_str(), true, false)->PlayBuffer(true);
     ASSERT_TRUE(m_Device.Buffer(1).Playing);
 
-    app.DeleteSounds();
-    EXPECT_TRUE(app.m_Sounds.empty());
-    EXPECT_EQ(nullptr, app.m_pMusicPlayer);
+    app.Sounds().DeleteAll();
+    EXPECT_TRUE(app.Sounds().GetSounds().empty());
+    EXPECT_EQ(nullptr, app.Sounds().MusicPlayer());
     EXPECT_FALSE(m_Device.Buffer(0).Playing);
     EXPECT_FALSE(m_Device.Buffer(1).Playing);
 }
@@ -330,10 +325,10 @@ TEST_F(ScreensaverSounds, WallpaperSoundsToggleMutesAtOnceOrLeavesItToTheNextSta
     CSoundTestApp app;
     app.SetSetting("SoundsVolumePercentage", 80);
     app.InitSounds();
-    SoundObject* const sound = app.CreateSound(0, path.c_str(), false, false);
+    SoundObject* const sound = app.Sounds().CreateSound(0, path.c_str(), false, false);
 
     // A missing setting reads as off and is not made by asking.
-    EXPECT_FALSE(app.GetSoundsInWallpaper());
+    EXPECT_FALSE(app.Sounds().GetSoundsInWallpaper());
     EXPECT_FALSE(app.HasEntry("SoundsInWallpaper"));
 
     // Running: every sound is muted or unmuted at once; the key follows each toggle.
@@ -344,26 +339,25 @@ TEST_F(ScreensaverSounds, WallpaperSoundsToggleMutesAtOnceOrLeavesItToTheNextSta
     } running[] = {{1, 0}, {0, 80}};
     for (const auto& r : running)
     {
-        app.ToggleSoundsInWallpaper();
+        app.Sounds().ToggleSoundsInWallpaper(app.IsRenderingActive());
         EXPECT_EQ(r.setting, app.GetSetting("SoundsInWallpaper"));
-        EXPECT_EQ(r.setting == 1, app.GetSoundsInWallpaper());
+        EXPECT_EQ(r.setting == 1, app.Sounds().GetSoundsInWallpaper());
         EXPECT_EQ(r.volume, sound->GetVolume());
         std::string text;
         RegistryReadString(HKEY_LOCAL_MACHINE, kProductKey, "SoundsInWallpaper", text, true);
         EXPECT_EQ("2: " + std::to_string(r.setting), text);
     }
-    EXPECT_FALSE(app.m_bSoundsMutedByShell);
+    EXPECT_FALSE(app.Sounds().IsSoundsMutedByShell());
 
     // Stopped with sounds on (and so muted by the stop): two toggles leave the setting on, the
     // sounds muted, and the next start to unmute them.
     app.SetSetting("SoundsInWallpaper", 1);
-    SoundObject::ToggleMuteAll();
-    app.m_bSoundsMutedByShell = true;
+    app.Sounds().MuteForWallpaperPause();
     app.SetActive(false);
-    app.ToggleSoundsInWallpaper();
-    EXPECT_FALSE(app.m_bSoundsMutedByShell);
-    app.ToggleSoundsInWallpaper();
-    EXPECT_TRUE(app.m_bSoundsMutedByShell);
+    app.Sounds().ToggleSoundsInWallpaper(app.IsRenderingActive());
+    EXPECT_FALSE(app.Sounds().IsSoundsMutedByShell());
+    app.Sounds().ToggleSoundsInWallpaper(app.IsRenderingActive());
+    EXPECT_TRUE(app.Sounds().IsSoundsMutedByShell());
     EXPECT_EQ(1, app.GetSetting("SoundsInWallpaper"));
     EXPECT_EQ(0u, sound->GetVolume());
     std::string text;
@@ -372,29 +366,63 @@ TEST_F(ScreensaverSounds, WallpaperSoundsToggleMutesAtOnceOrLeavesItToTheNextSta
 
     // Only an integer above 0 counts as on.
     app.SetText("SoundsInWallpaper", "1");
-    EXPECT_FALSE(app.GetSoundsInWallpaper());
+    EXPECT_FALSE(app.Sounds().GetSoundsInWallpaper());
 }
 
 TEST_F(ScreensaverSounds, WallpaperMusicToggleNeedsThePlayer)
 {
     const CScopedRegistryText stored(kProductKey, "MusicInWallpaper", nullptr);
     CSoundTestApp app;
-    app.ToggleMusicInWallpaper();
+    app.Sounds().ToggleMusicInWallpaper(app.IsRenderingActive());
     EXPECT_FALSE(app.HasEntry("MusicInWallpaper")) << "nothing changes without the player";
     std::string text;
     EXPECT_TRUE(FAILED(RegistryReadString(HKEY_LOCAL_MACHINE, kProductKey, "MusicInWallpaper", text, true)));
 
     app.InitSounds();
-    app.ToggleMusicInWallpaper();
-    EXPECT_TRUE(app.GetMusicInWallpaper());
+    app.Sounds().ToggleMusicInWallpaper(app.IsRenderingActive());
+    EXPECT_TRUE(app.Sounds().GetMusicInWallpaper());
     ASSERT_TRUE(SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kProductKey, "MusicInWallpaper", text, true)));
     EXPECT_EQ("2: 1", text);
-    EXPECT_FALSE(app.m_bMusicMutedByShell);
+    EXPECT_FALSE(app.Sounds().IsMusicMutedByShell());
 
     app.SetActive(false);
-    app.ToggleMusicInWallpaper();
-    EXPECT_FALSE(app.GetMusicInWallpaper());
-    EXPECT_FALSE(app.m_bMusicMutedByShell) << "music off: the next start leaves it muted";
-    app.ToggleMusicInWallpaper();
-    EXPECT_TRUE(app.m_bMusicMutedByShell);
+    app.Sounds().ToggleMusicInWallpaper(app.IsRenderingActive());
+    EXPECT_FALSE(app.Sounds().GetMusicInWallpaper());
+    EXPECT_FALSE(app.Sounds().IsMusicMutedByShell()) << "music off: the next start leaves it muted";
+    app.Sounds().ToggleMusicInWallpaper(app.IsRenderingActive());
+    EXPECT_TRUE(app.Sounds().IsMusicMutedByShell());
+}
+
+// The sound loaders report to the loading progress from the device set-up on; after the teardown
+// (and after the application is gone) a sound that loads reports to nobody.
+TEST_F(ScreensaverSounds, LoadersStopReportingToTheApplicationAtTheTeardown)
+{
+    class CCountingApp : public CSoundTestApp
+    {
+    public:
+        void DrawLoadingScreen(uint32_t) override { ++nSteps; }
+        int nSteps = 0;
+    };
+    const CTestFolder folder("ScreensaverSoundsProgress");
+    const std::string path = folder.WriteFile("drop.wav", MakeSilentWave(22050, 4410));
+    const auto loadSound = [&path] {
+        SoundObject sound;
+        EXPECT_EQ(S_OK, sound.Create(0, path, SoundObject::kWave, false, false));
+    };
+    ASSERT_EQ(S_OK, InitDirectSound(nullptr));
+    {
+        CCountingApp app;
+        app.Loading().RegisterWithSoundLoaders();
+        loadSound();
+        EXPECT_GT(app.nSteps, 0) << "a load is a loading step";
+        const int steps = app.nSteps;
+        app.DestroyDeviceObjects();
+        ASSERT_EQ(S_OK, InitDirectSound(nullptr));
+        loadSound();
+        EXPECT_EQ(steps, app.nSteps);
+
+        app.Loading().RegisterWithSoundLoaders();
+    }
+    // The application went without its teardown: it took itself out all the same.
+    loadSound();
 }

@@ -2,11 +2,13 @@
 // its first lines, the tuning tree, the settings, then the framework's own start.
 #include "Engine/Shell/ScreensaverApp.h"
 
+#include "Engine/CrashReport/CrashReport.h"
 #include "Engine/Shell/ProductTexts.h"
 #include "Engine/Shell/ShellLog.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
 #include "Engine/Utils/SystemHelpers.h"
+#include "WallpaperSteps.h"
 
 #include <ctime>
 
@@ -15,20 +17,72 @@ namespace
 constexpr int kMissingResourceExitCode = 0;
 constexpr DWORD kAutorunDelayMilliseconds = 5000;
 const char kDumpFileName[] = "minidump.dmp";
-const char kReloadRegInfoMessage[] = "BrightmoorReloadRegInfoMessage";
+// The error-report path always ends the process with this code.
+constexpr int kErrorReportExitCode = 1;
 
 bool Contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
 }
+
+void HandleMissingResourceSwitch(CScreensaverApp& app, const std::string& processLine)
+{
+    if (!Contains(processLine, "/SHOWNORES"))
+        return;
+    app.System().ShowMessage(app.TranslateText("Can't find the resource file! Please reinstall screensaver."),
+                             app.TranslateText("Error!"), MB_ICONERROR | MB_OK);
+    app.System().ExitProcess(kMissingResourceExitCode);
+}
+
+std::string LogPathOf(CScreensaverApp& app, std::string* refusal = nullptr)
+{
+    return GetShellLogPath(app.Identity().strName, app.Identity().strFullName, app.IsWallpaperMode(), refusal);
+}
+
+// The log of the failed run is not opened here, so it stays as that run left it. It goes first
+// (empty when logging is off), then its minidump: the report dialog takes them and never returns;
+// without it the process ends as it would.
+void HandleErrorReportSwitch(CScreensaverApp& app, const std::string& processLine)
+{
+    if (!Contains(processLine, "/SHOWEXCEPTION"))
+        return;
+    const std::vector<std::string> files = {LogPathOf(app), GetTemporaryFolder() + kDumpFileName};
+    app.ReadSettings();
+    app.System().ShowErrorReport(files);
+    app.System().ExitProcess(kErrorReportExitCode);
+}
+
+void OpenLog(CScreensaverApp& app)
+{
+    std::string refusal;
+    const std::string path = LogPathOf(app, &refusal);
+    // Without a file the log keeps its text in memory only.
+    if (!path.empty())
+        GlobalLog.Open(path.c_str());
+    if (!refusal.empty())
+        LogPrint(GlobalLog, "%s", refusal.c_str());
+}
+
+void CopySettingsIntoFramework(CScreensaverApp& app)
+{
+    CShellSettings& settings = app.Settings();
+    app.Windows().SetCurrentMonitor(static_cast<uint32_t>(settings.GetInt("CurMonitor")));
+    app.Windows().SetMultiMonitorMode(settings.GetInt("EnableMultiMonitorMode") != 0);
+    app.Windows().SetShowBlackScreens(settings.GetInt("ShowBlackScreens") != 0);
+    app.Devices().Wishes().bAntialiasing = settings.GetInt("EnableAntialiasing") != 0;
+    app.Devices().Wishes().nAntialiasingQuality = static_cast<uint32_t>(settings.GetInt("AntialiasingQualityLevel"));
+}
 }  // namespace
 
 HRESULT CScreensaverApp::Create(HINSTANCE instance)
 {
-    InstallErrorReportSentHook();
+    // Before anything else: the crash handling learns the full product name (it names the report),
+    // and the report dialog's "Send Error Report" where to store the time of the report.
+    SetCrashReportProductName(m_Identity.strFullName);
+    ErrorReportSentHook = StoreErrorReportTime;
     const std::string processLine = m_System.GetProcessCommandLine();
-    HandleMissingResourceSwitch(processLine);
-    HandleErrorReportSwitch(processLine);
+    HandleMissingResourceSwitch(*this, processLine);
+    HandleErrorReportSwitch(*this, processLine);
 
     // Nothing else of the start-up has happened when another instance does not give way.
     if (!m_Instance.Acquire(IsWallpaperMode()))
@@ -36,20 +90,22 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
     if (!Testing().IsOn())
         srand(static_cast<unsigned>(time(nullptr)));
 
-    MakeWindowTitle();
-    OpenLog();
-    LogShellStartLines(IsWallpaperMode() ? m_strWallpaperTitle : m_strFullProductName, m_strVersion, GetBuildHash());
-    InstallCrashHandling();
-    PrepareWallpaperDesktop();
+    const std::string& title = IsWallpaperMode() ? m_Identity.strWallpaperTitle : m_Identity.strFullName;
+    m_strWindowTitle = title + MakeTitleNotice();
+    Windows().SetTitle(m_strWindowTitle.c_str());
+    OpenLog(*this);
+    LogShellStartLines(title, m_Identity.strVersion, GetBuildHash());
+    // No system crash box: a crash or a failed start-up goes to the error report.
+    m_System.InstallCrashHandling();
+    PrepareWallpaperDesktop(*this);
 
     m_Overlay.LoadTuning();
     std::string appPath;
-    RegistryReadString(HKEY_LOCAL_MACHINE, m_Settings.GetProductKey(), "AppPath", appPath, RegistryView::Force64);
+    RegistryReadString(HKEY_LOCAL_MACHINE, m_Identity.strProductKey, "AppPath", appPath, RegistryView::Force64);
     LogPrint(GlobalLog, "Installation directory: %s\n", appPath.c_str());
     Tuning().SetChangeHandler(this);
     ReadSettings();
-    CopySettingsIntoFramework();
-    m_uReloadRegInfoMessage = RegisterWindowMessageA(kReloadRegInfoMessage);
+    CopySettingsIntoFramework(*this);
     if (m_Settings.GetInt("DisableMonitorSleep") != 0)
         Power().SetDisableMonitorSleep(true);
 
@@ -68,52 +124,4 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
 
     const HRESULT created = CD3DApplication::Create(instance);
     return FAILED(created) ? created : S_OK;
-}
-
-void CScreensaverApp::HandleMissingResourceSwitch(const std::string& processLine)
-{
-    if (!Contains(processLine, "/SHOWNORES"))
-        return;
-    m_System.ShowMessage(TranslateText("Can't find the resource file! Please reinstall screensaver."),
-                         TranslateText("Error!"), MB_ICONERROR | MB_OK);
-    m_System.ExitProcess(kMissingResourceExitCode);
-}
-
-// The log of the failed run is not opened here, so it stays as that run left it.
-void CScreensaverApp::HandleErrorReportSwitch(const std::string& processLine)
-{
-    if (!Contains(processLine, "/SHOWEXCEPTION"))
-        return;
-    const std::vector<std::string> files = {
-        GetShellLogPath(m_strProductName, m_strFullProductName, IsWallpaperMode()),
-        GetTemporaryFolder() + kDumpFileName,
-    };
-    ReadSettings();
-    OfferErrorReport(files);
-}
-
-void CScreensaverApp::MakeWindowTitle()
-{
-    m_strWindowTitle = (IsWallpaperMode() ? m_strWallpaperTitle : m_strFullProductName) + MakeTitleNotice();
-    Windows().SetTitle(m_strWindowTitle.c_str());
-}
-
-void CScreensaverApp::OpenLog()
-{
-    std::string refusal;
-    const std::string path = GetShellLogPath(m_strProductName, m_strFullProductName, IsWallpaperMode(), &refusal);
-    // Without a file the log keeps its text in memory only.
-    if (!path.empty())
-        GlobalLog.Open(path.c_str());
-    if (!refusal.empty())
-        LogPrint(GlobalLog, "%s", refusal.c_str());
-}
-
-void CScreensaverApp::CopySettingsIntoFramework()
-{
-    Windows().SetCurrentMonitor(static_cast<uint32_t>(m_Settings.GetInt("CurMonitor")));
-    Windows().SetMultiMonitorMode(m_Settings.GetInt("EnableMultiMonitorMode") != 0);
-    Windows().SetShowBlackScreens(m_Settings.GetInt("ShowBlackScreens") != 0);
-    Devices().Wishes().bAntialiasing = m_Settings.GetInt("EnableAntialiasing") != 0;
-    Devices().Wishes().nAntialiasingQuality = static_cast<uint32_t>(m_Settings.GetInt("AntialiasingQualityLevel"));
 }

@@ -13,6 +13,7 @@
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
 #include "ProcessStart.h"
+#include "WallpaperSteps.h"
 
 #include <cstdio>
 
@@ -27,28 +28,45 @@ std::string GetWindowsFolder()
     return length > 0 && length < sizeof(folder) ? std::string(folder, length) : std::string();
 }
 
-std::string ToggleText(bool on)
+// The managers go before the device: the pools' buffers, the effects, then every device object
+// gives up what it holds.
+void ReleaseManagers()
 {
-    char text[16] = {};
-    snprintf(text, sizeof(text), "2: %u", on ? 1u : 0u);
-    return text;
+    CVertexBufferManager::DestroyInstance();
+    CIndexBufferManager::DestroyInstance();
+    EffectManager::DestroyInstance();
+    if (CDeviceManager* manager = CDeviceManager::PeekInstance())
+        manager->NotifyDeviceLost();
 }
 
+// The settings program opens its dialog when started without a switch. Its path has blanks, so it
+// is quoted: unquoted, a program planted at the path's first blank would run instead.
+void StartSettingsAfterRun(CScreensaverApp& app)
+{
+    const std::string& fullName = app.Identity().strFullName;
+    const std::string path = FindSettingsProgram(fullName);
+    LogPrint(GlobalLog, "Opening settings window: %s ... ", path.c_str());
+    if (StartProcessAndLog(app.System(), "\"" + path + "\"", kSettingsProgramWaitMilliseconds))
+        return;
+    app.System().OpenDocument(GetWindowsFolder() + "\\" + fullName + ".html");
+}
 }  // namespace
 
 HRESULT CScreensaverApp::DestroyDeviceObjects()
 {
-    if (m_pMusicPlayer)
-        m_pMusicPlayer->Stop(false);
-    LogFrameRateSummary();
-    WriteChangedToggles();
+    m_Sounds.StopMusic();
+    m_FrameOverlays.LogFrameRateSummary();
+    // Only what the user toggled during the run is written.
+    m_FrameOverlays.WriteChangedToggle(m_Identity.strProductKey);
+    m_Display.WriteChangedToggle(m_Identity.strProductKey);
 
     LogPrint(GlobalLog, "Deleting resources...\n");
     ReleaseScene();
     LogPrint(GlobalLog, "Delete m_pMainScene\n");
     m_pMainScene.reset();
     LogPrint(GlobalLog, "Delete sounds\n");
-    DeleteSounds();
+    m_Sounds.DeleteAll();
+    m_Loading.UnregisterFromSoundLoaders();
     LogPrint(GlobalLog, "Releasing DirectSound\n");
     ReleaseDirectSound();
     LogPrint(GlobalLog, "Releasing managers\n");
@@ -59,60 +77,17 @@ HRESULT CScreensaverApp::DestroyDeviceObjects()
     return S_OK;
 }
 
-// All three over the frame pacer's measured spans of the run (see FrameRateSummary).
-void CScreensaverApp::LogFrameRateSummary()
-{
-    const FrameRateSummary rates = Pacing().GetFrameRateSummary();
-    if (!rates.measured)
-        return;
-    LogPrint(GlobalLog, "\n");
-    LogPrint(GlobalLog, "Average FPS: %.1f (lowest: %.1f, highest: %.1f)\n", rates.average, rates.lowest, rates.highest);
-    LogPrint(GlobalLog, "\n");
-}
-
-// Only what the user toggled during the run is written, in the settings store's integer form.
-void CScreensaverApp::WriteChangedToggles()
-{
-    const std::string key = m_Settings.GetProductKey();
-    if (m_bShowFpsChanged)
-        RegistryWriteString(HKEY_LOCAL_MACHINE, key, "ShowFPS", ToggleText(m_nShowFps != 0), RegistryView::Force64);
-    if (m_bWidescreenChanged)
-        RegistryWriteString(HKEY_LOCAL_MACHINE, key, "WidescreenMode", ToggleText(m_bWidescreenMode),
-                            RegistryView::Force64);
-}
-
-// The managers go before the device: the pools' buffers, the effects, then every device object
-// gives up what it holds.
-void CScreensaverApp::ReleaseManagers()
-{
-    CVertexBufferManager::DestroyInstance();
-    CIndexBufferManager::DestroyInstance();
-    EffectManager::DestroyInstance();
-    if (CDeviceManager* manager = CDeviceManager::PeekInstance())
-        manager->NotifyDeviceLost();
-}
-
 int CScreensaverApp::Run()
 {
     const int result = CD3DApplication::Run();
     // Also after an early close, when the output never went live.
     if (IsWallpaperMode())
     {
-        FinishWallpaperControl();
-        FinishWallpaperRun();
+        if (Wallpaper().IsLive())
+            m_WallpaperControl.Finish();
+        FinishWallpaperRun(*this);
     }
     if (m_bOpenSettingsAfterRun)
-        StartSettingsAfterRun();
+        StartSettingsAfterRun(*this);
     return result;
-}
-
-// The settings program opens its dialog when started without a switch. Its path has blanks, so it
-// is quoted: unquoted, a program planted at the path's first blank would run instead.
-void CScreensaverApp::StartSettingsAfterRun()
-{
-    const std::string path = FindSettingsProgram(m_strFullProductName);
-    LogPrint(GlobalLog, "Opening settings window: %s ... ", path.c_str());
-    if (StartProcessAndLog(m_System, "\"" + path + "\"", kSettingsProgramWaitMilliseconds))
-        return;
-    m_System.OpenDocument(GetWindowsFolder() + "\\" + m_strFullProductName + ".html");
 }

@@ -1,106 +1,95 @@
-// The animated wallpaper's tray icon on the application: the icon itself, its balloon, the
-// messages a live output handles before the rest of the window procedure (the tray callback, a
-// re-created taskbar, a new desktop picture) and the menu's commands.
+// The animated wallpaper's tray icon on the application: its balloon, the messages a live output
+// handles before the rest of the window procedure (the tray callback, a re-created taskbar, a new
+// desktop picture) and the menu's commands.
 #include "Engine/Shell/ScreensaverApp.h"
 
 #include "Engine/Shell/TrayMenu.h"
+#include "WallpaperSteps.h"
 
 namespace
 {
-constexpr LRESULT kHandled = 0;
-constexpr LRESULT kNotHandled = -1;
 constexpr float kStoppedBalloonSeconds = 3.0f;
+
+// What the menu shows is taken here, on the main thread; its thread reads nothing of the
+// application. The menu always offers the sound and music switches.
+void ShowTrayMenu(CScreensaverApp& app)
+{
+    STrayMenuState state;
+    state.bRunning = app.IsRenderingActive();
+    state.bSoundsItem = true;
+    state.bSoundsOn = app.Sounds().GetSoundsInWallpaper();
+    state.bMusicItem = true;
+    state.bMusicOn = app.Sounds().GetMusicInWallpaper();
+    state.bRunAtStartup = app.WallpaperControl().GetRunAtStartup();
+    StartTrayMenuThread(app.WallpaperControl().GetTrayCommandWindow(),
+                        MakeTrayMenuItems(state, [&app](const std::string& key) { return app.TranslateText(key); }));
+}
 }  // namespace
 
-void CScreensaverApp::AddTrayIcon()
+void ShowTrayBalloon(CScreensaverApp& app, const std::string& text, float seconds)
 {
-    m_TrayIcon.Add(Windows().GetMainWindow(), m_strWallpaperTitle);
+    app.WallpaperControl().TrayIcon().ShowBalloon(app.Identity().strWallpaperTitle, app.TranslateText(text), seconds);
 }
 
-void CScreensaverApp::RefreshTrayIcon()
+void ShowWallpaperStoppedBalloon(CScreensaverApp& app)
 {
-    m_TrayIcon.Refresh();
+    ShowTrayBalloon(app, "Wallpaper has been stopped.", kStoppedBalloonSeconds);
 }
 
-void CScreensaverApp::RemoveTrayIcon()
+bool HandleWallpaperMessage(CScreensaverApp& app, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    m_TrayIcon.Remove();
-}
-
-void CScreensaverApp::ShowTrayBalloon(const std::string& text, float seconds)
-{
-    m_TrayIcon.ShowBalloon(m_strWallpaperTitle, TranslateText(text), seconds);
-}
-
-// The output stopped without the user's command.
-void CScreensaverApp::ShowWallpaperStoppedBalloon()
-{
-    ShowTrayBalloon("Wallpaper has been stopped.", kStoppedBalloonSeconds);
-}
-
-LRESULT CScreensaverApp::HandleWallpaperMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+    CWallpaperControl& control = app.WallpaperControl();
     if (message == WM_SETTINGCHANGE && wParam == SPI_SETDESKWALLPAPER)
     {
         // The user chose another desktop picture: the output gives way to it.
-        if (IsRenderingActive() && HasDesktopWallpaperChanged())
+        if (app.IsRenderingActive() && control.HasDesktopWallpaperChanged())
         {
-            StopWallpaper();
-            ShowWallpaperStoppedBalloon();
+            app.StopWallpaper();
+            ShowWallpaperStoppedBalloon(app);
         }
-        return kHandled;
+        return true;
     }
     if (message == kTrayCallbackMessage)
     {
         if (lParam == WM_RBUTTONUP)
         {
-            m_hTrayCommandWindow = window;
-            ShowTrayMenu();
+            control.SetTrayCommandWindow(window);
+            ShowTrayMenu(app);
         }
-        return kHandled;
+        return true;
     }
-    if (message != 0 && message == m_TrayIcon.GetTaskbarCreatedMessage())
-        RefreshTrayIcon();
-    return kNotHandled;
+    if (message != 0 && message == control.TrayIcon().GetTaskbarCreatedMessage())
+        control.TrayIcon().Refresh();
+    return false;
 }
 
-// What the menu shows is taken here, on the main thread; its thread reads nothing of the
-// application.
-void CScreensaverApp::ShowTrayMenu()
+void OnTrayCommand(CScreensaverApp& app, WORD command)
 {
-    STrayMenuState state;
-    state.bRunning = IsRenderingActive();
-    state.bSoundsItem = m_bSoundsMenuItem;
-    state.bSoundsOn = GetSoundsInWallpaper();
-    state.bMusicItem = m_bMusicMenuItem;
-    state.bMusicOn = GetMusicInWallpaper();
-    state.bRunAtStartup = m_bRunAtStartup;
-    StartTrayMenuThread(m_hTrayCommandWindow,
-                        MakeTrayMenuItems(state, [this](const std::string& key) { return TranslateText(key); }));
-}
-
-void CScreensaverApp::OnTrayCommand(WORD command)
-{
-    static const struct
+    switch (command)
     {
-        WORD command;
-        void (CScreensaverApp::*action)();
-    } kActions[] = {
-        {kTrayCommandExit, &CScreensaverApp::CloseRenderer},
-        {kTrayCommandStart, &CScreensaverApp::StartWallpaper},
-        {kTrayCommandStop, &CScreensaverApp::StopWallpaper},
-        {kTrayCommandSettings, &CScreensaverApp::StartSettingsProgram},
-        {kTrayCommandRunAtStartup, &CScreensaverApp::ToggleRunAtStartup},
-        {kTrayCommandRestart, &CScreensaverApp::RestartWallpaper},
-        {kTrayCommandSounds, &CScreensaverApp::ToggleSoundsInWallpaper},
-        {kTrayCommandMusic, &CScreensaverApp::ToggleMusicInWallpaper},
-    };
-    for (const auto& entry : kActions)
-    {
-        if (entry.command == command)
-        {
-            (this->*entry.action)();
-            return;
-        }
+    case kTrayCommandExit:
+        app.CloseRenderer();
+        break;
+    case kTrayCommandStart:
+        app.StartWallpaper();
+        break;
+    case kTrayCommandStop:
+        app.StopWallpaper();
+        break;
+    case kTrayCommandSettings:
+        app.StartSettingsProgram();
+        break;
+    case kTrayCommandRunAtStartup:
+        app.WallpaperControl().ToggleRunAtStartup();
+        break;
+    case kTrayCommandRestart:
+        app.RestartWallpaper();
+        break;
+    case kTrayCommandSounds:
+        app.Sounds().ToggleSoundsInWallpaper(app.IsRenderingActive());
+        break;
+    case kTrayCommandMusic:
+        app.Sounds().ToggleMusicInWallpaper(app.IsRenderingActive());
+        break;
     }
 }

@@ -8,6 +8,9 @@
 #include "FakeDesktopSystem.h"
 #include "FakeDirect3D.h"
 #include "InputTestApp.h"
+#include "Engine/Sound/DirectSound.h"
+#include "Engine/Utils/Singleton.h"
+#include "FakeDirectSound.h"
 #include "LogCapture.h"
 #include "ScopedUserText.h"
 #include "TrayMenuProbe.h"
@@ -37,11 +40,10 @@ public:
     {
         Wallpaper().SetDesktopSystem(Desktop);
         Wallpaper().SetLive(true);
-        TrayIcon().SetNotifyFunction([this](DWORD message, NOTIFYICONDATAA* data) {
+        WallpaperControl().TrayIcon().SetNotifyFunction([this](DWORD message, NOTIFYICONDATAA* data) {
             Notified.push_back({message, *data});
             return TRUE;
         });
-        m_strWallpaperTitle = "InputTest 3D Animated Wallpaper";
     }
 
     // The composed desktop: the window behind the icons.
@@ -69,11 +71,20 @@ public:
         return false;
     }
 
-    using CScreensaverApp::m_bMusicMutedByShell;
-    using CScreensaverApp::m_bSoundReady;
-    using CScreensaverApp::m_bSoundsMutedByShell;
-
     std::vector<std::pair<DWORD, NOTIFYICONDATAA>> Notified;
+};
+
+// Sound set up on a scripted DirectSound device, given back at the end (made before the
+// application, so that it outlives it).
+struct CScriptedSound
+{
+    CScriptedSound() { Device.Install(); }
+    ~CScriptedSound()
+    {
+        ReleaseDirectSound();
+        ResetSingletons();
+    }
+    CFakeDirectSound Device;
 };
 
 class ScreensaverTray : public ::testing::Test
@@ -92,10 +103,10 @@ TEST_F(ScreensaverTray, RightClickShowsTheMenuOfTheCurrentState)
     {
         CTrayTestApp app;
         app.SetRenderingActive(running);
-        app.SetRunAtStartup(true);
+        app.WallpaperControl().SetRunAtStartup(true);
         CTrayMenuProbe probe;
         EXPECT_EQ(0, app.HandleMessage(probe.Window(), 2024, 0, WM_RBUTTONUP));
-        EXPECT_EQ(probe.Window(), app.GetTrayCommandWindow());
+        EXPECT_EQ(probe.Window(), app.WallpaperControl().GetTrayCommandWindow());
         ASSERT_TRUE(probe.WaitForMenu());
         // A settings reload while the menu is open does not reach it: it shows what was taken.
         app.SetSetting("SoundsInWallpaper", 1);
@@ -121,13 +132,13 @@ TEST_F(ScreensaverTray, RightClickShowsTheMenuOfTheCurrentState)
 TEST_F(ScreensaverTray, OtherMouseEventsAndTheNewTaskbar)
 {
     CTrayTestApp app;
-    app.AddTrayIcon();
+    app.WallpaperControl().AddTrayIcon(app.Windows().GetMainWindow(), app.Identity().strWallpaperTitle);
     ASSERT_EQ(1u, app.Notified.size());
     EXPECT_EQ(static_cast<DWORD>(NIM_ADD), app.Notified[0].first);
     EXPECT_STREQ("InputTest 3D Animated Wallpaper", app.Notified[0].second.szTip);
 
     EXPECT_EQ(0, app.Send(2024, 0, WM_LBUTTONUP));
-    EXPECT_EQ(nullptr, app.GetTrayCommandWindow()) << "only the right button opens the menu";
+    EXPECT_EQ(nullptr, app.WallpaperControl().GetTrayCommandWindow()) << "only the right button opens the menu";
     app.Send(RegisterWindowMessageA("TaskbarCreated"));
     ASSERT_EQ(2u, app.Notified.size());
     EXPECT_EQ(static_cast<DWORD>(NIM_MODIFY), app.Notified[1].first);
@@ -152,7 +163,7 @@ TEST_F(ScreensaverTray, StopAndStartTheComposedWindow)
         app.Desktop.bComposition = true;
         app.Command(kTrayCommandStop);
         EXPECT_FALSE(app.IsRenderingActive());
-        EXPECT_TRUE(app.IsWallpaperStopped());
+        EXPECT_TRUE(!app.IsRenderingActive());
 
         app.Desktop.bComposition = c.composition;
         const CLogCapture log;
@@ -210,7 +221,7 @@ TEST_F(ScreensaverTray, RestartStartsTheProgramAgainAndCloses)
     const std::string command = "\"" + GetModulePath() + "\" /w";
     {
         CTrayTestApp app;
-        EXPECT_EQ(command, app.BuildAutorunCommand());
+        EXPECT_EQ(command, app.WallpaperControl().BuildAutorunCommand());
         const CLogCapture log;
         app.Command(kTrayCommandRestart);
         ASSERT_EQ(1u, app.ShellSystem.Starts.size());
@@ -254,24 +265,24 @@ TEST_F(ScreensaverTray, ExitAndSettings)
 TEST_F(ScreensaverTray, RunAtStartupWritesTheCommandAndEmptiesIt)
 {
     CTrayTestApp app;
-    const std::string command = app.BuildAutorunCommand();
+    const std::string command = app.WallpaperControl().BuildAutorunCommand();
     app.Command(kTrayCommandRunAtStartup);
     std::string value;
     ASSERT_TRUE(ReadUserText(kRunKey, kAutorunValue, value));
     EXPECT_EQ(command, value);
-    EXPECT_TRUE(app.GetRunAtStartup());
+    EXPECT_TRUE(app.WallpaperControl().GetRunAtStartup());
 
     app.Command(kTrayCommandRunAtStartup);
     value = "unread";
     ASSERT_TRUE(ReadUserText(kRunKey, kAutorunValue, value)) << "emptied, not deleted";
     EXPECT_EQ("", value);
-    EXPECT_FALSE(app.GetRunAtStartup());
+    EXPECT_FALSE(app.WallpaperControl().GetRunAtStartup());
 }
 
 TEST_F(ScreensaverTray, RunAtStartupIsReadIgnoringCase)
 {
     CTrayTestApp app;
-    std::string upper = app.BuildAutorunCommand();
+    std::string upper = app.WallpaperControl().BuildAutorunCommand();
     for (char& c : upper)
         c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     const struct
@@ -289,9 +300,9 @@ TEST_F(ScreensaverTray, RunAtStartupIsReadIgnoringCase)
     for (const auto& c : cases)
     {
         WriteUserText(kRunKey, kAutorunValue, c.value);
-        app.SetRunAtStartup(c.before);
-        app.ReadAutorunValue();
-        EXPECT_EQ(c.expected, app.GetRunAtStartup()) << (c.value ? c.value : "(none)") << " " << c.before;
+        app.WallpaperControl().SetRunAtStartup(c.before);
+        app.WallpaperControl().ReadAutorunValue();
+        EXPECT_EQ(c.expected, app.WallpaperControl().GetRunAtStartup()) << (c.value ? c.value : "(none)") << " " << c.before;
     }
 }
 
@@ -301,8 +312,8 @@ TEST_F(ScreensaverTray, AutorunSwitchWritesTheValueAtConstruction)
         CInputTestApp app("/w /a");
         std::string value;
         ASSERT_TRUE(ReadUserText(kRunKey, kAutorunValue, value));
-        EXPECT_EQ(app.BuildAutorunCommand(), value);
-        EXPECT_FALSE(app.GetRunAtStartup()) << "the construction clears the choice again";
+        EXPECT_EQ(app.WallpaperControl().BuildAutorunCommand(), value);
+        EXPECT_FALSE(app.WallpaperControl().GetRunAtStartup()) << "the construction clears the choice again";
     }
     WriteUserText(kRunKey, kAutorunValue, nullptr);
     const CInputTestApp screensaver("/a");
@@ -316,7 +327,7 @@ TEST_F(ScreensaverTray, NewDesktopPictureStopsTheOutputAnotherDesktopValueDoesNo
     const CScopedUserText timeout(kDesktopKey, "ScreenSaveTimeOut", "600");
     CTrayTestApp app;
     app.UseComposedWindow();
-    app.WatchDesktopWallpaper();
+    app.WallpaperControl().WatchDesktopWallpaper();
 
     WriteUserText(kDesktopKey, "ScreenSaveTimeOut", "900");
     Sleep(200);
@@ -334,29 +345,33 @@ TEST_F(ScreensaverTray, NewDesktopPictureStopsTheOutputAnotherDesktopValueDoesNo
 // back with the start; the shell unmutes only what it muted.
 TEST_F(ScreensaverTray, StopSilencesOnlyTheWantedSounds)
 {
+    const CScriptedSound sound;
     CTrayTestApp app;
     app.UseComposedWindow();
     app.Desktop.bComposition = true;
-    app.m_bSoundReady = true;
+    app.InitSounds();
+    ASSERT_TRUE(app.Sounds().IsSoundReady());
     app.SetSetting("SoundsInWallpaper", 1);
     app.Command(kTrayCommandStop);
-    EXPECT_TRUE(app.m_bSoundsMutedByShell);
+    EXPECT_TRUE(app.Sounds().IsSoundsMutedByShell());
     app.Command(kTrayCommandStart);
-    EXPECT_FALSE(app.m_bSoundsMutedByShell);
+    EXPECT_FALSE(app.Sounds().IsSoundsMutedByShell());
 
     app.SetSetting("SoundsInWallpaper", 0);
     app.Command(kTrayCommandStop);
-    EXPECT_FALSE(app.m_bSoundsMutedByShell);
+    EXPECT_FALSE(app.Sounds().IsSoundsMutedByShell());
     app.Command(kTrayCommandStart);
-    EXPECT_FALSE(app.m_bSoundsMutedByShell);
+    EXPECT_FALSE(app.Sounds().IsSoundsMutedByShell());
 }
 
 TEST_F(ScreensaverTray, ScreensaverPausesTheWallpaperUntilItsMutexIsGone)
 {
+    const CScriptedSound sound;
     CTrayTestApp app;
     ASSERT_TRUE(app.Instance().Acquire(true));
     app.SetSetting("SoundsInWallpaper", 1);
-    app.m_bSoundReady = true;
+    app.InitSounds();
+    ASSERT_TRUE(app.Sounds().IsSoundReady());
     const CLogCapture log;
     app.OnIdle();
 
@@ -369,7 +384,7 @@ TEST_F(ScreensaverTray, ScreensaverPausesTheWallpaperUntilItsMutexIsGone)
     Sleep(1100);
     app.OnIdle();
     EXPECT_FALSE(app.IsRenderingActive());
-    EXPECT_TRUE(app.m_bSoundsMutedByShell);
+    EXPECT_TRUE(app.Sounds().IsSoundsMutedByShell());
     EXPECT_TRUE(log.Contains("Wallpaper paused while a screensaver runs")) << log.Text();
 
     Sleep(1100);
@@ -381,7 +396,7 @@ TEST_F(ScreensaverTray, ScreensaverPausesTheWallpaperUntilItsMutexIsGone)
     Sleep(1100);
     app.OnIdle();
     EXPECT_TRUE(app.IsRenderingActive());
-    EXPECT_FALSE(app.m_bSoundsMutedByShell);
+    EXPECT_FALSE(app.Sounds().IsSoundsMutedByShell());
     EXPECT_TRUE(log.Contains("Wallpaper resumed")) << log.Text();
     app.Instance().CloseEvents();
 }

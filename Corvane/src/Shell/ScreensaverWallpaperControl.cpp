@@ -1,52 +1,32 @@
 // The animated wallpaper's run states: running (the active flag set), stopped (by the user, or by
 // a new desktop picture) and paused (while a screensaver runs). A stop gives the desktop back; a
 // pause leaves it as it is. Sounds and music fall silent with either, and the shell remembers what
-// it muted so that a start or a resume brings back exactly that.
+// it muted so that a start or a resume brings back exactly that. Also the programs the wallpaper
+// starts: itself again (the restart) and the settings program with its settings switch.
 #include "Engine/Shell/ScreensaverApp.h"
 
 #include "Engine/D3DApplication/DesktopWallpaper.h"
-#include "Engine/Sound/MusicPlayer.h"
-#include "Engine/Sound/SoundObject.h"
+#include "Engine/Shell/SettingsProgram.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/SystemHelpers.h"
 #include "Engine/Utils/Timer.h"
+#include "ProcessStart.h"
+#include "WallpaperSteps.h"
 
 #include <mmsystem.h>
 
 namespace
 {
-constexpr DWORD kWallpaperCheckMilliseconds = 1000;
+constexpr char kWallpaperSwitch[] = "/w";
+constexpr char kSettingsSwitch[] = "/c";
+
+// The game time stands still across a stop or a pause: the next frame step measures from now.
+void ResumeWallpaperClock(CScreensaverApp& app)
+{
+    app.Timer().SetTime(static_cast<float>(app.Timer().GetTime()));
+    app.SetRenderingActive(true);
+}
 }  // namespace
-
-// Once the device exists and the output is live: the autorun choice, the tray icon and the watch on
-// the desktop picture.
-void CScreensaverApp::SetUpWallpaperControl()
-{
-    if (!IsWallpaperMode() || !Wallpaper().IsLive())
-        return;
-    ReadAutorunValue();
-    AddTrayIcon();
-    WatchDesktopWallpaper();
-}
-
-// After the main loop: a changed autorun choice is written, the icon and the watch go.
-void CScreensaverApp::FinishWallpaperControl()
-{
-    if (!IsWallpaperMode() || !Wallpaper().IsLive())
-        return;
-    WriteAutorunValue();
-    RemoveTrayIcon();
-    m_DesktopWatch.Stop();
-}
-
-void CScreensaverApp::WatchDesktopWallpaper()
-{
-    m_DesktopWatch.Start();
-}
-
-bool CScreensaverApp::HasDesktopWallpaperChanged()
-{
-    return m_DesktopWatch.HasChanged();
-}
 
 void CScreensaverApp::StopWallpaper()
 {
@@ -62,7 +42,7 @@ void CScreensaverApp::StopWallpaper()
         ShowWindow(Windows().GetMainWindow(), SW_HIDE);
         RefreshDesktop();
     }
-    MuteWallpaperSound();
+    m_Sounds.MuteForWallpaperPause();
 }
 
 // Resumes in place unless the desktop changed under the output (another resolution, or the
@@ -78,7 +58,7 @@ void CScreensaverApp::StartWallpaper()
     }
     else
     {
-        ResumeWallpaperClock();
+        ResumeWallpaperClock(*this);
         DesktopWallpaper* const output = Wallpaper().GetOutput();
         if (output && output->IsActive())
         {
@@ -92,70 +72,47 @@ void CScreensaverApp::StartWallpaper()
             RefreshDesktop();
         }
     }
-    UnmuteWallpaperSound();
+    m_Sounds.UnmuteAfterWallpaperPause();
 }
 
-// The game time stands still across a stop or a pause: the next frame step measures from now.
-void CScreensaverApp::ResumeWallpaperClock()
+// A new process of the program takes over: it finds this one's mutex and asks it to close. When
+// it cannot be started the shell is asked to open the program with the wallpaper switch.
+void CScreensaverApp::RestartWallpaper()
 {
-    Timer().SetTime(static_cast<float>(Timer().GetTime()));
-    SetRenderingActive(true);
+    const std::string command = m_WallpaperControl.BuildAutorunCommand();
+    LogPrint(GlobalLog, "Restarting %s ... ", command.c_str());
+    if (!StartProcessAndLog(m_System, command, 0))
+        m_System.OpenProgram(GetModulePath(), kWallpaperSwitch);
+    GlobalLog.Close();
+    CloseRenderer();
 }
 
-void CScreensaverApp::MuteWallpaperSound()
+// The path is quoted: it has blanks, and unquoted a program planted at its first blank would run.
+void CScreensaverApp::StartSettingsProgram()
 {
-    if (m_bSoundReady && GetSoundsInWallpaper())
-    {
-        SoundObject::ToggleMuteAll();
-        m_bSoundsMutedByShell = true;
-    }
-    if (m_pMusicPlayer && GetMusicInWallpaper())
-    {
-        m_pMusicPlayer->ToggleMute();
-        m_bMusicMutedByShell = true;
-    }
+    const std::string command = "\"" + FindSettingsProgram(m_Identity.strFullName) + "\" " + kSettingsSwitch;
+    LogPrint(GlobalLog, "Opening settings window: %s ... ", command.c_str());
+    StartProcessAndLog(m_System, command, 0);
 }
 
-void CScreensaverApp::UnmuteWallpaperSound()
+void CheckWallpaperPause(CScreensaverApp& app)
 {
-    if (m_bSoundReady && GetSoundsInWallpaper() && m_bSoundsMutedByShell)
-    {
-        SoundObject::ToggleMuteAll();
-        m_bSoundsMutedByShell = false;
-    }
-    if (m_pMusicPlayer && GetMusicInWallpaper() && m_bMusicMutedByShell)
-    {
-        m_pMusicPlayer->ToggleMute();
-        m_bMusicMutedByShell = false;
-    }
-}
-
-// A screensaver starting over the wallpaper pauses it; once no screensaver holds its mutex the
-// wallpaper goes on. Checked at most once a second.
-void CScreensaverApp::CheckWallpaperPause()
-{
-    const DWORD now = timeGetTime();
-    if (!m_bWallpaperCheckStarted)
-    {
-        m_bWallpaperCheckStarted = true;
-        m_dwLastWallpaperCheck = now;
-    }
-    if (now - m_dwLastWallpaperCheck <= kWallpaperCheckMilliseconds)
+    CWallpaperControl& control = app.WallpaperControl();
+    if (!control.IsPauseCheckDue(timeGetTime()))
         return;
-    if (m_bWallpaperPaused && !IsRenderingActive() && !CInstanceGuard::IsScreensaverRunning())
+    if (control.IsPaused() && !app.IsRenderingActive() && !app.Instance().IsScreensaverRunning())
     {
-        ResumeWallpaperClock();
-        UnmuteWallpaperSound();
-        m_bWallpaperPaused = false;
+        ResumeWallpaperClock(app);
+        app.Sounds().UnmuteAfterWallpaperPause();
+        control.SetPaused(false);
         LogPrint(GlobalLog, "Wallpaper resumed\n");
     }
     // The event resets itself: a request that finds the wallpaper stopped is used up.
-    if (m_Instance.IsPauseRequested() && IsRenderingActive())
+    if (app.Instance().IsPauseRequested() && app.IsRenderingActive())
     {
-        SetRenderingActive(false);
-        MuteWallpaperSound();
-        m_bWallpaperPaused = true;
+        app.SetRenderingActive(false);
+        app.Sounds().MuteForWallpaperPause();
+        control.SetPaused(true);
         LogPrint(GlobalLog, "Wallpaper paused while a screensaver runs\n");
     }
-    m_dwLastWallpaperCheck = now;
 }

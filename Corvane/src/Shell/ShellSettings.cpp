@@ -1,7 +1,7 @@
 #include "Engine/Shell/ShellSettings.h"
 
-#include "Engine/Shell/ProductSettings.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/MakerKey.h"
 #include "Engine/Utils/Registry.h"
 #include "Engine/Utils/Translator.h"
 
@@ -43,6 +43,16 @@ void ChooseTranslation(const std::string& language)
 }
 }  // namespace
 
+std::string LanguageTagFromStoredText(const std::string& text)
+{
+    for (const char* tag : {"de", "fr", "ru"})
+    {
+        if (text == std::string("3: ") + tag)
+            return tag;
+    }
+    return "en";
+}
+
 void ForgetShellTranslationChoice()
 {
     g_bTranslationChosen = false;
@@ -50,7 +60,7 @@ void ForgetShellTranslationChoice()
 
 std::string ProductKeyOf(const std::string& fullProductName)
 {
-    return std::string(kMakerKey) + "\\" + fullProductName;
+    return GetMakerKey() + "\\" + fullProductName;
 }
 
 bool IsMakerSwitchOn(const char* name)
@@ -58,9 +68,7 @@ bool IsMakerSwitchOn(const char* name)
     return ReadMakerValue(name) == "1";
 }
 
-CShellSettings::CShellSettings(const std::string& fullProductName) : m_FullProductName(fullProductName)
-{
-}
+CShellSettings::CShellSettings(std::string productKey) : m_strProductKey(std::move(productKey)) {}
 
 void CShellSettings::DeclareShellDefaults()
 {

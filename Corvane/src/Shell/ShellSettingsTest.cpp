@@ -2,7 +2,7 @@
 // the warning for a missing key, the language rule and the translation it chooses.
 #include "Engine/Shell/ShellSettings.h"
 
-#include "Engine/Shell/ProductSettings.h"
+#include "Product/ProductSettings.h"
 
 #include "Engine/Utils/Registry.h"
 #include "LogCapture.h"
@@ -31,17 +31,14 @@ protected:
     static void DeleteKey() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, ProductKeyOf(kFullProductName).c_str()); }
 
     const std::string m_strName = kFullProductName;
-    CShellSettings m_Settings{m_strName};
+    CShellSettings m_Settings{ProductKeyOf(m_strName)};
 };
 }  // namespace
 
-TEST_F(ShellSettings, ProductKeyFollowsTheFullProductName)
+TEST_F(ShellSettings, ProductKeyIsTheFullProductNameUnderTheMakersKey)
 {
-    std::string name = "First 3D Screensaver";
-    const CShellSettings settings(name);
+    const CShellSettings settings(ProductKeyOf("First 3D Screensaver"));
     EXPECT_EQ("Software\\Brightmoor\\First 3D Screensaver", settings.GetProductKey());
-    name = "Pondwick 3D Screensaver";
-    EXPECT_EQ("Software\\Brightmoor\\Pondwick 3D Screensaver", settings.GetProductKey());
 }
 
 TEST_F(ShellSettings, StoredValuesGoOverTheShellDefaults)
@@ -145,4 +142,18 @@ TEST_F(ShellSettings, FirstTranslationChoosesTheLanguageAndTheShellTexts)
     // Chosen once a process: a later change counts from the next start.
     Store("Language", "3: fr");
     EXPECT_EQ("Fehler!", m_Settings.TranslateText("Error!"));
+}
+
+TEST(ShellSettingsLanguage, LanguageTagOnlyFromTheExactTypedText)
+{
+    const struct
+    {
+        const char* stored;
+        const char* tag;
+    } cases[] = {
+        {"3: de", "de"}, {"3: fr", "fr"}, {"3: ru", "ru"}, {"3: en", "en"}, {"fr", "en"},
+        {"3: fr ", "en"}, {"3: FR", "en"}, {"2: 3", "en"}, {"", "en"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.tag, LanguageTagFromStoredText(c.stored)) << c.stored;
 }

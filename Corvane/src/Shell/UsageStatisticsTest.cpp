@@ -7,6 +7,7 @@
 #include "FakeDirect3D.h"
 #include "FakePowerSystem.h"
 #include "FakeShellSystem.h"
+#include "TestProductIdentity.h"
 #include "StatisticsFixture.h"
 #include "TestApplication.h"
 
@@ -47,12 +48,12 @@ struct CFakeSystemsOwner
 class CStatisticsScreensaverApp : public CFakeSystemsOwner, public CScreensaverApp
 {
 public:
-    CStatisticsScreensaverApp() : CScreensaverApp("", ShellSystem)
+    CStatisticsScreensaverApp() : CScreensaverApp("", Identity(), ShellSystem) { Power().SetPowerSystem(PowerSystem); }
+    static SProductIdentity Identity()
     {
-        Power().SetPowerSystem(PowerSystem);
-        m_strProductName = "Shell Stats";
-        m_strFullProductName = "Shell Stats 3D Screensaver";
-        m_strVersion = "2.1";
+        SProductIdentity identity = MakeTestIdentity("Shell Stats", "shellstats");
+        identity.strVersion = "2.1";
+        return identity;
     }
     HRESULT UpdateFrame() override { return S_OK; }
     HRESULT InitScene() override { return S_OK; }

@@ -55,6 +55,13 @@ void SoundObject::SetLoadingProgressHandler(CLoadingProgressHandler* handler)
     CLiveSounds::GetInstance()->SetLoadingHandler(handler);
 }
 
+void SoundObject::ReleaseLoadingProgressHandler(const CLoadingProgressHandler* handler)
+{
+    CLiveSounds* const live = CLiveSounds::PeekInstance();
+    if (live && live->GetLoadingHandler() == handler)
+        live->SetLoadingHandler(nullptr);
+}
+
 HRESULT SoundObject::Create(uint16_t resourceId, const std::string& name, int kind, bool is3D, bool frequencyControl)
 {
     return CreateWithReader(MakeReader(kind), resourceId, name, is3D, frequencyControl);

@@ -22,12 +22,12 @@ bool IsPlainNumber(const std::string& text)
 
 bool ReadMakerString(const char* name, std::string& value)
 {
-    return SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, kMakerKey, name, value, true));
+    return SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, GetMakerKey(), name, value, true));
 }
 
 bool WriteMakerString(const char* name, const std::string& value)
 {
-    return SUCCEEDED(RegistryWriteString(HKEY_LOCAL_MACHINE, kMakerKey, name, value, true));
+    return SUCCEEDED(RegistryWriteString(HKEY_LOCAL_MACHINE, GetMakerKey(), name, value, true));
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "PondwickApp.h"
 
-#include "Engine/Shell/ProductSettings.h"
+#include "Product/ProductSettings.h"
+#include "Product/ProductFacts.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Node.h"
@@ -18,15 +19,10 @@ constexpr uint32_t kBytesPerMiB = 1024 * 1024;
 }  // namespace
 
 CPondwickApp::CPondwickApp(std::string commandLine, IShellSystem& system)
-    : CScreensaverApp(std::move(commandLine), system), m_Timer(1.0f, 0.0f, GetGlobalTimer())
+    : CScreensaverApp(std::move(commandLine), GetProductIdentity(), system), m_Timer(1.0f, 0.0f, GetGlobalTimer())
 {
-    m_strProductName = "Pondwick";
-    m_strFullProductName = m_strProductName + " 3D Screensaver";
-    m_strWallpaperTitle = m_strProductName + " 3D Animated Wallpaper";
-    m_strProductId = "pondwick";
-    m_strVersion = "2.1";
     // The pond has no widescreen emulation key.
-    m_bNoWidescreenHotKey = true;
+    Display().SetWidescreenHotKeyOffered(false);
     Pacing().SetMaxFrameRate(kFrameRateCap);
 }
 
@@ -51,11 +47,12 @@ void CPondwickApp::SetDefaultSettings()
 HRESULT CPondwickApp::InitScene()
 {
     const auto expectSteps = [this](int32_t sceneSteps) {
-        m_nLoadingStepCount = static_cast<uint32_t>(std::max(sceneSteps, 0));
+        uint32_t count = static_cast<uint32_t>(std::max(sceneSteps, 0));
         if (Settings().GetInt("DisableSound") == 0)
-            m_nLoadingStepCount += kSoundLoadingSteps;
+            count += kSoundLoadingSteps;
+        Loading().SetStepCount(count);
     };
-    return m_Viewer.Load(Devices().GetDevice(), Tuning(), this, expectSteps) ? S_OK : E_FAIL;
+    return m_Viewer.Load(Devices().GetDevice(), Tuning(), &Loading(), expectSteps) ? S_OK : E_FAIL;
 }
 
 void CPondwickApp::ReleaseScene()
@@ -65,7 +62,7 @@ void CPondwickApp::ReleaseScene()
 
 void CPondwickApp::RenderScene()
 {
-    m_ClearColor = D3DCOLOR_ARGB(255, 255, 255, 255);
+    SetClearColor(D3DCOLOR_ARGB(255, 255, 255, 255));
     m_Viewer.Render();
 }
 
@@ -83,29 +80,30 @@ HRESULT CPondwickApp::UpdateFrame()
         const float part = time / kFadeInSeconds;
         const float brightness = std::sin(part * kHalfPi);
         Fade().SetLevel(brightness);
-        if (m_bSoundReady)
+        if (Sounds().IsSoundReady())
         {
-            SetSoundsVolume(static_cast<int>(part * 100.0f), false);
+            Sounds().SetVolume(static_cast<int>(part * 100.0f), false);
             if (!m_bAmbientStarted && m_pAmbientSound)
             {
                 m_bAmbientStarted = true;
                 m_pAmbientSound->PlayBuffer(true);
             }
         }
-        if (m_bMusicReady && m_pMusicPlayer)
+        CMusicPlayer* const player = Sounds().MusicPlayer();
+        if (Sounds().IsMusicReady() && player)
         {
             const int volume = Settings().GetInt("MusicVolumePercentage");
-            m_pMusicPlayer->SetVolume(static_cast<uint32_t>(std::max(0, static_cast<int>(volume * brightness))));
+            player->SetVolume(static_cast<uint32_t>(std::max(0, static_cast<int>(volume * brightness))));
             if (!m_bMusicStarted)
             {
                 m_bMusicStarted = true;
-                m_pMusicPlayer->SetVolume(0);
-                m_pMusicPlayer->Play(Settings().GetInt("UsePlaylist") == 0, false);
+                player->SetVolume(0);
+                player->Play(Settings().GetInt("UsePlaylist") == 0, false);
             }
         }
     }
-    if (m_bMusicReady && m_pMusicPlayer)
-        m_pMusicPlayer->Update();
+    if (Sounds().IsMusicReady() && Sounds().MusicPlayer())
+        Sounds().MusicPlayer()->Update();
     m_Viewer.OnTestingFrame(Testing());
     return S_OK;
 }

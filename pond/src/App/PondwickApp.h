@@ -12,6 +12,7 @@
 #include <vector>
 
 struct GraphicsHardwareFacts;
+class CMusicPlayer;
 class SoundObject;
 
 class CPondwickApp : public CScreensaverApp
@@ -46,7 +47,7 @@ private:
 
     // Sounds (PondSounds.cpp), owned by the shell's list.
     void CreatePondSounds();
-    void AddMusicTracks();
+    void AddMusicTracks(CMusicPlayer& player);
     SoundObject* m_pAmbientSound = nullptr;
     bool m_bAmbientStarted = false;
     std::vector<SoundObject*> m_DragonflySounds;

@@ -51,16 +51,17 @@ constexpr uint32_t kFullVolume = 100;
 void CPondwickApp::InitSounds()
 {
     CScreensaverApp::InitSounds();
-    if (m_bSoundReady && !m_pAmbientSound)
+    if (Sounds().IsSoundReady() && !m_pAmbientSound)
         CreatePondSounds();
-    if (m_bMusicReady && m_pMusicPlayer && m_pMusicPlayer->GetTrackCount() == 0)
-        AddMusicTracks();
+    CMusicPlayer* const player = Sounds().MusicPlayer();
+    if (Sounds().IsMusicReady() && player && player->GetTrackCount() == 0)
+        AddMusicTracks(*player);
 }
 
 void CPondwickApp::CreatePondSounds()
 {
     const auto create = [this](const SPondSound& sound) {
-        return CreateSound(sound.resourceId, sound.name, sound.is3D, false);
+        return Sounds().CreateSound(sound.resourceId, sound.name, sound.is3D, false);
     };
     m_pAmbientSound = create(kAmbientSound);
     const float minDistance = *Tuning().GetValuePointerWithDefault("DragonFlySoundMinDist", kDragonflyDefaultMinDistance);
@@ -77,12 +78,12 @@ void CPondwickApp::CreatePondSounds()
 
 // The built-in track, or every existing file of the user's playlist: Ogg files as streams, the
 // rest through the system's media playback.
-void CPondwickApp::AddMusicTracks()
+void CPondwickApp::AddMusicTracks(CMusicPlayer& player)
 {
     if (Settings().GetInt("UsePlaylist") == 0)
     {
-        m_pMusicPlayer->AddTrack({kBuiltInMusicName, kBuiltInMusicResource, MusicTrackDesc::kOggStream, 0, kFullVolume});
-        if (CMusicTrack* const track = m_pMusicPlayer->GetFirstTrack())
+        player.AddTrack({kBuiltInMusicName, kBuiltInMusicResource, MusicTrackDesc::kOggStream, 0, kFullVolume});
+        if (CMusicTrack* const track = player.GetFirstTrack())
             track->SetVolumeRange(0, kBuiltInMusicMaxVolume);
         return;
     }
@@ -91,5 +92,5 @@ void CPondwickApp::AddMusicTracks()
     StringVector files;
     ParseFileList(files, "", playlist);
     for (const std::string& path : files)
-        m_pMusicPlayer->AddTrack({path, 0, MusicKindOfPath(path), 0, kFullVolume});
+        player.AddTrack({path, 0, MusicKindOfPath(path), 0, kFullVolume});
 }

@@ -45,7 +45,8 @@ public:
     IDesktopSystem& GetDesktopSystem() const { return *m_pDesktopSystem; }
     void SetDesktopSystem(IDesktopSystem& system) { m_pDesktopSystem = &system; }
 
-    // The HKCU key the replaced desktop is kept under until it is restored.
+    // The HKCU key the replaced desktop is kept under until it is restored (the desktop is the
+    // user's own): the application's product key. Without one nothing is kept.
     const std::string& GetSavedStateKey() const { return m_strSavedStateKey; }
     void SetSavedStateKey(std::string key) { m_strSavedStateKey = std::move(key); }
 

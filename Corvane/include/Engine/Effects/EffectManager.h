@@ -43,9 +43,6 @@ struct MetaEffectKey
 class EffectManager final : public EffectUpdateManager, public singleton<EffectManager>
 {
 public:
-    // The name of the pond's water effect.
-    static constexpr const char* kRefractionEffectName = "PondwickDiffuseRefractionBumpSpecular";
-
     // The library, made over the storage on the first call (later calls ignore the argument); null
     // once the process-wide instances have been closed.
     static EffectManager* GetInstance(Storage::IStorage* storage);
@@ -59,9 +56,10 @@ public:
     // the pattern is no regular expression. The effect stays the library's; the pointer is valid
     // until its file is loaded again or the library goes.
     Effect* FindEffect(const std::vector<std::string>& mapNames, const char* namePattern);
-    // The pond's water effect, whatever its condition. Null when no effect has that name: every
-    // caller must handle that.
-    Effect* GetRefractionEffect();
+    // The refraction (water) effect of the caller's name, whatever its condition; the material
+    // set's own ("<set>.<name>") first. Null when no effect has that name: every caller must
+    // handle that.
+    Effect* GetRefractionEffect(const std::string& name);
 
     // The cached compile of that file for those values, or null.
     Effect* FindCompiledMetaEffect(const std::string& fileName, const std::map<std::string, int32_t>& values);

@@ -7,19 +7,14 @@
 //   ... each idle pass: if (guard.IsCloseRequested()) close the window;
 #pragma once
 
+#include "Engine/Shell/ProductIdentity.h"
+
 #include <windows.h>
 
 #include <functional>
 #include <string>
 
 class IShellSystem;
-
-// The named kernel objects of the two modes.
-constexpr char kScreensaverMutexName[] = "Brightmoor Screensaver mutex";
-constexpr char kScreensaverEventName[] = "Brightmoor Screensaver event";
-constexpr char kWallpaperMutexName[] = "Brightmoor Animated Wallpaper mutex";
-constexpr char kWallpaperEventName[] = "Brightmoor Animated Wallpaper event";
-constexpr char kWallpaperPauseEventName[] = "Brightmoor Animated Wallpaper pause event";
 
 // Ends every other running copy of the program at ownImagePath (compared as full paths, without
 // regard to case) through the system, with exit code 9; another program is never touched, whatever
@@ -33,8 +28,9 @@ bool IsStartedByExplorer();
 class CInstanceGuard
 {
 public:
-    // sleep waits the given milliseconds (the application's precise sleep).
-    CInstanceGuard(IShellSystem& system, std::function<void(DWORD)> sleep);
+    // names are the product's kernel objects; sleep waits the given milliseconds (the
+    // application's precise sleep).
+    CInstanceGuard(IShellSystem& system, SInstanceNames names, std::function<void(DWORD)> sleep);
     ~CInstanceGuard();
     CInstanceGuard(const CInstanceGuard&) = delete;
     CInstanceGuard& operator=(const CInstanceGuard&) = delete;
@@ -50,7 +46,7 @@ public:
     // The wallpaper's pause event was set by a starting screensaver (the event resets itself).
     bool IsPauseRequested() const;
     // A screensaver instance holds its mutex.
-    static bool IsScreensaverRunning();
+    bool IsScreensaverRunning() const;
 
     // The events go at teardown; the mutex stays with the process.
     void CloseEvents();
@@ -66,6 +62,7 @@ private:
     bool ForceRunningInstanceOut(const char* mutexName);
 
     IShellSystem& m_System;
+    SInstanceNames m_Names;
     std::function<void(DWORD)> m_Sleep;
     HANDLE m_hInstanceMutex = nullptr;
     HANDLE m_hCloseEvent = nullptr;

@@ -11,11 +11,15 @@
 
 #include <string>
 
-// "Software\Brightmoor\<full product name>", the product key of the settings.
+// "<maker's key>\<full product name>", the product key of the settings (Engine/Utils/MakerKey.h).
 std::string ProductKeyOf(const std::string& fullProductName);
 
 // The developer switches count as on only with the exact text "1".
 bool IsMakerSwitchOn(const char* name);
+
+// The interface language of the stored "Language" value: "de", "fr" or "ru" for exactly the texts
+// "3: de", "3: fr" and "3: ru"; "en" for anything else, a missing value included.
+std::string LanguageTagFromStoredText(const std::string& text);
 
 // Lets the next TranslateText choose the language again (tests start from a fresh process state).
 void ForgetShellTranslationChoice();
@@ -23,13 +27,12 @@ void ForgetShellTranslationChoice();
 class CShellSettings
 {
 public:
-    // The full product name names the product key; it is borrowed, so that the key follows a name
-    // the product sets after construction.
-    explicit CShellSettings(const std::string& fullProductName);
+    // productKey: HKEY_LOCAL_MACHINE key of the settings.
+    explicit CShellSettings(std::string productKey);
 
     Node& Values() { return m_Settings; }
     const Node& Values() const { return m_Settings; }
-    std::string GetProductKey() const { return ProductKeyOf(m_FullProductName); }
+    const std::string& GetProductKey() const { return m_strProductKey; }
 
     // The shell's settings, all integers, each replacing what its entry held.
     void DeclareShellDefaults();
@@ -47,6 +50,6 @@ public:
     std::string TranslateText(const std::string& text) const;
 
 private:
-    const std::string& m_FullProductName;
+    std::string m_strProductKey;
     Node m_Settings;
 };

@@ -48,6 +48,9 @@ public:
     HRESULT CreateWithReader(std::unique_ptr<CSoundRead> reader, uint16_t resourceId, const std::string& name,
                              bool is3D, bool frequencyControl);
     static void SetLoadingProgressHandler(CLoadingProgressHandler* handler);
+    // Takes the handler out when it is still the one set, so that no loader reports to it after it
+    // is gone.
+    static void ReleaseLoadingProgressHandler(const CLoadingProgressHandler* handler);
 
     // A sound that is already playing starts again from the beginning, when it has 3-D control.
     HRESULT PlayBuffer(bool looped);

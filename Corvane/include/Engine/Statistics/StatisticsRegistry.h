@@ -1,4 +1,4 @@
-// The usage-statistics values of the maker's key, HKLM "Software\Brightmoor" (64-bit view), shared
+// The usage-statistics values of the maker's key (HKLM, 64-bit view; Engine/Utils/MakerKey.h), shared
 // by the renderer and the settings program: the switch that turns the statistics off, the
 // installation's client id, the session counter of both programs together, and where the hits go.
 #pragma once

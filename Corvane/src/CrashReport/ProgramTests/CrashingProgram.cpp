@@ -5,6 +5,8 @@
 // Its log, "CrashingProgram.log", goes to the current folder.
 #include "Engine/CrashReport/CrashReport.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/MakerKey.h"
+#include "TestProductIdentity.h"
 
 #include <windows.h>
 
@@ -37,6 +39,7 @@ void Fault()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    SetMakerKey(kTestMakerKey);
     SetCrashReportProductName(kProductName);
     ErrorReportSentHook = StoreErrorReportTime;
     const bool faults = HasSwitch("/crash") || HasSwitch("/threadcrash") || HasSwitch("/logexception");

@@ -7,6 +7,7 @@
 
 #include "TestCertificate.h"
 #include "TestFolder.h"
+#include "TestProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +169,7 @@ protected:
     {
         ClearState();
         for (const char* name : {kErrorReportRelayValue, kErrorReportRecipientValue, kErrorReportSenderDomainValue})
-            RegistryDeleteValue(HKEY_LOCAL_MACHINE, kMakerKey, name, true);
+            RegistryDeleteValue(HKEY_LOCAL_MACHINE, kTestMakerKey, name, true);
     }
 
     static void ClearState()
@@ -179,7 +180,7 @@ protected:
 
     static void SetMakerValue(const char* name, const std::string& value)
     {
-        RegistryWriteString(HKEY_LOCAL_MACHINE, kMakerKey, name, value, true);
+        RegistryWriteString(HKEY_LOCAL_MACHINE, kTestMakerKey, name, value, true);
     }
 
     // Starts the test build in the test folder and returns its exit code.
@@ -348,7 +349,7 @@ TEST_F(ErrorReportProgramTest, RelayThatCannotBeTrustedGetsNothing)
     for (const auto& c : cases)
     {
         if (c.relay.empty())
-            RegistryDeleteValue(HKEY_LOCAL_MACHINE, kMakerKey, kErrorReportRelayValue, true);
+            RegistryDeleteValue(HKEY_LOCAL_MACHINE, kTestMakerKey, kErrorReportRelayValue, true);
         else
             SetMakerValue(kErrorReportRelayValue, c.relay);
         ClearState();

@@ -1,6 +1,7 @@
 // A screensaver application for the tests of the display-mode and device set-up: system calls and
 // power go to fakes, the settings to a product key of its own, and the product loads nothing. The
-// display can be fake Direct3D adapters on a fake desktop, the device a recording one.
+// display can be fake Direct3D adapters on a fake desktop, the device a recording one (which makes
+// no textures: the loading screen has no splash target).
 //   CFakeDirect3D d3d;                 // made before the application: it outlives it
 //   CShellDeviceTestApp app;
 //   app.UseFakeDisplay(d3d, desktop);
@@ -10,6 +11,7 @@
 #include "FakeDirect3D.h"
 #include "FakePowerSystem.h"
 #include "FakeShellSystem.h"
+#include "TestProductIdentity.h"
 
 struct CShellDeviceTestSystems
 {
@@ -23,14 +25,10 @@ public:
     static constexpr char kFullProductName[] = "ShellDeviceTest 3D Screensaver";
     static constexpr char kProductKey[] = "Software\\Brightmoor\\ShellDeviceTest 3D Screensaver";
 
-    explicit CShellDeviceTestApp(std::string commandLine = "") : CScreensaverApp(std::move(commandLine), ShellSystem)
+    explicit CShellDeviceTestApp(std::string commandLine = "")
+        : CScreensaverApp(std::move(commandLine), MakeTestIdentity("ShellDeviceTest", "shelldevicetest"), ShellSystem)
     {
         Power().SetPowerSystem(PowerSystem);
-        m_strProductName = "ShellDeviceTest";
-        m_strFullProductName = kFullProductName;
-        m_strProductId = "shelldevicetest";
-        // A recording device makes no textures to render into.
-        m_bLoadingTargetWanted = false;
         SetDefaultSettings();
     }
 
@@ -61,9 +59,6 @@ public:
                mode.Format == wanted.Format;
     }
 
-    using CScreensaverApp::m_bNoWidescreenHotKey;
-    using CScreensaverApp::m_bWidescreenMode;
-    using CScreensaverApp::m_fAspectRatio;
-    using CScreensaverApp::m_fGamma;
-    using CScreensaverApp::m_nFullSizeTextures;
+protected:
+    void CreateLoadingTarget() override {}
 };

@@ -1,4 +1,4 @@
-#include "Engine/Shell/ProductSettings.h"
+#include "Product/ProductSettings.h"
 
 #include "Engine/Utils/Node.h"
 #include "LogCapture.h"
@@ -91,18 +91,4 @@ TEST(ProductSettings, MistypedStoredValuesGiveTheDefaultBack)
     EXPECT_EQ(0, settings.Get("GraphicsQuality").GetInt()) << "the default of unknown hardware";
     EXPECT_TRUE(log.Contains("Settings value \"GraphicsQuality\" skipped: \"2: 5\" is not an integer from 0 to 4\n"));
     EXPECT_EQ(3u, log.Count(" skipped: "));
-}
-
-TEST(ProductSettings, LanguageTagOnlyFromTheExactTypedText)
-{
-    const struct
-    {
-        const char* stored;
-        const char* tag;
-    } cases[] = {
-        {"3: de", "de"}, {"3: fr", "fr"}, {"3: ru", "ru"}, {"3: en", "en"}, {"fr", "en"},
-        {"3: fr ", "en"}, {"3: FR", "en"}, {"2: 3", "en"}, {"", "en"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.tag, LanguageTagFromStoredText(c.stored)) << c.stored;
 }

@@ -1,4 +1,4 @@
-#include "Engine/Shell/ProductSettings.h"
+#include "Product/ProductSettings.h"
 
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Node.h"
@@ -116,14 +116,4 @@ void RestoreMistypedSettings(Node& settings, const Node& defaults)
                  FormatNodeValueText(value).c_str(), mistype.c_str());
         value = fallback;
     }
-}
-
-std::string LanguageTagFromStoredText(const std::string& text)
-{
-    for (const char* tag : {"de", "fr", "ru"})
-    {
-        if (text == std::string("3: ") + tag)
-            return tag;
-    }
-    return "en";
 }

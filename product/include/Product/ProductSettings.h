@@ -4,17 +4,17 @@
 //
 //   SetProductDefaultSettings(settings, hardware);
 //   const Node defaults = settings;
-//   settings.LoadFromRegistry(HKEY_LOCAL_MACHINE, kProductSettingsKey);
+//   settings.LoadFromRegistry(HKEY_LOCAL_MACHINE, kProductSettingsKey);   // Product/ProductFacts.h
 //   RestoreMistypedSettings(settings, defaults);
 #pragma once
+
+#include "Engine/Shell/ShellSettings.h"
+#include "Product/ProductFacts.h"
 
 #include <cstdint>
 #include <string>
 
 class Node;
-
-// Under HKEY_LOCAL_MACHINE, in the 64-bit registry view.
-constexpr char kProductSettingsKey[] = "Software\\Brightmoor\\Pondwick 3D Screensaver";
 
 constexpr uint32_t kVendorNvidia = 0x10DE;
 constexpr uint32_t kVendorAti = 0x1002;
@@ -36,7 +36,3 @@ void SetProductDefaultSettings(Node& settings, const GraphicsHardwareFacts& hard
 // float may replace an integer when the key is read), or an integer outside the setting's range, its
 // default back, and logs each one.
 void RestoreMistypedSettings(Node& settings, const Node& defaults);
-
-// The interface language of the stored "Language" value: "de", "fr" or "ru" for exactly the texts
-// "3: de", "3: fr" and "3: ru"; "en" for anything else, a missing value included.
-std::string LanguageTagFromStoredText(const std::string& text);

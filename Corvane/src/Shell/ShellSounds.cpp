@@ -1,13 +1,17 @@
 // The shell's sound side: DirectSound and the music player set up once a run from the settings,
 // the product's sounds made and kept in one list, the 3-D listener moved with the current camera
 // every frame, and all of it deleted at the end.
-#include "Engine/Shell/ScreensaverApp.h"
+#include "Engine/Shell/ShellSounds.h"
+
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Shell/ShellSettings.h"
 
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Sound/DirectSound.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/Registry.h"
 
 #include <d3dx9math.h>
 
@@ -61,25 +65,48 @@ void PrimeSound(SoundObject& sound)
     sound.StopBuffer();
     sound.SetVolume(volume);
 }
+
+void SetDistanceFactorFromScene(const Scene* scene);
+
+constexpr char kSoundsInWallpaper[] = "SoundsInWallpaper";
+constexpr char kMusicInWallpaper[] = "MusicInWallpaper";
+
+// Looks the entry up without making it: the tray menu's thread asks while the main thread may
+// change the tree.
+bool IsSettingOn(const Node& settings, const char* name)
+{
+    const auto found = settings.GetEntries().find(name);
+    return found != settings.GetEntries().end() && found->second.GetType() == NodeValue::TypeInt &&
+           found->second.GetInt() > 0;
+}
 }  // namespace
 
-void CScreensaverApp::InitSounds()
+CShellSounds::CShellSounds(CShellSettings& settings) : m_Settings(settings) {}
+
+// Whatever a failed start left goes here.
+CShellSounds::~CShellSounds()
 {
-    if (m_bSoundSetupPending)
-        SetUpSoundDevice();
-    if (m_bMusicSetupPending)
-        SetUpMusicPlayer();
+    m_pMusicPlayer.reset();
+    m_Sounds.clear();
 }
 
-void CScreensaverApp::SetUpSoundDevice()
+void CShellSounds::SetUp(HWND window, const Scene* scene)
+{
+    if (m_bSoundSetupPending)
+        SetUpSoundDevice(window, scene);
+    if (m_bMusicSetupPending)
+        SetUpMusicPlayer(window);
+}
+
+void CShellSounds::SetUpSoundDevice(HWND window, const Scene* scene)
 {
     m_bSoundSetupPending = false;
     if (m_Settings.GetInt("DisableSound") != 0)
         return;
-    if (InitDirectSound(Windows().GetMainWindow()) >= 0)
+    if (InitDirectSound(window) >= 0)
     {
         m_bSoundReady = true;
-        SetDistanceFactorFromScene();
+        SetDistanceFactorFromScene(scene);
         return;
     }
     // Sound was wanted but there is no device: the rest of the run goes without sound effects.
@@ -88,13 +115,13 @@ void CScreensaverApp::SetUpSoundDevice()
 }
 
 // The music player exists in every case, so that the hot keys and the tray may always ask it.
-void CScreensaverApp::SetUpMusicPlayer()
+void CShellSounds::SetUpMusicPlayer(HWND window)
 {
     m_bMusicSetupPending = false;
     m_pMusicPlayer = std::make_unique<CMusicPlayer>();
     if (m_Settings.GetInt("DisableMusic") != 0)
         return;
-    if (m_bSoundReady || InitDirectSound(Windows().GetMainWindow()) >= 0)
+    if (m_bSoundReady || InitDirectSound(window) >= 0)
     {
         m_bMusicReady = true;
         return;
@@ -103,11 +130,12 @@ void CScreensaverApp::SetUpMusicPlayer()
     m_Settings.Values().Get("DisableMusic") = NodeValue(1);
 }
 
+namespace
+{
 // DirectSound counts in metres; the scene's unit is whatever one metre between its two marks is.
 // Marks at one place give no unit: DirectSound's default stays.
-void CScreensaverApp::SetDistanceFactorFromScene()
+void SetDistanceFactorFromScene(const Scene* scene)
 {
-    const Scene* const scene = GetMainScene();
     if (!scene)
         return;
     const Object* const first = scene->FindObject(kFirstMetreMark, Object::kObject);
@@ -130,8 +158,9 @@ void CScreensaverApp::SetDistanceFactorFromScene()
     }
     LogPrint(GlobalLog, " SetDistanceFactor: %f\n", factor);
 }
+}  // namespace
 
-SoundObject* CScreensaverApp::CreateSound(uint16_t resourceId, const char* name, bool is3D, bool frequencyControl)
+SoundObject* CShellSounds::CreateSound(uint16_t resourceId, const char* name, bool is3D, bool frequencyControl)
 {
     auto sound = std::make_unique<SoundObject>();
     if (m_bSoundReady)
@@ -153,12 +182,12 @@ SoundObject* CScreensaverApp::CreateSound(uint16_t resourceId, const char* name,
     return m_Sounds.back().get();
 }
 
-SoundObject* CScreensaverApp::CreateSound(const std::string& name, bool is3D, bool frequencyControl)
+SoundObject* CShellSounds::CreateSound(const std::string& name, bool is3D, bool frequencyControl)
 {
     return CreateSound(0, name.c_str(), is3D, frequencyControl);
 }
 
-void CScreensaverApp::DeleteSounds()
+void CShellSounds::DeleteAll()
 {
     for (const std::unique_ptr<SoundObject>& sound : m_Sounds)
         sound->StopBuffer();
@@ -168,10 +197,9 @@ void CScreensaverApp::DeleteSounds()
 
 // The listener stands where the current camera is and looks where it looks; without a camera it
 // keeps its last place.
-void CScreensaverApp::UpdateSound()
+void CShellSounds::Update(const Scene* scene)
 {
     SoundObject::UpdateAll();
-    const Scene* const scene = GetMainScene();
     Camera* const camera = scene ? scene->GetCurrentCamera() : nullptr;
     if (!camera)
         return;
@@ -184,4 +212,122 @@ void CScreensaverApp::UpdateSound()
     const D3DXVECTOR3 up = camera->GetUpVector();
     const float top[3] = {up.x, up.y, up.z};
     SetListenerParameters(listenerPosition, velocity, front, top, 0.0f);
+}
+
+void CShellSounds::StopMusic()
+{
+    if (m_pMusicPlayer)
+        m_pMusicPlayer->Stop(false);
+}
+
+void CShellSounds::SetVolume(int percent, bool only3D)
+{
+    for (const std::unique_ptr<SoundObject>& sound : m_Sounds)
+    {
+        if (only3D && !sound->Is3D())
+            continue;
+        const float volume = static_cast<float>(percent) / 100.0f * static_cast<float>(m_Settings.GetInt("SoundsVolumePercentage"));
+        sound->SetVolume(static_cast<uint32_t>(std::max(0, static_cast<int>(volume))));
+    }
+}
+
+void CShellSounds::Silence(bool silence)
+{
+    SetVolume(silence ? 0 : 100, false);
+    if (m_pMusicPlayer)
+    {
+        const int volume = silence ? 0 : std::max(0, m_Settings.GetInt("MusicVolumePercentage"));
+        m_pMusicPlayer->SetVolume(static_cast<uint32_t>(volume));
+    }
+}
+
+void CShellSounds::ToggleMute()
+{
+    SoundObject::ToggleMuteAll();
+    if (m_pMusicPlayer)
+        m_pMusicPlayer->ToggleMute();
+}
+
+bool CShellSounds::GetSoundsInWallpaper() const
+{
+    return IsSettingOn(m_Settings.Values(), kSoundsInWallpaper);
+}
+
+bool CShellSounds::GetMusicInWallpaper() const
+{
+    return IsSettingOn(m_Settings.Values(), kMusicInWallpaper);
+}
+
+void CShellSounds::MuteUnwantedInWallpaper()
+{
+    if (m_bSoundReady && !GetSoundsInWallpaper())
+        SoundObject::ToggleMuteAll();
+    if (m_bMusicReady && m_pMusicPlayer && !GetMusicInWallpaper())
+        m_pMusicPlayer->ToggleMute();
+}
+
+// While the output is stopped or paused the sounds stay muted; the record of what the shell muted
+// then says whether the next start or resume unmutes them.
+void CShellSounds::ToggleSoundsInWallpaper(bool outputRunning)
+{
+    const int value = FlipWallpaperSetting(kSoundsInWallpaper);
+    if (outputRunning)
+        SoundObject::ToggleMuteAll();
+    else
+        m_bSoundsMutedByShell = value != 0;
+    WriteWallpaperSetting(kSoundsInWallpaper, value);
+}
+
+// Without a music player there is nothing to switch: the setting stays as it is.
+void CShellSounds::ToggleMusicInWallpaper(bool outputRunning)
+{
+    if (!m_pMusicPlayer)
+        return;
+    const int value = FlipWallpaperSetting(kMusicInWallpaper);
+    if (outputRunning)
+        m_pMusicPlayer->ToggleMute();
+    else
+        m_bMusicMutedByShell = value != 0;
+    WriteWallpaperSetting(kMusicInWallpaper, value);
+}
+
+int CShellSounds::FlipWallpaperSetting(const char* name)
+{
+    const int value = m_Settings.GetInt(name) > 0 ? 0 : 1;
+    m_Settings.Values().Get(name) = NodeValue(value);
+    return value;
+}
+
+void CShellSounds::WriteWallpaperSetting(const char* name, int value)
+{
+    RegistryWriteString(HKEY_LOCAL_MACHINE, m_Settings.GetProductKey(), name, FormatNodeValueText(NodeValue(value)),
+                        RegistryView::Force64);
+}
+
+void CShellSounds::MuteForWallpaperPause()
+{
+    if (m_bSoundReady && GetSoundsInWallpaper())
+    {
+        SoundObject::ToggleMuteAll();
+        m_bSoundsMutedByShell = true;
+    }
+    if (m_pMusicPlayer && GetMusicInWallpaper())
+    {
+        m_pMusicPlayer->ToggleMute();
+        m_bMusicMutedByShell = true;
+    }
+}
+
+void CShellSounds::UnmuteAfterWallpaperPause()
+{
+    if (m_bSoundReady && GetSoundsInWallpaper() && m_bSoundsMutedByShell)
+    {
+        SoundObject::ToggleMuteAll();
+        m_bSoundsMutedByShell = false;
+    }
+    if (m_pMusicPlayer && GetMusicInWallpaper() && m_bMusicMutedByShell)
+    {
+        m_pMusicPlayer->ToggleMute();
+        m_bMusicMutedByShell = false;
+    }
 }

@@ -1,12 +1,14 @@
 // A screensaver application for the tests of input, hot keys and overlays: system and power calls
-// go to fakes, a recording device of 1024 x 768 stands in for the real one, and the state that the
-// input and the frame change is open to the test. The product texts name a key of its own.
+// go to fakes and a recording device of 1024 x 768 stands in for the real one. The state that the
+// input and the frame change is read through the application's components. The product texts name
+// a key of its own.
 #pragma once
 
 #include "Engine/Shell/ScreensaverApp.h"
 #include "FakePowerSystem.h"
 #include "FakeShellSystem.h"
 #include "RecordingDevice.h"
+#include "TestProductIdentity.h"
 
 #include <windows.h>
 
@@ -33,12 +35,9 @@ class CInputTestApp : public CFakes, public CScreensaverApp
 {
 public:
     explicit CInputTestApp(std::string commandLine = "", bool withDevice = true)
-        : CScreensaverApp(std::move(commandLine), ShellSystem)
+        : CScreensaverApp(std::move(commandLine), MakeTestIdentity("InputTest", "inputtest"), ShellSystem)
     {
         Power().SetPowerSystem(PowerSystem);
-        m_strProductName = "InputTest";
-        m_strFullProductName = kFullProductName;
-        m_strProductId = "inputtest";
         ReadSettings();
         if (withDevice)
         {
@@ -66,27 +65,14 @@ public:
     bool TakeCloseRequest() { return TakeThreadMessage(WM_CLOSE) && !IsRenderingActive(); }
 
     void SetSetting(const char* name, int value) { SettingsValues().Get(name) = NodeValue(value); }
-
-    using CScreensaverApp::m_bFpsDisplayDisabled;
-    using CScreensaverApp::m_bInputArmed;
-    using CScreensaverApp::m_bNoWidescreenHotKey;
-    using CScreensaverApp::m_bShowFpsChanged;
-    using CScreensaverApp::m_bTuningPanelAllowed;
-    using CScreensaverApp::m_bUltraWideScreen;
-    using CScreensaverApp::m_bWidescreenChanged;
-    using CScreensaverApp::m_bWidescreenMode;
-    using CScreensaverApp::m_ClearColor;
-    using CScreensaverApp::m_EmulatedViewport;
-    using CScreensaverApp::m_fAspectRatio;
-    using CScreensaverApp::m_FullViewport;
-    using CScreensaverApp::m_fWideAspectRatio;
-    using CScreensaverApp::m_HotKeys;
-    using CScreensaverApp::m_nShowFps;
-    using CScreensaverApp::m_pMainScene;
-    using CScreensaverApp::m_pMusicPlayer;
-    using CScreensaverApp::m_Sounds;
-    using CScreensaverApp::m_uReloadRegInfoMessage;
-    using CScreensaverApp::QueueOverlays;
+    // A scene of the shell's own, which the debug keys and the widescreen key look at.
+    Scene& MakeMainScene()
+    {
+        auto scene = std::make_unique<Scene>();
+        Scene& made = *scene;
+        SetMainScene(std::move(scene));
+        return made;
+    }
 
     int nRenderSceneCalls = 0;
 };

@@ -1,0 +1,32 @@
+// The identity of a test product: its own names and settings key under the maker's key, and the
+// kernel object and message names the renderer uses, so that tests meet what a real run meets.
+//   CScreensaverApp(commandLine, MakeTestIdentity("InputTest", "inputtest"), system)
+#pragma once
+
+#include "Engine/Shell/ProductIdentity.h"
+
+#include <string>
+
+constexpr char kTestMakerKey[] = "Software\\Brightmoor";
+
+inline std::string TestProductKeyOf(const std::string& fullName)
+{
+    return std::string(kTestMakerKey) + "\\" + fullName;
+}
+
+inline SProductIdentity MakeTestIdentity(const std::string& name, const std::string& id)
+{
+    SProductIdentity identity;
+    identity.strName = name;
+    identity.strFullName = name + " 3D Screensaver";
+    identity.strWallpaperTitle = name + " 3D Animated Wallpaper";
+    identity.strId = id;
+    identity.strMakerKey = kTestMakerKey;
+    identity.strProductKey = TestProductKeyOf(identity.strFullName);
+    identity.instanceNames = {"Brightmoor Screensaver mutex", "Brightmoor Screensaver event",
+                              "Brightmoor Animated Wallpaper mutex", "Brightmoor Animated Wallpaper event",
+                              "Brightmoor Animated Wallpaper pause event"};
+    identity.strReloadMessage = "BrightmoorReloadRegInfoMessage";
+    identity.strAutorunValue = "BrightmoorAnimatedWallpaper";
+    return identity;
+}
