@@ -1,6 +1,7 @@
 #include "Product/ProductSettings.h"
 
 #include "Engine/Utils/Node.h"
+#include "Engine/Utils/Registry.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +92,45 @@ TEST(ProductSettings, MistypedStoredValuesGiveTheDefaultBack)
     EXPECT_EQ(0, settings.Get("GraphicsQuality").GetInt()) << "the default of unknown hardware";
     EXPECT_TRUE(log.Contains("Settings value \"GraphicsQuality\" skipped: \"2: 5\" is not an integer from 0 to 4\n"));
     EXPECT_EQ(3u, log.Count(" skipped: "));
+}
+
+// A stored graphics quality outside 0-4 or of another type keeps the product's default, with the
+// line every skipped value gets.
+TEST(ProductSettings, StoredGraphicsQualityOutsideItsRangeOrTypeKeepsTheDefault)
+{
+    const struct
+    {
+        const char* stored;
+        int quality;
+        const char* logLine;  // "" for none
+    } cases[] = {
+        {"2: 3", 3, ""},
+        {"2: 0", 0, ""},
+        {"2: 4", 4, ""},
+        {"2: 99", 2, "Settings value \"GraphicsQuality\" skipped: \"2: 99\" is not an integer from 0 to 4\n"},
+        {"2: -1", 2, "Settings value \"GraphicsQuality\" skipped: \"2: -1\" is not an integer from 0 to 4\n"},
+        {"1: 3.5", 2, "Settings value \"GraphicsQuality\" skipped: \"1: 3.500000\" is not an integer\n"},
+        {"1: nan", 2, "Settings value \"GraphicsQuality\" skipped: "},
+        {"3: high", 2, "Settings value \"GraphicsQuality\" skipped: \"3: high\" is not an integer\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        const std::string key = ProductKeyOf("ProductSettingsTest 3D Screensaver");
+        ASSERT_EQ(S_OK, RegistryWriteString(HKEY_LOCAL_MACHINE, key, "GraphicsQuality", c.stored, RegistryView::Force64));
+        CShellSettings settings(key);
+        settings.DeclareShellDefaults();
+        settings.SetLoadCheck(RestoreMistypedSettings);
+        // A board with 128 MiB and pixel shader 3.0 gets quality 2.
+        SetProductDefaultSettings(settings.Values(), {128, 30, 0});
+        const CLogCapture log;
+        settings.Load();
+        EXPECT_EQ(c.quality, settings.GetInt("GraphicsQuality"));
+        EXPECT_EQ(NodeValue::TypeInt, settings.Values().Get("GraphicsQuality").GetType());
+        if (*c.logLine)
+            EXPECT_EQ(1u, log.Count(c.logLine)) << log.Text();
+        else
+            EXPECT_FALSE(log.Contains(" skipped: ")) << log.Text();
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
+    }
 }

@@ -3,6 +3,7 @@
 // start; every run ends with exit code 0.
 #include "Engine/Shell/ShellSettings.h"
 #include "Engine/Utils/SystemHelpers.h"
+#include "Product/ProductFacts.h"
 #include "ProgramSupport.h"
 #include "ScopedRegistryText.h"
 #include "TestFolder.h"

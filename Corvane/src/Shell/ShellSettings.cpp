@@ -81,7 +81,8 @@ void CShellSettings::Load()
     const Node defaults = m_Settings;
     if (!m_Settings.LoadFromRegistry(HKEY_LOCAL_MACHINE, GetProductKey()))
         LogPrint(GlobalLog, "Warning: Can't load m_Settings!\n");
-    RestoreMistypedSettings(m_Settings, defaults);
+    if (m_LoadCheck)
+        m_LoadCheck(m_Settings, defaults);
 }
 
 int CShellSettings::GetInt(const std::string& key)

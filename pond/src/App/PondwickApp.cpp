@@ -23,6 +23,7 @@ CPondwickApp::CPondwickApp(std::string commandLine, IShellSystem& system)
 {
     // The pond has no widescreen emulation key.
     Display().SetWidescreenHotKeyOffered(false);
+    Settings().SetLoadCheck(RestoreMistypedSettings);
     Pacing().SetMaxFrameRate(kFrameRateCap);
 }
 

@@ -9,6 +9,7 @@
 #include "Engine/Utils/MakerKey.h"
 #include "Engine/Utils/Node.h"
 
+#include <functional>
 #include <string>
 
 // "<maker's key>\<full product name>", the product key of the settings (Engine/Utils/MakerKey.h).
@@ -36,8 +37,12 @@ public:
 
     // The shell's settings, all integers, each replacing what its entry held.
     void DeclareShellDefaults();
-    // Reads the product key over the tree; "Warning: Can't load m_Settings!" and the declared
-    // values stay when the key cannot be read.
+    // What the product checks of the stored values read over its declared defaults: a value of
+    // the wrong kind or out of its range gets its default back, with a log line.
+    using LoadCheck = std::function<void(Node& settings, const Node& defaults)>;
+    void SetLoadCheck(LoadCheck check) { m_LoadCheck = std::move(check); }
+    // Reads the product key over the tree, then the product's check; "Warning: Can't load
+    // m_Settings!" and the declared values stay when the key cannot be read.
     void Load();
     // The setting's integer; 0 when it is unset or of another type.
     int GetInt(const std::string& key);
@@ -52,4 +57,5 @@ public:
 private:
     std::string m_strProductKey;
     Node m_Settings;
+    LoadCheck m_LoadCheck;
 };
