@@ -75,34 +75,41 @@ void CPondwickApp::OnParameterChanged(const std::string&, const float&)
 // levels stay where the last step left them.
 HRESULT CPondwickApp::UpdateFrame()
 {
-    const float time = static_cast<float>(m_Timer.GetTime());
-    if (time < kFadeInSeconds)
+    // A clock that went back counts as the start; the first frame at or after three seconds sets
+    // the full levels once, however late it comes.
+    const float part = std::clamp(static_cast<float>(m_Timer.GetTime()) / kFadeInSeconds, 0.0f, 1.0f);
+    const float brightness = std::sin(part * kHalfPi);
+    if (!m_bFadeInDone)
     {
-        const float part = time / kFadeInSeconds;
-        const float brightness = std::sin(part * kHalfPi);
         Fade().SetLevel(brightness);
         if (Sounds().IsSoundReady())
-        {
             Sounds().SetVolume(static_cast<int>(part * 100.0f), false);
-            if (!m_bAmbientStarted && m_pAmbientSound)
-            {
-                m_bAmbientStarted = true;
-                m_pAmbientSound->PlayBuffer(true);
-            }
-        }
-        CMusicPlayer* const player = Sounds().MusicPlayer();
-        if (Sounds().IsMusicReady() && player)
+    }
+    // The ambient loop and the music start on the first frame on which they are ready, whenever it
+    // comes: a slow start must not leave the pond silent.
+    if (Sounds().IsSoundReady() && !m_bAmbientStarted && m_pAmbientSound)
+    {
+        m_bAmbientStarted = true;
+        m_pAmbientSound->PlayBuffer(true);
+    }
+    CMusicPlayer* const player = Sounds().MusicPlayer();
+    if (Sounds().IsMusicReady() && player)
+    {
+        if (!m_bFadeInDone)
         {
             const int volume = Settings().GetInt("MusicVolumePercentage");
             player->SetVolume(static_cast<uint32_t>(std::max(0, static_cast<int>(volume * brightness))));
-            if (!m_bMusicStarted)
-            {
-                m_bMusicStarted = true;
+        }
+        if (!m_bMusicStarted)
+        {
+            m_bMusicStarted = true;
+            if (!m_bFadeInDone && part < 1.0f)
                 player->SetVolume(0);
-                player->Play(Settings().GetInt("UsePlaylist") == 0, false);
-            }
+            player->Play(Settings().GetInt("UsePlaylist") == 0, false);
         }
     }
+    if (part >= 1.0f)
+        m_bFadeInDone = true;
     if (Sounds().IsMusicReady() && Sounds().MusicPlayer())
         Sounds().MusicPlayer()->Update();
     m_Viewer.OnTestingFrame(Testing());

@@ -50,6 +50,8 @@ private:
     void AddMusicTracks(CMusicPlayer& player);
     SoundObject* m_pAmbientSound = nullptr;
     bool m_bAmbientStarted = false;
+    // The three seconds of fade-in are over: the levels are the user's (or a mute's) from now on.
+    bool m_bFadeInDone = false;
     std::vector<SoundObject*> m_DragonflySounds;
     std::vector<SoundObject*> m_SplashSounds;
     std::vector<SoundObject*> m_WaterDropSounds;
