@@ -168,13 +168,16 @@ TEST_F(ScreensaverRunTest, ErrorReportSwitchOffersTheReportAndLeavesTheLogOfTheF
     std::ofstream(LogPath(), std::ios::binary) << failedRun;
     const CRendererProcess renderer("/SHOWEXCEPTION", m_strFolder);
     HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = renderer.FindWindowOfClass("#32770")) != nullptr; }));
+    // The dialog window exists before its initialisation has put the texts into its controls.
+    char send[64] = {};
+    ASSERT_TRUE(WaitUntil([&] {
+        dialog = renderer.FindWindowOfClass("#32770");
+        return dialog != nullptr && GetDlgItemTextA(dialog, 202, send, sizeof(send)) > 0;
+    }));
 
     char caption[64] = {};
     GetWindowTextA(dialog, caption, sizeof(caption));
     EXPECT_STREQ("Error", caption);
-    char send[64] = {};
-    GetDlgItemTextA(dialog, 202, send, sizeof(send));
     EXPECT_STREQ("Send Error Report", send);
 
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(200, BN_CLICKED), 0);
