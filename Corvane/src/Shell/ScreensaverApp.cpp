@@ -10,7 +10,6 @@
 #include "Engine/Utils/MakerKey.h"
 #include "Engine/Utils/Registry.h"
 
-
 namespace
 {
 constexpr float kWallpaperFrameRateCap = 25.0f;

@@ -8,18 +8,6 @@
 #include <cstdio>
 #include <string>
 
-namespace
-{
-std::string Utf8(const wchar_t* text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(size > 0 ? size - 1 : 0, '\0');
-    if (size > 1)
-        WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], size, nullptr, nullptr);
-    return utf8;
-}
-}  // namespace
-
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, "Pondwick renderer stand-in release");
@@ -29,7 +17,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     GetCurrentDirectoryW(MAX_PATH, folder);
     if (FILE* file = _wfopen(report.c_str(), L"w"))
     {
-        fprintf(file, "%s\n%s\n", Utf8(GetCommandLineW()).c_str(), Utf8(folder).c_str());
+        fprintf(file, "%s\n%s\n", WideToMultiByte(GetCommandLineW(), CP_UTF8).c_str(),
+                WideToMultiByte(folder, CP_UTF8).c_str());
         fclose(file);
     }
     WaitForSingleObject(release, 60000);
