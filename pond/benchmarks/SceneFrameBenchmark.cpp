@@ -1,15 +1,18 @@
-// Prints what the pond scene costs a frame: the scene viewer's frame (clear, the scene through its
-// first camera, present) against an empty frame (clear and present) on the same device at the
+// Prints what the pond scene costs a frame: the application's frame (clear, the pond as the
+// application assembles and draws it, present) against an empty frame (clear and present) on the same device at the
 // display mode's size, as a ratio, with the scene's load time and the frame rates. Run it from the
 // build folder in a display:
 //   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames]
-#include "App/SceneViewer.h"
+#include "App/PondwickApp.h"
 
+#include "Engine/Effects/EffectManager.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/Node.h"
 #include "Engine/Tuning/TuningControl.h"
 
 #include <windows.h>
@@ -96,24 +99,26 @@ int main(int argc, char** argv)
     }
     CDeviceManager::GetInstance()->SetDevice(device.Get());
 
-    TuningControl tuning;
-    tuning.LoadFile(SCENE_BENCHMARK_DATA_FOLDER "/ControlFile.txt", 0);
-    CSceneViewer viewer;
-    bool loaded = false;
-    const double loadSeconds = Seconds([&] { loaded = viewer.Load(device.Get(), tuning); });
-    if (!loaded)
+    CPondwickApp application("");
+    application.Devices().UseDevice(device.Get(), params);
+    application.Tuning().LoadFile(SCENE_BENCHMARK_DATA_FOLDER "/ControlFile.txt", 0);
+    application.SettingsValues().Get("DisableSound") = NodeValue(1);
+    const double loadSeconds = Seconds([&] { application.InitScene(); });
+    if (!application.GetScene() || application.GetScene()->GetStepCount() == 0)
     {
         printf("The scene pack did not load: run from the build folder\n");
         return 1;
     }
     const double empty = MeasureFrames(device.Get(), frames, [] {});
-    const double scene = MeasureFrames(device.Get(), frames, [&viewer] { viewer.Render(); });
+    const double scene = MeasureFrames(device.Get(), frames, [&application] { application.RenderScene(); });
     printf("Display mode                %u x %u\n", mode.Width, mode.Height);
-    printf("Scene load                  %9.3f s (%d steps)\n", loadSeconds, viewer.GetProgressCount());
+    printf("Scene load                  %9.3f s (%d steps)\n", loadSeconds, application.GetScene()->GetStepCount());
     printf("Empty frame                 %9.3f ms (%.1f frames a second)\n", empty, 1000.0 / empty);
     printf("Scene frame                 %9.3f ms (%.1f frames a second)\n", scene, 1000.0 / scene);
     printf("Scene frame / empty frame   %9.2f\n", scene / empty);
-    viewer.Release();
+    application.ReleaseScene();
+    application.SetMainScene(nullptr);
+    EffectManager::DestroyInstance();
     CDeviceManager::GetInstance()->SetDevice(nullptr);
     device = nullptr;
     DestroyWindow(window);

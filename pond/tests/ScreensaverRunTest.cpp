@@ -70,7 +70,7 @@ TEST_F(ScreensaverRunTest, RunsUntilClosedAndLogsStartAndTeardownInOrder)
                                          "Installation directory: ",
                                          "Reading m_Settings",
                                          "Using device: ",
-                                         "Scene PONDWICK.SSS loaded",
+                                         "Loading scene completed",
                                          "Total video memory used: ",
                                          "Deleting resources...",
                                          "Delete m_pMainScene",
@@ -200,6 +200,6 @@ TEST_F(ScreensaverRunTest, CloseDuringLoadingEndsTheProgramAtOnceWithoutABox)
     EXPECT_EQ(0, renderer.WaitForExit());
     const std::string log = ReadText(LogPath());
     EXPECT_NE(std::string::npos, log.find("Window closed while loading")) << log;
-    EXPECT_EQ(std::string::npos, log.find("Scene PONDWICK.SSS loaded")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Loading scene completed")) << log;
     EXPECT_EQ(std::string::npos, log.find("Deleting resources")) << "nothing is cleaned up\n" << log;
 }

@@ -86,14 +86,16 @@ TEST_F(SoundRunTest, ScreensaverPlaysThePondAndFallsSilentOnRequest)
     EXPECT_EQ(0, renderer.CloseAndWait());
 
     const std::string log = ReadText(LogPath());
-    std::vector<const char*> expected = {"Sound initialization..."};
+    // The pond sets up its sounds right after its scene: the shell has none left to set up.
+    std::vector<const char*> expected = {"Loading scene completed"};
     std::vector<std::string> loading;
     for (const char* name : kPondSounds)
         loading.push_back(std::string("Loading sound ") + name);
     for (const std::string& line : loading)
         expected.push_back(line.c_str());
-    expected.push_back("Sound initialization completed");
+    expected.push_back("Delete sounds");
     EXPECT_TRUE(HasLinesInOrder(log, expected));
+    EXPECT_EQ(0u, CountOccurrences(log, "Sound initialization")) << log;
     EXPECT_EQ(std::size(kPondSounds), CountOccurrences(log, "Loading sound "));
     // The scene's marks lie 1000 units (a metre) apart.
     EXPECT_EQ(1u, CountOccurrences(log, " SetDistanceFactor: 0.001000")) << log;
@@ -109,8 +111,8 @@ TEST_F(SoundRunTest, SoundSwitchedOffDoesNoSoundWork)
     EXPECT_EQ(0u, CountOccurrences(log, kDeviceWarning)) << log;
     EXPECT_EQ(0u, CountOccurrences(log, "Loading sound ")) << log;
     EXPECT_EQ(0u, CountOccurrences(log, "SetDistanceFactor")) << log;
-    EXPECT_TRUE(HasLinesInOrder(log, {"Sound initialization...", " Sound device: ", "Sound initialization completed",
-                                      "Delete sounds", "Releasing DirectSound"}));
+    EXPECT_TRUE(HasLinesInOrder(log, {"Loading scene completed", " Sound device: ", "Delete sounds",
+                                      "Releasing DirectSound"}));
 }
 
 // Only in the run on an ALSA set-up without any playback device (PondTestsWithoutSoundDevice).
@@ -122,6 +124,6 @@ TEST_F(SoundRunTest, WithoutDeviceEachHalfWarnsOnceAndTheRunGoesOn)
     EXPECT_EQ(2u, CountOccurrences(log, kDeviceWarning)) << log;
     EXPECT_EQ(0u, CountOccurrences(log, "Loading sound ")) << log;
     EXPECT_EQ(0u, CountOccurrences(log, "SetDistanceFactor")) << log;
-    EXPECT_TRUE(HasLinesInOrder(log, {"Sound initialization...", kDeviceWarning, kDeviceWarning,
-                                      "Sound initialization completed", "Total video memory used", "Delete sounds"}));
+    EXPECT_TRUE(HasLinesInOrder(log, {"Loading scene completed", kDeviceWarning, kDeviceWarning,
+                                      "Total video memory used", "Delete sounds"}));
 }

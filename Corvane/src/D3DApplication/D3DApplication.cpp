@@ -1,5 +1,7 @@
 #include "Engine/D3DApplication/D3DApplication.h"
 
+#include "Engine/Graphics/DXUtilHelpers.h"
+
 #include "Engine/Utils/GlobalTimer.h"
 #include "Engine/Utils/Log.h"
 
@@ -154,6 +156,8 @@ HRESULT CD3DApplication::Cleanup()
     {
         ReleaseDeviceObjects();
         DestroyDeviceObjects();
+        // The desktop gets the device's own gamma ramp back before anything else changes the device.
+        DXUtil::RestoreGammaRamp(device);
         if (m_bResetBeforeRelease)
             device->Reset(&m_Devices.PresentParams());
         ShowWindow(m_Windows.GetMainWindow(), SW_HIDE);
@@ -167,6 +171,7 @@ HRESULT CD3DApplication::Cleanup()
 
 BOOL CD3DApplication::Shutdown()
 {
+    DXUtil::RestoreGammaRamp(m_Devices.GetDevice());
     if (m_Devices.GetDevice() && m_bResetBeforeRelease)
         m_Devices.GetDevice()->Reset(m_Devices.GetPresentParamsArray());
     ShowWindow(m_Windows.GetMainWindow(), SW_HIDE);

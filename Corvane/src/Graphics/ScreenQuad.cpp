@@ -39,6 +39,8 @@ struct QuadBuffers : singleton<QuadBuffers>
 struct KeptGammaRamp : singleton<KeptGammaRamp>
 {
     bool read = false;
+    // As the device gave it, and as the curves work on it.
+    D3DGAMMARAMP original = {};
     D3DGAMMARAMP ramp = {};
 };
 } // namespace
@@ -84,7 +86,8 @@ void ApplyGammaRamp(IDirect3DDevice9* device, GammaCurve curve, double parameter
     KeptGammaRamp& kept = *keptRamp;
     if (!kept.read)
     {
-        device->GetGammaRamp(0, &kept.ramp);
+        device->GetGammaRamp(0, &kept.original);
+        kept.ramp = kept.original;
         // The low byte moves into the high byte, kept to 16 bits.
         for (WORD* channel : {kept.ramp.red, kept.ramp.green, kept.ramp.blue})
             for (int i = 0; i < 256; ++i)
@@ -96,6 +99,16 @@ void ApplyGammaRamp(IDirect3DDevice9* device, GammaCurve curve, double parameter
         for (int i = 2; i < 256; ++i)
             channel[i] = WORD(curve(channel[i], parameter));
     device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
+}
+
+void RestoreGammaRamp(IDirect3DDevice9* device)
+{
+    KeptGammaRamp* const keptRamp = KeptGammaRamp::GetInstance();
+    if (!device || !keptRamp || !keptRamp->read)
+        return;
+    device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &keptRamp->original);
+    // The next change starts from the device's own ramp again.
+    keptRamp->read = false;
 }
 
 int GammaLinear(uint16_t entry, double parameter)

@@ -1,11 +1,12 @@
 #include "PondwickApp.h"
 
+#include "App/QualitySwitches.h"
+#include "Engine/Scene/Graph/Scene.h"
 #include "Product/ProductSettings.h"
 #include "Product/ProductFacts.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Node.h"
-#include "Sound/SoundLoadingSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +34,7 @@ GraphicsHardwareFacts CPondwickApp::GetHardwareFacts()
 {
     GraphicsHardwareFacts facts;
     facts.videoMemoryMiB = Devices().GetVideoMemory() / kBytesPerMiB;
-    const DWORD shader = Devices().GetDeviceCaps().PixelShaderVersion;
-    facts.pixelShaderVersion = D3DSHADER_VERSION_MAJOR(shader) * 10 + D3DSHADER_VERSION_MINOR(shader);
+    facts.pixelShaderVersion = PixelShaderVersionOf(Devices().GetDeviceCaps().PixelShaderVersion);
     if (Devices().Adapters().GetCount() > 0)
         facts.vendorId = Devices().Adapters().Get(0).d3dAdapterIdentifier.VendorId;
     return facts;
@@ -45,26 +45,13 @@ void CPondwickApp::SetDefaultSettings()
     SetProductDefaultSettings(SettingsValues(), GetHardwareFacts());
 }
 
-HRESULT CPondwickApp::InitScene()
-{
-    const auto expectSteps = [this](int32_t sceneSteps) {
-        uint32_t count = static_cast<uint32_t>(std::max(sceneSteps, 0));
-        if (Settings().GetInt("DisableSound") == 0)
-            count += kSoundLoadingSteps;
-        Loading().SetStepCount(count);
-    };
-    return m_Viewer.Load(Devices().GetDevice(), Tuning(), &Loading(), expectSteps) ? S_OK : E_FAIL;
-}
-
-void CPondwickApp::ReleaseScene()
-{
-    m_Viewer.Release();
-}
-
+// Until the frame order: the objects above and below the water through the scene's camera, on
+// white, without the water surface.
 void CPondwickApp::RenderScene()
 {
     SetClearColor(D3DCOLOR_ARGB(255, 255, 255, 255));
-    m_Viewer.Render();
+    if (Scene* const scene = GetMainScene())
+        scene->Render();
 }
 
 void CPondwickApp::OnParameterChanged(const std::string&, const float&)
@@ -112,6 +99,6 @@ HRESULT CPondwickApp::UpdateFrame()
         m_bFadeInDone = true;
     if (Sounds().IsMusicReady() && Sounds().MusicPlayer())
         Sounds().MusicPlayer()->Update();
-    m_Viewer.OnTestingFrame(Testing());
     return S_OK;
 }
+

@@ -1,17 +1,21 @@
 // The product's application: the pond on the screensaver shell. It names the product, declares the
-// user settings with the product's defaults, loads and draws the pond scene through the scene
-// viewer, and fades the picture, the sounds and the music in over the first three seconds. The
-// pond's own parts (fish, dragonflies, water, cameras, shadows) are components in the rooms beside
-// App (see the README's layout); the application keeps the operations' names and forwards to them.
+// user settings with the product's defaults, assembles the pond scene from the scene pack in a
+// fixed order of steps (SceneAssembly.cpp), draws it, and fades the picture, the sounds and the
+// music in over the first three seconds. The pond's own parts (fish, dragonflies, water, cameras,
+// shadows) are components in the rooms beside App (see the README's layout); the application keeps
+// the operations' names and forwards to them.
 #pragma once
 
+#include "App/ObstacleBoxes.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/LocalTimer.h"
-#include "SceneViewer.h"
+#include "Lighting/AmbientBindings.h"
 
 #include <vector>
 
 struct GraphicsHardwareFacts;
+struct IDirect3DCubeTexture9;
+class Camera;
 class CMusicPlayer;
 class SoundObject;
 
@@ -35,24 +39,56 @@ public:
     // What the framework knows of the graphics hardware so far (zeros before the enumeration).
     GraphicsHardwareFacts GetHardwareFacts();
 
-protected:
-    // The scene the viewer loaded: its metre marks scale the sound, its camera carries the listener.
-    Scene* GetMainScene() const override { return m_Viewer.GetScene(); }
+    // The assembled scene, for the tests and the benchmark.
+    Scene* GetScene() const { return GetMainScene(); }
+    const std::vector<Camera*>& GetCameras() const { return m_Cameras; }
+    const CObstacleBoxes& GetObstacleBoxes() const { return m_ObstacleBoxes; }
 
 private:
+    // The steps of the scene assembly, in their order (SceneAssembly.cpp); those of parts still
+    // to come do nothing yet.
+    void ApplyQualitySwitches();
+    void InitFishObjects();
+    void ReadCausticTuning();
+    void InitWater(bool low);
+    void InitWaterlilies();
+    void InitDragonflies();
+    void ShowObjectLabels();
+    void InitCameraSwitcher();
+    void InitAquaSystem();
+    void ReadFishTuning();
+    void HideWaterMesh();
+    void InitShadows();
+    void SetupMaterials(bool bump);
+
     // The application's time, counted from construction on the game clock.
     CLocalTimer m_Timer;
-    CSceneViewer m_Viewer;
-    bool m_bMusicStarted = false;
+    float m_fRefractCameraFovFactor = 1.2f;
+    IDirect3DCubeTexture9* m_pSpecularCubeTexture = nullptr;
+    IDirect3DCubeTexture9* m_pEnvironmentCubeTexture = nullptr;
+    int m_nGraphicsQuality = 0;
+    bool m_bWaterBump = false;
+    bool m_bShadows = true;
+    bool m_bCaustic = true;
+    bool m_bFullWater = true;
+    bool m_bBumpMaterials = true;
+    bool m_bNoRefraction = false;
 
     // Sounds (PondSounds.cpp), owned by the shell's list.
     void CreatePondSounds();
     void AddMusicTracks(CMusicPlayer& player);
     SoundObject* m_pAmbientSound = nullptr;
-    bool m_bAmbientStarted = false;
-    // The three seconds of fade-in are over: the levels are the user's (or a mute's) from now on.
-    bool m_bFadeInDone = false;
     std::vector<SoundObject*> m_DragonflySounds;
     std::vector<SoundObject*> m_SplashSounds;
     std::vector<SoundObject*> m_WaterDropSounds;
+    bool m_bAmbientStarted = false;
+    bool m_bMusicStarted = false;
+    // The three seconds of fade-in are over: the levels are the user's (or a mute's) from now on.
+    bool m_bFadeInDone = false;
+
+    // The scene cameras the pond switches between.
+    std::vector<Camera*> m_Cameras;
+    // The obstacle boxes out of the drawn scene, and the objects' ambient colour bound to tuning.
+    CObstacleBoxes m_ObstacleBoxes;
+    CAmbientBindings m_AmbientBindings;
 };

@@ -24,6 +24,8 @@ using GammaCurve = int (*)(uint16_t entry, double parameter);
 // Entries 2 to 255 of each colour become curve(entry of the ramp kept from the first call); entries
 // 0 and 1 stay as kept. Every call starts from that first ramp, never from an earlier result.
 void ApplyGammaRamp(IDirect3DDevice9* device, GammaCurve curve, double parameter);
+// The ramp the device had before the first ApplyGammaRamp; nothing when none changed it.
+void RestoreGammaRamp(IDirect3DDevice9* device);
 int GammaLinear(uint16_t entry, double parameter);
 int GammaPower(uint16_t entry, double parameter);
 

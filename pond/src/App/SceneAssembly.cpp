@@ -1,0 +1,179 @@
+// The pond's scene assembly: the quality switches, the scene pack loaded, the sounds, then each
+// pond part set up in a fixed order, the obstacle boxes out of the drawn scene and the objects'
+// ambient colour tied to the tuning panel. ReleaseScene frees what it made before the shell
+// deletes the scene.
+#include "App/PondwickApp.h"
+
+#include "App/QualitySwitches.h"
+#include "Cameras/PondCameras.h"
+#include "Engine/Effects/MaterialMapSlots.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Scene/Mesh/Mesh.h"
+#include "Engine/Tuning/TuningControl.h"
+#include "Engine/Utils/Log.h"
+#include "Sound/SoundLoadingSteps.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+const char kScenePackName[] = "Pondwick.SSS";
+const char kSceneTuningPrefix[] = "Scene.";
+const char kWaterObjectName[] = "Water01";
+// Materials with light maps need a second texture stage.
+constexpr DWORD kLightMapTextures = 2;
+// The name label of the geometry objects' debug display.
+constexpr uint32_t kNameLabelDebugFlag = 8;
+
+float ReadTuning(TuningControl& tuning, const char* key)
+{
+    return *tuning.GetValuePointer(key);
+}
+}  // namespace
+
+HRESULT CPondwickApp::InitScene()
+{
+    ApplyQualitySwitches();
+    SetMainScene(std::make_unique<Scene>(Devices().GetDevice()));
+    Scene& scene = *GetMainScene();
+    m_fRefractCameraFovFactor = ReadTuning(Tuning(), "RefractCameraFOVFactor");
+    LogPrint(GlobalLog, "Loading scene...\n");
+    if (Devices().GetDeviceCaps().MaxSimultaneousTextures < kLightMapTextures)
+        SetLightMapsEnabled(false);
+
+    uint32_t steps = static_cast<uint32_t>(std::max(scene.ParseScenePack(kScenePackName), 0));
+    if (Settings().GetInt("DisableSound") == 0)
+        steps += kSoundLoadingSteps;
+    Loading().SetStepCount(steps);
+    // The meshes keep the pack's vertex and face order.
+    Mesh::DisableOptimization();
+    scene.Load(kScenePackName, &Loading());
+    scene.RegisterTuning(&Tuning(), kSceneTuningPrefix);
+    for (const auto& [name, object] : scene.GetObjects())
+    {
+        if (object->GetType() == Object::kCamera)
+            static_cast<Camera*>(object.get())->SetAspectRatio(Display().GetAspectRatio());
+    }
+    LogPrint(GlobalLog, "Loading scene completed\n");
+
+    InitSounds();
+    // The water, the fish, the lilies, the dragonfly and the camera changes all live in the views
+    // of the pond's cameras: without one the pond is the scene alone.
+    const bool hasPondCamera = !CollectPondCameras(scene).empty();
+    if (!hasPondCamera)
+        LogPrint(GlobalLog, "Error: scene has no pond camera; the water, fish, water lilies, dragonfly and camera "
+                            "changes are left out\n");
+    if (hasPondCamera)
+        InitFishObjects();
+    ReadCausticTuning();
+    if (hasPondCamera)
+    {
+        InitWater(!m_bFullWater);
+        InitWaterlilies();
+        InitDragonflies();
+    }
+    ShowObjectLabels();
+    if (hasPondCamera)
+    {
+        InitCameraSwitcher();
+        InitAquaSystem();
+        ReadFishTuning();
+    }
+    HideWaterMesh();
+    if (m_bShadows && hasPondCamera)
+        InitShadows();
+    SetupMaterials(m_bBumpMaterials);
+    m_ObstacleBoxes.TakeOut(scene);
+    scene.GetRoot()->Update();
+    m_AmbientBindings.Bind(Tuning(), scene);
+    return S_OK;
+}
+
+void CPondwickApp::ReleaseScene()
+{
+    m_AmbientBindings.Release();
+    m_ObstacleBoxes.Release();
+    m_Cameras.clear();
+    for (IDirect3DCubeTexture9** texture : {&m_pSpecularCubeTexture, &m_pEnvironmentCubeTexture})
+    {
+        if (*texture)
+            (*texture)->Release();
+        *texture = nullptr;
+    }
+}
+
+void CPondwickApp::ApplyQualitySwitches()
+{
+    const SQualitySwitches switches = ChooseQualitySwitches(
+        Settings().GetInt("GraphicsQuality"), PixelShaderVersionOf(Devices().GetDeviceCaps().PixelShaderVersion));
+    m_nGraphicsQuality = switches.graphicsQuality;
+    Display().SetFullSizeTextures(switches.fullSizeTextures);
+    m_bWaterBump = switches.waterBump;
+    m_bBumpMaterials = switches.bumpMaterials;
+    m_bFullWater = switches.fullWater;
+    m_bCaustic = switches.caustic;
+    m_bShadows = switches.shadows;
+}
+
+void CPondwickApp::ShowObjectLabels()
+{
+    if (ReadTuning(Tuning(), "DrawLabels") <= 0.0f)
+        return;
+    for (const auto& [name, object] : GetMainScene()->GetObjects())
+    {
+        if (object->GetType() == Object::kGeomObject)
+            static_cast<GeomObject*>(object.get())->SetDebugFlags(kNameLabelDebugFlag);
+    }
+}
+
+// The water surface is drawn by the pond's water, not as the scene's mesh.
+void CPondwickApp::HideWaterMesh()
+{
+    GeomObject* const water = GetMainScene()->FindGeomObject(kWaterObjectName);
+    if (!water)
+    {
+        LogPrint(GlobalLog, "Error: scene has no geometry object \"%s\"\n", kWaterObjectName);
+        return;
+    }
+    water->SetVisible(false, true);
+}
+
+// The steps of the parts still to come.
+void CPondwickApp::InitFishObjects()
+{
+}
+
+void CPondwickApp::ReadCausticTuning()
+{
+}
+
+void CPondwickApp::InitWaterlilies()
+{
+}
+
+void CPondwickApp::InitDragonflies()
+{
+}
+
+void CPondwickApp::InitCameraSwitcher()
+{
+}
+
+void CPondwickApp::InitAquaSystem()
+{
+}
+
+void CPondwickApp::ReadFishTuning()
+{
+}
+
+void CPondwickApp::InitShadows()
+{
+}
+
+void CPondwickApp::SetupMaterials(bool)
+{
+}
