@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Engine/Shell/ScreensaverApp.h"
+#include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "SceneViewer.h"
 
@@ -52,7 +53,8 @@ private:
     bool m_bAmbientStarted = false;
     // The three seconds of fade-in are over: the levels are the user's (or a mute's) from now on.
     bool m_bFadeInDone = false;
-    std::vector<SoundObject*> m_DragonflySounds;
-    std::vector<SoundObject*> m_SplashSounds;
+    // The two dragonfly wing sounds and the four splashes, in their table order.
+    CLeastUsedRandomSelector<SoundObject*> m_DragonflySoundSelector;
+    CLeastUsedRandomSelector<SoundObject*> m_SplashSoundSelector;
     std::vector<SoundObject*> m_WaterDropSounds;
 };
