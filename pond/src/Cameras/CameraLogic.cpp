@@ -80,8 +80,10 @@ void CCameraLogic::UpdateCamera()
         m_Scene.SetCurrentCamera(m_pCurrentCamera);
     if (m_pShadow)
     {
-        const D3DXVECTOR3 viewer(m_Scene.GetCurrentCamera()->GetWorldPosition());
-        m_pShadow->SetCameraPosition(viewer + m_vShadowCameraOffset);
+        const float* const viewer = m_Scene.GetCurrentCamera()->GetWorldPosition();
+        m_pShadow->SetCameraPosition(D3DXVECTOR3(viewer[0] + m_vShadowCameraOffset.x,
+                                                 viewer[1] + m_vShadowCameraOffset.y,
+                                                 viewer[2] + m_vShadowCameraOffset.z));
     }
     if (Read("ShadowCameraEnable") > 0.0f)
         UseLightCamera();

@@ -7,11 +7,10 @@
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Tuning/TuningControl.h"
-#include "Engine/Utils/Singleton.h"
 
 #include "LcgRandom.h"
 #include "LogCapture.h"
-#include "ScopedManagerDevice.h"
+#include "ScopedTestScene.h"
 #include "TestingClock.h"
 
 #include <gtest/gtest.h>
@@ -41,9 +40,6 @@ class CameraLogicTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetSingletons();
-        m_pScope = std::make_unique<CScopedManagerDevice>(nullptr);
-        m_pScene = std::make_unique<Scene>();
         for (int i = 1; i <= kCameraCount; ++i)
         {
             char name[16];
@@ -63,13 +59,6 @@ protected:
         for (const auto& key : kDefaults)
             Set(key.key, key.value);
     }
-    void TearDown() override
-    {
-        m_pScene.reset();
-        m_pScope.reset();
-        ResetSingletons();
-    }
-
     std::unique_ptr<CCameraLogic> Make(bool wallpaper = false)
     {
         const CCameraLogic::FreeCameraSource free = [this](Camera* sceneCamera) {
@@ -86,8 +75,8 @@ protected:
     float Get(const char* key) { return *m_Tuning.GetValuePointer(key); }
 
     const CScopedLcgRandom m_Random{38};
-    std::unique_ptr<CScopedManagerDevice> m_pScope;
-    std::unique_ptr<Scene> m_pScene;
+    const CScopedTestScene m_TestScene;
+    Scene* const m_pScene = &m_TestScene.Get();
     std::vector<Camera*> m_Cameras;
     TuningControl m_Tuning;
     CTestingClock m_Clock;
