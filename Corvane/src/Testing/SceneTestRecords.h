@@ -33,3 +33,19 @@ inline ScenePack::ObjectProperties MakeObjectRecord(const std::string& name, con
     }
     return record;
 }
+
+// A white point light at the origin.
+inline ScenePack::Light MakePointLightRecord(const std::string& name)
+{
+    ScenePack::Light message;
+    *message.mutable_object() = MakeObjectRecord(name, {0}, 0);
+    message.set_type(ScenePack::Light::POINT);
+    for (ScenePack::Color* color : {message.mutable_diffuse(), message.mutable_specular(), message.mutable_ambient()})
+    {
+        color->set_r(1);
+        color->set_g(1);
+        color->set_b(1);
+        color->set_a(1);
+    }
+    return message;
+}

@@ -8,6 +8,7 @@
 
 #include "App/ObstacleBoxes.h"
 #include "Engine/Shell/ScreensaverApp.h"
+#include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
 
@@ -78,8 +79,9 @@ private:
     void CreatePondSounds();
     void AddMusicTracks(CMusicPlayer& player);
     SoundObject* m_pAmbientSound = nullptr;
-    std::vector<SoundObject*> m_DragonflySounds;
-    std::vector<SoundObject*> m_SplashSounds;
+    // The two dragonfly wing sounds and the four splashes, in their table order.
+    CLeastUsedRandomSelector<SoundObject*> m_DragonflySoundSelector;
+    CLeastUsedRandomSelector<SoundObject*> m_SplashSoundSelector;
     std::vector<SoundObject*> m_WaterDropSounds;
     bool m_bAmbientStarted = false;
     bool m_bMusicStarted = false;

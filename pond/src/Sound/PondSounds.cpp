@@ -67,11 +67,11 @@ void CPondwickApp::CreatePondSounds()
     const float minDistance = *Tuning().GetValuePointerWithDefault("DragonFlySoundMinDist", kDragonflyDefaultMinDistance);
     const D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
     for (const SPondSound& sound : kDragonflySounds)
-        m_DragonflySounds.push_back(create(sound));
-    for (SoundObject* const wings : m_DragonflySounds)
+        m_DragonflySoundSelector.AddItem(create(sound));
+    for (SoundObject* const wings : m_DragonflySoundSelector.GetItems())
         wings->SetObjectProperties(minDistance, origin, origin, kDragonflyMaxDistance);
     for (const SPondSound& sound : kSplashSounds)
-        m_SplashSounds.push_back(create(sound));
+        m_SplashSoundSelector.AddItem(create(sound));
     for (const SPondSound& sound : kWaterDropSounds)
         m_WaterDropSounds.push_back(create(sound));
 }

@@ -44,17 +44,7 @@ protected:
 
     Light* AddLight(const std::string& name)
     {
-        ScenePack::Light message;
-        *message.mutable_object() = MakeObjectRecord(name, {0}, 0);
-        message.set_type(ScenePack::Light::POINT);
-        for (ScenePack::Color* color : {message.mutable_diffuse(), message.mutable_specular(), message.mutable_ambient()})
-        {
-            color->set_r(1);
-            color->set_g(1);
-            color->set_b(1);
-            color->set_a(1);
-        }
-        return static_cast<Light*>(m_pScene->AddObject(std::make_unique<Light>(message)));
+        return static_cast<Light*>(m_pScene->AddObject(std::make_unique<Light>(MakePointLightRecord(name))));
     }
 
     std::unique_ptr<CScopedManagerDevice> m_pScope;
