@@ -3,16 +3,13 @@
 #include "Water/WaterSurface.h"
 
 #include "Water/DampingTableFolder.h"
-#include "Water/Testing/WaterTestCamera.h"
+#include "Water/Testing/WaterLatticeFixture.h"
 
-#include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Storage/OpenFile.h"
-#include "Engine/Utils/Singleton.h"
 #include "LogCapture.h"
 #include "TestFolder.h"
-#include "TestingClock.h"
 
 #include <gtest/gtest.h>
 
@@ -25,37 +22,9 @@
 
 namespace
 {
-class WaterDampingTest : public ::testing::Test
+class WaterDampingTest : public CWaterLatticeFixture
 {
 protected:
-    void SetUp() override { ResetSingletons(); }
-    void TearDown() override
-    {
-        m_pWater.reset();
-        m_Cameras.clear();
-        ResetSingletons();
-    }
-
-    // A 9 x 9 water under each camera, every grid laid out as the lattice x = 10 c, y = -10 r.
-    CWaterSurface& MakeWater(int cameras)
-    {
-        m_pWater = std::make_unique<CWaterSurface>(*CDeviceManager::GetInstance(), *CVertexBufferManager::GetInstance(),
-                                                   *CIndexBufferManager::GetInstance());
-        m_pWater->SetGridSize(9, 1.0f);
-        m_pWater->SetPlane(D3DXPLANE(0, 0, 1, 0));
-        for (int i = 0; i < cameras; ++i)
-        {
-            m_Cameras.push_back(MakeWaterTestCamera("Camera0" + std::to_string(i + 1), 700.0f, 80.0f, 42.0f, 1.0f));
-            m_pWater->AddCamera(m_Cameras.back().get());
-            m_pWater->SetCamera(m_Cameras.back().get());
-            WaterCameraGrid& grid = *m_pWater->GetCurrentGrid();
-            for (int row = 0; row < 9; ++row)
-                for (int column = 0; column < 9; ++column)
-                    grid.Positions[row * 9 + column] = D3DXVECTOR3(10.0f * column, -10.0f * row, 0.0f);
-        }
-        return *m_pWater;
-    }
-
     // The grids in the order of the tables in a file: ascending camera address.
     std::vector<const WaterCameraGrid*> GridsInFileOrder() const
     {
@@ -80,10 +49,6 @@ protected:
         }
         return bytes;
     }
-
-    CTestingClock m_Clock;
-    std::vector<std::unique_ptr<Camera>> m_Cameras;
-    std::unique_ptr<CWaterSurface> m_pWater;
 };
 
 // A square of two triangles at height 5 over [x0, x1] x [y0, y1].
@@ -104,7 +69,7 @@ float DampingAt(const WaterCameraGrid& grid, int column, int row)
 
 TEST_F(WaterDampingTest, PointsUnderAnObjectTakeItsFactorAndEdgesStayOne)
 {
-    CWaterSurface& water = MakeWater(2);
+    CWaterSurface& water = MakeWater(9, 2);
     // Over columns 2 to 4 and rows 1 to 3 (and past the edge at column 0).
     water.ComputeDamping(0.95f, *MakeCover("Waterlily01", -20.0f, -35.0f, 45.0f, -5.0f));
     for (const WaterCameraGrid* grid : GridsInFileOrder())
@@ -127,7 +92,7 @@ TEST_F(WaterDampingTest, PointsUnderAnObjectTakeItsFactorAndEdgesStayOne)
 
 TEST_F(WaterDampingTest, TheFirstFileOfTheRightSizeIsRead)
 {
-    CWaterSurface& water = MakeWater(2);
+    CWaterSurface& water = MakeWater(9, 2);
     const CTestFolder folder("DampingRead");
     const CDampingTableFolder tables(folder.GetPath());
     EXPECT_FALSE(water.LoadDamping()) << "no table yet";
@@ -150,7 +115,7 @@ TEST_F(WaterDampingTest, TheFirstFileOfTheRightSizeIsRead)
 
 TEST_F(WaterDampingTest, TablesAreSavedUnderTheFirstFreeNumberAndReadBack)
 {
-    CWaterSurface& water = MakeWater(3);
+    CWaterSurface& water = MakeWater(9, 3);
     const CTestFolder folder("DampingWrite");
     const CDampingTableFolder tables(folder.GetPath());
     water.ComputeDamping(0.5f, *MakeCover("Waterlily01", 15.0f, -25.0f, 25.0f, -15.0f));
@@ -170,7 +135,7 @@ TEST_F(WaterDampingTest, TablesAreSavedUnderTheFirstFreeNumberAndReadBack)
 
 TEST_F(WaterDampingTest, AFailedSaveIsLoggedAndKeepsTheFactors)
 {
-    CWaterSurface& water = MakeWater(1);
+    CWaterSurface& water = MakeWater(9, 1);
     water.ComputeDamping(0.5f, *MakeCover("Waterlily01", 15.0f, -25.0f, 25.0f, -15.0f));
     const std::vector<float> computed = water.GetCurrentGrid()->Damping;
     {

@@ -3,13 +3,10 @@
 // lattice lay the positions out themselves.
 #include "Water/WaterSurface.h"
 
-#include "Water/Testing/WaterTestCamera.h"
+#include "Water/Testing/WaterLatticeFixture.h"
 
-#include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Utils/Singleton.h"
 #include "LcgRandom.h"
 #include "LogCapture.h"
-#include "TestingClock.h"
 
 #include <gtest/gtest.h>
 
@@ -19,45 +16,15 @@
 
 namespace
 {
-class WaterSurfaceTest : public ::testing::Test
+class WaterSurfaceTest : public CWaterLatticeFixture
 {
 protected:
-    void SetUp() override { ResetSingletons(); }
-    void TearDown() override
-    {
-        m_pWater.reset();
-        m_Cameras.clear();
-        ResetSingletons();
-    }
-
-    // A water of rows x rows points (no margins) under one camera, with a lattice of 10 units
-    // per cell: column c at x = 10 c, row r at y = -10 r (row 0 the far row).
-    CWaterSurface& MakeWater(uint16_t rows, int cameras = 1)
-    {
-        m_pWater = std::make_unique<CWaterSurface>(*CDeviceManager::GetInstance(), *CVertexBufferManager::GetInstance(),
-                                                   *CIndexBufferManager::GetInstance());
-        m_pWater->SetGridSize(rows, 1.0f);
-        m_pWater->SetPlane(D3DXPLANE(0, 0, 1, 0));
-        for (int i = 0; i < cameras; ++i)
-        {
-            m_Cameras.push_back(MakeWaterTestCamera("Camera0" + std::to_string(i + 1), 700.0f, 80.0f, 42.0f, 1.0f));
-            m_pWater->AddCamera(m_Cameras.back().get());
-        }
-        m_pWater->SetCamera(m_Cameras.back().get());
-        WaterCameraGrid& grid = *m_pWater->GetCurrentGrid();
-        for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < rows; ++column)
-                grid.Positions[row * rows + column] = D3DXVECTOR3(10.0f * column, -10.0f * row, 0.0f);
-        return *m_pWater;
-    }
-
     // A camera change lets every emitter fire at the first step after it.
     void ChangeCameraAndBack()
     {
         m_pWater->SetCamera(m_Cameras[m_Cameras.size() - 2].get());
         m_pWater->SetCamera(m_Cameras.back().get());
     }
-    WaterCameraGrid& Grid() { return *m_pWater->GetCurrentGrid(); }
     float& Shown(int column, int row) { return Grid().HeightsA[row * m_pWater->GetWidth() + column]; }
     // A step with the step timer past its period.
     void ForceStep()
@@ -65,10 +32,6 @@ protected:
         m_pWater->GetStepTimer().SetTime(1.0f);
         m_pWater->Step();
     }
-
-    CTestingClock m_Clock;
-    std::vector<std::unique_ptr<Camera>> m_Cameras;
-    std::unique_ptr<CWaterSurface> m_pWater;
 };
 
 // Sounds whose playing state follows a script, one entry per pick; they count picks and plays.
