@@ -1,14 +1,22 @@
 // Prints what the water costs on one core: a frame's update (a step and the vertex rewrite) on the
-// grids of the lowest and the highest graphics quality, and the warm-up of a simulated minute.
-// Goal: fish and water together under 2 ms a frame. Run it from the build folder.
+// grids of each graphics quality, the warm-up of a simulated minute, and the damping tables of the
+// generated pond pack (every "Camera.." of it, the plants and the pond's shape). Goal: fish and
+// water together under 2 ms a frame. Run it from the build folder, where the pack lies:
+//   cd build && wine pond/src/Water/WaterSurfaceBenchmark.exe
 #include "Water/Testing/WaterTestCamera.h"
 #include "Water/WaterSurface.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Storage/DiskStorage.h"
+#include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/GlobalTimer.h"
+#include "Engine/Utils/Log.h"
 
 #include <chrono>
 #include <cstdio>
+#include <regex>
 
 namespace
 {
@@ -58,6 +66,55 @@ void Measure(const SGridSize& size)
     std::printf("%-22s %3i x %3i: Update %.3f ms a frame, WarmUp(60, 0.03) %.1f ms\n", size.name, water.GetWidth(),
                 water.GetHeight(), update, warmUp);
 }
+// The damping tables of the pond pack at quality 3 and above; the scene loads without a device.
+void MeasureDamping()
+{
+    Storage::CDiskStorage buildFolder;
+    buildFolder.SetRoot(".");
+    Storage::GetMainStorage()->AddStorage(&buildFolder, false);
+    Scene scene(nullptr);
+    if (scene.ParseScenePack("PONDWICK.SSS") <= 0)
+    {
+        std::printf("No PONDWICK.SSS here: run from the build folder for the damping figures\n");
+        return;
+    }
+    scene.Load("PONDWICK.SSS", nullptr);
+    CWaterSurface water(*CDeviceManager::GetInstance(), *CVertexBufferManager::GetInstance(),
+                        *CIndexBufferManager::GetInstance());
+    water.SetGridSize(80, 4.0f / 3.0f);
+    water.SetExtents(70, 55, 21, 3);
+    water.SetPlane(D3DXPLANE(0, 0, 1, 0));
+    const std::regex cameraName("Camera..");
+    for (const auto& [name, object] : scene.GetObjects())
+    {
+        if (object->GetType() != Object::kCamera || !std::regex_match(name, cameraName))
+            continue;
+        Camera* const camera = static_cast<Camera*>(object.get());
+        camera->SetAspectRatio(4.0f / 3.0f);
+        water.AddCamera(camera);
+    }
+    struct SObjects
+    {
+        const char* pattern;
+        float factor;
+    };
+    const SObjects kinds[] = {{"Duckweed01_\\d+", 0.99f}, {"Waterlily\\d+", 0.95f}, {"Pond_shape01", 0.0f}};
+    const auto start = std::chrono::steady_clock::now();
+    int objects = 0;
+    for (const SObjects& kind : kinds)
+    {
+        const std::regex pattern(kind.pattern);
+        for (const auto& [name, object] : scene.GetObjects())
+        {
+            if (object->GetType() != Object::kGeomObject || !std::regex_match(name, pattern))
+                continue;
+            water.ComputeDamping(kind.factor, static_cast<const GeomObject&>(*object));
+            ++objects;
+        }
+    }
+    std::printf("ComputeDamping on the pack: %zu cameras x %i x %i points, %i objects: %.0f ms\n",
+                water.GetCameras().size(), water.GetWidth(), water.GetHeight(), objects, MillisecondsSince(start));
+}
 }  // namespace
 
 int main()
@@ -67,5 +124,6 @@ int main()
                                {"quality 3+ with caustic", 80, 70, 55, 21, 3}};
     for (const SGridSize& size : sizes)
         Measure(size);
+    MeasureDamping();
     return 0;
 }

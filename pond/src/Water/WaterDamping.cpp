@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -28,6 +29,16 @@ struct SFileCloser
 
 void CWaterSurface::ComputeDamping(float factor, const GeomObject& object)
 {
+    // Tens of thousands of rays a camera: each mesh is searched through a triangle octree, built on
+    // a copy so that the scene's own meshes keep answering with their nearest hit.
+    std::vector<CountedRef<Mesh>> searchable;
+    for (const auto& mesh : object.GetMeshes())
+    {
+        if (!mesh)
+            continue;
+        searchable.push_back(MakeCounted<Mesh>(*mesh));
+        searchable.back()->BuildTriangleOctree();
+    }
     const D3DXVECTOR3 up(0, 0, 1);
     const D3DXMATRIX& world = object.GetWorldMatrix();
     const int w = m_uWidth;
@@ -39,14 +50,11 @@ void CWaterSurface::ComputeDamping(float factor, const GeomObject& object)
         {
             for (int i = row * w + 1, end = row * w + w - 1; i < end; ++i)
             {
-                bool hit = false;
-                for (const auto& mesh : object.GetMeshes())
-                {
+                const auto hits = [&](const CountedRef<Mesh>& mesh) {
                     D3DXVECTOR3 point;
-                    if (mesh && mesh->IntersectRay(point, grid.Positions[i], up, world))
-                        hit = true;
-                }
-                if (hit)
+                    return mesh->IntersectRay(point, grid.Positions[i], up, world);
+                };
+                if (std::any_of(searchable.begin(), searchable.end(), hits))
                     grid.Damping[i] = factor;
             }
         }
