@@ -3,6 +3,7 @@
 // lattice lay the positions out themselves.
 #include "Water/WaterSurface.h"
 
+#include "Water/DropSoundObjects.h"
 #include "Water/Testing/WaterLatticeFixture.h"
 
 #include "LcgRandom.h"
@@ -357,4 +358,34 @@ TEST_F(WaterSurfaceTest, GridSizesAreKeptInsideTheLimits)
         EXPECT_LE(water.GetWidth() * water.GetHeight(), CWaterSurface::kMaximumPoints) << c.name;
         EXPECT_EQ(c.logged ? 1u : 0u, log.Count("Water grid")) << c.name << "\n" << log.Text();
     }
+}
+
+namespace
+{
+// A selector that hands its items out in the order they came.
+class CInOrderSelector
+{
+public:
+    void AddItem(SoundObject* item) { m_Items.push_back(item); }
+    SoundObject*& PickNext() { return m_Items[m_uNext++ % m_Items.size()]; }
+
+    std::vector<SoundObject*> m_Items;
+    size_t m_uNext = 0;
+};
+}  // namespace
+
+TEST_F(WaterSurfaceTest, DropSoundObjectsPickThroughTheSelectorAndNeverPlayASoundWithoutBuffer)
+{
+    EXPECT_TRUE(CDropSoundObjects<CInOrderSelector>({}).IsEmpty());
+    SoundObject first;
+    SoundObject second;
+    CDropSoundObjects<CInOrderSelector> sounds({&first, &second});
+    EXPECT_FALSE(sounds.IsEmpty());
+    EXPECT_EQ(&first, sounds.PickNext()) << "the sounds joined in list order";
+    EXPECT_EQ(&second, sounds.PickNext());
+    EXPECT_FALSE(sounds.IsPlaying(&first)) << "a sound that could not be made has no buffer";
+    EXPECT_FALSE(sounds.IsPlaying(nullptr));
+    sounds.PlayOnce(&first);
+    sounds.PlayOnce(nullptr);
+    EXPECT_FALSE(sounds.IsPlaying(&first));
 }
