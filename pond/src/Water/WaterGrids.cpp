@@ -130,7 +130,8 @@ HRESULT CWaterSurface::CreateBuffers()
 
 void CWaterSurface::FillIndexBuffer()
 {
-    if (!m_pIndexBuffer)
+    const size_t indices = (kIndicesPerCell * size_t(m_uWidth) - kIndicesPerCell) * (size_t(m_uHeight) - 1);
+    if (!m_pIndexBuffer || m_pIndexBuffer->GetSize() < indices * sizeof(uint16_t))
         return;
     uint16_t* index = reinterpret_cast<uint16_t*>(m_pIndexBuffer->GetData(true));
     if (!index)
@@ -151,12 +152,22 @@ void CWaterSurface::FillIndexBuffer()
     }
 }
 
+bool CWaterSurface::GridFitsBuffers() const
+{
+    // The sizes are fixed once the buffers exist; a grid sized differently afterwards is never
+    // written past the buffer's end.
+    const size_t points = size_t(m_uWidth) * m_uHeight;
+    return m_pVertexBuffer && m_pCurrentGrid && size_t(m_iVertexCount) == points &&
+           m_pVertexBuffer->GetSize() >= points * sizeof(WaterVertex) && m_pCurrentGrid->Positions.size() == points &&
+           m_pCurrentGrid->HeightsA.size() == points;
+}
+
 void CWaterSurface::WriteAllVertices()
 {
-    if (!m_pVertexBuffer || !m_pCurrentGrid)
+    if (!GridFitsBuffers())
         return;
     WaterVertex* vertex = reinterpret_cast<WaterVertex*>(m_pVertexBuffer->GetData(true));
-    if (!vertex || m_pCurrentGrid->Positions.size() < size_t(m_iVertexCount))
+    if (!vertex)
         return;
     const D3DXVECTOR3* position = m_pCurrentGrid->Positions.data();
     const float columns = static_cast<float>(m_uWidth - 1);
@@ -175,10 +186,10 @@ void CWaterSurface::WriteAllVertices()
 
 void CWaterSurface::WriteInnerVertices()
 {
-    if (!m_pVertexBuffer || !m_pCurrentGrid)
+    if (!GridFitsBuffers())
         return;
     WaterVertex* const vertices = reinterpret_cast<WaterVertex*>(m_pVertexBuffer->GetData(true));
-    if (!vertices || m_pCurrentGrid->HeightsA.size() < size_t(m_iVertexCount))
+    if (!vertices)
         return;
     const float* const a = m_pCurrentGrid->HeightsA.data();
     const int w = m_uWidth;

@@ -228,6 +228,23 @@ TEST_F(WaterGridsTest, CameraChangeWritesEveryVertexAndRestartsTheEmitters)
     EXPECT_EQ(0.0f, water.GetEmitter(0).NextTime);
 }
 
+TEST_F(WaterGridsTest, AGridSizedAfterTheBuffersIsNeverWrittenIntoThem)
+{
+    CWaterSurface& water = MakeWater(2, 3, 2, 3, 2);
+    water.SetCamera(m_Cameras[0].get());
+    const std::vector<uint8_t> before(water.GetVertexBuffer()->GetLocalCopy(),
+                                      water.GetVertexBuffer()->GetLocalCopy() + water.GetVertexBuffer()->GetSize());
+    water.SetGridSize(120, 4.0f / 3.0f);
+    water.BuildCameraGrid(m_Cameras[1].get());
+    water.SetCamera(m_Cameras[1].get());
+    water.FillIndexBuffer();
+    water.GetStepTimer().SetTime(1.0f);
+    water.Disturb(water.GetCurrentGrid()->Positions[5000], 10.0f);
+    water.Update();
+    EXPECT_EQ(before, std::vector<uint8_t>(water.GetVertexBuffer()->GetLocalCopy(),
+                                           water.GetVertexBuffer()->GetLocalCopy() + water.GetVertexBuffer()->GetSize()));
+}
+
 TEST_F(WaterGridsTest, RebuiltGridStartsCalm)
 {
     CWaterSurface& water = MakeWater();

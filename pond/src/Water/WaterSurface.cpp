@@ -166,6 +166,8 @@ void CWaterSurface::SetWaveEmitter(int index, float minSize, float maxSize, floa
 void CWaterSurface::AddDrop(int centreColumn, int centreRow, float weight)
 {
     std::vector<float>& heights = m_pCurrentGrid->HeightsA;
+    if (heights.size() < size_t(m_uWidth) * m_uHeight)
+        return;
     for (int dx = -kDropReach; dx <= kDropReach; ++dx)
     {
         for (int dy = -kDropReach; dy <= kDropReach; ++dy)

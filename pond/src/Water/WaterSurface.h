@@ -168,6 +168,7 @@ private:
     void PlayDropSound(IDropSounds& sounds) const;
     void StepInnerPoints(WaterCameraGrid& grid) const;
     void StepEdgePoints(WaterCameraGrid& grid) const;
+    bool GridFitsBuffers() const;
     void WriteAllVertices();
     void WriteInnerVertices();
     // The identity world and the buffers set; null (nothing set) without buffers or device.
