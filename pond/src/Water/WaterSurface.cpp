@@ -206,6 +206,9 @@ void CWaterSurface::FireEmitters()
             emitter.NextTime += gap;
     }
     m_fLastEmitterTime = now;
+    // A drop is placed modulo the side less its reach: a grid never sized has no room for one.
+    if (m_uWidth < kMinimumSide || m_uHeight < kMinimumSide)
+        return;
 
     for (WaveEmitter& emitter : m_Emitters)
     {

@@ -198,6 +198,20 @@ TEST_F(WaterSurfaceTest, EmitterClockJumpsMoveEveryNextTimeAlike)
     }
 }
 
+TEST_F(WaterSurfaceTest, AGridNeverSizedTakesNoDrop)
+{
+    CWaterSurface water(*CDeviceManager::GetInstance(), *CVertexBufferManager::GetInstance(),
+                        *CIndexBufferManager::GetInstance());
+    water.SetExtents(3, 3, 3, 3);
+    Camera camera("Camera01");
+    water.AddCamera(&camera);
+    water.SetCamera(&camera);
+    water.AddWaveEmitter(1, 2, -1, -1, nullptr);
+    water.GetStepTimer().SetTime(1.0f);
+    water.Step();
+    EXPECT_EQ(std::vector<float>(36, 0.0f), water.GetCurrentGrid()->HeightsA);
+}
+
 TEST_F(WaterSurfaceTest, FirstDropFollowsTheSeededSequence)
 {
     const CScopedLcgRandom random(17);
