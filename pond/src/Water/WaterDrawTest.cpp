@@ -172,6 +172,21 @@ TEST_F(WaterDrawTest, NoBumpShowsTheUnderwaterPictureWithSkyTowardTheHorizonAndG
     EXPECT_GT(Channel(farPixel, 0), Channel(nearPixel, 0) + 40) << std::hex << farPixel << ": more sky at grazing angles";
     EXPECT_LT(Channel(farPixel, 16), Channel(nearPixel, 16)) << std::hex << farPixel;
 
+    // Waves tilt the surface: the sky's share changes where they run.
+    m_pWater->SetUpdateRate(50.0f);
+    for (int drop = 0; drop < 20; ++drop)
+        m_pWater->Disturb(m_pWater->GetCurrentGrid()->Positions[(10 + drop) * m_pWater->GetWidth() + 20], 400.0f);
+    for (int step = 0; step < 3; ++step)
+    {
+        m_pWater->GetStepTimer().SetTime(1.0f);
+        m_pWater->Update();
+    }
+    const CTestImage waves = Draw();
+    size_t changed = 0;
+    for (size_t i = 0; i < waves.Pixels.size(); ++i)
+        changed += waves.Pixels[i] != dark.Pixels[i];
+    EXPECT_GT(changed, 100u);
+
     // White glints add to every channel.
     MakeWater(0xFFFFFFFF);
     SetShippedValues();
