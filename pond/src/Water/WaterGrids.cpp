@@ -50,6 +50,8 @@ void CWaterSurface::AddCamera(Camera* camera)
 
 void CWaterSurface::BuildCameraGrid(Camera* camera)
 {
+    if (!camera)
+        return;
     camera->UpdateViewMatrix();
     const FrustumPlanes& planes = camera->UpdateFrustumPlanes();
     const D3DXPLANE& left = planes[kFrustumLeft];

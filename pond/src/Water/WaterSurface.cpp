@@ -21,6 +21,7 @@ constexpr float kLargestEmitterGap = 1.0f;
 // The edge points follow the mean of their three neighbours with this fixed inertia.
 constexpr float kEdgeInertia = 1.5f;
 constexpr float kEdgeDrag = 0.5f;
+// Edges closer than a float epsilon at the query's y give no height.
 constexpr float kSmallestSpan = 1.1920929e-7f;
 
 // Takes what it can of the excess from the part, down to keep.
@@ -51,11 +52,10 @@ struct SHeightPoint
     float h;
 };
 
-// Along edge a-b at the height of y: the x and the height there.
+// Where edge a-b crosses the query's y: the x and the height there.
 std::pair<float, float> AlongEdge(const SHeightPoint& a, const SHeightPoint& b, float y)
 {
-    const float t = (y - a.y) / (b.y - a.y);
-    return {a.x + (b.x - a.x) * t, a.h + (b.h - a.h) * t};
+    return {a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), a.h + (b.h - a.h) * (y - a.y) / (b.y - a.y)};
 }
 
 float InterpolateTriangle(const SHeightPoint& a, const SHeightPoint& b, const SHeightPoint& c, float x, float y)
