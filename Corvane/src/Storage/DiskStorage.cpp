@@ -135,4 +135,27 @@ int64_t CDiskStorage::GetModificationTime(const char* name)
         return 0;
     return static_cast<int64_t>(status.st_mtime);
 }
+
+IStorageFile* CNameFilteredDiskStorage::Open(const char* name)
+{
+    return m_pAccepts(name) ? CDiskStorage::Open(name) : nullptr;
+}
+
+bool CNameFilteredDiskStorage::FindFiles(const char* pattern, std::vector<std::string>* names)
+{
+    std::vector<std::string> found;
+    if (!CDiskStorage::FindFiles(pattern, names ? &found : nullptr))
+        return false;
+    for (const std::string& name : found)
+    {
+        if (m_pAccepts(name))
+            names->push_back(name);
+    }
+    return true;
+}
+
+int64_t CNameFilteredDiskStorage::GetModificationTime(const char* name)
+{
+    return m_pAccepts(name) ? CDiskStorage::GetModificationTime(name) : 0;
+}
 }  // namespace Storage

@@ -87,29 +87,6 @@ bool IsTangentCacheName(const std::string& name)
     return cacheName.Matches(name);
 }
 
-IStorageFile* CTangentCacheStorage::Open(const char* name)
-{
-    return IsTangentCacheName(name) ? CDiskStorage::Open(name) : nullptr;
-}
-
-bool CTangentCacheStorage::FindFiles(const char* pattern, std::vector<std::string>* names)
-{
-    std::vector<std::string> found;
-    if (!CDiskStorage::FindFiles(pattern, names ? &found : nullptr))
-        return false;
-    for (const std::string& name : found)
-    {
-        if (IsTangentCacheName(name))
-            names->push_back(name);
-    }
-    return true;
-}
-
-int64_t CTangentCacheStorage::GetModificationTime(const char* name)
-{
-    return IsTangentCacheName(name) ? CDiskStorage::GetModificationTime(name) : 0;
-}
-
 namespace
 {
 // The tangent cache folder as the first member of the main storage while this instance lives. The

@@ -48,4 +48,20 @@ public:
 private:
     std::string m_strRoot;
 };
+// A disk folder that opens and lists only the names its filter accepts (plain file names), so that
+// nothing else planted in the folder stands in for the program's data.
+class CNameFilteredDiskStorage : public CDiskStorage
+{
+public:
+    using NameFilter = bool (*)(const std::string& name);
+
+    explicit CNameFilteredDiskStorage(NameFilter accepts) : m_pAccepts(accepts) {}
+
+    IStorageFile* Open(const char* name) override;
+    bool FindFiles(const char* pattern, std::vector<std::string>* names) override;
+    int64_t GetModificationTime(const char* name) override;
+
+private:
+    NameFilter m_pAccepts;
+};
 }  // namespace Storage

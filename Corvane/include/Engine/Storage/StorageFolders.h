@@ -48,12 +48,10 @@ bool IsTangentCacheName(const std::string& name);
 
 // A disk folder that opens and lists tangent-cache names only, so it cannot stand in for the
 // scene pack, an effect or any other data although it is asked before the program's resources.
-class CTangentCacheStorage : public CDiskStorage
+class CTangentCacheStorage : public CNameFilteredDiskStorage
 {
 public:
-    IStorageFile* Open(const char* name) override;
-    bool FindFiles(const char* pattern, std::vector<std::string>* names) override;
-    int64_t GetModificationTime(const char* name) override;
+    CTangentCacheStorage() : CNameFilteredDiskStorage(&IsTangentCacheName) {}
 };
 
 // Mounts the tangent cache folder in front of the main storage on the first call and returns it;
