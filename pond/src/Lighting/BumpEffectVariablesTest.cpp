@@ -1,9 +1,12 @@
 // The "CookTorrance" effect of the data folder on the Wine test device, and the shading variables
 // that feed it from the tuning tree: materials with a colour map, a normal map and a sheen mask
 // choose it on every texture channel, the tuning keys of a group reach its materials (the ambient
-// keys every material), effect reloads keep one binding a key, and a lit bumped sphere shows a
-// highlight that its normal map breaks up.
+// keys every material), effect reloads keep one binding a key, a lit bumped sphere shows a
+// highlight that its normal map breaks up, and a body skinned on the processor looks as the same
+// body standing still.
 #include "BumpEffectVariables.h"
+
+#include "Fish/SkinnedBodies.h"
 
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Effects/Material.h"
@@ -73,6 +76,29 @@ ScenePack::Mesh Sphere()
     return MeshRecord(vertices, indices);
 }
 
+// A square facing +z in the plane z = 0, hung whole on bone 0 when skinned.
+ScenePack::Mesh Square(bool skinned)
+{
+    const float corners[4][2] = {{-40, -40}, {40, -40}, {40, 40}, {-40, 40}};
+    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
+    if (!skinned)
+    {
+        std::vector<STestVertex> vertices;
+        for (const auto& corner : corners)
+            vertices.push_back({corner[0], corner[1], 0, 0, 0, 1, corner[0] / 40 + 1, corner[1] / 40 + 1});
+        return MeshRecord(vertices, indices);
+    }
+    std::vector<SSkinnedVertex> vertices;
+    for (const auto& corner : corners)
+        vertices.push_back({corner[0], corner[1], 0, 1, 0, 0, {0, 0, 0, 0}, 0, 0, 1, corner[0] / 40 + 1, corner[1] / 40 + 1});
+    ScenePack::Mesh mesh =
+        MeshRecord(kSkinnedFormat, VertexBytes(vertices), static_cast<int32_t>(vertices.size()), indices);
+    ScenePack::Bone* const bone = mesh.add_bone();
+    bone->set_name("Bone0");
+    bone->set_index(0);
+    return mesh;
+}
+
 class CookTorranceTest : public CTestDeviceFixture
 {
 protected:
@@ -109,6 +135,7 @@ protected:
 
     void TearDown() override
     {
+        m_Skinning.Release();
         m_Shading.clear();
         m_pBodies.clear();
         m_Materials.clear();
@@ -203,21 +230,30 @@ protected:
         m_Tuning.NotifyChanged(value, key);
     }
 
-    CTestImage DrawSphere(Material& material)
+    GeomObject& MakeBody(const std::string& name, const ScenePack::Mesh& mesh, Material& material)
     {
-        ScenePack::GeomObject record = GeomRecord("Sphere", {MeshFrame(0, {Sphere()})});
-        *record.mutable_object() = MakeObjectRecord("Sphere", {0}, 0);
+        ScenePack::GeomObject record = GeomRecord(name, {MeshFrame(0, {mesh})});
+        *record.mutable_object() = MakeObjectRecord(name, {0}, 0);
         m_pBodies.push_back(std::make_unique<GeomObject>(record, &m_Scene));
-        GeomObject& sphere = *m_pBodies.back();
-        sphere.GetMesh(0)->SetMaterial(&material);
-        sphere.GetMesh(0)->SetTestVisibility(false);
+        GeomObject& body = *m_pBodies.back();
+        body.GetMesh(0)->SetMaterial(&material);
+        body.GetMesh(0)->SetTestVisibility(false);
         D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
-        sphere.UpdateTransform(identity);
+        body.UpdateTransform(identity);
+        return body;
+    }
+
+    CTestImage DrawSphere(Material& material) { return Draw(MakeBody("Sphere", Sphere(), material)); }
+
+    CTestImage Draw(GeomObject& body)
+    {
+        Material& material = *body.GetMesh(0)->GetMaterial();
+        body.Update();
         m_Camera.Apply();
         // The pond's ambient render state, as the scene sets it.
         CDeviceManager::GetInstance()->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_XRGB(107, 110, 77));
-        const CTestImage picture = TestDevice().DrawFrame(kCanvas, [&] { sphere.Render(Device(), 0, 0); });
+        const CTestImage picture = TestDevice().DrawFrame(kCanvas, [&] { body.Render(Device(), 0, 0); });
         // Left beside the test for a look: "CookTorranceSmooth.bmp" and so on.
         ComRef<IDirect3DSurface9> backBuffer;
         if (SUCCEEDED(Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)))
@@ -238,7 +274,16 @@ protected:
     std::vector<std::unique_ptr<Material>> m_Materials;
     std::vector<std::unique_ptr<GeomObject>> m_pBodies;
     std::vector<std::shared_ptr<CBumpEffectVariables>> m_Shading;
+    CSkinnedBodies m_Skinning;
 };
+
+size_t CountCovered(const CTestImage& image)
+{
+    size_t covered = 0;
+    for (const uint32_t pixel : image.Pixels)
+        covered += (pixel & 0xFFFFFF) != (kCanvas & 0xFFFFFF) ? 1 : 0;
+    return covered;
+}
 
 uint32_t Brightness(uint32_t pixel)
 {
@@ -366,6 +411,33 @@ TEST_F(CookTorranceTest, ALitBumpedSphereShowsAHighlightThatItsNormalMapBreaksUp
     const uint32_t dark = Brightness(flat.Pixel(flat.uWidth / 2 - 40, flat.uHeight / 2 + 40));
     EXPECT_GT(centre, dark) << "the side away from the light is darker";
     EXPECT_GT(CountChangedPixels(flat, bumped), covered / 10) << "the ridges bend the light";
+    for (const char* word : {"FAILED", "ERROR", "rror"})
+        EXPECT_FALSE(log.Contains(word)) << word << "\n" << log.Text();
+}
+
+TEST_F(CookTorranceTest, ABodySkinnedOnTheProcessorLooksAsTheSameBodyStandingStill)
+{
+    SetFishTuning();
+    // The bone stands where its first key puts it, at the origin.
+    Object* const bone = m_Scene.AddObject(std::make_unique<Object>("Bone0"));
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    bone->AddKeyframe(0, identity);
+    bone->UpdateTransform(identity);
+    const CLogCapture log;
+    Material& still = MakeMaterial("Still", m_pRidges.Get());
+    Material& skinned = MakeMaterial("Skinned", m_pRidges.Get());
+    Shade(still, "Fish");
+    Shade(skinned, "Fish");
+    GeomObject& fish = MakeBody("Fish01_body01", Square(true), skinned);
+    ASSERT_EQ(CSkinnedBodies::ESkinning::Processor, m_Skinning.Skin(m_Scene, fish, CSkinnedBodies::ESkinning::Processor));
+
+    const CTestImage standing = Draw(MakeBody("Stone", Square(false), still));
+    const CTestImage swimming = Draw(fish);
+    const size_t covered = CountCovered(standing);
+    EXPECT_GT(covered, standing.Pixels.size() / 16) << log.Text();
+    EXPECT_LT(CountChangedPixels(standing, swimming), covered / 50);
+    EXPECT_TRUE(skinned.NeedsTangentStream());
     for (const char* word : {"FAILED", "ERROR", "rror"})
         EXPECT_FALSE(log.Contains(word)) << word << "\n" << log.Text();
 }
