@@ -277,13 +277,6 @@ protected:
     CSkinnedBodies m_Skinning;
 };
 
-size_t CountCovered(const CTestImage& image)
-{
-    size_t covered = 0;
-    for (const uint32_t pixel : image.Pixels)
-        covered += (pixel & 0xFFFFFF) != (kCanvas & 0xFFFFFF) ? 1 : 0;
-    return covered;
-}
 
 uint32_t Brightness(uint32_t pixel)
 {
@@ -390,12 +383,10 @@ TEST_F(CookTorranceTest, ALitBumpedSphereShowsAHighlightThatItsNormalMapBreaksUp
     uint32_t brightest = 0;
     uint32_t brightestX = 0;
     uint32_t brightestY = 0;
-    size_t covered = 0;
     for (uint32_t y = 0; y < flat.uHeight; ++y)
         for (uint32_t x = 0; x < flat.uWidth; ++x)
         {
             const uint32_t pixel = flat.Pixel(x, y);
-            covered += (pixel & 0xFFFFFF) != (kCanvas & 0xFFFFFF) ? 1 : 0;
             if (Brightness(pixel) > brightest)
             {
                 brightest = Brightness(pixel);
@@ -403,6 +394,7 @@ TEST_F(CookTorranceTest, ALitBumpedSphereShowsAHighlightThatItsNormalMapBreaksUp
                 brightestY = y;
             }
         }
+    const size_t covered = CountCoveredPixels(flat, kCanvas);
     EXPECT_GT(covered, flat.Pixels.size() / 8) << log.Text();
     EXPECT_GT(brightestX, flat.uWidth / 2);
     EXPECT_LT(brightestY, flat.uHeight / 2);
@@ -434,7 +426,7 @@ TEST_F(CookTorranceTest, ABodySkinnedOnTheProcessorLooksAsTheSameBodyStandingSti
 
     const CTestImage standing = Draw(MakeBody("Stone", Square(false), still));
     const CTestImage swimming = Draw(fish);
-    const size_t covered = CountCovered(standing);
+    const size_t covered = CountCoveredPixels(standing, kCanvas);
     EXPECT_GT(covered, standing.Pixels.size() / 16) << log.Text();
     EXPECT_LT(CountChangedPixels(standing, swimming), covered / 50);
     EXPECT_TRUE(skinned.NeedsTangentStream());
