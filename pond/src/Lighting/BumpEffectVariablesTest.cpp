@@ -162,9 +162,10 @@ protected:
         return texture;
     }
 
-    // A material as the pond's fish and dragonflies have them: colour, normal map and sheen mask on
-    // one channel, asking for "CookTorrance" with the channels it reads.
-    Material& MakeMaterial(const std::string& name, IDirect3DTexture9* bump, uint32_t channel = 0)
+    // A material as the pond's fish and dragonflies have them: colour (with or without its alpha),
+    // normal map and sheen mask on one channel, asking for "CookTorrance" with the channels it reads.
+    Material& MakeMaterial(const std::string& name, IDirect3DTexture9* bump, uint32_t channel = 0,
+                           int32_t colourSlot = kSlotDiffuse)
     {
         auto material = std::make_unique<Material>();
         material->SetName(name);
@@ -172,7 +173,7 @@ protected:
         {
             int32_t iSlot;
             IDirect3DTexture9* pTexture;
-        } maps[] = {{kSlotDiffuse, m_pColour.Get()}, {kSlotBump, bump}, {kSlotEnvAlpha, m_pSheen.Get()}};
+        } maps[] = {{colourSlot, m_pColour.Get()}, {kSlotBump, bump}, {kSlotEnvAlpha, m_pSheen.Get()}};
         for (const auto& map : maps)
         {
             SetChannel(material->GetMap(map.iSlot), channel);
@@ -284,13 +285,19 @@ uint32_t Brightness(uint32_t pixel)
 }
 }  // namespace
 
-TEST_F(CookTorranceTest, MaterialsWithColourNormalAndSheenMapsChooseItOnAnyChannel)
+TEST_F(CookTorranceTest, MaterialsWithColourNormalAndSheenMapsChooseItOnAnyChannelWithOrWithoutAlpha)
 {
-    for (const uint32_t channel : {0u, 1u, 2u})
+    const struct
     {
-        SCOPED_TRACE(channel);
+        uint32_t uChannel;
+        int32_t iColourSlot;
+    } cases[] = {{0, kSlotDiffuse}, {0, kSlotDiffuseAlpha}, {1, kSlotDiffuseAlpha}, {2, kSlotDiffuse}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.uChannel);
+        SCOPED_TRACE(GetMapIdName(c.iColourSlot));
         const CLogCapture log;
-        Material& material = MakeMaterial("Fish 01", m_pRidges.Get(), channel);
+        Material& material = MakeMaterial("Fish 01", m_pRidges.Get(), c.uChannel, c.iColourSlot);
         const Technique* const technique = material.GetTechnique();
         ASSERT_NE(nullptr, technique) << log.Text();
         EXPECT_EQ("CookTorrance", material.GetEffectName());
