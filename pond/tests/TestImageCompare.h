@@ -1,4 +1,5 @@
-// Picture comparisons of the pond's tests: how many pixels two pictures of one size disagree on.
+// Picture comparisons of the pond's tests: how many pixels two pictures of one size disagree on, and
+// how many pixels a drawing covered on its canvas.
 #pragma once
 
 #include "TestDevice.h"
@@ -17,4 +18,13 @@ inline size_t CountChangedPixels(const CTestImage& a, const CTestImage& b, int t
         changed += distance > tolerance ? 1 : 0;
     }
     return changed;
+}
+
+// Pixels whose colour is not the canvas colour (alpha ignored).
+inline size_t CountCoveredPixels(const CTestImage& image, uint32_t canvas)
+{
+    size_t covered = 0;
+    for (const uint32_t pixel : image.Pixels)
+        covered += (pixel & 0xFFFFFF) != (canvas & 0xFFFFFF) ? 1 : 0;
+    return covered;
 }

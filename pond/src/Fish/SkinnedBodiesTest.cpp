@@ -70,14 +70,6 @@ D3DXMATRIX Translation(float x, float y, float z)
     return matrix;
 }
 
-size_t CountCovered(const CTestImage& image)
-{
-    size_t covered = 0;
-    for (const uint32_t pixel : image.Pixels)
-        covered += (pixel & 0xFFFFFF) != (kCanvas & 0xFFFFFF) ? 1 : 0;
-    return covered;
-}
-
 class SkinnedBodiesTest : public CTestDeviceFixture
 {
 protected:
@@ -205,7 +197,7 @@ TEST_F(SkinnedBodiesTest, ProcessorAndShaderSkinningDrawTheBentBodyAlike)
     const CTestImage restOnProcessor = Draw(onProcessor);
     const CTestImage restOnShader = Draw(onShader);
     ASSERT_FALSE(restOnProcessor.IsEmpty());
-    const size_t covered = CountCovered(restOnProcessor);
+    const size_t covered = CountCoveredPixels(restOnProcessor, kCanvas);
     EXPECT_GT(covered, restOnProcessor.Pixels.size() / 8) << "the strip covers a good part of the picture";
     EXPECT_LT(CountChangedPixels(restOnProcessor, restOnShader), covered / 50) << log.Text();
 

@@ -1,10 +1,10 @@
 #include "Engine/Scene/Graph/Object.h"
 #include "Engine/Sound/DirectSound.h"
 #include "Engine/Sound/SoundObject.h"
-#include "Engine/Sound/SoundRead.h"
 #include "Engine/Utils/Singleton.h"
 
 #include "FakeDirectSound.h"
+#include "SilentSoundRead.h"
 #include "SoundCapture.h"
 
 #include <gtest/gtest.h>
@@ -14,24 +14,6 @@
 
 namespace
 {
-// A second of silence: 16-bit mono at 44100 Hz.
-class CSilence : public CSoundRead
-{
-public:
-    HRESULT Open(uint16_t, const std::string&) override { return S_OK; }
-    HRESULT Reset() override { return S_OK; }
-    HRESULT Read(uint32_t size, uint8_t* destination, uint32_t& count) override
-    {
-        count = size;
-        std::fill_n(destination, size, 0);
-        return S_OK;
-    }
-    HRESULT Close() override { return S_OK; }
-    uint32_t GetSize() const override { return 88200; }
-    WAVEFORMATEX GetFormat() const override { return {WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0}; }
-    uint32_t GetRemaining() override { return 0; }
-};
-
 class ObjectSound : public ::testing::Test
 {
 protected:
@@ -63,7 +45,7 @@ TEST_F(ObjectSound, ASoundFollowsTheWorldPositionOfItsObject)
     dragonfly.SetLocalPosition(1, 2, 3);
     root.Update();
     m_pSound = std::make_unique<SoundObject>();
-    ASSERT_EQ(S_OK, m_pSound->CreateWithReader(std::make_unique<CSilence>(), 0, "wings", true, false));
+    ASSERT_EQ(S_OK, m_pSound->CreateWithReader(std::make_unique<CSilentSoundRead>(), 0, "wings", true, false));
     m_pSound->AttachObject(&dragonfly);
     EXPECT_EQ(D3DXVECTOR3(11, 2, 3), m_pSound->GetPosition());
     EXPECT_EQ(m_pSound.get(), SoundObject::FindByObject(&dragonfly));
