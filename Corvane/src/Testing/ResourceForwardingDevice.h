@@ -1,5 +1,5 @@
 // A recording device whose resources are real: the queries and creations that render targets,
-// D3DX textures and shaders need go on to a real device (after being recorded, and only when no
+// D3DX textures, buffers and shaders need go on to a real device (after being recorded, and only when no
 // failure is scripted for them), every other call is only recorded. So code that draws through
 // CRenderToTexture can be checked call by call, and a creation can be made to fail:
 //
@@ -78,6 +78,18 @@ public:
                            return m_pReal->CreateDepthStencilSurface(width, height, format, multiSample, quality,
                                                                      discard, surface, shared);
                        });
+    }
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                                 IDirect3DVertexBuffer9** buffer, HANDLE* shared) override
+    {
+        return Forward(CRecordingDevice::CreateVertexBuffer(length, usage, fvf, pool, buffer, shared),
+                       [&] { return m_pReal->CreateVertexBuffer(length, usage, fvf, pool, buffer, shared); });
+    }
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                                IDirect3DIndexBuffer9** buffer, HANDLE* shared) override
+    {
+        return Forward(CRecordingDevice::CreateIndexBuffer(length, usage, format, pool, buffer, shared),
+                       [&] { return m_pReal->CreateIndexBuffer(length, usage, format, pool, buffer, shared); });
     }
     HRESULT STDMETHODCALLTYPE CreateVertexShader(const DWORD* code, IDirect3DVertexShader9** shader) override
     {

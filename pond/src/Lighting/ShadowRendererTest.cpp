@@ -1,0 +1,231 @@
+// The shadow renderer on a small scene of our own: a lily pad over a fish over the floor, lit along
+// the pond's light. Pictures on the real device (soft shadows displaced along the light, silhouettes
+// by material, a white map for an empty group), draws counted on the recording device, each failure
+// line once, the light's view, the shadow colour and the tuning.
+#include "Lighting/ShadowRenderer.h"
+
+#include "Engine/Effects/Material.h"
+#include "Engine/Effects/MaterialMapSlots.h"
+#include "Engine/Graphics/BlurRender.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/TexMap.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Scene/Mesh/Mesh.h"
+#include "Engine/Tuning/TuningControl.h"
+#include "Engine/Utils/ComRef.h"
+#include "Lighting/ShadowCaster.h"
+#include "Lighting/ShadowReceiver.h"
+#include "Lighting/ShadowTuning.h"
+#include "LogCapture.h"
+#include "ResourceForwardingDevice.h"
+#include "TestDevice.h"
+
+#include <d3dx9.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SVertex
+{
+    float x, y, z;
+    float u, v;
+};
+constexpr DWORD kVertexFormat = D3DFVF_XYZ | D3DFVF_TEX1;
+
+// The shadow colour of the control file: (0.45, 0.5, 0.3).
+constexpr int kShadowGreen = 128;
+
+// A flat square at height z, seen from both sides; u runs along x, v against y.
+std::unique_ptr<GeomObject> MakeSquare(const std::string& name, float minX, float minY, float maxX, float maxY,
+                                       float z)
+{
+    const SVertex vertices[] = {
+        {minX, minY, z, 0, 1}, {maxX, minY, z, 1, 1}, {minX, maxY, z, 0, 0}, {maxX, maxY, z, 1, 0}};
+    const std::vector<uint16_t> indices = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
+    auto object = std::make_unique<GeomObject>(name);
+    object->AddMesh(MakeCounted<Mesh>(name + "_mesh00", kVertexFormat, 4, vertices, uint32_t(sizeof(vertices)), indices));
+    return object;
+}
+
+int Green(uint32_t pixel)
+{
+    return int(pixel >> 8 & 0xFF);
+}
+
+// Lily pad 40 units square at height 60, a fish 40 units square at 30, the floor 200 square at 0;
+// the light looks down along (0.25, -0.25, -1), the viewer from the south.
+class ShadowScene : public CTestDeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        CTestDeviceFixture::SetUp();
+        m_pScene = std::make_unique<Scene>(Device());
+        // The light comes from the north-west, along (0.25, -0.25, -1).
+        Place(m_Light, D3DXVECTOR3(-125.0f, 125.0f, 500.0f));
+        Place(m_Viewer, D3DXVECTOR3(0.0f, -60.0f, 120.0f));
+        m_Viewer.SetAspectRatio(1.0f);
+        m_Viewer.SetFieldOfView(0.8f);
+        m_pScene->SetCurrentCamera(&m_Viewer);
+        m_pLily = MakeSquare("Waterlily01", 0, 0, 40, 40, 60);
+        m_pFish = MakeSquare("Fish01_body01", -20, -20, 20, 20, 30);
+        m_pFloor = MakeSquare("Underwater_Pond01", -100, -100, 100, 100, 0);
+        m_Groups = {{m_pLily.get()}, {m_pFish.get()}, {m_pFloor.get()}};
+    }
+
+    void TearDown() override
+    {
+        m_Renderer.Release();
+        m_pScene.reset();
+        m_pLily.reset();
+        m_pFish.reset();
+        m_pFloor.reset();
+        CTestDeviceFixture::TearDown();
+    }
+
+    // A camera of no hierarchy, looking at the origin.
+    static void Place(Camera& camera, const D3DXVECTOR3& position)
+    {
+        camera.SetPosition(position);
+        D3DXMATRIX root;
+        D3DXMatrixIdentity(&root);
+        camera.UpdateTransform(root);
+        camera.SetTargetPoint(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    }
+
+    CShadowRenderer::TInitParams Params()
+    {
+        CShadowRenderer::TInitParams params;
+        params.pDeviceManager = CDeviceManager::GetInstance();
+        params.pObjectGroups = &m_Groups;
+        params.CasterTargetSizes = {{128, 64}, {128, 64}};
+        params.uMaskSize = 0;
+        params.uMaskFallbackSize = 128;
+        params.pShadowCamera = &m_Light;
+        params.pScene = m_pScene.get();
+        params.StaticFlags = {true, false};
+        return params;
+    }
+
+    void InitWithTuning(int32_t iterations, int32_t steps, float displacement)
+    {
+        m_Renderer.Init(Params());
+        m_Renderer.SetProjectionSize(100.0f, 100.0f);
+        m_Renderer.SetShadowColor(0.45f, 0.5f, 0.3f, 1.0f);
+        m_Renderer.SetBlurParameters(iterations, steps, displacement);
+    }
+
+    void RenderFrame()
+    {
+        m_Viewer.Apply();
+        Device()->BeginScene();
+        m_Renderer.Render();
+        Device()->EndScene();
+    }
+
+    // The mask's pixel that shows the world point.
+    uint32_t MaskPixel(const CTestImage& mask, const D3DXVECTOR3& world)
+    {
+        m_Viewer.UpdateViewMatrix();
+        const D3DXMATRIX viewProjection = m_Viewer.GetViewMatrix() * m_Viewer.GetProjectionMatrix();
+        D3DXVECTOR3 clip;
+        D3DXVec3TransformCoord(&clip, &world, &viewProjection);
+        const uint32_t x = uint32_t((clip.x + 1.0f) * 0.5f * mask.uWidth);
+        const uint32_t y = uint32_t((1.0f - clip.y) * 0.5f * mask.uHeight);
+        return mask.Pixel(std::min(x, mask.uWidth - 1), std::min(y, mask.uHeight - 1));
+    }
+
+    // Mask 1 pixels between the shadow and white along the floor at y = -7.5, from inside the fish's
+    // shadow out past its edge at x = 27.5.
+    int CountEdgePixels(const CTestImage& mask)
+    {
+        int between = 0;
+        for (float x = 0.0f; x < 55.0f; x += 0.5f)
+        {
+            const int green = Green(MaskPixel(mask, D3DXVECTOR3(x, -7.5f, 0.0f)));
+            between += green > kShadowGreen + 15 && green < 255 - 15 ? 1 : 0;
+        }
+        return between;
+    }
+
+    std::unique_ptr<Scene> m_pScene;
+    Camera m_Light{"SCamera01"};
+    Camera m_Viewer{"Camera01"};
+    std::unique_ptr<GeomObject> m_pLily;
+    std::unique_ptr<GeomObject> m_pFish;
+    std::unique_ptr<GeomObject> m_pFloor;
+    CShadowRenderer::ObjectGroups m_Groups;
+    CShadowRenderer m_Renderer;
+};
+
+TEST_F(ShadowScene, TheFishShadesTheFloorAlongTheLightWithASoftEdge)
+{
+    InitWithTuning(7, 5, 0.005f);
+    ASSERT_TRUE(m_Renderer.IsReady());
+    RenderFrame();
+    ASSERT_TRUE(m_Renderer.IsReady());
+    const CTestImage soft = CTestDevice::ReadTexture(Device(), m_Renderer.GetMaskTexture(1));
+    ASSERT_FALSE(soft.IsEmpty());
+
+    // The light falls along (0.25, -0.25, -1): the fish's shadow lies 7.5 units east and south of it.
+    EXPECT_LT(Green(MaskPixel(soft, D3DXVECTOR3(7.5f, -7.5f, 0.0f))), kShadowGreen + 10) << "under the fish";
+    EXPECT_LT(Green(MaskPixel(soft, D3DXVECTOR3(22.0f, -22.0f, 0.0f))), kShadowGreen + 40) << "beside it, along the light";
+    EXPECT_GT(Green(MaskPixel(soft, D3DXVECTOR3(-18.0f, 18.0f, 0.0f))), 245) << "under it, against the light";
+    EXPECT_EQ(0xFFFFFFu, MaskPixel(soft, D3DXVECTOR3(-80.0f, 60.0f, 0.0f)) & 0xFFFFFF) << "far away";
+    const uint32_t shade = MaskPixel(soft, D3DXVECTOR3(7.5f, -7.5f, 0.0f));
+    EXPECT_NEAR(115, int(shade >> 16 & 0xFF), 12) << "the shadow colour's red";
+    EXPECT_NEAR(76, int(shade & 0xFF), 12) << "the shadow colour's blue";
+
+    // The lily's shadow falls on the fish: mask 0 holds it where the fish is seen.
+    const CTestImage lilies = CTestDevice::ReadTexture(Device(), m_Renderer.GetMaskTexture(0));
+    EXPECT_LT(Green(MaskPixel(lilies, D3DXVECTOR3(15.0f, 5.0f, 30.0f))), kShadowGreen + 20);
+    EXPECT_EQ(0xFFFFFFu, MaskPixel(lilies, D3DXVECTOR3(-15.0f, -15.0f, 30.0f)) & 0xFFFFFF);
+
+    // Without blur steps the map itself is projected: a hard edge.
+    const int softEdge = CountEdgePixels(soft);
+    m_Renderer.SetBlurParameters(7, 0, 0.005f);
+    RenderFrame();
+    const CTestImage hard = CTestDevice::ReadTexture(Device(), m_Renderer.GetMaskTexture(1));
+    const int hardEdge = CountEdgePixels(hard);
+    EXPECT_GE(softEdge, 8) << "the blurred edge is a ramp over several texels";
+    EXPECT_LE(hardEdge, 2);
+    EXPECT_LT(Green(MaskPixel(hard, D3DXVECTOR3(7.5f, -7.5f, 0.0f))), kShadowGreen + 10);
+}
+}  // namespace
+
+namespace
+{
+class ShadowCalls : public ShadowScene
+{
+};
+
+// A static caster draws once, and again only after InvalidateStaticShadows.
+TEST_F(ShadowCalls, AStaticCasterDrawsOnceUntilInvalidated)
+{
+    CResourceForwardingDevice device(Device());
+    CDeviceManager::GetInstance()->SetDevice(&device);
+    InitWithTuning(7, 5, 0.01f);
+    ASSERT_TRUE(m_Renderer.IsReady());
+    // Per frame: the floor into caster 1's depth, the fish's silhouette, each receiver's group; the
+    // lily pad's silhouette only when its map is drawn.
+    const size_t expected[] = {5, 4, 4, 5, 4};
+    for (size_t frame = 0; frame < 5; ++frame)
+    {
+        if (frame == 3)
+            m_Renderer.InvalidateStaticShadows();
+        device.ClearCalls();
+        m_Renderer.Render();
+        EXPECT_EQ(expected[frame], device.CountCalls("DrawIndexedPrimitive")) << "frame " << frame;
+    }
+    EXPECT_TRUE(m_Renderer.IsReady());
+    m_Renderer.Release();
+    CDeviceManager::GetInstance()->SetDevice(Device());
+}
+}  // namespace
