@@ -229,3 +229,226 @@ TEST_F(ShadowCalls, AStaticCasterDrawsOnceUntilInvalidated)
     CDeviceManager::GetInstance()->SetDevice(Device());
 }
 }  // namespace
+
+namespace
+{
+// Refuses textures of the listed edges; everything else as the forwarding device.
+class SizeRefusingDevice : public CResourceForwardingDevice
+{
+public:
+    SizeRefusingDevice(IDirect3DDevice9* real, std::set<UINT> refused)
+        : CResourceForwardingDevice(real), m_Refused(std::move(refused))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                            D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) override
+    {
+        if (m_Refused.count(width))
+        {
+            *texture = nullptr;
+            return D3DERR_OUTOFVIDEOMEMORY;
+        }
+        return CResourceForwardingDevice::CreateTexture(width, height, levels, usage, format, pool, texture, shared);
+    }
+
+private:
+    std::set<UINT> m_Refused;
+};
+
+class ShadowFailures : public ShadowScene
+{
+};
+
+// Each failure is logged once; the renderer is then not ready for good, and silent.
+TEST_F(ShadowFailures, EachFailureLineOnceThenNotReadyAndSilent)
+{
+    struct Case
+    {
+        const char* what;
+        std::set<UINT> refusedEdges;
+        bool renderTargetFails;
+        const char* logged;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"render target 0", {}, true, "Error in Shadows, line 758\n", 1},
+        {"both caster sizes", {128, 64}, false, "Error in Shadows, line 351\n", 2},
+        {"both mask sizes", {256}, false, "Error in Shadows, line 824\n", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SizeRefusingDevice device(Device(), c.refusedEdges);
+        if (c.renderTargetFails)
+            device.SetResult("GetRenderTarget", E_FAIL);
+        CDeviceManager::GetInstance()->SetDevice(&device);
+        CShadowRenderer::TInitParams params = Params();
+        params.uMaskSize = 256;
+        params.uMaskFallbackSize = 256;
+        const CLogCapture log;
+        CShadowRenderer renderer;
+        renderer.Init(params);
+        EXPECT_FALSE(renderer.IsReady()) << c.what;
+        renderer.Render();
+        renderer.DrawTexturePreview(0, 1);
+        renderer.Render();
+        EXPECT_FALSE(renderer.IsReady()) << c.what;
+        EXPECT_EQ(c.count, log.Count(c.logged)) << c.what << ": " << log.Text();
+        EXPECT_EQ(c.count, log.Count("Error in Shadows")) << c.what << ": " << log.Text();
+        EXPECT_EQ(0u, device.CountCalls("DrawIndexedPrimitive")) << c.what;
+        renderer.Release();
+        CDeviceManager::GetInstance()->SetDevice(Device());
+    }
+}
+
+TEST_F(ShadowFailures, APreviewWithoutRenderTargetStopsTheShadows)
+{
+    CResourceForwardingDevice device(Device());
+    CDeviceManager::GetInstance()->SetDevice(&device);
+    InitWithTuning(7, 5, 0.005f);
+    ASSERT_TRUE(m_Renderer.IsReady());
+    device.SetResult("GetRenderTarget", E_FAIL);
+    const CLogCapture log;
+    m_Renderer.DrawTexturePreview(0, 0);
+    m_Renderer.DrawTexturePreview(0, 0);
+    m_Renderer.Render();
+    EXPECT_FALSE(m_Renderer.IsReady());
+    EXPECT_EQ(1u, log.Count("Error in Shadows, line 1012\n")) << log.Text();
+    EXPECT_EQ(1u, log.Count("Error in")) << log.Text();
+    m_Renderer.Release();
+    CDeviceManager::GetInstance()->SetDevice(Device());
+}
+
+TEST_F(ShadowFailures, ParametersThatDoNotFitLeaveItNotReady)
+{
+    CShadowRenderer::ObjectGroups oneGroup = {{m_pFish.get()}};
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(CShadowRenderer::TInitParams&, CShadowRenderer::ObjectGroups&);
+    };
+    const Case cases[] = {
+        {"one group", [](CShadowRenderer::TInitParams& p, CShadowRenderer::ObjectGroups& one) { p.pObjectGroups = &one; }},
+        {"a size pair short", [](CShadowRenderer::TInitParams& p, CShadowRenderer::ObjectGroups&) { p.CasterTargetSizes.pop_back(); }},
+        {"a static flag short", [](CShadowRenderer::TInitParams& p, CShadowRenderer::ObjectGroups&) { p.StaticFlags.pop_back(); }},
+        {"no light camera", [](CShadowRenderer::TInitParams& p, CShadowRenderer::ObjectGroups&) { p.pShadowCamera = nullptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        CShadowRenderer::TInitParams params = Params();
+        c.spoil(params, oneGroup);
+        const CLogCapture log;
+        CShadowRenderer renderer;
+        renderer.Init(params);
+        renderer.Render();
+        renderer.DrawTexturePreview(1, 0);
+        renderer.SetShadowColor(1, 0, 0, 1);
+        renderer.SetBlurParameters(1, 1, 0.1f);
+        renderer.InvalidateStaticShadows();
+        EXPECT_FALSE(renderer.IsReady()) << c.what;
+        EXPECT_EQ(1u, log.Count("Shadow renderer: needs")) << c.what << ": " << log.Text();
+    }
+}
+
+TEST(ShadowColour, ChannelsAreClampedIntoTheTextureFactor)
+{
+    struct Case
+    {
+        D3DXCOLOR colour;
+        D3DCOLOR factor;
+    };
+    const Case cases[] = {
+        {D3DXCOLOR(0.45f, 0.5f, 0.3f, 1.0f), 0xFF73804D},
+        {D3DXCOLOR(1.2f, -0.1f, 0.0f, 1.0f), 0xFFFF0000},
+        {D3DXCOLOR(1.0f, 0.999f, 0.001f, 0.5f), 0x80FFFF00},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.factor, ShadowColorToFactor(c.colour)) << std::hex << c.factor;
+}
+
+TEST_F(ShadowScene, TheLightViewAndTheReceiverMatrix)
+{
+    InitWithTuning(7, 5, 0.005f);
+    m_Renderer.SetProjectionSize(1000.0f, 1000.0f);
+    D3DXMATRIX ortho;
+    D3DXMatrixOrthoLH(&ortho, 2000.0f, 2000.0f, 1.0f, 10000.0f);
+    EXPECT_EQ(ortho, m_Light.GetProjectionMatrix());
+    m_Renderer.SetProjectionSize(100.0f, 100.0f);
+
+    m_Renderer.SetCameraPosition(D3DXVECTOR3(-250.0f, 250.0f, 1000.0f));
+    m_Light.UpdateTransform(D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
+    // A point of the floor, in the viewer's camera space, lands where the light's view puts it.
+    const D3DXMATRIX toMap = ShadowTextureMatrix(&m_Viewer, &m_Light);
+    const D3DXVECTOR3 world(30.0f, -40.0f, 0.0f);
+    D3DXVECTOR3 cameraSpace;
+    D3DXVec3TransformCoord(&cameraSpace, &world, &m_Viewer.GetViewMatrix());
+    const D3DXMATRIX lightViewProjection = m_Light.GetViewMatrix() * m_Light.GetProjectionMatrix();
+    D3DXVECTOR3 light;
+    D3DXVec3TransformCoord(&light, &world, &lightViewProjection);
+    D3DXVECTOR4 uv;
+    D3DXVec3Transform(&uv, &cameraSpace, &toMap);
+    EXPECT_NEAR(0.5f + 0.5f * light.x, uv.x, 1e-4f);
+    EXPECT_NEAR(0.5f - 0.5f * light.y, uv.y, 1e-4f);
+    EXPECT_GT(std::fabs(light.x), 0.01f) << "a point off the light's axis";
+
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    EXPECT_EQ(identity, ShadowTextureMatrix(nullptr, &m_Light));
+    EXPECT_EQ(identity, ShadowTextureMatrix(&m_Viewer, nullptr));
+}
+
+// What each preview mode draws over the whole target, and with which blend.
+TEST_F(ShadowScene, PreviewModes)
+{
+    CResourceForwardingDevice device(Device());
+    CDeviceManager::GetInstance()->SetDevice(&device);
+    InitWithTuning(7, 5, 0.005f);
+    ASSERT_TRUE(m_Renderer.IsReady());
+    struct Case
+    {
+        int32_t mode;
+        int32_t index;
+        IDirect3DTexture9* texture;
+        D3DBLEND source, destination;
+    };
+    const Case cases[] = {
+        {-1, 1, m_Renderer.GetMaskTexture(1), D3DBLEND_ZERO, D3DBLEND_SRCCOLOR},
+        {0, 0, m_Renderer.GetMaskTexture(0), D3DBLEND_ZERO, D3DBLEND_SRCCOLOR},
+        {1, 1, m_Renderer.GetMaskTexture(0), D3DBLEND_ONE, D3DBLEND_ZERO},
+        {2, 0, m_Renderer.GetMaskTexture(1), D3DBLEND_ONE, D3DBLEND_ZERO},
+        {3, 0, m_Renderer.GetCasterTexture(0), D3DBLEND_ONE, D3DBLEND_ZERO},
+        {4, 0, m_Renderer.GetCasterTexture(1), D3DBLEND_ONE, D3DBLEND_ZERO},
+        {7, 0, m_Renderer.GetCasterTexture(1), D3DBLEND_ONE, D3DBLEND_ZERO},
+    };
+    CDeviceManager& manager = *CDeviceManager::GetInstance();
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(nullptr, c.texture);
+        // Other blend factors before, so that the preview's own reach the device.
+        manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device.ClearCalls();
+        m_Renderer.DrawTexturePreview(c.mode, c.index);
+        const std::vector<SDeviceCall> textures = device.GetCallsOf("SetTexture");
+        ASSERT_FALSE(textures.empty()) << "mode " << c.mode;
+        EXPECT_EQ((std::vector<uint64_t>{0, uint64_t(uintptr_t(c.texture))}), textures.front().Args) << "mode " << c.mode;
+        std::vector<uint64_t> blends;
+        for (const SDeviceCall& call : device.GetCallsOf("SetRenderState"))
+            if (call.Args[0] == D3DRS_SRCBLEND || call.Args[0] == D3DRS_DESTBLEND)
+                blends.push_back(call.Args[1]);
+        ASSERT_GE(blends.size(), 2u) << "mode " << c.mode;
+        EXPECT_EQ(uint64_t(c.source), blends[0]) << "mode " << c.mode;
+        EXPECT_EQ(uint64_t(c.destination), blends[1]) << "mode " << c.mode;
+        EXPECT_EQ(1u, device.CountCalls("DrawPrimitiveUP")) << "mode " << c.mode;
+    }
+    // An index without a mask draws nothing, whatever the mode.
+    for (const int32_t mode : {0, 1, 3})
+    {
+        device.ClearCalls();
+        m_Renderer.DrawTexturePreview(mode, 2);
+        m_Renderer.DrawTexturePreview(mode, -1);
+        EXPECT_EQ(0u, device.CountSetCalls()) << "mode " << mode;
+    }
+    m_Renderer.Release();
+    CDeviceManager::GetInstance()->SetDevice(Device());
+}
+}  // namespace
