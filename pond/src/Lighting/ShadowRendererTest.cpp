@@ -452,3 +452,137 @@ TEST_F(ShadowScene, PreviewModes)
     CDeviceManager::GetInstance()->SetDevice(Device());
 }
 }  // namespace
+
+namespace
+{
+// Texels of the map that something was drawn into.
+int ShadedTexels(const CTestImage& map)
+{
+    int shaded = 0;
+    for (const uint32_t pixel : map.Pixels)
+        shaded += (pixel & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    return shaded;
+}
+
+// A 16 x 16 white texture, transparent on its left half (u below 0.5).
+ComRef<IDirect3DTexture9> HalfTransparentTexture(IDirect3DDevice9* device)
+{
+    ComRef<IDirect3DTexture9> texture;
+    if (FAILED(device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr)))
+        return texture;
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            static_cast<uint32_t*>(locked.pBits)[y * (locked.Pitch / 4) + x] = x < 8 ? 0x00FFFFFF : 0xFFFFFFFF;
+    texture->UnlockRect(0);
+    return texture;
+}
+
+// A leaf's or a fin's shadow has the shape of its texture's alpha: DiffuseAlpha first, then Alpha;
+// without either the whole mesh casts.
+TEST_F(ShadowScene, SilhouettesFollowTheAlphaOfTheirMaterial)
+{
+    const ComRef<IDirect3DTexture9> alpha = HalfTransparentTexture(Device());
+    ASSERT_TRUE(alpha);
+    struct Case
+    {
+        const char* what;
+        int32_t slot;
+        double shareOfSolid;
+    };
+    const Case cases[] = {
+        {"no alpha map", -1, 1.0},
+        {"DiffuseAlpha", kSlotDiffuseAlpha, 0.5},
+        {"Alpha", kSlotAlpha, 0.5},
+    };
+    int solid = 0;
+    for (const Case& c : cases)
+    {
+        Material material;
+        if (c.slot >= 0)
+            material.GetMap(c.slot).AddTexture(alpha.Get());
+        m_pFish->GetMesh(0)->SetMaterial(&material);
+        InitWithTuning(7, 5, 0.005f);
+        RenderFrame();
+        ASSERT_TRUE(m_Renderer.IsReady()) << c.what;
+        const int shaded = ShadedTexels(CTestDevice::ReadTexture(Device(), m_Renderer.GetCasterTexture(1)));
+        EXPECT_TRUE(m_pFish->GetMesh(0)->GetUseMaterial()) << "the materials are back on after the passes";
+        m_Renderer.Release();
+        m_pFish->GetMesh(0)->SetMaterial(nullptr);
+        if (c.slot < 0)
+            solid = shaded;
+        ASSERT_GT(solid, 100);
+        EXPECT_NEAR(c.shareOfSolid, double(shaded) / solid, 0.12) << c.what;
+    }
+}
+
+TEST_F(ShadowScene, AnEmptyCasterGroupGivesAWhiteMap)
+{
+    m_Groups[0].clear();
+    InitWithTuning(7, 5, 0.005f);
+    RenderFrame();
+    ASSERT_TRUE(m_Renderer.IsReady());
+    EXPECT_EQ(0, ShadedTexels(CTestDevice::ReadTexture(Device(), m_Renderer.GetCasterTexture(0))));
+    EXPECT_EQ(0, ShadedTexels(CTestDevice::ReadTexture(Device(), m_Renderer.GetMaskTexture(0))))
+        << "the fish get no shadow";
+    EXPECT_GT(ShadedTexels(CTestDevice::ReadTexture(Device(), m_Renderer.GetMaskTexture(1))), 100);
+}
+
+TEST_F(ShadowScene, TuningFromTheControlFile)
+{
+    TuningControl tuning;
+    ASSERT_TRUE(tuning.LoadFile(LIGHTING_CONTROL_FILE, 0));
+    ReadShadowTuning(nullptr, tuning);
+    m_Renderer.Init(Params());
+    ReadShadowTuning(&m_Renderer, tuning);
+    ASSERT_NE(nullptr, m_Renderer.GetBlur(1));
+    for (size_t k = 0; k < 2; ++k)
+    {
+        EXPECT_EQ(7, m_Renderer.GetBlur(k)->GetPassCount());
+        EXPECT_EQ(5, m_Renderer.GetBlur(k)->GetSamplesPerPass());
+        EXPECT_FLOAT_EQ(0.002f, m_Renderer.GetBlur(k)->GetSpread());
+    }
+    D3DXMATRIX ortho;
+    D3DXMatrixOrthoLH(&ortho, 2000.0f, 2000.0f, 1.0f, 10000.0f);
+    EXPECT_EQ(ortho, m_Light.GetProjectionMatrix());
+    EXPECT_EQ(D3DXCOLOR(0.45f, 0.5f, 0.3f, 1.0f), m_Renderer.GetShadowColor());
+
+    struct Case
+    {
+        float iterations, steps;
+        int32_t passes, samples;
+    };
+    const Case cases[] = {{-3.0f, 2.9f, 0, 2}, {1e12f, 0.0f, 2147483647, 0}, {7.99f, -0.5f, 7, 0}};
+    for (const Case& c : cases)
+    {
+        *tuning.GetValuePointer("Shadow.Blur.IterNum") = c.iterations;
+        *tuning.GetValuePointer("Shadow.Blur.StepNum") = c.steps;
+        *tuning.GetValuePointer("Shadow.Projective.Width") = 300.0f;
+        *tuning.GetValuePointer("Shadow.Color.r") = 0.2f;
+        ReadShadowTuning(&m_Renderer, tuning);
+        EXPECT_EQ(c.passes, m_Renderer.GetBlur(0)->GetPassCount()) << c.iterations;
+        EXPECT_EQ(c.samples, m_Renderer.GetBlur(0)->GetSamplesPerPass()) << c.steps;
+    }
+    EXPECT_FLOAT_EQ(600.0f, m_Light.GetOrthoWidth());
+    EXPECT_FLOAT_EQ(2000.0f, m_Light.GetOrthoHeight());
+    EXPECT_FLOAT_EQ(0.2f, m_Renderer.GetShadowColor().r);
+}
+}  // namespace
+
+namespace
+{
+// A device reset takes the static map's texture; the next frame draws the map again.
+TEST_F(ShadowScene, AStaticMapIsDrawnAgainAfterADeviceReset)
+{
+    InitWithTuning(7, 5, 0.005f);
+    RenderFrame();
+    const int before = ShadedTexels(CTestDevice::ReadTexture(Device(), m_Renderer.GetCasterTexture(0)));
+    ASSERT_GT(before, 100);
+    D3DPRESENT_PARAMETERS parameters = TestDevice().GetPresentParameters();
+    ASSERT_TRUE(CDeviceManager::GetInstance()->ResetDevice(&parameters));
+    RenderFrame();
+    ASSERT_TRUE(m_Renderer.IsReady());
+    EXPECT_EQ(before, ShadedTexels(CTestDevice::ReadTexture(Device(), m_Renderer.GetCasterTexture(0))));
+}
+}  // namespace
