@@ -279,5 +279,8 @@ void CShadowRenderer::Release()
     m_Casters.clear();
     m_Masks.clear();
     m_ObjectGroups.clear();
+    // The scene and its light camera may go right after.
+    m_pShadowCamera = nullptr;
+    m_pScene = nullptr;
     m_bReady = false;
 }
