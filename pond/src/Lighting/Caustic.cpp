@@ -128,7 +128,7 @@ CCaustic::~CCaustic()
 
 bool CCaustic::Init(float brightStart, uint32_t width, uint32_t height, float brightStep)
 {
-    m_pDevice = CDeviceManager::GetInstance()->GetDevice();
+    m_pDevice = m_Manager.GetDevice();
     if (FAILED(m_Target.Init(m_pDevice, false, width, height, false)))
         return false;
     if (!LoadVertexShader())
@@ -273,7 +273,7 @@ void CCaustic::SetTextureProjection(const Camera* camera, Map* map)
     toTexture = cameraToWorld * m_View * m_Projection * scaling * translation;
     m_pDevice->SetTransform(D3DTS_TEXTURE0, &toTexture);
 
-    CDeviceManager& manager = *CDeviceManager::GetInstance();
+    CDeviceManager& manager = m_Manager;
     for (const StageState& s : kProjectionStages)
         manager.SetTextureStageState(s.stage, s.type, s.value);
     for (const SamplerState& s : kProjectionSamplers)

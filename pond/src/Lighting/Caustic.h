@@ -5,6 +5,7 @@
 // where refraction squeezes them together bright lines appear. The underwater objects are then
 // drawn once more with that texture projected onto them (SetTextureProjection).
 //
+//   CCaustic caustic(deviceManager);
 //   caustic.Init(0.04f, 1024, 1024, 0.07f);              // once, at scene set-up
 //   if (SUCCEEDED(caustic.BeginRender(centre, light)))  // each frame
 //   { DrawWaterGrid(); caustic.EndRender(); }
@@ -20,6 +21,7 @@
 #include <cstdint>
 
 class Camera;
+class CDeviceManager;
 class Map;
 
 class CCaustic
@@ -30,13 +32,14 @@ public:
     // The neutral grey of the projection's doubling blend: the target's clear colour.
     static constexpr D3DCOLOR kNeutralGrey = 0xFF808080;
 
-    CCaustic() = default;
+    // Every state goes through the manager; Init takes its device.
+    explicit CCaustic(CDeviceManager& manager) : m_Manager(manager) {}
     CCaustic(const CCaustic&) = delete;
     CCaustic& operator=(const CCaustic&) = delete;
     // The shader, the declaration and the brightness texture go before the render target.
     ~CCaustic();
 
-    // The device manager's device; false (with a log line for the shader and the texture) when any
+    // On the manager's device; false (with a log line for the shader and the texture) when any
     // part cannot be made, which leaves the caustic off.
     bool Init(float brightStart, uint32_t width, uint32_t height, float brightStep);
     bool LoadVertexShader();
@@ -69,6 +72,7 @@ public:
 private:
     void SetShaderConstants(const D3DXVECTOR3& lightDirection) const;
 
+    CDeviceManager& m_Manager;
     IDirect3DDevice9* m_pDevice = nullptr;
     CRenderToTexture m_Target;
     ComRef<IDirect3DVertexShader9> m_pVertexShader;

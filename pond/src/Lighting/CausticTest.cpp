@@ -84,7 +84,7 @@ TEST_F(CausticTest, BrightnessLevelsAreEverLighterGreys)
         // Past white the greys stay white instead of wrapping to dark.
         {0.5f, 0.1f, {127, 153, 178, 204, 229, 255, 255, 255, 255}},
     };
-    CCaustic caustic;
+    CCaustic caustic(*CDeviceManager::GetInstance());
     ASSERT_TRUE(InitShipped(caustic));
     for (const Case& c : cases)
     {
@@ -133,7 +133,7 @@ TEST_F(CausticTest, InitFailuresLeaveTheCausticOff)
         device.SetResult(c.method, E_FAIL);
         const CLogCapture log;
         {
-            CCaustic caustic;
+            CCaustic caustic(*CDeviceManager::GetInstance());
             EXPECT_FALSE(caustic.Init(0.04f, kTargetSize, kTargetSize, 0.07f)) << c.method;
             EXPECT_FALSE(caustic.IsInitialised());
             device.ClearCalls();
@@ -141,8 +141,13 @@ TEST_F(CausticTest, InitFailuresLeaveTheCausticOff)
             EXPECT_EQ(0u, device.CountSetCalls()) << "an uninitialised caustic draws nothing";
         }
         if (c.logged)
+        {
             EXPECT_EQ(1u, log.Count(c.logged)) << c.method << ": " << log.Text();
-        EXPECT_FALSE(log.Contains("FAILED") && !c.logged) << log.Text();
+        }
+        else
+        {
+            EXPECT_FALSE(log.Contains("FAILED")) << log.Text();
+        }
         CDeviceManager::GetInstance()->SetDevice(Device());
     }
 }
@@ -179,7 +184,7 @@ TEST_F(CausticTest, AWorkingFolderShaderThatFailsGivesWayToTheResource)
             device.QueueResult("CreateVertexShader", E_FAIL);
         const CLogCapture log;
         {
-            CCaustic caustic;
+            CCaustic caustic(*CDeviceManager::GetInstance());
             EXPECT_TRUE(caustic.Init(0.04f, kTargetSize, kTargetSize, 0.07f)) << log.Text();
             EXPECT_NE(nullptr, caustic.GetVertexShader());
         }
@@ -187,9 +192,13 @@ TEST_F(CausticTest, AWorkingFolderShaderThatFailsGivesWayToTheResource)
         CDeviceManager::GetInstance()->SetDevice(Device());
         EXPECT_FALSE(log.Contains("FAILED")) << log.Text();
         if (c.logged)
+        {
             EXPECT_EQ(1u, log.Count(c.logged)) << log.Text();
+        }
         else
+        {
             EXPECT_FALSE(log.Contains("working folder")) << log.Text();
+        }
     }
 }
 
@@ -198,7 +207,7 @@ TEST_F(CausticTest, BeginRenderSetsTheShaderConstantsInOrder)
     CResourceForwardingDevice device(Device());
     CDeviceManager::GetInstance()->SetDevice(&device);
     {
-        CCaustic caustic;
+        CCaustic caustic(*CDeviceManager::GetInstance());
         ASSERT_TRUE(InitShipped(caustic));
         ASSERT_EQ(1u, device.GetDeclarations().size());
         const std::vector<D3DVERTEXELEMENT9>& elements = device.GetDeclarations()[0];
@@ -268,7 +277,7 @@ TEST_F(CausticTest, TextureProjectionStates)
     CResourceForwardingDevice device(Device());
     CDeviceManager::GetInstance()->SetDevice(&device);
     {
-        CCaustic caustic;
+        CCaustic caustic(*CDeviceManager::GetInstance());
         ASSERT_TRUE(InitShipped(caustic));
         // Straight down, so that the caustic's x runs against the world's x and its y with the world's y.
         caustic.SetProjectionSize(0.001f, 0.002f);
@@ -451,7 +460,7 @@ protected:
 
 TEST_F(CausticPicture, StillWaterIsEvenAndWavesFocusThinBrightLines)
 {
-    CCaustic caustic;
+    CCaustic caustic(*CDeviceManager::GetInstance());
     ASSERT_TRUE(InitShipped(caustic));
     // The grid fills most of the target.
     caustic.SetProjectionSize(1.6f / kExtent, 1.6f / kExtent);
