@@ -138,6 +138,8 @@ TEST_F(CausticTest, InitFailuresLeaveTheCausticOff)
             EXPECT_FALSE(caustic.IsInitialised());
             device.ClearCalls();
             EXPECT_EQ(E_FAIL, caustic.BeginRender(D3DXVECTOR3(0, 0, 0), LightDirection()));
+            const Camera camera("Viewer");
+            caustic.SetTextureProjection(&camera, nullptr);
             EXPECT_EQ(0u, device.CountSetCalls()) << "an uninitialised caustic draws nothing";
         }
         if (c.logged)
