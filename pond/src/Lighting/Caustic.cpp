@@ -128,6 +128,7 @@ CCaustic::~CCaustic()
 
 bool CCaustic::Init(float brightStart, uint32_t width, uint32_t height, float brightStep)
 {
+    m_bInitialised = false;
     m_pDevice = m_Manager.GetDevice();
     if (FAILED(m_Target.Init(m_pDevice, false, width, height, false)))
         return false;
@@ -159,10 +160,8 @@ bool CCaustic::LoadVertexShader()
         ComRef<ID3DXBuffer> code;
         ComRef<ID3DXBuffer> errors;
         const HRESULT assembled = D3DXAssembleShaderFromFileA(kShaderName, nullptr, nullptr, 0, &code, &errors);
-        if (SUCCEEDED(assembled) && code &&
-            SUCCEEDED(m_pDevice->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                                    &m_pVertexShader)))
-            return SUCCEEDED(m_pDevice->CreateVertexDeclaration(kCausticVertexElements, &m_pVertexDeclaration));
+        if (SUCCEEDED(assembled) && code && CreateShaderObjects(*code.Get()))
+            return true;
         const std::string reason =
             FAILED(assembled) ? TrimmedText(errors.Get()) : std::string("the device refuses the assembled shader");
         LogPrint(GlobalLog, "%s in the working folder is not used: %s\n", kShaderName, reason.c_str());
@@ -178,9 +177,15 @@ bool CCaustic::LoadVertexShader()
         LogPrint(GlobalLog, "%s\n", TrimmedText(errors.Get()).c_str());
         return false;
     }
-    if (FAILED(m_pDevice->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &m_pVertexShader)))
-        return false;
-    return SUCCEEDED(m_pDevice->CreateVertexDeclaration(kCausticVertexElements, &m_pVertexDeclaration));
+    return CreateShaderObjects(*code.Get());
+}
+
+bool CCaustic::CreateShaderObjects(ID3DXBuffer& code)
+{
+    m_pVertexShader.Reset();
+    m_pVertexDeclaration.Reset();
+    return SUCCEEDED(m_pDevice->CreateVertexShader(static_cast<const DWORD*>(code.GetBufferPointer()), &m_pVertexShader)) &&
+           SUCCEEDED(m_pDevice->CreateVertexDeclaration(kCausticVertexElements, &m_pVertexDeclaration));
 }
 
 HRESULT CCaustic::CreateBrightnessTexture(float start, float step)

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+struct ID3DXBuffer;
 class Camera;
 class CDeviceManager;
 class Map;
@@ -70,6 +71,8 @@ public:
     IDirect3DVertexDeclaration9* GetVertexDeclaration() const { return m_pVertexDeclaration.Get(); }
 
 private:
+    // The shader from assembled code and the caustic vertex declaration.
+    bool CreateShaderObjects(ID3DXBuffer& code);
     void SetShaderConstants(const D3DXVECTOR3& lightDirection) const;
 
     CDeviceManager& m_Manager;
