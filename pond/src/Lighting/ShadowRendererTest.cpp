@@ -188,15 +188,23 @@ TEST_F(ShadowScene, TheFishShadesTheFloorAlongTheLightWithASoftEdge)
     EXPECT_LT(Green(MaskPixel(lilies, D3DXVECTOR3(15.0f, 5.0f, 30.0f))), kShadowGreen + 20);
     EXPECT_EQ(0xFFFFFFu, MaskPixel(lilies, D3DXVECTOR3(-15.0f, -15.0f, 30.0f)) & 0xFFFFFF);
 
-    // Without blur steps the map itself is projected: a hard edge.
-    const int softEdge = CountEdgePixels(soft);
-    m_Renderer.SetBlurParameters(7, 0, 0.005f);
-    RenderFrame();
-    const CTestImage hard = CTestDevice::ReadTexture(Device(), m_Renderer.GetMaskTexture(1));
-    const int hardEdge = CountEdgePixels(hard);
-    EXPECT_GE(softEdge, 8) << "the blurred edge is a ramp over several texels";
-    EXPECT_LE(hardEdge, 2);
-    EXPECT_LT(Green(MaskPixel(hard, D3DXVECTOR3(7.5f, -7.5f, 0.0f))), kShadowGreen + 10);
+    EXPECT_GE(CountEdgePixels(soft), 8) << "the blurred edge is a ramp over several texels";
+
+    // Without steps, iterations or displacement the map itself is projected: a hard edge.
+    struct Blur
+    {
+        int32_t iterations, steps;
+        float displacement;
+    };
+    const Blur hardBlurs[] = {{7, 0, 0.005f}, {0, 5, 0.005f}, {7, 5, 0.0f}, {7, 5, -5e-8f}};
+    for (const Blur& b : hardBlurs)
+    {
+        m_Renderer.SetBlurParameters(b.iterations, b.steps, b.displacement);
+        RenderFrame();
+        const CTestImage hard = CTestDevice::ReadTexture(Device(), m_Renderer.GetMaskTexture(1));
+        EXPECT_LE(CountEdgePixels(hard), 2) << b.iterations << ", " << b.steps << ", " << b.displacement;
+        EXPECT_LT(Green(MaskPixel(hard, D3DXVECTOR3(7.5f, -7.5f, 0.0f))), kShadowGreen + 10);
+    }
 }
 }  // namespace
 
