@@ -342,6 +342,16 @@ void Camera::SetOrthoSize(float width, float height)
     UpdateProjection();
 }
 
+void Camera::SetOrthographic(float width, float height, float nearPlane, float farPlane)
+{
+    m_bOrthographic = true;
+    m_fOrthoWidth = width;
+    m_fOrthoHeight = height;
+    m_fNearPlane = nearPlane;
+    m_fFarPlane = farPlane;
+    UpdateProjection();
+}
+
 void Camera::SetKeepFourThirds(bool on)
 {
     m_bKeepFourThirds = on;

@@ -57,6 +57,8 @@ public:
     void SetAspectRatio(float ratio);
     float GetAspectRatio() const { return m_fAspectRatio; }
     void SetOrthoSize(float width, float height);
+    // Makes the lens orthographic: a view of width x height scene units between the two planes.
+    void SetOrthographic(float width, float height, float nearPlane, float farPlane);
     float GetOrthoWidth() const { return m_fOrthoWidth; }
     float GetOrthoHeight() const { return m_fOrthoHeight; }
     bool IsOrthographic() const { return m_bOrthographic; }
