@@ -3,6 +3,7 @@
 #include "FishSpeedControl.h"
 
 #include "FishMotion.h"
+#include "FishTuning.h"
 
 #include "Engine/Scene/Camera/Camera.h"
 
@@ -12,30 +13,13 @@
 
 namespace
 {
-FishSpeedSettings DefaultSpeeds()
-{
-    FishSpeedSettings settings;
-    settings.Max = 130;
-    settings.Min = 6;
-    settings.Unvisible = 700;
-    settings.AirPreFactor = 0.5f;
-    settings.AirMinFactor = 0.02f;
-    settings.AirAcelFactor = 0.4f;
-    settings.ResearchNoiseScale = 481;
-    settings.ResearchNoiseFactor = 2;
-    settings.BottomMinFactor = 0.0201f;
-    settings.LiftingFactorDown = 1.700003f;
-    settings.LiftingFactorUp = 0.6f;
-    return settings;
-}
-
 // One goal of the kind, still being approached, on a level path along x at the height and y.
 class FishSpeedControlTest : public ::testing::Test
 {
 protected:
     FishSpeedControlTest() : camera("Camera01"), speed(motion, 30.0f)
     {
-        speed.SetSettings(DefaultSpeeds());
+        speed.SetSettings(DefaultSpeedSettings());
         FishTrajectorySettings view;
         view.VisibleRectLeft = 500;
         view.VisibleRectRight = 500;
@@ -91,7 +75,7 @@ TEST_F(FishSpeedControlTest, IsUnseenSpeedOnlyOutsideTheRectangleOfARegionCamera
 
 TEST_F(FishSpeedControlTest, AirStayProfileMeetsItsPiecesAtTheirEnds)
 {
-    const FishSpeedSettings settings = DefaultSpeeds();
+    const FishSpeedSettings settings = DefaultSpeedSettings();
     struct Case
     {
         float a0;
@@ -125,7 +109,7 @@ TEST_F(FishSpeedControlTest, DistancePastTheEndCountsAsTheEnd)
 
 TEST_F(FishSpeedControlTest, ResearchWithoutNoiseOnALevelPathIsHalfWithinATenth)
 {
-    FishSpeedSettings settings = DefaultSpeeds();
+    FishSpeedSettings settings = DefaultSpeedSettings();
     settings.ResearchNoiseFactor = 0;
     speed.SetSettings(settings);
     Swim(kFishGoalResearch, -100, -100);
@@ -139,7 +123,7 @@ TEST_F(FishSpeedControlTest, ResearchWithoutNoiseOnALevelPathIsHalfWithinATenth)
 
 TEST_F(FishSpeedControlTest, FactorStaysWithinZeroAndOneForExtremeSettings)
 {
-    FishSpeedSettings settings = DefaultSpeeds();
+    FishSpeedSettings settings = DefaultSpeedSettings();
     settings.AirPreFactor = 1e6f;
     settings.AirMinFactor = -1e6f;
     settings.AirAcelFactor = 1e6f;
