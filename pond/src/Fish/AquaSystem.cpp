@@ -103,6 +103,17 @@ void CAquaSystem::BuildTexturePool(Scene& scene)
         if (body && fins)
             m_TexturePool[body] = {false, fins};
     }
+    // The fish models wear pool pairs from the pack (model n its own pair n): those are taken until
+    // the fish give them back, or a fish could take a pair another model still wears.
+    for (int32_t n = 1; n <= CFishGroup::kFishCount; ++n)
+    {
+        Material* const material = scene.FindMaterial(Numbered("Fish %02i", n));
+        if (!material || material->GetDiffuseAlphaMap().GetTextureCount() == 0)
+            continue;
+        const auto worn = m_TexturePool.find(material->GetDiffuseAlphaMap().GetTextures()[0]);
+        if (worn != m_TexturePool.end())
+            worn->second.first = true;
+    }
 }
 
 CAquaStaticGrid* CAquaSystem::GridOf(int32_t camera)

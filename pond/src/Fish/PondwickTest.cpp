@@ -7,6 +7,7 @@
 #include "FishObjectControl.h"
 #include "FishRig.h"
 #include "FishTuning.h"
+#include "GridCells.h"
 
 #include "LcgRandom.h"
 #include "LogCapture.h"
@@ -61,16 +62,6 @@ protected:
     {
         const float* p = root->GetWorldPosition();
         return D3DXVECTOR3(p[0], p[1], p[2]);
-    }
-
-    bool HasMarks() const
-    {
-        for (int32_t i = 0; i < grid.GetCountX(); ++i)
-            for (int32_t j = 0; j < grid.GetCountY(); ++j)
-                for (int32_t k = 0; k < grid.GetCountZ(); ++k)
-                    if (grid.GetCell(i, j, k) == kCellMarked)
-                        return true;
-        return false;
     }
 
     // Frames until the fish swims its finished path, visible.
@@ -146,7 +137,7 @@ TEST_F(PondwickTest, PreparingFishPlansAndSwimsWithoutTouchingItsObjects)
     {
         Frame(false);
         if (frame % 100 == 0)
-            marked = marked || HasMarks();
+            marked = marked || CountCells(grid, kCellMarked) > 0;
         if (fish->GetDistance() < lastDistance)
             ++courses;
         lastDistance = fish->GetDistance();
