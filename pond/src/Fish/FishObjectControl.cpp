@@ -134,7 +134,7 @@ CPondwick::CFishObjectControl::CFishObjectControl(Scene& scene, int32_t fishNumb
     m_BoneLength = D3DXVec3Length(&firstBone);
     FindBones();
     // The fish's bones loop their keyframes (fin beats, gills, jaw) over the jaw's range.
-    if (!m_JawBones.empty() && m_JawBones.front()->GetAnimationEnd() > m_JawBones.front()->GetAnimationStart())
+    if (!m_JawBones.empty())
     {
         const Object& jaw = *m_JawBones.front();
         m_pRootDummy->PlayAnimation(static_cast<uint32_t>(jaw.GetAnimationStart()),
