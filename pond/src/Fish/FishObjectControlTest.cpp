@@ -7,6 +7,7 @@
 #include "FishObjectControl.h"
 #include "FishRig.h"
 #include "FishSpeedControl.h"
+#include "FishTuning.h"
 
 #include "LcgRandom.h"
 #include "LogCapture.h"
@@ -106,7 +107,7 @@ protected:
         return map.GetTextureCount() ? map.GetTextures()[0] : nullptr;
     }
 
-    const CTestingClock clock;
+    CTestingClock clock;
     Scene scene;
     CFishMotion motion;
     FishSpeedControl speed;
@@ -298,6 +299,44 @@ TEST_F(FishObjectControlTest, UpdatePlacesTheRootOnThePathFacingAlongIt)
             EXPECT_TRUE(std::isfinite(world[i])) << name;
     }
     EXPECT_FALSE(log.Contains("Error in")) << log.Text();
+}
+
+// The rig on a circle turning left, without the swimming wave: the bent spine follows the path.
+TEST_F(FishObjectControlTest, BentSpineStaysOnALeftTurningCircle)
+{
+    constexpr float kRadius = 200.0f;
+    AddFishRig(scene, 1, {});
+    FishAnimationSettings animation = DefaultAnimationSettings();
+    animation.BodyBaseAmplitude = 0;
+    auto control = MakeControl(1);
+    control->SetSettings(animation);
+    FishGoal research;
+    research.Type = kFishGoalResearch;
+    std::vector<FishGoal> goals{research};
+    motion.SetGoals(&goals);
+    motion.Reset();
+    std::vector<D3DXVECTOR3> points;
+    for (int i = 0; i <= 40; ++i)
+    {
+        const float angle = 0.1f * i;
+        points.emplace_back(kRadius * std::cos(angle), kRadius * std::sin(angle), -80.0f);
+    }
+    motion.GetTrajectory().Build(points);
+    const float distance = 0.5f * motion.GetTrajectory().GetEndDistance();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        clock.Timer().Update();
+        control->Update(distance);
+        scene.GetRoot()->Update();
+    }
+    for (int32_t bone = 2; bone <= 10; ++bone)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Fish01_Bone%02i", bone);
+        const float* p = scene.FindObject(name, Object::kObject)->GetWorldPosition();
+        EXPECT_NEAR(kRadius, std::hypot(p[0], p[1]), 3.0f) << name;
+        EXPECT_NEAR(-80.0f, p[2], 3.0f) << name;
+    }
 }
 
 TEST_F(FishObjectControlTest, DummiesFollowTheSurfaceAndKeepEnteredWhenSinkingAgain)

@@ -9,6 +9,8 @@
 
 namespace
 {
+constexpr float kSpineStep = 7.5f;
+
 std::string Name(const char* format, int32_t fishNumber, int32_t number = 0)
 {
     char text[64];
@@ -42,17 +44,23 @@ void AddFishRig(Scene& scene, int32_t n, const std::set<std::string>& leaveOut)
     Object* root = Add(scene, std::make_unique<Object>(Name("Fish%02i_Dummy01", n)), nullptr, D3DXVECTOR3(0, 0, -100),
                        leaveOut);
     Object* body = Add(scene, std::make_unique<GeomObject>(Name("Fish%02i_body01", n)), root, none, leaveOut);
+    // The spine: the head bone at the snout, 12 ahead of the root, turned so that every bone's
+    // local +y is the fish's up and its local +z runs towards the tail, 7.5 to the next bone.
     Object* parent = root;
     Object* head = nullptr;
     for (int32_t bone = 2; bone <= 10; ++bone)
     {
-        const D3DXVECTOR3 at(0, bone == 2 ? 12.0f : -7.0f, 0);
+        const D3DXVECTOR3 at = bone == 2 ? D3DXVECTOR3(0, 12.0f, 0) : D3DXVECTOR3(0, 0, kSpineStep);
         Object* added = Add(scene, std::make_unique<Object>(Name("Fish%02i_Bone%02i", n, bone)), parent, at, leaveOut);
         if (!added)
             break;
-        parent = added;
         if (bone == 2)
+        {
+            const D3DXMATRIX upAndBack(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 12.0f, 0, 1);
+            added->SetLocalMatrix(upAndBack);
             head = added;
+        }
+        parent = added;
     }
     Object* eyesOn = head ? head : root;
     Add(scene, std::make_unique<GeomObject>(Name("Fish%02i_eye01", n)), eyesOn, D3DXVECTOR3(4, 0, 2), leaveOut);

@@ -1,5 +1,7 @@
 // A fish's scene objects made in a test, named as the pond pack names them: the root dummy with
-// the body and eyes, nine spine bones head to tail along -y, jaw, gill and fin bones, the marker
+// the body and eyes, nine spine bones from the snout (12 ahead of the root) to the tail (48
+// behind), each with its local +y up so that turning about it bends the body sideways, jaw, gill
+// and fin bones, the marker
 // dummies, and the two skin materials with a texture each. Names listed in leave out are not made.
 //   Scene scene;
 //   AddFishRig(scene, 1, {});
