@@ -99,6 +99,17 @@ protected:
         return std::make_unique<CPondwick::CFishObjectControl>(scene, fishNumber, motion, speed, pool);
     }
 
+    // One Research goal, still being approached, along a path through the points.
+    void ResearchAlong(const std::vector<D3DXVECTOR3>& points)
+    {
+        FishGoal research;
+        research.Type = kFishGoalResearch;
+        goals = {research};
+        motion.SetGoals(&goals);
+        motion.Reset();
+        motion.GetTrajectory().Build(points);
+    }
+
     IDirect3DBaseTexture9* BodySkin(int32_t number) const
     {
         char name[16];
@@ -109,6 +120,7 @@ protected:
 
     CTestingClock clock;
     Scene scene;
+    std::vector<FishGoal> goals;
     CFishMotion motion;
     FishSpeedControl speed;
     FishTexturePool pool;
@@ -247,10 +259,7 @@ TEST_F(FishObjectControlTest, FishMissingARequiredObjectIsNotDrivenAndStaysHidde
             if (GeomObject* body = own.FindGeomObject("Fish01_body01"))
                 EXPECT_EQ(c.driven, body->IsVisible()) << c.missing;
             // Swimming a path with missing pieces neither crashes nor reaches an undriven fish.
-            std::vector<FishGoal> goals(1);
-            motion.SetGoals(&goals);
-            motion.Reset();
-            motion.GetTrajectory().Build({{0, 0, -50}, {100, 0, -50}, {200, 50, -50}, {300, 0, -50}});
+            ResearchAlong({{0, 0, -50}, {100, 0, -50}, {200, 50, -50}, {300, 0, -50}});
             control.Update(20);
             own.GetRoot()->Update();
         }
@@ -260,25 +269,9 @@ TEST_F(FishObjectControlTest, FishMissingARequiredObjectIsNotDrivenAndStaysHidde
 TEST_F(FishObjectControlTest, UpdatePlacesTheRootOnThePathFacingAlongIt)
 {
     AddFishRig(scene, 1, {});
-    FishAnimationSettings animation;
-    animation.AccelTime = 0.3f;
-    animation.MaxAbsAccel = 0.2f;
-    animation.SpeedFactors = {1.5f, 1.1f, 0.7f, 0.8f, 1.0f};
-    animation.AccelFactors = {0.7f, 0.8f, 1.0f, 1.7f, 2.0f};
-    animation.BodySpeedBase = 0.43f;
-    animation.BodyBaseAmplitude = 0.5f;
-    animation.BodySpeedFactorsAmplitude = {0.3f, 0.7f, 1.0f};
-    animation.BodyAccelFactorsAmplitude = {1.0f};
-    animation.NoiseRotationScale = 80;
-    animation.NoiseRotationAmplitude = 0.08f;
     auto control = MakeControl(1);
-    control->SetSettings(animation);
-    FishGoal research;
-    research.Type = kFishGoalResearch;
-    std::vector<FishGoal> goals{research};
-    motion.SetGoals(&goals);
-    motion.Reset();
-    motion.GetTrajectory().Build({{-100, 0, -80}, {0, 0, -80}, {100, 0, -80}, {200, 0, -80}, {300, 0, -80}});
+    control->SetSettings(DefaultAnimationSettings());
+    ResearchAlong({{-100, 0, -80}, {0, 0, -80}, {100, 0, -80}, {200, 0, -80}, {300, 0, -80}});
     const CLogCapture log;
     control->Update(100);
     scene.GetRoot()->Update();
@@ -310,18 +303,13 @@ TEST_F(FishObjectControlTest, BentSpineStaysOnALeftTurningCircle)
     animation.BodyBaseAmplitude = 0;
     auto control = MakeControl(1);
     control->SetSettings(animation);
-    FishGoal research;
-    research.Type = kFishGoalResearch;
-    std::vector<FishGoal> goals{research};
-    motion.SetGoals(&goals);
-    motion.Reset();
     std::vector<D3DXVECTOR3> points;
     for (int i = 0; i <= 40; ++i)
     {
         const float angle = 0.1f * i;
         points.emplace_back(kRadius * std::cos(angle), kRadius * std::sin(angle), -80.0f);
     }
-    motion.GetTrajectory().Build(points);
+    ResearchAlong(points);
     const float distance = 0.5f * motion.GetTrajectory().GetEndDistance();
     for (int frame = 0; frame < 3; ++frame)
     {
