@@ -182,6 +182,19 @@ TEST_F(AquaSystemTest, CameraNumbersOutsideTheListAreHeldWithinIt)
     EXPECT_EQ(1u, log.Count("The fish were given camera")) << log.Text();
 }
 
+TEST_F(AquaSystemTest, WithoutCamerasTheFishWaitUnseen)
+{
+    const CLogCapture log;
+    auto system = MakeSystem(0);
+    for (int i = 0; i < 3; ++i)
+        Frame(*system, 0, 0);
+    system->DrawGrids(nullptr, true, true, true);
+    system->DrawTrajectories();
+    EXPECT_EQ(nullptr, system->GetGroup(0).GetGrid());
+    EXPECT_FALSE(scene.FindGeomObject("Fish01_body01")->IsVisible());
+    EXPECT_EQ(1u, log.Count("The fish have no camera region to swim in")) << log.Text();
+}
+
 TEST_F(AquaSystemTest, ObstaclesAreTheBoxesNumberedFromTwo)
 {
     struct Case
