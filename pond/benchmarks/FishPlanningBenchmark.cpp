@@ -2,12 +2,22 @@
 // scene generator exports beside the pack): building every camera's grid at 4:3 and 16:9 with its
 // memory, one planner step (mean, 99th percentile, maximum, and how often the slow fallback search
 // ran), whole courses of one fish, and the warm-up of the first update (451 updates of eight fish
-// planning and swimming in the first camera's region). Run it from the build folder:
+// planning and swimming in the first camera's region), and the whole fish system a frame: both
+// groups of eight rigged fish updated (the idle one preparing unseen) with the scene update that
+// bends their bodies. Run it from the build folder:
 //   cd build && ../tools/wine-run.sh pond/src/Fish/FishPlanningBenchmark.exe
+#include "AquaSystem.h"
 #include "FishMotion.h"
 #include "FishRegions.h"
+#include "FishRig.h"
+#include "FishTuning.h"
+#include "SceneObjectsTestSupport.h"
 
+#include "Engine/Effects/Material.h"
 #include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Utils/GlobalTimer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -143,6 +153,72 @@ double WarmUpMilliseconds(const FishRegions& regions, const FishRegionCamera& re
     return Microseconds(start) / 1000.0;
 }
 
+struct SystemFigures
+{
+    double FirstUpdate = 0;
+    double Frame = 0;
+    double FrameWithScene = 0;
+};
+
+// The fish system on the real regions with eight rigs: the first update with its warm-up, then
+// frames of 0.04 s with a camera change every 60 s and the idle group always preparing.
+SystemFigures TimeFishSystem(const FishRegions& regions, float aspect)
+{
+    constexpr int kFrames = 3000;
+    constexpr int kChangeEvery = 1500;
+    srand(1);
+    Scene scene;
+    for (int32_t n = 1; n <= 8; ++n)
+        AddFishRig(scene, n, {});
+    for (int32_t nn = 1; nn <= CAquaSystem::kSkinCount; ++nn)
+        AddSkinMaterials(scene, nn, FakeTexture(nn), FakeTexture(100 + nn));
+    for (size_t b = 0; b < regions.Obstacles.size(); ++b)
+    {
+        char name[16];
+        snprintf(name, sizeof(name), "Bbox%03zu", b + 2);
+        scene.AddObject(MakeBoxObject(name, regions.Obstacles[b].Box.Min, regions.Obstacles[b].Box.Max));
+    }
+    std::vector<std::unique_ptr<Camera>> cameras;
+    std::vector<Camera*> list;
+    for (const FishRegionCamera& region : regions.Cameras)
+    {
+        cameras.push_back(PlaceRegionCamera(region));
+        list.push_back(cameras.back().get());
+    }
+    const float depth = regions.Keys.RegionSizeY;
+    const float cage = regions.Keys.CageSize;
+    const FishGoalSettings goals = DefaultGoalSettings();
+    CAquaSystem system(scene, list, D3DXVECTOR2(depth * aspect, depth), D3DXVECTOR3(cage, cage, cage), goals,
+                       FishRegions::kBottom, FishRegions::kTop);
+    system.SetSettings(DefaultSpeedSettings(), DefaultAnimationSettings(), regions.TrajectorySettings(aspect), goals);
+    system.SetPreparationStart(0, 0);
+
+    SystemFigures figures;
+    CTimer& timer = *GetGlobalTimer();
+    timer.SetSpeed(0.04f);
+    const int32_t count = static_cast<int32_t>(list.size());
+    timer.Update();
+    Clock::time_point start = Clock::now();
+    system.Update(0, 1 % count);
+    figures.FirstUpdate = Microseconds(start) / 1000.0;
+    int32_t current = 0;
+    double withoutScene = 0;
+    start = Clock::now();
+    for (int frame = 1; frame <= kFrames; ++frame)
+    {
+        if (frame % kChangeEvery == 0)
+            current = (current + 1) % count;
+        timer.Update();
+        const Clock::time_point update = Clock::now();
+        system.Update(current, (current + 1) % count);
+        withoutScene += Microseconds(update);
+        scene.GetRoot()->Update();
+    }
+    figures.FrameWithScene = Microseconds(start) / 1000.0 / kFrames;
+    figures.Frame = withoutScene / 1000.0 / kFrames;
+    return figures;
+}
+
 double Percentile(std::vector<double> values, double fraction)
 {
     if (values.empty())
@@ -156,6 +232,8 @@ int main(int argc, char** argv)
 {
     const std::string exportFile = argc > 1 ? argv[1] : "scenegen/FishRegions.json";
     const std::string controlFile = argc > 2 ? argv[2] : FISH_BENCHMARK_CONTROL_FILE;
+    // The testing clock: every frame is 0.04 s of pond time, however fast the machine.
+    TimerMode = kTimerModeTesting;
     FishRegions regions;
     std::string error;
     if (!LoadFishRegions(exportFile, controlFile, regions, error) || regions.Cameras.empty())
@@ -223,6 +301,10 @@ int main(int argc, char** argv)
         printf("%-5s warm-up (451 updates of 8 fish): %.1f ms in %s, mean %.1f ms and most %.1f ms over the cameras\n",
                aspect.name, WarmUpMilliseconds(regions, regions.Cameras.front(), aspect.aspect),
                regions.Cameras.front().Name.c_str(), warmUpSum / regions.Cameras.size(), warmUpMost);
+        const SystemFigures system = TimeFishSystem(regions, aspect.aspect);
+        printf("%-5s fish system: first update %.1f ms, then %.3f ms a frame for both groups (%.3f ms with the "
+               "scene update)\n",
+               aspect.name, system.FirstUpdate, system.Frame, system.FrameWithScene);
     }
     return 0;
 }

@@ -105,10 +105,12 @@ TEST(GlobalDebugTimer, EveryUpdateAddsExactlyTheStep)
     EXPECT_EQ(0.0, timer.GetSpeed());
 
     timer.SetFrameDelta(0.5f);
-    EXPECT_DOUBLE_EQ(static_cast<double>(0.04f), timer.GetFrameDelta()) << "the testing clock keeps its step";
+    EXPECT_DOUBLE_EQ(static_cast<double>(0.5f), timer.GetFrameDelta()) << "a set delta holds within the frame";
+    EXPECT_NEAR(1.0, timer.GetTime(), 1e-6) << "and moves no time";
     timer.Pause();
     timer.Update();
     EXPECT_NEAR(1.04, timer.GetTime(), 1e-6) << "the testing clock never pauses";
+    EXPECT_DOUBLE_EQ(static_cast<double>(0.04f), timer.GetFrameDelta()) << "the next update goes back to the step";
 }
 
 TEST(GlobalTimer, ModeChoosesTheClockAndEachIsKept)

@@ -1,6 +1,7 @@
 // The obstacle grid: cell states, box rasterising at and beyond the region's edges, the body box,
 // the refused sizes and the debug drawing on a recording device.
 #include "AquaStaticGrid.h"
+#include "GridCells.h"
 
 #include "LogCapture.h"
 #include "RecordingDeviceFixture.h"
@@ -17,12 +18,7 @@ protected:
 
     int CountCells(int32_t state) const
     {
-        int count = 0;
-        for (int32_t i = 0; i < grid.GetCountX(); ++i)
-            for (int32_t j = 0; j < grid.GetCountY(); ++j)
-                for (int32_t k = 0; k < grid.GetCountZ(); ++k)
-                    count += grid.GetCell(i, j, k) == state;
-        return count;
+        return ::CountCells(grid, state);
     }
 
     CAquaStaticGrid grid;

@@ -4,6 +4,7 @@
 // obstacle, and leave no mark behind; eight fish in one region plan around each other.
 #include "FishMotion.h"
 #include "FishRegions.h"
+#include "GridCells.h"
 
 #include "LcgRandom.h"
 #include "LogCapture.h"
@@ -38,12 +39,7 @@ protected:
 
     static int CountMarked(const CAquaStaticGrid& grid)
     {
-        int count = 0;
-        for (int32_t i = 0; i < grid.GetCountX(); ++i)
-            for (int32_t j = 0; j < grid.GetCountY(); ++j)
-                for (int32_t k = 0; k < grid.GetCountZ(); ++k)
-                    count += grid.GetCell(i, j, k) == kCellMarked;
-        return count;
+        return CountCells(grid, kCellMarked);
     }
 
     // The points the planner chose: every piece's newest point but the start's and the closing one.

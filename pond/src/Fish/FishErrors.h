@@ -21,6 +21,7 @@ enum EFishErrorLine : unsigned
     kFishLineSurfacingWithoutGoals = 1033,
     kFishLineFractionWithoutGoals = 1053,
     kFishLineStageWithoutGoals = 1079,
+    kFishLineUnknownGoalType = 1952,
 };
 
 inline void LogFishError(EFishErrorLine line)

@@ -50,6 +50,8 @@ public:
         m_pGrid = grid;
         m_pRegionCamera = camera;
     }
+    // Length, width and height of the fish's body.
+    void SetBodySize(const D3DXVECTOR3& size) { m_BodySize = size; }
     // The fish's goal list (not owned); call Reset after changing it.
     void SetGoals(const std::vector<FishGoal>* goals) { m_pGoals = goals; }
 

@@ -1,0 +1,105 @@
+#include "Pondwick.h"
+
+#include "FishDummies.h"
+#include "FishMotion.h"
+#include "FishObjectControl.h"
+#include "FishSpeedControl.h"
+
+#include "Engine/Utils/RandomSource.h"
+
+#include <optional>
+
+namespace
+{
+// A course ends this far before the end of its path, out of sight.
+constexpr float kCourseEndMargin = 10.0f;
+// The roll at 70 % and at the end of an Air stay: 18 to 36 and 72 to 90 degrees, to either side.
+constexpr float kRollSpan = 0.314159274f;
+constexpr float kRollEndLeast = 1.2566371f;
+
+float DrawUnit()
+{
+    return static_cast<float>(DrawRandom()) / 32767.0f;
+}
+}  // namespace
+
+CPondwick::CPondwick(CAquaStaticGrid* grid, const CFishGoalChooser& chooser, const D3DXVECTOR3& bodySize,
+                     int32_t fishNumber, Scene& scene, FishTexturePool& pool, const DummyStates& states)
+    : m_GoalChooser(chooser), m_BodySize(bodySize)
+{
+    m_pMotion = std::make_unique<CFishMotion>();
+    m_pMotion->SetGoals(&m_Goals);
+    m_pMotion->SetRegion(grid, nullptr);
+    m_pMotion->SetBodySize(bodySize);
+    m_pMotion->Reset();
+    m_pSpeedControl = std::make_unique<FishSpeedControl>(*m_pMotion, bodySize.x * 0.5f);
+    m_pObjectControl = std::make_unique<CFishObjectControl>(scene, fishNumber, *m_pMotion, *m_pSpeedControl, pool);
+    m_pDummies = std::make_unique<CFishDummies>(scene, fishNumber, states, *m_pMotion, *m_pObjectControl);
+    NextGoal(true);
+}
+
+CPondwick::~CPondwick() = default;
+
+void CPondwick::SetSettings(const FishSpeedSettings& speed, const FishAnimationSettings& animation,
+                            const FishTrajectorySettings& trajectory)
+{
+    m_pSpeedControl->SetSettings(speed);
+    m_pObjectControl->SetSettings(animation);
+    m_pMotion->SetSettings(trajectory);
+}
+
+void CPondwick::Update(bool updateObjects)
+{
+    if (!m_pMotion->IsFinished())
+    {
+        // Planning, one point a frame, while the fish is out of sight.
+        if (updateObjects)
+            m_pObjectControl->SetPartsVisible(false);
+        m_pMotion->Advance();
+        if (updateObjects)
+            m_pDummies->Update();
+        return;
+    }
+    const float dt = static_cast<float>(m_Timer.GetFrameDelta());
+    m_Distance += m_pSpeedControl->GetSpeed(m_Distance) * dt;
+    if (m_Distance + kCourseEndMargin > m_pMotion->GetTrajectory().GetEndDistance())
+    {
+        if (updateObjects)
+            m_pObjectControl->SetPartsVisible(false);
+        NextGoal(updateObjects);
+        if (updateObjects)
+            m_pDummies->Update();
+        return;
+    }
+    m_Pose = m_pMotion->GetBiasedPose(m_Distance, true);
+    m_pMotion->UpdateMarks(m_Distance);
+    if (updateObjects)
+    {
+        m_pObjectControl->Update(m_Distance);
+        m_pObjectControl->SetPartsVisible(true);
+        m_pDummies->Update();
+    }
+}
+
+void CPondwick::NextGoal(bool restartObjects)
+{
+    m_pMotion->MarkTrajectory(false);
+    std::optional<FishGoal> previous;
+    if (!m_Goals.empty())
+        previous = m_Goals.back();
+    m_Goals.clear();
+    m_Goals.push_back(m_GoalChooser.ChooseGoal(previous ? &*previous : nullptr));
+    m_Distance = 0;
+    m_pMotion->Reset();
+    if (!restartObjects)
+        return;
+    m_pObjectControl->ChooseSkin();
+    float rollMid = DrawUnit() * kRollSpan + kRollSpan;
+    float rollEnd = DrawUnit() * kRollSpan + kRollEndLeast;
+    if (DrawUnit() < 0.5f)
+    {
+        rollMid = -rollMid;
+        rollEnd = -rollEnd;
+    }
+    m_pObjectControl->StartCourse(rollMid, rollEnd);
+}
