@@ -12,6 +12,7 @@
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/ComRef.h"
+#include "LitSurfaceFixture.h"
 #include "LogCapture.h"
 #include "MeshTestRecords.h"
 #include "TestDevice.h"
@@ -63,24 +64,14 @@ protected:
         Mesh::DisableOptimization();
         m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
         Storage::GetMainStorage()->AddStorage(&m_Effects, false);
-        D3DXMATRIX identity;
-        D3DXMatrixIdentity(&identity);
-        for (const D3DTRANSFORMSTATETYPE type : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
-            CDeviceManager::GetInstance()->SetTransform(type, &identity);
-        ASSERT_TRUE(SUCCEEDED(D3DXCreateTexture(Device(), 16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_pTexture)));
-        D3DLOCKED_RECT locked = {};
-        ASSERT_TRUE(SUCCEEDED(m_pTexture->LockRect(0, &locked, nullptr, 0)));
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] =
-                    ((x / 4 + y / 4) % 2) ? 0xFFE08020u : 0xFFF0F0E0u;
-        m_pTexture->UnlockRect(0);
+        SetIdentityTransforms();
+        m_pTexture = MakeCheckerTexture(Device());
+        ASSERT_TRUE(m_pTexture);
     }
 
     void TearDown() override
     {
-        m_pSquares.clear();
-        m_Materials.clear();
+        m_Surfaces.Clear();
         m_pTexture.Reset();
         Storage::GetMainStorage()->RemoveStorage(&m_Effects);
         EffectManager::DestroyInstance();
@@ -103,25 +94,7 @@ protected:
     // The square with a white material of its own, without shine.
     GeomObject& MakeSquare(const std::string& name, bool withColourMap)
     {
-        auto material = std::make_unique<Material>();
-        material->SetName(name);
-        if (withColourMap)
-        {
-            material->GetDiffuseMap().AddTexture(m_pTexture.Get());
-            material->SetMapPresent(kSlotDiffuse, true);
-        }
-        D3DMATERIAL9& colours = material->GetDeviceMaterial();
-        colours.Diffuse = colours.Ambient = {1, 1, 1, 1};
-        m_pSquares.push_back(std::make_unique<GeomObject>(GeomRecord(name, {MeshFrame(0, {FacingSquare()})}), &m_Scene));
-        GeomObject& square = *m_pSquares.back();
-        square.GetMesh(0)->SetMaterial(material.get());
-        square.GetMesh(0)->SetTestVisibility(false);
-        square.SetCullMode(D3DCULL_NONE);
-        D3DXMATRIX identity;
-        D3DXMatrixIdentity(&identity);
-        square.UpdateTransform(identity);
-        m_Materials.push_back(std::move(material));
-        return square;
+        return m_Surfaces.Make(m_Scene, name, FacingSquare(), withColourMap ? m_pTexture.Get() : nullptr);
     }
 
     // The first frame chooses the material's technique; the scene, which has no light object here,
@@ -140,8 +113,7 @@ protected:
     Storage::CDiskStorage m_Effects;
     Scene m_Scene;
     ComRef<IDirect3DTexture9> m_pTexture;
-    std::vector<std::unique_ptr<Material>> m_Materials;
-    std::vector<std::unique_ptr<GeomObject>> m_pSquares;
+    CLitSurfaces m_Surfaces;
 };
 }  // namespace
 
