@@ -1,13 +1,17 @@
 // Prints what the pond scene costs a frame: the application's frame (clear, the pond as the
-// application assembles and draws it, present) against an empty frame (clear and present) on the same device at the
-// display mode's size, as a ratio, with the scene's load time and the frame rates. Run it from the
-// build folder in a display:
+// application assembles and draws it, present) against an empty frame (clear and present) on the
+// same device at the display mode's size, as a ratio, with the scene's load time, the frame rates
+// and the triangles and draw calls of one frame. Textures are sampled and loaded as the renderer
+// does (the shell's filtering and the control file's "MipMapNumber"). Run it from the build folder
+// in a display:
 //   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames]
 #include "App/PondwickApp.h"
 
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Graph/RenderStatistics.h"
 #include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Shell/TextureFiltering.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/ComRef.h"
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -36,25 +41,55 @@ double Seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+void DrawFrame(IDirect3DDevice9* device, const std::function<void()>& draw)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kSkyColor, 1.0f, 0);
+    if (SUCCEEDED(device->BeginScene()))
+    {
+        draw();
+        device->EndScene();
+    }
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
 // Milliseconds a frame over the frames, after a few frames of warming up.
 double MeasureFrames(IDirect3DDevice9* device, int frames, const std::function<void()>& draw)
 {
-    const auto frame = [&] {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kSkyColor, 1.0f, 0);
-        if (SUCCEEDED(device->BeginScene()))
-        {
-            draw();
-            device->EndScene();
-        }
-        device->Present(nullptr, nullptr, nullptr, nullptr);
-    };
     for (int i = 0; i < 5; ++i)
-        frame();
+        DrawFrame(device, draw);
     return 1000.0 * Seconds([&] {
                for (int i = 0; i < frames; ++i)
-                   frame();
+                   DrawFrame(device, draw);
            }) /
            frames;
+}
+
+// The samplers, default render states and texture mip levels as the shell sets them up before the
+// scene loads: anisotropic filtering allowed (the setting's default) and the control file's
+// "MipMapNumber".
+void SetUpTexturesAsTheRenderer(IDirect3D9* direct3D, IDirect3DDevice9* device, TuningControl& tuning)
+{
+    D3DCAPS9 caps = {};
+    device->GetDeviceCaps(&caps);
+    D3DADAPTER_IDENTIFIER9 adapter = {};
+    direct3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &adapter);
+    ApplyTextureFiltering(*CDeviceManager::GetInstance(), caps, adapter.DeviceId, true,
+                          *tuning.GetValuePointerWithDefault("MipMapNumber", 1.0f));
+}
+
+struct SFrameCounts
+{
+    uint32_t triangles = 0;
+    uint32_t drawCalls = 0;
+};
+
+// What the meshes drew in one frame, by the engine's render statistics.
+SFrameCounts CountFrame(IDirect3DDevice9* device, const std::function<void()>& draw)
+{
+    RenderStatistics::ResetFaces();
+    RenderStatistics::ResetDrawCalls();
+    DrawFrame(device, draw);
+    return {RenderStatistics::GetFaces(), RenderStatistics::GetDrawCalls()};
 }
 }  // namespace
 
@@ -102,6 +137,7 @@ int main(int argc, char** argv)
     CPondwickApp application("");
     application.Devices().UseDevice(device.Get(), params);
     application.Tuning().LoadFile(SCENE_BENCHMARK_DATA_FOLDER "/ControlFile.txt", 0);
+    SetUpTexturesAsTheRenderer(direct3D.Get(), device.Get(), application.Tuning());
     application.SettingsValues().Get("DisableSound") = NodeValue(1);
     const double loadSeconds = Seconds([&] { application.InitScene(); });
     if (!application.GetScene() || application.GetScene()->GetStepCount() == 0)
@@ -111,11 +147,14 @@ int main(int argc, char** argv)
     }
     const double empty = MeasureFrames(device.Get(), frames, [] {});
     const double scene = MeasureFrames(device.Get(), frames, [&application] { application.RenderScene(); });
+    const SFrameCounts counts = CountFrame(device.Get(), [&application] { application.RenderScene(); });
     printf("Display mode                %u x %u\n", mode.Width, mode.Height);
     printf("Scene load                  %9.3f s (%d steps)\n", loadSeconds, application.GetScene()->GetStepCount());
     printf("Empty frame                 %9.3f ms (%.1f frames a second)\n", empty, 1000.0 / empty);
     printf("Scene frame                 %9.3f ms (%.1f frames a second)\n", scene, 1000.0 / scene);
     printf("Scene frame / empty frame   %9.2f\n", scene / empty);
+    printf("Triangles a frame           %9u\n", counts.triangles);
+    printf("Draw calls a frame          %9u\n", counts.drawCalls);
     application.ReleaseScene();
     application.SetMainScene(nullptr);
     EffectManager::DestroyInstance();

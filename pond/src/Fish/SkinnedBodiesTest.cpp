@@ -13,6 +13,7 @@
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/ComRef.h"
+#include "LitSurfaceFixture.h"
 #include "LogCapture.h"
 #include "MeshTestRecords.h"
 #include "TestDevice.h"
@@ -79,10 +80,7 @@ protected:
         Mesh::DisableOptimization();
         m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
         Storage::GetMainStorage()->AddStorage(&m_Effects, false);
-        D3DXMATRIX identity;
-        D3DXMatrixIdentity(&identity);
-        for (const D3DTRANSFORMSTATETYPE type : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
-            CDeviceManager::GetInstance()->SetTransform(type, &identity);
+        SetIdentityTransforms();
         D3DLIGHT9 lamp = {};
         lamp.Type = D3DLIGHT_POINT;
         lamp.Diffuse = {1, 1, 1, 1};
@@ -92,14 +90,8 @@ protected:
         lamp.Attenuation0 = 1;
         CDeviceManager::GetInstance()->SetLight(0, &lamp);
         CDeviceManager::GetInstance()->LightEnable(0, TRUE);
-        ASSERT_TRUE(SUCCEEDED(D3DXCreateTexture(Device(), 16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_pTexture)));
-        D3DLOCKED_RECT locked = {};
-        ASSERT_TRUE(SUCCEEDED(m_pTexture->LockRect(0, &locked, nullptr, 0)));
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] =
-                    ((x / 4 + y / 4) % 2) ? 0xFFE08020u : 0xFFF0F0E0u;
-        m_pTexture->UnlockRect(0);
+        m_pTexture = MakeCheckerTexture(Device());
+        ASSERT_TRUE(m_pTexture);
         for (int i = 0; i < 2; ++i)
         {
             // The bones stand where their first keys put them: the shader's palette starts there.
@@ -114,8 +106,7 @@ protected:
     void TearDown() override
     {
         m_Bodies.Release();
-        m_pBodies.clear();
-        m_Materials.clear();
+        m_Surfaces.Clear();
         m_pTexture.Reset();
         Storage::GetMainStorage()->RemoveStorage(&m_Effects);
         EffectManager::DestroyInstance();
@@ -133,25 +124,7 @@ protected:
     // A body of the strip with a material of its own: the checker texture, white and lit.
     GeomObject& MakeBody(const std::string& name, bool withColourMap = true)
     {
-        auto material = std::make_unique<Material>();
-        material->SetName(name);
-        if (withColourMap)
-        {
-            material->GetDiffuseMap().AddTexture(m_pTexture.Get());
-            material->SetMapPresent(kSlotDiffuse, true);
-        }
-        D3DMATERIAL9& colours = material->GetDeviceMaterial();
-        colours.Diffuse = colours.Ambient = {1, 1, 1, 1};
-        m_pBodies.push_back(std::make_unique<GeomObject>(GeomRecord(name, {MeshFrame(0, {Strip()})}), &m_Scene));
-        GeomObject& body = *m_pBodies.back();
-        body.GetMesh(0)->SetMaterial(material.get());
-        body.GetMesh(0)->SetTestVisibility(false);
-        body.SetCullMode(D3DCULL_NONE);
-        D3DXMATRIX identity;
-        D3DXMatrixIdentity(&identity);
-        body.UpdateTransform(identity);
-        m_Materials.push_back(std::move(material));
-        return body;
+        return m_Surfaces.Make(m_Scene, name, Strip(), withColourMap ? m_pTexture.Get() : nullptr);
     }
 
     CTestImage Draw(GeomObject& body)
@@ -175,8 +148,7 @@ protected:
     Scene m_Scene;
     ComRef<IDirect3DTexture9> m_pTexture;
     Object* m_pBones[2] = {};
-    std::vector<std::unique_ptr<Material>> m_Materials;
-    std::vector<std::unique_ptr<GeomObject>> m_pBodies;
+    CLitSurfaces m_Surfaces;
     CSkinnedBodies m_Bodies;
 };
 }  // namespace

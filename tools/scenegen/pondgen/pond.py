@@ -228,7 +228,10 @@ def build(image_sizes):
     # Two markers one metre apart give the scene's length unit.
     scene.objects.append(GeomObject("Dummy_meter01", translation((-500.0, -2600.0, 0.0))))
     scene.objects.append(GeomObject("Dummy_meter02", translation((500.0, -2600.0, 0.0))))
-    scene.lights.append(Light("Omni01", LAMP_POSITION, (1.0, 0.96, 0.88), (1.0, 1.0, 1.0), 20000.0, (0.01, 0.0, 0.0)))
+    # The effects do not cap the light's attenuation at 1: with the control file's constant
+    # attenuation 0.11, colours of 0.11 x the lamp's light the pond at the lamp's full colour.
+    scene.lights.append(Light("Omni01", LAMP_POSITION, tuple(0.11 * c for c in (1.0, 0.96, 0.88)), (0.11, 0.11, 0.11),
+                              20000.0, (0.11, 0.0, 0.0)))
     scene.cameras = _cameras()
     scene.ambient = (0.43, 0.58, 0.63, 1.0)  # a bright sky, as values from 0 to 1
     return Pond(scene, footprints)
