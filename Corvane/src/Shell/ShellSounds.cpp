@@ -118,7 +118,7 @@ void CShellSounds::SetUpSoundDevice(HWND window, const Scene* scene)
 void CShellSounds::SetUpMusicPlayer(HWND window)
 {
     m_bMusicSetupPending = false;
-    m_pMusicPlayer = std::make_unique<CMusicPlayer>();
+    m_pMusicPlayer = m_MusicPlayerFactory ? m_MusicPlayerFactory() : std::make_unique<CMusicPlayer>();
     if (m_Settings.GetInt("DisableMusic") != 0)
         return;
     if (m_bSoundReady || InitDirectSound(window) >= 0)

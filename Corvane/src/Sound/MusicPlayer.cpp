@@ -68,15 +68,17 @@ bool CMusicPlayer::IsLibraryUsable() const
 bool CMusicPlayer::AddTrack(MusicTrackDesc desc)
 {
     auto track = std::make_unique<CMusicTrack>();
-    bool failed = false;
-    if (!AddLibraryStream(desc, *track, failed))
-    {
-        if (failed)
-            return false;
-        if (!AddKindBackEnd(desc, *track))
-            return false;
-    }
+    if (!OpenTrack(desc, *track))
+        return false;
     return AddTrack(std::move(track), desc.minVolume, desc.maxVolume);
+}
+
+bool CMusicPlayer::OpenTrack(const MusicTrackDesc& desc, CMusicTrack& track)
+{
+    bool failed = false;
+    if (AddLibraryStream(desc, track, failed))
+        return true;
+    return !failed && AddKindBackEnd(desc, track);
 }
 
 bool CMusicPlayer::AddTrack(std::unique_ptr<CMusicTrack> track, uint32_t minVolume, uint32_t maxVolume)

@@ -6,6 +6,7 @@
 #include "Engine/Utils/Singleton.h"
 
 #include "LogCapture.h"
+#include "ScriptedMusic.h"
 #include "TestingClock.h"
 
 #include <gtest/gtest.h>
@@ -20,69 +21,6 @@ namespace
 {
 // The renderer's fixed step in testing mode.
 constexpr float kStep = 0.04f;
-
-struct SScriptedTrack
-{
-    float fDuration = 60.0f;
-    // A track that never starts, as a back-end that fails to play.
-    bool bRefusesToPlay = false;
-    bool bPlaying = false;
-    bool bLooped = false;
-    bool bMuted = false;
-    double dStart = 0.0;
-    uint32_t uVolume = 0;
-    std::vector<std::string> Calls;
-    std::vector<uint32_t> Volumes;
-};
-
-class CScriptedMusic : public IMusicBackEnd
-{
-public:
-    explicit CScriptedMusic(SScriptedTrack& script) : m_Script(script) {}
-
-    void Play(bool looped) override
-    {
-        m_Script.Calls.push_back(looped ? "play looped" : "play once");
-        m_Script.bPlaying = !m_Script.bRefusesToPlay;
-        m_Script.bLooped = looped;
-        m_Script.dStart = Now();
-    }
-    void Stop() override
-    {
-        m_Script.Calls.push_back("stop");
-        m_Script.bPlaying = false;
-    }
-    void SetVolume(uint32_t percent) override
-    {
-        m_Script.uVolume = percent;
-        m_Script.Volumes.push_back(percent);
-    }
-    bool IsPlaying() override
-    {
-        if (m_Script.bPlaying && !m_Script.bLooped && Elapsed() >= m_Script.fDuration)
-            m_Script.bPlaying = false;
-        return m_Script.bPlaying;
-    }
-    void ToggleMute() override
-    {
-        m_Script.Calls.push_back("mute");
-        m_Script.bMuted = !m_Script.bMuted;
-    }
-    float GetPosition() override
-    {
-        if (!m_Script.bPlaying)
-            return 0.0f;
-        const float elapsed = Elapsed();
-        return m_Script.bLooped ? std::fmod(elapsed, m_Script.fDuration) : std::min(elapsed, m_Script.fDuration);
-    }
-    float GetDuration() override { return m_Script.fDuration; }
-
-private:
-    static double Now() { return GetGlobalTimer()->GetTime(); }
-    float Elapsed() const { return static_cast<float>(Now() - m_Script.dStart); }
-
-    SScriptedTrack& m_Script;
-};
 
 class MusicPlayer : public ::testing::Test
 {

@@ -1,9 +1,13 @@
-// The application object without a scene: the fade-in of the picture over the first three seconds
-// of the game clock, and the entry point's close-down on a recording device (the device's own
-// gamma ramp back before the device is reset, nothing when the gamma was left neutral).
+// The application object without a scene: the fade-in of the picture, the sounds and the music
+// over the first three seconds of the game clock (the sounds and the music on the fake devices),
+// and the entry point's close-down on a recording device (the device's own gamma ramp back before
+// the device is reset, nothing when the gamma was left neutral).
 #include "App/PondwickApp.h"
 
+#include "Engine/Sound/MusicPlayer.h"
+#include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Node.h"
+#include "Sound/PondSoundsFixture.h"
 
 #include "FakeShellSystem.h"
 #include "RecordingDevice.h"
@@ -48,6 +52,51 @@ TEST(PondwickApp, ThePictureFadesInAlongASineOverThreeSecondsAndStaysAfter)
     clock.SetTime(4.0);
     app.UpdateFrame();
     EXPECT_FLOAT_EQ(0.25f, app.Fade().GetLevel());
+}
+
+// The sounds rise linearly, the music along the picture's sine from the music setting (60 here);
+// the ambient loop and the music start once, on the first frame, silent when the clock went back.
+TEST_F(PondSoundsFixture, TheSoundsAndTheMusicFadeInWithThePictureAndStartOnce)
+{
+    CPondwickApp& app = MakeApp(true, true);
+    CMusicPlayer& player = *app.Sounds().MusicPlayer();
+    CFakeSoundBuffer& ambient = DirectSound().Buffer(0);
+    // The shell plays its first sound once unheard, so that the first audible play starts at once.
+    const int primingPlays = ambient.PlayCalls;
+    const auto expectLevels = [&](float brightness, uint32_t sounds, uint32_t music) {
+        EXPECT_NEAR(brightness, app.Fade().GetLevel(), 1e-4f);
+        for (const auto& sound : app.Sounds().GetSounds())
+            EXPECT_EQ(sounds, sound->GetVolume()) << sound->GetName();
+        EXPECT_EQ(music, player.GetVolume());
+        EXPECT_EQ(primingPlays + 1, ambient.PlayCalls);
+        EXPECT_TRUE(ambient.Playing && ambient.Looping);
+        EXPECT_EQ(std::vector<std::string>{"play looped"}, Music().Track(0).Calls);
+    };
+    const struct
+    {
+        double time;
+        float brightness;
+        uint32_t sounds;
+        uint32_t music;
+    } frames[] = {
+        {-1.0, 0.0f, 0, 0},
+        {1.5, 0.70710677f, 50, 42},
+        {3.5, 1.0f, 100, 60},
+    };
+    for (const auto& frame : frames)
+    {
+        SCOPED_TRACE(frame.time);
+        m_Clock.SetTime(frame.time);
+        EXPECT_EQ(S_OK, app.UpdateFrame());
+        expectLevels(frame.brightness, frame.sounds, frame.music);
+    }
+    // After three seconds the levels are left to others (the settings, the camera changes' fade).
+    app.Fade().SetLevel(0.25f);
+    app.Sounds().SetVolume(20, false);
+    player.SetVolume(10);
+    m_Clock.SetTime(4.0);
+    app.UpdateFrame();
+    expectLevels(0.25f, 20, 10);
 }
 
 TEST(PondwickApp, CloseDownGivesTheDeviceItsOwnGammaRampBackBeforeTheReset)

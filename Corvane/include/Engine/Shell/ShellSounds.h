@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ public:
     bool IsSoundReady() const { return m_bSoundReady; }
     bool IsMusicReady() const { return m_bMusicReady; }
     CMusicPlayer* MusicPlayer() const { return m_pMusicPlayer.get(); }
+    // What makes the music player at the set-up: the real player unless a test gives its own.
+    void SetMusicPlayerFactory(std::function<std::unique_ptr<CMusicPlayer>()> factory)
+    {
+        m_MusicPlayerFactory = std::move(factory);
+    }
 
     // A sound of the product, kept in the list until DeleteAll; never null: a sound that could not
     // be made stays in the list and plays nothing. It is read from the program's RCDATA resource
@@ -80,6 +86,7 @@ private:
     void WriteWallpaperSetting(const char* name, int value);
 
     CShellSettings& m_Settings;
+    std::function<std::unique_ptr<CMusicPlayer>()> m_MusicPlayerFactory;
     std::unique_ptr<CMusicPlayer> m_pMusicPlayer;
     std::vector<std::unique_ptr<SoundObject>> m_Sounds;
     bool m_bSoundReady = false;

@@ -67,7 +67,7 @@ public:
     CMusicPlayer(const CMusicPlayer&) = delete;
     CMusicPlayer& operator=(const CMusicPlayer&) = delete;
     // Stops the music without fading and releases every track.
-    ~CMusicPlayer();
+    virtual ~CMusicPlayer();
 
     // False (the playlist unchanged) when no back-end can open the track.
     bool AddTrack(MusicTrackDesc desc);
@@ -87,6 +87,7 @@ public:
 
     // The full volume, applied to the playing track at once.
     void SetVolume(uint32_t percent);
+    uint32_t GetVolume() const { return m_uFullVolume; }
     void SetFadeInTime(float seconds) { m_fFadeInTime = seconds; }
     void SetFadeOutTime(float seconds) { m_fFadeOutTime = seconds; }
     void ToggleMute();
@@ -101,6 +102,12 @@ public:
     int32_t GetCurrentIndex() const { return m_iCurrentIndex; }
     int32_t GetPlayingIndex() const { return m_iPlayingIndex; }
     const CMusicCommandQueue& GetQueue() const { return m_Queue; }
+
+protected:
+    // Gives the track the back-end that plays the description: a stream of the outside audio
+    // library when it is usable, else the back-end of the track's kind; false when none opens it.
+    // Test players play their tracks on scripted back-ends instead.
+    virtual bool OpenTrack(const MusicTrackDesc& desc, CMusicTrack& track);
 
 private:
     bool AddLibraryStream(const MusicTrackDesc& desc, CMusicTrack& track, bool& failed);

@@ -90,6 +90,7 @@ public:
     static void UpdateAll();
 
     std::string GetName() const { return m_strName; }
+    uint16_t GetResourceId() const { return m_uResourceId; }
     void GetCaps(DSBCAPS& caps) const;
     bool IsSoftwareBuffer() const;
     bool Is3D() const { return static_cast<bool>(m_p3DBuffer); }
