@@ -3,6 +3,7 @@
 #include "Engine/D3DApplication/TestingSession.h"
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Mesh/Mesh.h"
 #include "Engine/Utils/Log.h"
 
@@ -32,6 +33,13 @@ bool CSceneViewer::Load(IDirect3DDevice9* device, TuningControl& tuning, Scene::
     m_pProgress = nullptr;
     m_pScene->RegisterTuning(&tuning, "Scene.");
     m_SkinnedBodies.Attach(*m_pScene);
+    // The fish's obstacle boxes are in the pack for the fish, not to be seen; the water's mesh
+    // only marks where the water lies (the pond draws its water surface itself).
+    for (const auto& [name, object] : m_pScene->GetObjects())
+    {
+        if (object->GetType() == Object::kGeomObject && (name.rfind("Bbox", 0) == 0 || name == "Water01"))
+            static_cast<GeomObject*>(object.get())->SetVisible(false, true);
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     LogPrint(GlobalLog, "Scene %s loaded: %d of %d steps in %.2f s\n", kScenePackName, m_iProgressCount, steps, seconds);
 

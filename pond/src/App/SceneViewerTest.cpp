@@ -1,7 +1,7 @@
 // The scene viewer over the pond scene pack and the pond's effects: every step of the load is
 // reported, the effects compile without a complaint, the two first cameras show two different
-// textured pictures, an edit of the lamp's tuning changes the picture, the fish swing their tails,
-// and without a pack nothing is drawn and the viewer goes on.
+// textured pictures, an edit of the lamp's tuning changes the picture, the fish are skinned, the
+// fish's obstacle boxes are not drawn, and without a pack nothing is drawn and the viewer goes on.
 #include "SceneViewer.h"
 
 #include "Engine/Scene/Camera/Camera.h"
@@ -103,29 +103,22 @@ TEST_F(SceneViewerTest, TheLampsTuningLeavesExistAndAnEditChangesThePicture)
     EXPECT_GT(CountChangedPixels(before, dimmer), before.Pixels.size() / 10) << "a weaker lamp darkens the pond";
 }
 
-TEST_F(SceneViewerTest, TheFishAreSkinnedTheWayTheirBodiesAskAndSwingTheirTails)
+TEST_F(SceneViewerTest, TheEightFishAreSkinnedOnTheProcessorAndTheBoxesAndTheWaterMeshAreHidden)
 {
-    CTestingClock clock(10.0);
     const CLogCapture log;
     ASSERT_TRUE(m_Viewer.Load(Device(), m_Tuning));
     Scene* const scene = m_Viewer.GetScene();
-    EXPECT_EQ(1u, m_Viewer.GetSkinnedBodies().GetCount(CSkinnedBodies::ESkinning::Processor));
-    EXPECT_EQ(1u, m_Viewer.GetSkinnedBodies().GetCount(CSkinnedBodies::ESkinning::Shader));
-    GeomObject* const koi = scene->FindGeomObject("Koi01_Body");
-    GeomObject* const goldfish = scene->FindGeomObject("Goldfish01_Body");
-    ASSERT_NE(nullptr, koi);
-    ASSERT_NE(nullptr, goldfish);
-    EXPECT_NE(nullptr, koi->FindModifier("SkeletalAnimationModifier"));
-    EXPECT_TRUE(goldfish->IsSkinned());
-    EXPECT_TRUE(scene->FindObject("Koi01_Bone04", Object::kObject)->IsAnimationPlaying(false));
-
-    const CTestImage first = Draw();
-    clock.SetTime(10.4);
-    const CTestImage later = Draw();
-    const size_t changed = CountChangedPixels(first, later);
-    // The fish are small in the test's picture: their tails cover a few pixels.
-    EXPECT_GT(changed, 4u) << "the tails swing";
-    EXPECT_LT(changed, first.Pixels.size() / 50) << "nothing but the fish moves";
+    // The fish stand still on their spines until the fish system bends them.
+    EXPECT_EQ(8u, m_Viewer.GetSkinnedBodies().GetCount(CSkinnedBodies::ESkinning::Processor));
+    EXPECT_EQ(0u, m_Viewer.GetSkinnedBodies().GetCount(CSkinnedBodies::ESkinning::Shader));
+    GeomObject* const body = scene->FindGeomObject("Fish01_body01");
+    ASSERT_NE(nullptr, body);
+    EXPECT_NE(nullptr, body->FindModifier("SkeletalAnimationModifier"));
+    ASSERT_NE(nullptr, scene->FindGeomObject("Bbox002"));
+    EXPECT_FALSE(scene->FindGeomObject("Bbox002")->IsVisible());
+    EXPECT_FALSE(scene->FindGeomObject("Water01")->IsVisible());
+    EXPECT_TRUE(scene->FindGeomObject("Underwater_Pond01")->IsVisible());
+    Draw();
     for (const char* word : {"FAILED", "ERROR", "Error"})
         EXPECT_FALSE(log.Contains(word)) << word << "\n" << log.Text();
 }
