@@ -88,7 +88,16 @@ TEST_F(SceneViewerTest, ThePondLoadsWholeAndShowsTwoDifferentTexturedViews)
 
 TEST_F(SceneViewerTest, TheLampsTuningLeavesExistAndAnEditChangesThePicture)
 {
-    ASSERT_TRUE(m_Tuning.LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
+    {
+        // The control file reads without a complaint and holds the pond's tuning tables.
+        const CLogCapture log;
+        ASSERT_TRUE(m_Tuning.LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
+        EXPECT_EQ("", log.Text());
+        for (const char* key : {"Ambient.r", "Water.Waves.Wave05.MaxSize", "CookTorrance.Dragonfly_wings.Reflectance",
+                                "Fish.Animation.Speed.SpeedFactors", "Caustic.Preview.Height", "FishWaveTouchTimeTo"})
+            EXPECT_TRUE(m_Tuning.HasParameter(key)) << key;
+        EXPECT_FLOAT_EQ(0.42f, *m_Tuning.GetValuePointer("Ambient.r"));
+    }
     ASSERT_TRUE(m_Viewer.Load(Device(), m_Tuning));
     for (const char* leaf : {"AttenuationConst", "AttenuationLinear", "AttenuationQuadratic", "Range", "Enable",
                              "ShaderAttenuationSmooth", "Color.r", "Color.g", "Color.b"})
