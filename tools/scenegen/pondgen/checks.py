@@ -230,17 +230,20 @@ def _start_bands(view, ground, fail, name, label):
 
 
 def _budgets(items, worlds, views_of, fail):
-    boxes = {}
+    """The triangles a view draws: the engine tests each mesh's bounds against the view, so every
+    mesh counts on its own. The obstacle boxes and the water's mesh are hidden."""
+    boxes = []
     for item in items:
-        if item.meshes and not item.name.startswith("Bbox"):
-            p = _world_points(item, worlds)
-            triangles = sum(len(m.indices) // 3 for m in item.meshes)
-            boxes[item.name] = (p.min(axis=0), p.max(axis=0), triangles)
+        if item.name.startswith("Bbox") or item.name == "Water01":
+            continue
+        for mesh in item.meshes:
+            p = (np.hstack([mesh.positions, np.ones((len(mesh.positions), 1))]) @ worlds[item.name])[:, :3]
+            boxes.append((item.name, p.min(axis=0), p.max(axis=0), len(mesh.indices) // 3))
     for name, label, view in views_of:
         sections = np.concatenate([view.section(100.0, REFRACTION_FOV_FACTOR), view.section(-460.0, REFRACTION_FOV_FACTOR)])
         lo, hi = sections.min(axis=0), sections.max(axis=0)
         totals = dict.fromkeys(BUDGETS, 0)
-        for object_name, (bmin, bmax, triangles) in boxes.items():
+        for object_name, bmin, bmax, triangles in boxes:
             if bmax[0] < lo[0] or bmin[0] > hi[0] or bmax[1] < lo[1] or bmin[1] > hi[1]:
                 continue
             group = "under water" if object_name.startswith(UNDERWATER) else "above water"

@@ -25,9 +25,9 @@ AMBIENT = (0.42, 0.43, 0.3)
 LIGHT_COLOUR = np.array([1.0, 0.97, 0.9])
 LIGHT_DISTANCE = 100000.0
 LIGHT_ATTENUATION = 0.11
-# The lamp's colour is given at the strength the pond's effects light with: they take Direct3D's
-# attenuation (1 / 0.11 here) at most 1, so the colour is not scaled down by the attenuation.
-LIGHT_STRENGTH = 0.7
+# The lamp's diffuse is its colour times the constant attenuation: lit with 1 / 0.11, the ground
+# gets the whole colour.
+LIGHT_STRENGTH = LIGHT_ATTENUATION
 
 # The painted texture images: (function of the texture modules, size, image names, arguments).
 TEXTURE_JOBS = [
@@ -85,23 +85,38 @@ def _part(positions, triangles, keep, clamp):
     return points, inverse.reshape(-1, 3)
 
 
+def _quarters(x0, y0, positions, triangles):
+    """The triangles split into the chunk's four quarters by their centres: the renderer tests
+    each mesh against the view, so a view near a chunk's corner draws only the quarters it sees."""
+    centres = positions[triangles].mean(axis=1)
+    east = centres[:, 0] >= x0 + CHUNK * 0.5
+    north = centres[:, 1] >= y0 + CHUNK * 0.5
+    return [(east == e) & (north == n) for n in (False, True) for e in (False, True)]
+
+
 def _ground(chunks, materials):
     """"Pond_shape01", the lawn and banks above the water with one mesh a chunk, and the bowl below
-    it, "Underwater_Pond01" on, one a chunk."""
+    it, "Underwater_Pond01" on, one a chunk in four meshes."""
     land, bowls = [], []
     for k, chunk in enumerate(chunks):
         x0, y0 = chunk_corner(chunk)
         positions, triangles = terrain.grid_surface(x0, y0, CHUNK, CHUNK_CELLS)
         z = positions[:, 2][triangles]
         material = materials["Ground %02d" % (k + 1)]
-        for keep, clamp, into in (((z > 0).any(axis=1), np.maximum, land), ((z < 0).any(axis=1), np.minimum, bowls)):
-            if not keep.any():
-                continue
+
+        def mesh(keep, clamp):
             points, tris = _part(positions, triangles, keep, clamp)
             uv = np.stack([(points[:, 0] - x0) / CHUNK, (y0 + CHUNK - points[:, 1]) / CHUNK], axis=1)
-            into.append(Mesh(material, points, terrain.vertex_normals(points, tris), uv, tris))
+            return Mesh(material, points, terrain.vertex_normals(points, tris), uv, tris)
+        above = (z > 0).any(axis=1)
+        if above.any():
+            land.append(mesh(above, np.maximum))
+        below = (z < 0).any(axis=1)
+        quarters = [below & quarter for quarter in _quarters(x0, y0, positions, triangles)]
+        if below.any():
+            bowls.append([mesh(quarter, np.minimum) for quarter in quarters if quarter.any()])
     objects = [GeomObject("Pond_shape01", meshes=land)]
-    objects += [GeomObject("Underwater_Pond%02d" % (i + 1), meshes=[mesh]) for i, mesh in enumerate(bowls)]
+    objects += [GeomObject("Underwater_Pond%02d" % (i + 1), meshes=meshes) for i, meshes in enumerate(bowls)]
     return objects
 
 
