@@ -97,8 +97,8 @@ TEST_F(SoundRunTest, ScreensaverPlaysThePondAndFallsSilentOnRequest)
     EXPECT_TRUE(HasLinesInOrder(log, expected));
     EXPECT_EQ(0u, CountOccurrences(log, "Sound initialization")) << log;
     EXPECT_EQ(std::size(kPondSounds), CountOccurrences(log, "Loading sound "));
-    // The scene's marks lie 1000 units (a metre) apart.
-    EXPECT_EQ(1u, CountOccurrences(log, " SetDistanceFactor: 0.001000")) << log;
+    // The scene's marks lie 100 units (a metre) apart.
+    EXPECT_EQ(1u, CountOccurrences(log, " SetDistanceFactor: 0.010000")) << log;
     EXPECT_EQ(0u, CountOccurrences(log, kDeviceWarning));
     EXPECT_EQ(0u, CountOccurrences(log, "Error in Corvane\\src\\Shell\\ScreensaverSounds")) << log;
 }

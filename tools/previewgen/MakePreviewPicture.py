@@ -17,8 +17,8 @@ import preview  # noqa: E402  (the scene generator's renderer)
 
 WIDTH, HEIGHT = 152, 112
 SUPERSAMPLING = 2
-# The view across the water with the lilies in the middle of the picture.
-CAMERA = "Camera02"
+# The view onto the fish.
+CAMERA = "Camera01"
 
 
 def main(argv):
@@ -36,7 +36,9 @@ def main(argv):
     color = preview.render(scene, textures, cameras[CAMERA], WIDTH * SUPERSAMPLING, HEIGHT * SUPERSAMPLING)
     picture = Image.fromarray((np.clip(color, 0, 1) * 255 + 0.5).astype(np.uint8))
     picture = picture.resize((WIDTH, HEIGHT), Image.LANCZOS)
-    picture = picture.filter(ImageFilter.UnsharpMask(radius=1, percent=40, threshold=2))
+    # The gravel of the bottom is finer than the picture's pixels: a light blur keeps it from
+    # shimmering when Windows scales the picture to its preview window.
+    picture = picture.filter(ImageFilter.GaussianBlur(0.7))
     os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
     picture.save(output, "JPEG", quality=92)
     return 0

@@ -12,6 +12,7 @@ triangles on screen are kept, unless the material is two-sided.
 """
 import math
 import os
+import re
 import shlex
 import sys
 
@@ -60,7 +61,8 @@ def read_description(path):
             elif key == "twoSided":
                 material.two_sided = args[0] != "0"
             elif key == "map":
-                map_kind = args[0]
+                # A colour map with alpha is drawn as a colour map.
+                map_kind = "Diffuse" if args[0] == "DiffuseAlpha" else args[0]
                 material.maps[map_kind] = [None, int(args[1])]
             elif key == "texture":
                 material.maps[map_kind][0] = args[0]
@@ -298,6 +300,8 @@ def render(scene, textures, camera, width, height):
     renderer = Renderer(width, height, textures, materials, lights, ambient)
     transparent = []
     for item in objects:
+        if re.fullmatch(r"Bbox\d+", item["name"]) or item["name"] == "Water01":
+            continue  # the fish's obstacle boxes are never drawn, and the pond draws its water itself
         for mesh in item["meshes"]:
             if materials[mesh["material"]].diffuse[3] < 1.0:
                 transparent.append((item, mesh))

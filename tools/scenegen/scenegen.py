@@ -22,35 +22,32 @@ from PIL import Image  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pondgen import fishregions, lightmap, pond, scene, textures  # noqa: E402
+from pondgen import fishregions, groundpaint, pond, scene, textures  # noqa: E402
 
 DESCRIPTION = "PONDWICK.scene"
 HEADER = """The garden pond, written by tools/scenegen/scenegen.py: do not edit.
-Millimetres, Z up, the water in the plane z = 0."""
+Centimetres, Z up, the water in the plane z = 0."""
 
 
 def save_image(array, path):
     pixels = (np.clip(array, 0.0, 1.0) * 255.0 + 0.5).astype(np.uint8)
-    picture = Image.fromarray(pixels, "RGB")
+    picture = Image.fromarray(pixels, "RGBA" if pixels.shape[2] == 4 else "RGB")
     if path.endswith(".png"):
         picture.save(path, optimize=False, compress_level=6)
     else:
-        picture.save(path, quality=90, subsampling=0)
+        picture.save(path, quality=88, subsampling=0)
     return picture.size
 
 
 def paint(job, folder):
     """Paints one texture job and saves its images; returns their names and sizes."""
-    function, size, names = job
-    rng = np.random.default_rng(sum(ord(c) for c in function) * 7919)
-    result = getattr(textures, function)(size, rng)
+    function, size, names, args = job
+    seed = sum(ord(c) for c in function) * 7919 + sum(int(a) * 31 ** i for i, a in enumerate(args))
+    rng = np.random.default_rng(seed & 0xFFFFFFFF)
+    painter = getattr(textures, function, None) or getattr(groundpaint, function)
+    result = painter(size, rng, *args)
     arrays = result if isinstance(result, tuple) else (result,)
     return {name: save_image(array, os.path.join(folder, name)) for name, array in zip(names, arrays)}
-
-
-def bake_light_map(footprints, folder):
-    array = lightmap.bake(pond.LIGHT_MAP_SIZE, pond.LIGHT_MAP_EXTENT, footprints, pond.LAMP_POSITION)
-    return {pond.LIGHT_MAP: save_image(array, os.path.join(folder, pond.LIGHT_MAP))}
 
 
 def main(argv):
@@ -59,16 +56,15 @@ def main(argv):
         return 2
     folder = argv[1]
     os.makedirs(folder, exist_ok=True)
-    with ProcessPoolExecutor() as pool:
-        paintings = [pool.submit(paint, job, folder) for job in pond.TEXTURE_JOBS]
-        # The stones' places decide the light map, so the scene is laid out before the bake; the
-        # image sizes it names are known beforehand.
-        sizes = {name: (size, size) for _, size, names in pond.TEXTURE_JOBS for name in names}
-        sizes[pond.LIGHT_MAP] = (pond.LIGHT_MAP_SIZE, pond.LIGHT_MAP_SIZE)
-        garden = pond.build(sizes)
-        baking = pool.submit(bake_light_map, garden.footprints, folder)
+    cameras, shadow_camera = pond.layout_cameras()
+    chunks = pond.ground_chunks(cameras)
+    jobs = pond.TEXTURE_JOBS + pond.ground_texture_jobs(chunks)
+    with ProcessPoolExecutor(max_workers=3) as pool:
+        paintings = [pool.submit(paint, job, folder) for job in jobs]
+        sizes = {name: (size, size) for _, size, names, _ in jobs for name in names}
+        garden = pond.build(sizes, cameras, shadow_camera, chunks)
         written = {}
-        for job in paintings + [baking]:
+        for job in paintings:
             written.update(job.result())
     if written != sizes:
         sys.stderr.write("scenegen: the images written differ from those the scene names\n")

@@ -1,27 +1,25 @@
-"""Skinned fish: a koi-like body (a tapered tube of elliptic rings with a forked tail fin and a
-dorsal fin) that hangs on a chain of bones along its spine, and the keyframes that swing the tail.
+"""The pond's fish, as the fish system drives them: a root dummy "Fish%02i_Dummy01" that places the
+fish, its skinned body "Fish%02i_body01" on nine spine bones "Fish%02i_Bone02".."_Bone10" chained
+from the root, two eyes on the head, four jaw and two gill bones, twelve fin bones along the spine
+and two marker dummies, one at the snout and one atop the dorsal fin: 33 objects a fish.
 
-The fish lies along its local x axis, head toward +x, back toward +z. Its bones are dummies placed
-at joints along the spine, each the child of the one before, so that turning a bone about its own
-z axis swings everything behind it. Vertices near a joint share two bones, so the body bends
-smoothly.
+The model's axes: +y forward, +z up, +x its side; 60 long, the snout 12 ahead of the root. The
+spine bones stand still (the fish system bends them); the jaw, gill and fin bones beat in a loop
+of keyframes that the fish system plays.
 """
 import math
 
 import numpy as np
 
-from .scene import GeomObject, Mesh, rotation_z, translation
+from .scene import GeomObject, Mesh, placement, translation
 from .terrain import vertex_normals
 
-# Where the spine's joints lie, as fractions of the body length from the snout (the first bone
-# carries the head), and how far each joint swings to either side (radians). The head sways a
-# little against the tail, as a swimming fish's does.
-JOINTS = (0.18, 0.42, 0.62, 0.80)
-SWING = (-0.06, 0.10, 0.16, 0.26)
-BLEND = 0.07  # half the stretch of body, as a fraction of its length, where two bones share a vertex
-
-SWIM_PERIOD_MS = 1200
-KEY_STEP_MS = 40  # 25 keys a second
+LENGTH = 60.0
+SNOUT = 12.0  # ahead of the root
+SPINE_BONES = range(2, 11)  # "_Bone02" .. "_Bone10"
+SPINE_STEP = 6.0
+BEAT_MS = 1000
+BEAT_STEP_MS = 100
 
 
 def _profile(s):
@@ -121,61 +119,127 @@ def _merge(parts):
     return np.concatenate(positions), np.concatenate(uvs), np.concatenate(triangles)
 
 
-def _bone_weights(positions, length):
-    """Two influences a vertex: the bone of the stretch it lies in, and near a joint the bone in
-    front of that joint, blended smoothly. Returns the three stored weights and four indices."""
-    s = np.clip(0.5 - positions[:, 0] / length, 0.0, 1.5)
-    count = len(positions)
-    weights = np.zeros((count, 3))
-    indices = np.full((count, 4), 255, dtype=np.int64)
-    for v in range(count):
-        bone = max(0, sum(1 for joint in JOINTS if s[v] >= joint) - 1)
-        behind = bone + 1 < len(JOINTS) and s[v] > JOINTS[bone + 1] - BLEND
-        ahead = bone > 0 and s[v] < JOINTS[bone] + BLEND
-        if behind:
-            share = 0.5 + 0.5 * (s[v] - JOINTS[bone + 1]) / BLEND
-            indices[v, :2] = (bone, bone + 1)
-            weights[v, :2] = (1.0 - share, share)
-        elif ahead:
-            share = 0.5 + 0.5 * (JOINTS[bone] - s[v]) / BLEND
-            indices[v, :2] = (bone, bone - 1)
-            weights[v, :2] = (1.0 - share, share)
-        else:
-            indices[v, 0] = bone
-            weights[v, 0] = 1.0
+def _to_model(positions):
+    """From the shape helpers' frame (head toward +x, centred) into the model's (+y forward, the
+    snout 12 ahead of the root)."""
+    x, y, z = positions[:, 0], positions[:, 1], positions[:, 2]
+    return np.stack([-y, x + SNOUT - LENGTH * 0.5, z], axis=1)
+
+
+def _spine_y(bone):
+    return SPINE_STEP - SPINE_STEP * (bone - 2)
+
+
+def _spine_weights(positions):
+    """Two neighbouring spine bones share each vertex by where it lies along the body."""
+    y = np.clip(positions[:, 1], _spine_y(10), _spine_y(2))
+    place = (_spine_y(2) - y) / SPINE_STEP  # 0 at Bone02, 8 at Bone10
+    first = np.minimum(np.floor(place).astype(np.int64), 7)
+    share = place - first
+    weights = np.zeros((len(positions), 3))
+    weights[:, 0] = 1.0 - share
+    weights[:, 1] = share
+    indices = np.full((len(positions), 4), 255, dtype=np.int64)
+    indices[:, 0] = first
+    indices[:, 1] = first + 1
     return weights, indices
 
 
-def _bone_keys(index, length, period):
-    """Keyframes of one bone over one swim cycle: a turn about the joint, then the joint's place
-    behind the bone before it (or, for the first, behind the fish's origin). The first key is the
-    rest pose, where the bones bind."""
-    start = JOINTS[index] if index == 0 else JOINTS[index] - JOINTS[index - 1]
-    offset = translation(((0.5 - JOINTS[index]) * length if index == 0 else -start * length, 0.0, 0.0))
+def _skinned(material, parts, bones):
+    positions, uv, triangles = _merge(parts)
+    positions = _to_model(positions)
+    mesh = Mesh(material, positions, vertex_normals(positions, triangles), uv, triangles)
+    weights, indices = _spine_weights(positions)
+    mesh.skin(weights, indices, bones)
+    return mesh
+
+
+def _eye(material, side):
+    """A small sphere; its texture is the skin's eye."""
+    around, rings, radius = 8, 5, 1.3
+    theta, phi = np.meshgrid(np.linspace(0, 2 * np.pi, around, endpoint=False), np.linspace(-1.2, 1.2, rings))
+    points = np.stack([np.cos(theta) * np.cos(phi), np.sin(theta) * np.cos(phi), np.sin(phi)], axis=-1).reshape(-1, 3)
+    points = np.concatenate([points, [[0, 0, -1.0], [0, 0, 1.0]]]) * radius
+    j = np.arange(around)
+    k = (j + 1) % around
+    tris = []
+    for r in range(rings - 1):
+        tris += [np.stack([r * around + j, r * around + k, (r + 1) * around + k], axis=1),
+                 np.stack([r * around + j, (r + 1) * around + k, (r + 1) * around + j], axis=1)]
+    bottom, top = len(points) - 2, len(points) - 1
+    tris += [np.stack([np.full(around, bottom), k, j], axis=1),
+             np.stack([(rings - 1) * around + j, (rings - 1) * around + k, np.full(around, top)], axis=1)]
+    triangles = np.concatenate(tris)
+    uv = np.tile([0.055, 0.07 if side > 0 else 0.43], (len(points), 1))
+    return Mesh(material, points, vertex_normals(points, triangles), uv, triangles)
+
+
+def _beat(offset, axis, amplitude, phase=0.0):
+    """Keyframes of a bone that turns to and fro about one local axis in one loop."""
     keys = []
-    for ms in range(0, period + 1, KEY_STEP_MS):
-        angle = SWING[index] * math.sin(2.0 * math.pi * ms / period)
-        keys.append((ms, rotation_z(angle) @ offset))
+    for ms in range(0, BEAT_MS + 1, BEAT_STEP_MS):
+        angle = amplitude * math.sin(2.0 * math.pi * ms / BEAT_MS + phase)
+        c, s = math.cos(angle), math.sin(angle)
+        turn = np.identity(4)
+        a, b = {"x": (1, 2), "y": (0, 2), "z": (0, 1)}[axis]
+        turn[a, a], turn[a, b], turn[b, a], turn[b, b] = c, s, -s, c
+        keys.append((ms, turn @ translation(offset)))
+    keys[-1] = (BEAT_MS, keys[0][1])
     return keys
 
 
-def skinned_fish(name, material, matrix, length, period=SWIM_PERIOD_MS, metadata=None):
-    """The objects of one fish: its root dummy (placed by the matrix), the skinned body and the
-    chain of bones, named "<name>", "<name>_Body" and "<name>_Bone01" onward. One swing of the tail
-    takes period milliseconds (a multiple of the key step)."""
-    parts = [_body(length), _fin(_tail_fin, 9, length, 0.8), _fin(_dorsal_fin, 7, length, 0.8),
-             _fin(_pectoral_fin(1.0), 4, length, 0.8), _fin(_pectoral_fin(-1.0), 4, length, 0.8)]
-    positions, uv, triangles = _merge(parts)
-    normals = vertex_normals(positions, triangles)
-    weights, indices = _bone_weights(positions, length)
-    bone_names = ["%s_Bone%02d" % (name, i + 1) for i in range(len(JOINTS))]
-    body = Mesh(material, positions, normals, uv, triangles)
-    body.skin(weights, indices, list(zip(bone_names, range(len(JOINTS)))))
-    objects = [GeomObject(name, matrix),
-               GeomObject(name + "_Body", parent=name, meshes=[body], metadata=metadata)]
-    parent = name
-    for i, bone in enumerate(bone_names):
-        keys = _bone_keys(i, length, period)
-        objects.append(GeomObject(bone, keys[0][1], parent=parent, keyframes=keys))
-        parent = bone
+def _beating(name, parent, offset, axis, amplitude, phase=0.0):
+    keys = _beat(offset, axis, amplitude, phase)
+    return GeomObject(name, keys[0][1], parent=parent, keyframes=keys)
+
+
+# Fin bones: (number, parent spine bone, offset from it, axis, amplitude). Pectoral, pelvic,
+# dorsal, anal and tail fins, from head to tail.
+FIN_BONES = [
+    (1, 3, (3.5, 0.0, -2.5), "y", 0.35), (2, 3, (-3.5, 0.0, -2.5), "y", 0.35),
+    (3, 5, (2.0, 0.0, -4.0), "y", 0.25), (4, 5, (-2.0, 0.0, -4.0), "y", 0.25),
+    (5, 4, (0.0, 2.0, 6.0), "y", 0.12), (6, 5, (0.0, 0.0, 6.0), "y", 0.12),
+    (7, 6, (0.0, 0.0, 5.0), "y", 0.12), (8, 7, (0.0, 0.0, 4.0), "y", 0.12),
+    (9, 7, (0.0, 0.0, -3.5), "y", 0.12), (10, 8, (0.0, 0.0, -3.0), "y", 0.12),
+    (11, 10, (0.0, -3.0, 1.5), "z", 0.15), (12, 10, (0.0, -3.0, -1.5), "z", 0.15),
+]
+
+
+def fish(number, body_material, fin_material, matrix):
+    """The 33 objects of fish number (1-based), its root placed by matrix."""
+    prefix = "Fish%02d" % number
+    bone_names = ["%s_Bone%02d" % (prefix, b) for b in SPINE_BONES]
+    palette = list(zip(bone_names, range(len(bone_names))))
+    body = _skinned(body_material, [_body(LENGTH, rings=22, around=14)], palette)
+    fins = _skinned(fin_material, [_fin(_tail_fin, 7, LENGTH, 0.0), _fin(_dorsal_fin, 6, LENGTH, 0.0),
+                                   _fin(_pectoral_fin(1.0), 4, LENGTH, 0.0), _fin(_pectoral_fin(-1.0), 4, LENGTH, 0.0)],
+                    palette)
+    objects = [GeomObject(prefix + "_Dummy01", matrix),
+               GeomObject(prefix + "_body01", parent=prefix + "_Dummy01", meshes=[body, fins])]
+    parent = prefix + "_Dummy01"
+    for b in SPINE_BONES:
+        offset = (0.0, SPINE_STEP, 0.0) if b == 2 else (0.0, -SPINE_STEP, 0.0)
+        objects.append(GeomObject("%s_Bone%02d" % (prefix, b), translation(offset), parent=parent))
+        parent = "%s_Bone%02d" % (prefix, b)
+    head = prefix + "_Bone02"
+    for i, side in ((1, 1.0), (2, -1.0)):
+        objects.append(GeomObject("%s_eye%02d" % (prefix, i), translation((side * 3.2, 2.0, 1.8)), parent=head,
+                                  meshes=[_eye(body_material, side)]))
+    parent = head
+    for i in range(1, 5):
+        name = "%s_jaw_Bone%02d" % (prefix, i)
+        objects.append(_beating(name, parent, (0.0, 4.5 if i == 1 else 0.8, -1.5 if i == 1 else 0.0), "x", 0.06))
+        parent = name
+    for i, side in ((1, 1.0), (2, -1.0)):
+        objects.append(_beating("%s_gills_Bone%02d" % (prefix, i), head, (side * 3.0, -1.0, 0.0), "z", 0.1 * side))
+    for n, spine, offset, axis, amplitude in FIN_BONES:
+        objects.append(_beating("%s_plav_Bone%02d" % (prefix, n), "%s_Bone%02d" % (prefix, spine), offset, axis,
+                                amplitude, phase=0.4 * n))
+    objects.append(GeomObject(prefix + "_facedummy01", translation((0.0, SNOUT - SPINE_STEP, 0.0)), parent=head))
+    objects.append(GeomObject(prefix + "_plavdummy01", translation((0.0, 0.0, 10.0)), parent=prefix + "_Bone05"))
     return objects
+
+
+def fish_matrix(position, heading):
+    """The root's matrix: the fish at position, its forward (+y) turned heading radians from +y."""
+    return placement(position, heading)

@@ -1,237 +1,424 @@
 """The garden pond: which objects, materials, textures, lights and cameras the scene holds, where
-they lie and what they are called (the names the renderer looks for)."""
+they lie and what they are called (the names the renderer looks for). Centimetres, Z up, the
+water in the plane z = 0."""
 import math
 
 import numpy as np
 
-from . import lightmap, terrain
-from .fish import skinned_fish
-from .lilies import lily_pad_mesh
-from .scene import (ADDRESS_CLAMP, Camera, GeomObject, Image, Light, Material, Mesh, Scene,
-                    TextureMap, placement, translation)
+from . import boxes, cameras, fish, plants, terrain
+from .scene import (ADDRESS_CLAMP, GeomObject, Image, Light, Material, Mesh, Scene, TextureMap,
+                    placement, translation)
 from .stones import StoneShape, stone_mesh
+from .views import ASPECTS, REFRACTION_FOV_FACTOR, View
 
-GRASS_TILE = 1200.0  # millimetres of ground that one repeat of a texture covers
-BOTTOM_TILE = 800.0
-WATER_TILE = 1500.0
-LIGHT_MAP_EXTENT = (-4500.0, -4500.0, 4500.0, 4500.0)
-LIGHT_MAP_SIZE = 512
+CHUNK = 1000.0  # centimetres of ground one unique texture covers
+CHUNK_TEXELS = 1024
+CHUNK_CELLS = 40
+CHUNK_ORIGIN = (-3500.0, -3000.0)
+WATER_TILE = 400.0
+LILY_HEIGHT = 3.0
+DUCKWEED_HEIGHT = 2.0
+FISH_COUNT = 8
+FISH_SKINS = 14
+DRAGONFLIES = 4
+AMBIENT = (0.42, 0.43, 0.3)
+LIGHT_COLOUR = np.array([1.0, 0.97, 0.9])
+LIGHT_DISTANCE = 100000.0
+LIGHT_ATTENUATION = 0.11
+# The lamp's diffuse is its colour times the constant attenuation: lit with 1 / 0.11, the ground
+# gets the whole colour.
+LIGHT_STRENGTH = LIGHT_ATTENUATION
 
-LAMP_POSITION = (1800.0, -2200.0, 4500.0)
-WATERLILY_REST_HEIGHT = 3.0  # leaves float this far above the still water
-
-# The painted texture images: the function of the textures module that paints them, their size,
-# and the names of the images it gives (a colour image, and a bump map where it makes one).
+# The painted texture images: (function of the texture modules, size, image names, arguments).
 TEXTURE_JOBS = [
-    ("grass", 1024, ["Grass.jpg"]),
-    ("pond_bottom", 1024, ["PondBottom.jpg"]),
-    ("stone", 512, ["Stone.jpg", "StoneBump.png"]),
-    ("underwater_stone", 512, ["UnderwaterStone.jpg"]),
-    ("lily_pad", 512, ["Waterlily.jpg"]),
-    ("water", 512, ["Water.jpg", "WaterBump.png"]),
-    ("koi", 512, ["Koi.jpg"]),
-    ("goldfish", 256, ["Goldfish.jpg"]),
-]
-LIGHT_MAP = "PondLight.jpg"
+    ("stone", 512, ["Stone.jpg", "StoneBump.png"], ()),
+    ("underwater_stone", 512, ["UnderwaterStone.jpg"], ()),
+    ("bark", 512, ["Bark.jpg"], ()),
+    ("pond_grass", 256, ["PondGrass.jpg"], ()),
+    ("alga", 256, ["Alga.jpg"], ()),
+    ("lily_pad", 256, ["Waterlily.jpg"], ()),
+    ("duckweed", 128, ["Duckweed.jpg"], ()),
+    ("water", 256, ["Water.jpg", "WaterBump.png"], ()),
+    ("dragonfly", 128, ["Dragonfly.png", "DragonflyWing.png"], ()),
+] + [("fish_skin", 256, ["Fish%02d.png" % n, "Fish%02d_01.png" % n], (n,)) for n in range(1, FISH_SKINS + 1)]
 
 
 class Pond:
-    """The scene and what the light map needs to know of it."""
+    """The scene and the obstacle boxes it holds."""
 
-    def __init__(self, scene, footprints):
+    def __init__(self, scene, obstacle_boxes):
         self.scene = scene
-        self.footprints = footprints
+        self.boxes = obstacle_boxes
 
 
-def _light_map_uv(positions):
-    x0, y0, x1, y1 = LIGHT_MAP_EXTENT
-    return np.stack([(positions[:, 0] - x0) / (x1 - x0), (y1 - positions[:, 1]) / (y1 - y0)], axis=1)
+def _views(camera_list):
+    return [View(c.matrix, c.fov, a) for c in camera_list for a in ASPECTS]
 
 
-def _planar_uv(positions, tile):
-    return np.stack([positions[:, 0] / tile, -positions[:, 1] / tile], axis=1)
+def ground_chunks(camera_list):
+    """The chunks (column, row) of ground that some view sees, in the lawn or under the water."""
+    wanted = set()
+    for view in _views(camera_list):
+        for z, widen in ((80.0, 1.0), (terrain.HOLLOW_DEPTH - 10.0, REFRACTION_FOV_FACTOR)):
+            section = view.section(z, widen)
+            lo, hi = section.min(axis=0), section.max(axis=0)
+            for i in range(int((lo[0] - CHUNK_ORIGIN[0]) // CHUNK), int((hi[0] - CHUNK_ORIGIN[0]) // CHUNK) + 1):
+                for j in range(int((lo[1] - CHUNK_ORIGIN[1]) // CHUNK), int((hi[1] - CHUNK_ORIGIN[1]) // CHUNK) + 1):
+                    wanted.add((i, j))
+    return sorted(wanted, key=lambda c: (c[1], c[0]))
 
 
-def _ground_mesh(material, surface, tile):
-    positions, triangles = surface
-    return Mesh(material, positions, terrain.vertex_normals(positions, triangles),
-                _planar_uv(positions, tile), triangles, _light_map_uv(positions))
+def chunk_corner(chunk):
+    return CHUNK_ORIGIN[0] + chunk[0] * CHUNK, CHUNK_ORIGIN[1] + chunk[1] * CHUNK
 
 
-def _outline_frame(count):
-    """Points of the water's edge, the unit tangent and the outward normal at count even steps of
-    arc length."""
-    theta = np.linspace(-np.pi, np.pi, 4096, endpoint=False)
-    r = terrain.outline_radius(theta)
-    points = np.stack([np.cos(theta) * r, np.sin(theta) * r], axis=1)
-    seg = np.linalg.norm(np.roll(points, -1, axis=0) - points, axis=1)
-    arc = np.concatenate([[0.0], np.cumsum(seg)])
-    wanted = np.arange(count) * (arc[-1] / count)
-    index = np.searchsorted(arc, wanted, side="right") - 1
-    tangent = np.roll(points, -8, axis=0) - np.roll(points, 8, axis=0)
-    tangent /= np.linalg.norm(tangent, axis=1, keepdims=True)
-    normal = np.stack([tangent[:, 1], -tangent[:, 0]], axis=1)  # the curve runs counter-clockwise
-    return points[index], tangent[index], normal[index], arc[-1]
+def ground_texture_jobs(chunks):
+    return [("ground", CHUNK_TEXELS, ["Ground%02d.jpg" % (k + 1)], chunk_corner(c) + (CHUNK,)) for k, c in enumerate(chunks)]
 
 
-def _rim_stones(material, rng, footprints):
-    stones = []
-    _, _, _, perimeter = _outline_frame(1)
-    # Stones of uneven length laid along the edge, each reaching over the water a little.
-    lengths = rng.uniform(0.6, 1.4, int(perimeter / 380.0))
-    lengths *= perimeter / lengths.sum()
-    starts = np.concatenate([[0.0], np.cumsum(lengths)[:-1]])
-    points, tangents, normals, _ = _outline_frame(4096)
-    for i, (start, step) in enumerate(zip(starts, lengths)):
-        at = int((start + step * 0.5) / perimeter * 4096) % 4096
-        length = step * rng.uniform(0.88, 1.02)
-        width = rng.uniform(240.0, 380.0)
-        thickness = rng.uniform(45.0, 75.0)
-        overhang = rng.uniform(50.0, 110.0)
-        centre = points[at] + normals[at] * (width * 0.5 - overhang) + tangents[at] * rng.uniform(-15, 15)
-        yaw = math.atan2(tangents[at][1], tangents[at][0]) + rng.uniform(-0.15, 0.15)
-        z = terrain.RIM_HEIGHT + thickness * 0.5 - 12.0 + rng.uniform(-6.0, 10.0)
-        shape = StoneShape((length * 0.5, width * 0.5, thickness * 0.5), profile=0.22, plan=0.35 + rng.uniform(0, 0.3),
-                           roughness=0.04, ragged=0.16)
-        positions, normals_, uv, triangles = stone_mesh(shape, rng)
-        matrix = placement((centre[0], centre[1], z), yaw, rng.uniform(-0.03, 0.03), rng.uniform(-0.03, 0.03))
-        stones.append(GeomObject("Rim_stone%02d" % (i + 1), matrix, [Mesh(material, positions, normals_, uv, triangles)]))
-        footprints.append(lightmap.Footprint(centre, yaw, length * 0.5, width * 0.5, z + thickness * 0.5))
-    return stones
+def _part(positions, triangles, keep, clamp):
+    """The triangles chosen by keep, with their own vertices, heights clamped to one side."""
+    tris = triangles[keep]
+    used, inverse = np.unique(tris.reshape(-1), return_inverse=True)
+    points = positions[used].copy()
+    points[:, 2] = clamp(points[:, 2], 0.0)
+    return points, inverse.reshape(-1, 3)
 
 
-def _boulders(material, rng, footprints):
-    spots = [((-1950.0, 1650.0), (330.0, 260.0, 230.0)), ((2150.0, 420.0), (260.0, 210.0, 170.0)),
-             ((-1500.0, -1350.0), (190.0, 150.0, 120.0))]
-    boulders = []
-    for i, ((x, y), half) in enumerate(spots):
-        shape = StoneShape(half, profile=0.7, plan=0.7, roughness=0.10, ragged=0.12)
-        positions, normals, uv, triangles = stone_mesh(shape, rng)
+def _quarters(x0, y0, positions, triangles):
+    """The triangles split into the chunk's four quarters by their centres: the renderer tests
+    each mesh against the view, so a view near a chunk's corner draws only the quarters it sees."""
+    centres = positions[triangles].mean(axis=1)
+    east = centres[:, 0] >= x0 + CHUNK * 0.5
+    north = centres[:, 1] >= y0 + CHUNK * 0.5
+    return [(east == e) & (north == n) for n in (False, True) for e in (False, True)]
+
+
+def _ground(chunks, materials):
+    """"Pond_shape01", the lawn and banks above the water with one mesh a chunk, and the bowl below
+    it, "Underwater_Pond01" on, one a chunk in four meshes."""
+    land, bowls = [], []
+    for k, chunk in enumerate(chunks):
+        x0, y0 = chunk_corner(chunk)
+        positions, triangles = terrain.grid_surface(x0, y0, CHUNK, CHUNK_CELLS)
+        z = positions[:, 2][triangles]
+        material = materials["Ground %02d" % (k + 1)]
+
+        def mesh(keep, clamp):
+            points, tris = _part(positions, triangles, keep, clamp)
+            uv = np.stack([(points[:, 0] - x0) / CHUNK, (y0 + CHUNK - points[:, 1]) / CHUNK], axis=1)
+            return Mesh(material, points, terrain.vertex_normals(points, tris), uv, tris)
+        above = (z > 0).any(axis=1)
+        if above.any():
+            land.append(mesh(above, np.maximum))
+        below = (z < 0).any(axis=1)
+        quarters = [below & quarter for quarter in _quarters(x0, y0, positions, triangles)]
+        if below.any():
+            bowls.append([mesh(quarter, np.minimum) for quarter in quarters if quarter.any()])
+    objects = [GeomObject("Pond_shape01", meshes=land)]
+    objects += [GeomObject("Underwater_Pond%02d" % (i + 1), meshes=meshes) for i, meshes in enumerate(bowls)]
+    return objects
+
+
+def _chunk_of(x, y):
+    return (int((x - CHUNK_ORIGIN[0]) // CHUNK), int((y - CHUNK_ORIGIN[1]) // CHUNK))
+
+
+def _grouped(name, material, pieces, chunks):
+    """Small static pieces of one material merged into one object a chunk: pieces are (world x,
+    y, positions, normals, uv, triangles) in world coordinates."""
+    by_chunk = {}
+    for x, y, part in pieces:
+        by_chunk.setdefault(_chunk_of(x, y), []).append(part)
+    objects = []
+    for chunk in [c for c in chunks if c in by_chunk] + sorted(c for c in by_chunk if c not in chunks):
+        positions, normals, uv, triangles = plants.merge(by_chunk[chunk])
+        objects.append(GeomObject("%s%02d" % (name, len(objects) + 1),
+                                  meshes=[Mesh(material, positions, normals, uv, triangles)]))
+    return objects
+
+
+def _world(matrix, part):
+    positions, normals, uv, triangles = part
+    p = np.hstack([positions, np.ones((len(positions), 1))]) @ matrix
+    n = normals @ matrix[:3, :3]
+    n /= np.maximum(np.linalg.norm(n, axis=1, keepdims=True), 1e-12)
+    return p[:, :3], n, uv, triangles
+
+
+def _seen(x, y, chunks):
+    return _chunk_of(x, y) in chunks
+
+
+def _rim_stones(rng, chunks, obstacle):
+    pieces = []
+    theta = 0.0
+    while theta < 2 * np.pi:
+        radius = float(terrain.outline_radius(theta))
+        length = rng.uniform(45.0, 70.0)
+        width = rng.uniform(30.0, 45.0)
+        thick = rng.uniform(12.0, 20.0)
+        distance = radius + width * 0.5 + rng.uniform(4.0, 12.0)
+        x, y = distance * math.cos(theta), distance * math.sin(theta)
+        theta += (length * 0.95) / radius
+        if not _seen(x, y, chunks):
+            continue
+        shape = StoneShape((length * 0.5, width * 0.5, thick * 0.5), profile=0.35, plan=0.45, roughness=0.05, ragged=0.12)
         ground = float(terrain.height(x, y))
-        yaw = rng.uniform(0, 2 * np.pi)
-        z = ground + half[2] * 0.55
-        matrix = placement((x, y, z), yaw, rng.uniform(-0.1, 0.1), rng.uniform(-0.1, 0.1))
-        boulders.append(GeomObject("Stone%02d" % (i + 1), matrix, [Mesh(material, positions, normals, uv, triangles)]))
-        footprints.append(lightmap.Footprint((x, y), yaw, half[0], half[1], z + half[2]))
-    return boulders
+        matrix = placement((x, y, ground + thick * 0.25), theta + math.pi * 0.5 + rng.uniform(-0.15, 0.15),
+                           rng.uniform(-0.05, 0.05), rng.uniform(-0.05, 0.05))
+        part = _world(matrix, stone_mesh(shape, rng, around=12, rings=8))
+        pieces.append((x, y, part))
+        obstacle.append(boxes.around(part[0]))
+    return pieces
 
 
-def _underwater_stones(material, rng):
-    spots = [(0.86, 2.4, 150.0), (0.88, -2.6, 120.0), (0.45, 0.6, 200.0), (0.30, -1.9, 170.0),
-             (0.87, -0.4, 110.0), (0.55, 2.0, 140.0)]
-    stones = []
-    for i, (s, theta, size) in enumerate(spots):
-        r = terrain.outline_radius(theta) * s
+def _spots(rng, count, low, high, chunks, apart, taken):
+    """Places on the pond's floor between the normalised radii low and high, not too near
+    another."""
+    found = []
+    tries = 0
+    while len(found) < count and tries < count * 200:
+        tries += 1
+        theta = rng.uniform(-np.pi, np.pi)
+        s = math.sqrt(rng.uniform(low * low, high * high))
+        r = s * float(terrain.outline_radius(theta))
         x, y = r * math.cos(theta), r * math.sin(theta)
-        half = (size, size * rng.uniform(0.6, 0.9), size * rng.uniform(0.45, 0.65))
-        shape = StoneShape(half, profile=0.9, plan=0.9, roughness=0.08)
-        positions, normals, uv, triangles = stone_mesh(shape, rng)
-        z = float(terrain.height(x, y)) + half[2] * 0.4
-        matrix = placement((x, y, z), rng.uniform(0, 2 * np.pi), rng.uniform(-0.15, 0.15), rng.uniform(-0.15, 0.15))
-        stones.append(GeomObject("Underwater_Stone%02d" % (i + 1), matrix, [Mesh(material, positions, normals, uv, triangles)]))
-    return stones
+        if not _seen(x, y, chunks):
+            continue
+        if any(math.hypot(x - px, y - py) < apart + pr for px, py, pr in taken):
+            continue
+        taken.append((x, y, apart * 0.5))
+        found.append((x, y))
+    return found
+
+
+def _underwater_stones(rng, chunks, obstacle, taken):
+    pieces = []
+    for x, y in _spots(rng, 120, 0.1, 0.94, chunks, 50.0, taken):
+        size = rng.uniform(18.0, 55.0)
+        half = (size, size * rng.uniform(0.6, 0.9), size * rng.uniform(0.4, 0.6))
+        shape = StoneShape(half, profile=0.85, plan=0.85, roughness=0.08)
+        ground = float(terrain.height(x, y))
+        matrix = placement((x, y, ground + half[2] * 0.35), rng.uniform(0, 2 * np.pi), rng.uniform(-0.15, 0.15),
+                           rng.uniform(-0.15, 0.15))
+        part = _world(matrix, stone_mesh(shape, rng, around=12, rings=8))
+        pieces.append((x, y, part))
+        obstacle.append(boxes.around(part[0]))
+    return pieces
+
+
+def _trunks(rng, material, chunks, obstacle, taken):
+    objects = []
+    for x, y in _spots(rng, 12, 0.15, 0.8, chunks, 220.0, taken):
+        length = rng.uniform(180.0, 360.0)
+        radius = rng.uniform(10.0, 18.0)
+        yaw = rng.uniform(0, np.pi)
+        ground = float(terrain.height(x, y))
+        matrix = placement((x, y, ground + radius * 0.55), yaw, 0.0, rng.uniform(-0.04, 0.04))
+        positions, normals, uv, triangles = plants.trunk(rng, length, radius)
+        objects.append(GeomObject("Underwater_Trunk%02d" % (len(objects) + 1), matrix,
+                                  [Mesh(material, positions, normals, uv, triangles)]))
+        world = _world(matrix, (positions, normals, uv, triangles))[0]
+        along = positions[:, 0]
+        for k in range(5):  # a diagonal log gets a box for each fifth of its length
+            section = (along >= length * (k / 5 - 0.5) - 1e-6) & (along <= length * ((k + 1) / 5 - 0.5) + 1e-6)
+            obstacle.append(boxes.around(world[section]))
+    return objects
+
+
+def _clumps(rng, builder, count, low, high, height_range, chunks, obstacle, taken):
+    pieces = []
+    for x, y in _spots(rng, count, low, high, chunks, 40.0, taken):
+        ground = float(terrain.height(x, y))
+        room = -25.0 - ground  # plants stay well under the water
+        tall = min(rng.uniform(*height_range), room)
+        if tall < 20.0:
+            continue
+        part = _world(translation((x, y, ground - 2.0)), builder(rng, tall))
+        pieces.append((x, y, part))
+        obstacle.append(boxes.around(part[0]))
+    return pieces
+
+
+def _waterlilies(rng, materials, chunks, views):
+    clusters = []
+    for theta in np.linspace(-np.pi, np.pi, 14, endpoint=False) + rng.uniform(-0.2, 0.2, 14):
+        s = rng.uniform(0.82, 0.93)
+        r = s * float(terrain.outline_radius(theta))
+        clusters.append((r * math.cos(theta), r * math.sin(theta), int(rng.integers(4, 9))))
+    clusters += [(600.0, 300.0, 5), (-800.0, 500.0, 4), (200.0, -900.0, 4)]
+    pads = []
+    for cx, cy, count in clusters:
+        if not _seen(cx, cy, chunks):
+            continue
+        for _ in range(count * 20):
+            if count == 0:
+                break
+            x, y = rng.normal(cx, 70.0), rng.normal(cy, 70.0)
+            radius = rng.uniform(20.0, 25.0)
+            if terrain.normalised_radius(x, y) > 0.96:
+                continue
+            if any(math.hypot(x - px, y - py) < radius + pr + 3.0 for px, py, pr in pads):
+                continue
+            pads.append((x, y, radius))
+            count -= 1
+    lilies = []
+    for x, y, radius in pads:
+        mesh = Mesh(materials["Waterlily 01"], *plants.lily_leaf(rng, radius))
+        lilies.append(GeomObject("Waterlily%02d" % (len(lilies) + 1), placement((x, y, LILY_HEIGHT), rng.uniform(0, 2 * np.pi)),
+                                 [mesh]))
+    patches = []
+    for theta in np.linspace(-np.pi, np.pi, 9, endpoint=False) + 0.17:
+        r = 0.9 * float(terrain.outline_radius(theta))
+        x, y = r * math.cos(theta), r * math.sin(theta)
+        if not _seen(x, y, chunks) or any(math.hypot(x - px, y - py) < 90.0 for px, py, _ in pads):
+            continue
+        mesh = Mesh(materials["Duckweed 01"], *plants.duckweed_patch(rng, rng.uniform(35.0, 60.0)))
+        patches.append(GeomObject("Duckweed01_%02d" % (len(patches) + 1), translation((x, y, DUCKWEED_HEIGHT)), [mesh]))
+    return lilies + patches
 
 
 def _water(material):
-    theta = np.linspace(-np.pi, np.pi, 720, endpoint=False)
-    r = terrain.outline_radius(theta) + 150.0
-    x0, x1 = (np.cos(theta) * r).min(), (np.cos(theta) * r).max()
-    y0, y1 = (np.sin(theta) * r).min(), (np.sin(theta) * r).max()
-    columns, rows = 32, 22
+    x0, y0, x1, y1 = -2700.0, -2100.0, 2700.0, 2100.0
+    columns, rows = 54, 42
     gx, gy = np.meshgrid(np.linspace(x0, x1, columns + 1), np.linspace(y0, y1, rows + 1))
     positions = np.stack([gx.reshape(-1), gy.reshape(-1), np.zeros(gx.size)], axis=1)
-    i = np.arange(rows)[:, None] * (columns + 1) + np.arange(columns)[None, :]
-    i = i.reshape(-1)
+    i = (np.arange(rows)[:, None] * (columns + 1) + np.arange(columns)[None, :]).reshape(-1)
     triangles = np.concatenate([np.stack([i, i + 1, i + columns + 2], axis=1), np.stack([i, i + columns + 2, i + columns + 1], axis=1)])
     normals = np.tile([0.0, 0.0, 1.0], (len(positions), 1))
-    return GeomObject("Water01", translation((0, 0, 0)), [Mesh(material, positions, normals, _planar_uv(positions, WATER_TILE), triangles)])
+    uv = np.stack([positions[:, 0] / WATER_TILE, -positions[:, 1] / WATER_TILE], axis=1)
+    return GeomObject("Water01", translation((0, 0, 0)), [Mesh(material, positions, normals, uv, triangles)])
 
 
-def _waterlilies(material, rng):
-    clusters = [((950.0, 250.0), 5), ((-1050.0, -200.0), 4)]
-    pads = []
-    for (cx, cy), count in clusters:
-        placed = 0
-        while placed < count:
-            x, y = rng.normal(cx, 260.0), rng.normal(cy, 220.0)
-            radius = rng.uniform(95.0, 150.0)
-            theta = math.atan2(y, x)
-            if math.hypot(x, y) + radius > 0.88 * terrain.outline_radius(theta):
-                continue
-            if any(math.hypot(x - px, y - py) < radius + pr - 15.0 for px, py, pr, _ in pads):
-                continue
-            pads.append((x, y, radius, rng.uniform(0, 2 * np.pi)))
-            placed += 1
-    lilies = []
-    for i, (x, y, radius, yaw) in enumerate(pads):
-        positions, normals, uv, triangles = lily_pad_mesh(radius, rng)
-        matrix = placement((x, y, WATERLILY_REST_HEIGHT), yaw)
-        lilies.append(GeomObject("Waterlily%02d" % (i + 1), matrix, [Mesh(material, positions, normals, uv, triangles)]))
-    return lilies
+def _dragonfly_meshes(body_material, wing_material):
+    t = np.linspace(0.0, 1.0, 9)
+    spine = np.stack([np.zeros_like(t), 3.0 - 8.0 * t, np.zeros_like(t)], axis=1)
+    widths = 0.35 + 0.25 * np.exp(-((t - 0.12) / 0.1) ** 2)
+    body = []
+    for side in (np.array([1.0, 0.0, 0.0]), np.array([0.0, 0.0, 1.0])):
+        positions, uv, triangles = plants._strip(spine, widths, side)
+        body.append(plants._result(positions, uv[:, ::-1], triangles))
+    body = plants.merge(body)
+
+    def wing(sign, forward):
+        outline = np.array([[0.0, 0.0, 0.0], [sign * 4.5, 0.6, 0.0], [sign * 4.5, -0.4, 0.0], [0.0, -0.6, 0.0]])
+        outline[:, 1] += forward
+        uv = np.array([[0.0, 0.3], [1.0, 0.4], [1.0, 0.7], [0.0, 0.7]])
+        triangles = np.array([[0, 1, 2], [0, 2, 3]]) if sign > 0 else np.array([[0, 2, 1], [0, 3, 2]])
+        return Mesh(wing_material, *plants._result(outline, uv, triangles))
+    return Mesh(body_material, *body), wing
 
 
-def _materials(images):
+def _dragonflies(materials):
+    """Four dragonflies resting over the lawn out of every view, heading +y."""
+    objects = []
+    spots = ((-3300.0, 2600.0), (3300.0, 2600.0), (-3300.0, -2700.0), (3300.0, -2700.0))
+    for n in range(1, DRAGONFLIES + 1):
+        x, y = spots[n - 1]
+        root = "Dragonfly_%02d" % n
+        body_name = "Dragonfly%02d" % n
+        body, wing = _dragonfly_meshes(materials["Dragonfly %02d" % n], None)
+        objects.append(GeomObject(root, translation((x, y, 200.0))))
+        objects.append(GeomObject(body_name, parent=root, meshes=[body]))
+        for side, sign in (("l", -1.0), ("r", 1.0)):
+            for k, forward in ((1, 1.2), (2, -0.6)):
+                wing_material = materials["D%02d_motionwings %02d" % (n, k)]
+                _, wing = _dragonfly_meshes(materials["Dragonfly %02d" % n], wing_material)
+                objects.append(GeomObject("%s_%swing%02d" % (body_name, side, k), translation((0.0, 0.0, 0.3)),
+                                          parent=body_name, meshes=[wing(sign, forward)]))
+    return objects
+
+
+def _materials(images, chunks):
     def tex(kind, name, channel=0, address=0):
         return TextureMap(kind, images[name], channel, address)
 
-    return {
-        "grass": Material("Grass 01", (1.0, 1.0, 1.0), (0.04, 0.05, 0.03), 8.0,
-                          maps=[tex("Diffuse", "Grass.jpg"), tex("Light", LIGHT_MAP, 1, ADDRESS_CLAMP)]),
-        "bottom": Material("Pond bottom 01", (1.0, 1.0, 1.0), (0.06, 0.06, 0.05), 12.0,
-                           maps=[tex("Diffuse", "PondBottom.jpg"), tex("Light", LIGHT_MAP, 1, ADDRESS_CLAMP)]),
-        "stone": Material("Stone 01", (1.0, 1.0, 1.0), (0.22, 0.22, 0.2), 24.0,
-                          maps=[tex("Diffuse", "Stone.jpg"), tex("Bump", "StoneBump.png")]),
-        "underwater stone": Material("Stone 02", (1.0, 1.0, 1.0), (0.12, 0.12, 0.1), 16.0,
-                                     maps=[tex("Diffuse", "UnderwaterStone.jpg")]),
-        "lily": Material("Waterlily 01", (1.0, 1.0, 1.0), (0.45, 0.5, 0.4), 40.0, two_sided=True,
-                         maps=[tex("Diffuse", "Waterlily.jpg", 0, ADDRESS_CLAMP)]),
-        "koi": Material("Koi 01", (1.0, 1.0, 1.0), (0.5, 0.5, 0.5), 30.0, two_sided=True,
-                        maps=[tex("Diffuse", "Koi.jpg", 0, ADDRESS_CLAMP)]),
-        "goldfish": Material("Goldfish 01", (1.0, 1.0, 1.0), (0.5, 0.45, 0.35), 30.0, two_sided=True,
-                             maps=[tex("Diffuse", "Goldfish.jpg", 0, ADDRESS_CLAMP)]),
-        "water": Material("Water 01", (1.0, 1.0, 1.0), (0.9, 0.9, 0.9), 80.0, alpha=0.6,
-                          maps=[tex("Diffuse", "Water.jpg"), tex("Bump", "WaterBump.png")]),
-    }
+    def material(name, maps, specular=(0.05, 0.05, 0.05), power=10.0, two_sided=False, alpha=1.0):
+        return Material(name, (1.0, 1.0, 1.0), specular, power, alpha=alpha, two_sided=two_sided, maps=maps)
 
-
-def _cameras():
-    return [
-        Camera("Camera01", (350.0, -3500.0, 1750.0), (0.0, -150.0, -150.0), 42.0),
-        Camera("Camera02", (3000.0, 900.0, 1250.0), (-250.0, -50.0, -120.0), 42.0),
-        Camera("Camera03", (-700.0, -1700.0, 650.0), (-800.0, 0.0, -60.0), 45.0),
-        Camera("Camera04", (-500.0, -700.0, 3400.0), (100.0, 50.0, -200.0), 50.0),
-        Camera("SCamera01", LAMP_POSITION, (0.0, 0.0, -200.0), 60.0),
+    found = [
+        material("Stone 01", [tex("Diffuse", "Stone.jpg"), tex("Bump", "StoneBump.png")], (0.2, 0.2, 0.18), 24.0),
+        material("Stone 02", [tex("Diffuse", "UnderwaterStone.jpg")], (0.1, 0.1, 0.08), 16.0),
+        material("Trunk 01", [tex("Diffuse", "Bark.jpg")]),
+        material("Pond grass 01", [tex("Diffuse", "PondGrass.jpg", 0, ADDRESS_CLAMP)], two_sided=True),
+        material("Alga 01", [tex("Diffuse", "Alga.jpg", 0, ADDRESS_CLAMP)], two_sided=True),
+        material("Waterlily 01", [tex("Diffuse", "Waterlily.jpg", 0, ADDRESS_CLAMP)], (0.4, 0.45, 0.35), 40.0, True),
+        material("Duckweed 01", [tex("Diffuse", "Duckweed.jpg", 0, ADDRESS_CLAMP)], (0.3, 0.35, 0.25), 30.0, True),
+        material("Water 01", [tex("Diffuse", "Water.jpg"), tex("Bump", "WaterBump.png")], (0.9, 0.9, 0.9), 80.0, alpha=0.6),
+        material("Bbox 01", []),
     ]
+    found += [material("Ground %02d" % (k + 1), [tex("Diffuse", "Ground%02d.jpg" % (k + 1), 0, ADDRESS_CLAMP)])
+              for k in range(len(chunks))]
+    for n in range(1, FISH_SKINS + 1):
+        found.append(material("Fish %02d" % n, [tex("DiffuseAlpha", "Fish%02d.png" % n, 0, ADDRESS_CLAMP)], (0.5, 0.5, 0.5), 30.0, True))
+        found.append(material("Fish %02d_01" % n, [tex("DiffuseAlpha", "Fish%02d_01.png" % n, 0, ADDRESS_CLAMP)], (0.3, 0.3, 0.3), 20.0, True))
+    for n in range(1, DRAGONFLIES + 1):
+        found.append(material("Dragonfly %02d" % n, [tex("DiffuseAlpha", "Dragonfly.png", 0, ADDRESS_CLAMP)], (0.6, 0.6, 0.6), 40.0, True))
+        for k in (1, 2):
+            found.append(material("D%02d_motionwings %02d" % (n, k), [tex("DiffuseAlpha", "DragonflyWing.png", 0, ADDRESS_CLAMP)],
+                                  (0.6, 0.6, 0.6), 40.0, True))
+    return {m.name: m for m in found}
 
 
-def build(image_sizes):
+def _fish(materials, first):
+    """The eight fish, resting in the first camera's view at several depths."""
+    rng = np.random.default_rng(808)
+    objects = []
+    cx, cy = first.section(-100.0).mean(axis=0)[:2]
+    for n in range(1, FISH_COUNT + 1):
+        angle = 2 * np.pi * n / FISH_COUNT
+        position = (cx + 230.0 * math.cos(angle), cy + 150.0 * math.sin(angle), -50.0 - 15.0 * n)
+        objects += fish.fish(n, materials["Fish %02d" % n], materials["Fish %02d_01" % n],
+                             fish.fish_matrix(position, angle + rng.uniform(-0.5, 0.5)))
+    return objects
+
+
+def layout_cameras():
+    return cameras.place_cameras(np.random.default_rng(3301))
+
+
+def build(image_sizes, camera_list, shadow_camera, chunks):
     """The whole pond. image_sizes maps every texture image name to its (width, height)."""
     scene = Scene()
     images = {name: Image(name, *size) for name, size in image_sizes.items()}
-    scene.images = [images[name] for _, _, names in TEXTURE_JOBS for name in names] + [images[LIGHT_MAP]]
-    materials = _materials(images)
+    scene.images = [images[name] for name in sorted(images)]
+    materials = _materials(images, chunks)
     scene.materials = list(materials.values())
-    footprints = []
-    rng = np.random.default_rng(20240518)
-    scene.objects.append(GeomObject("Pond_shape01", meshes=[_ground_mesh(materials["grass"], terrain.bank_surface(), GRASS_TILE)]))
-    scene.objects.append(GeomObject("Underwater_Pond01", meshes=[_ground_mesh(materials["bottom"], terrain.basin_surface(), BOTTOM_TILE)]))
-    scene.objects += _rim_stones(materials["stone"], rng, footprints)
-    scene.objects += _boulders(materials["stone"], rng, footprints)
-    scene.objects += _underwater_stones(materials["underwater stone"], rng)
-    scene.objects.append(_water(materials["water"]))
-    scene.objects += _waterlilies(materials["lily"], rng)
-    # Two fish bask at the surface, their backs out of the water, swinging their tails: the koi
-    # is skinned on the processor, the goldfish (its body says so) by the vertex shader.
-    scene.objects += skinned_fish("Koi01", materials["koi"], placement((-550.0, -420.0, -30.0), 0.4), 600.0)
-    scene.objects += skinned_fish("Goldfish01", materials["goldfish"], placement((450.0, -380.0, -20.0), 2.6), 360.0,
-                                  period=920, metadata='{"skinning": "gpu"}')
+    rng = np.random.default_rng(20261215)
+    obstacle = []
+    taken = []
+    scene.objects += _ground(chunks, materials)
+    scene.objects += _grouped("Rim_stones", materials["Stone 01"], _rim_stones(rng, chunks, obstacle), chunks)
+    scene.objects += _trunks(rng, materials["Trunk 01"], chunks, obstacle, taken)
+    scene.objects += _grouped("Underwater_Stone", materials["Stone 02"], _underwater_stones(rng, chunks, obstacle, taken), chunks)
+    scene.objects += _grouped("Underwater_Grass", materials["Pond grass 01"],
+                              _clumps(rng, plants.grass_clump, 60, 0.86, 0.97, (40.0, 150.0), chunks, obstacle, taken)
+                              + _clumps(rng, plants.grass_clump, 25, 0.2, 0.8, (60.0, 140.0), chunks, obstacle, taken), chunks)
+    scene.objects += _grouped("Underwater_Alga", materials["Alga 01"],
+                              _clumps(rng, plants.alga_clump, 30, 0.2, 0.85, (50.0, 120.0), chunks, obstacle, taken), chunks)
+    scene.objects.append(_water(materials["Water 01"]))
+    scene.objects += _waterlilies(rng, materials, chunks, _views(camera_list))
+    first = View(camera_list[0].matrix, camera_list[0].fov, ASPECTS[0])
+    scene.objects += _fish(materials, first)
+    scene.objects += _dragonflies(materials)
     # Two markers one metre apart give the scene's length unit.
-    scene.objects.append(GeomObject("Dummy_meter01", translation((-500.0, -2600.0, 0.0))))
-    scene.objects.append(GeomObject("Dummy_meter02", translation((500.0, -2600.0, 0.0))))
-    # The effects do not cap the light's attenuation at 1: with the control file's constant
-    # attenuation 0.11, colours of 0.11 x the lamp's light the pond at the lamp's full colour.
-    scene.lights.append(Light("Omni01", LAMP_POSITION, tuple(0.11 * c for c in (1.0, 0.96, 0.88)), (0.11, 0.11, 0.11),
-                              20000.0, (0.11, 0.0, 0.0)))
-    scene.cameras = _cameras()
-    scene.ambient = (0.43, 0.58, 0.63, 1.0)  # a bright sky, as values from 0 to 1
-    return Pond(scene, footprints)
+    scene.objects.append(GeomObject("Dummy_meter01", translation((-50.0, -2600.0, 0.0))))
+    scene.objects.append(GeomObject("Dummy_meter02", translation((50.0, -2600.0, 0.0))))
+    regions = [View(c.matrix, c.fov, ASPECTS[1]).region() for c in camera_list]
+    x0 = min(r[0] for r in regions)
+    y0 = min(r[1] for r in regions)
+    x1 = max(r[2] for r in regions)
+    y1 = max(r[3] for r in regions)
+    all_boxes = boxes.ground_columns(x0, y0, x1, y1) + obstacle
+    scene.objects += boxes.objects(all_boxes, materials["Bbox 01"])
+
+    light_direction = -cameras.LIGHT_DIRECTION
+    lamp = light_direction * LIGHT_DISTANCE
+    colour = LIGHT_COLOUR * LIGHT_STRENGTH
+    scene.lights.append(Light("Omni01", lamp, colour, colour, 250000.0, (LIGHT_ATTENUATION, 0.0, 0.0)))
+    scene.cameras = list(camera_list) + [shadow_camera]
+    scene.ambient = AMBIENT + (1.0,)
+    for m in scene.materials:
+        m.ambient = m.diffuse
+    return Pond(scene, all_boxes)

@@ -8,8 +8,8 @@ the fish system does it, at 4:3 and at 16:9.
     startbands.py <FishRegions.json> <ControlFile.txt>
 
 Prints per camera and aspect the free fraction of each entry band and of the water under the
-rectangle, and exits with 1 when a band is less than a fifth free or most of that water is cut off
-from the bands.
+rectangle, and exits with 1 when the bands together are less than a fifth free (a fish starts at any
+point of them) or most of that water is cut off from the bands.
 """
 import json
 import sys
@@ -108,9 +108,9 @@ def check_region(camera, obstacles, aspect, keys):
         "far": inner_x[:, None] & (inner_y & (y >= cy + top))[None, :],
     }
     free = ~grid.blocked
-    ok = True
     parts = []
     entry = np.zeros_like(free)
+    starts = np.zeros_like(free)
     for name, area in bands.items():
         cells = area[:, :, None] & inner_z[None, None, :]
         count = int(cells.sum())
@@ -118,8 +118,11 @@ def check_region(camera, obstacles, aspect, keys):
             continue
         fraction = float((cells & free).sum()) / count
         entry |= cells & free
+        starts |= cells
         parts.append("%s %.2f" % (name, fraction))
-        ok = ok and fraction >= LEAST_FREE_BAND
+    together = float(entry.sum()) / float(starts.sum()) if starts.any() else 1.0
+    parts.append("together %.2f" % together)
+    ok = together >= LEAST_FREE_BAND
     water = np.broadcast_to((seen_x[:, None] & seen_y[None, :])[:, :, None], free.shape)
     water_cells = int(water.sum())
     water_free = water & free

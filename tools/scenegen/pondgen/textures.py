@@ -259,11 +259,98 @@ def _fish_skin(size, rng, back, belly, patches, patch_cover, seed):
     return np.clip(image, 0, 1)
 
 
-def koi(size, rng):
-    """A white koi with orange-red patches on its back."""
-    return _fish_skin(size, rng, (0.93, 0.91, 0.86), (0.97, 0.96, 0.93), (0.86, 0.24, 0.07), 0.55, 81)
+# The skins of the fish, numbered as their materials: (back, belly, patches, patch cover).
+FISH_SKINS = [
+    ((0.93, 0.91, 0.86), (0.97, 0.96, 0.93), (0.86, 0.24, 0.07), 0.55),
+    ((0.93, 0.48, 0.10), (0.98, 0.82, 0.52), (0.82, 0.26, 0.04), 0.62),
+    ((0.20, 0.20, 0.22), (0.80, 0.78, 0.70), (0.90, 0.55, 0.12), 0.58),
+    ((0.95, 0.93, 0.88), (0.98, 0.97, 0.94), (0.10, 0.10, 0.12), 0.66),
+    ((0.85, 0.35, 0.08), (0.95, 0.80, 0.55), (0.96, 0.94, 0.90), 0.60),
+    ((0.55, 0.50, 0.35), (0.85, 0.82, 0.70), (0.30, 0.27, 0.18), 0.50),
+    ((0.96, 0.80, 0.30), (0.99, 0.92, 0.70), (0.80, 0.30, 0.05), 0.70),
+    ((0.35, 0.38, 0.45), (0.80, 0.82, 0.85), (0.90, 0.90, 0.92), 0.62),
+    ((0.90, 0.20, 0.06), (0.98, 0.75, 0.55), (0.15, 0.12, 0.10), 0.68),
+    ((0.92, 0.88, 0.78), (0.97, 0.95, 0.90), (0.95, 0.62, 0.10), 0.52),
+    ((0.45, 0.42, 0.30), (0.88, 0.86, 0.78), (0.85, 0.40, 0.10), 0.64),
+    ((0.97, 0.60, 0.20), (0.99, 0.88, 0.70), (0.97, 0.96, 0.93), 0.57),
+    ((0.25, 0.22, 0.20), (0.70, 0.62, 0.50), (0.95, 0.75, 0.25), 0.60),
+    ((0.88, 0.86, 0.84), (0.96, 0.95, 0.94), (0.70, 0.15, 0.10), 0.60),
+]
 
 
-def goldfish(size, rng):
-    """A gold-orange fish with a paler belly and deeper orange saddles."""
-    return _fish_skin(size, rng, (0.93, 0.48, 0.10), (0.98, 0.82, 0.52), (0.82, 0.26, 0.04), 0.62, 82)
+def _with_alpha(image, alpha):
+    return np.concatenate([image, alpha[..., None]], axis=-1)
+
+
+def fish_skin(size, rng, number):
+    """Skin number (1..14) of a fish, opaque, and its fins' partner image, whose alpha fades the
+    fins toward their rims."""
+    back, belly, patches, cover = FISH_SKINS[number - 1]
+    body = _fish_skin(size, rng, back, belly, patches, cover, 80 + number)
+    u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
+    fins = np.asarray(belly) * 0.5 + np.asarray(patches) * 0.5
+    rays = 0.5 + 0.5 * np.cos(u * 2 * np.pi * 24.0)
+    fin_image = fins[None, None, :] * (0.75 + 0.25 * rays)[..., None] * np.ones_like(body)
+    fin_alpha = 0.95 - 0.55 * noise.smoothstep(0.6, 1.0, v)
+    return _with_alpha(body, np.ones_like(u)), _with_alpha(np.clip(fin_image, 0, 1), fin_alpha)
+
+
+def dragonfly(size, rng):
+    """A dragonfly's body (metallic blue-green with dark rings) and its wings (clear with dark
+    veins and a spot near the tip), both with alpha."""
+    u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
+    rings = noise.smoothstep(0.75, 0.95, 0.5 + 0.5 * np.cos(u * 2 * np.pi * 10.0))
+    sheen = 0.5 + 0.5 * np.sin(v * 2 * np.pi)
+    body = _palette_mix([sheen, 1 - sheen], [(0.15, 0.55, 0.60), (0.05, 0.25, 0.35)])
+    body *= (1.0 - 0.7 * rings)[..., None]
+    veins = np.maximum(noise.smoothstep(0.9, 1.0, 0.5 + 0.5 * np.cos(u * 2 * np.pi * 30.0)),
+                       noise.smoothstep(0.92, 1.0, 0.5 + 0.5 * np.cos(v * 2 * np.pi * 12.0)))
+    spot = noise.smoothstep(0.06, 0.03, np.hypot(u - 0.88, (v - 0.5) * 0.5))
+    wing = np.ones_like(body) * np.asarray((0.80, 0.86, 0.90))
+    wing = wing * (1 - 0.8 * np.maximum(veins, spot)[..., None])
+    wing_alpha = 0.25 + 0.7 * np.maximum(veins, spot)
+    blurred = noise.blur_wrap(wing_alpha, 0.6)
+    return _with_alpha(np.clip(body, 0, 1), np.ones_like(u)), _with_alpha(np.clip(wing, 0, 1), np.clip(blurred, 0, 1))
+
+
+def bark(size, rng):
+    """Waterlogged bark: dark furrows along the log (v runs along it) under a green-brown film."""
+    u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
+    furrows = noise.tile_fbm(size, 4, 5, seed=91)
+    stretched = 0.5 + 0.5 * np.sin((u * 22.0 + 1.5 * furrows) * 2 * np.pi)
+    image = _palette_mix([stretched, 1 - stretched], [(0.36, 0.28, 0.18), (0.16, 0.12, 0.08)])
+    film = noise.normalise(noise.tile_fbm(size, 3, 4, seed=92))
+    image = image * (1 - 0.45 * film[..., None]) + np.asarray((0.22, 0.26, 0.12)) * 0.45 * film[..., None]
+    image *= (1.0 + 0.08 * noise.spectral_noise(size, rng, 0.8, low=40))[..., None]
+    return np.clip(image, 0, 1)
+
+
+def pond_grass(size, rng):
+    """Blades of underwater grass side by side (u across the blades, v from the tip to the root):
+    green, lighter along each blade's middle, browner toward the root."""
+    u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
+    middle = 1.0 - np.abs(np.mod(u * 8.0, 1.0) - 0.5) * 2.0
+    image = _palette_mix([middle, 1 - middle], [(0.30, 0.48, 0.14), (0.14, 0.28, 0.07)])
+    image = image * (1 - 0.5 * v[..., None]) + np.asarray((0.25, 0.22, 0.10)) * 0.5 * v[..., None]
+    image *= (1.0 + 0.08 * noise.spectral_noise(size, rng, 0.8, low=20))[..., None]
+    return np.clip(image, 0, 1)
+
+
+def alga(size, rng):
+    """A frond of green algae with darker ribs and translucent-looking lighter edges."""
+    u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
+    rib = noise.smoothstep(0.08, 0.0, np.abs(u - 0.5))
+    cells = noise.tile_fbm(size, 12, 3, seed=95)
+    image = _palette_mix([0.5 + 0.5 * cells, 0.5 - 0.5 * cells], [(0.36, 0.50, 0.16), (0.22, 0.38, 0.10)])
+    image *= (1.0 - 0.35 * rib)[..., None]
+    return np.clip(image, 0, 1)
+
+
+def duckweed(size, rng):
+    """Small round duckweed fronds, bright green, a lighter spot in the middle of each."""
+    u, v = np.meshgrid((np.arange(size) + 0.5) / size * 2 - 1, (np.arange(size) + 0.5) / size * 2 - 1)
+    r = np.hypot(u, v)
+    image = np.ones((size, size, 3)) * np.asarray((0.30, 0.55, 0.12))
+    image *= (1.0 + 0.25 * noise.smoothstep(0.5, 0.0, r))[..., None]
+    image *= (1.0 - 0.3 * noise.smoothstep(0.7, 1.0, r))[..., None]
+    return np.clip(image, 0, 1)

@@ -184,10 +184,10 @@ TEST_F(PondScenePackTest, HoldsTheObjectsTheRendererLooksFor)
     EXPECT_GE(waterlilies, 3);
     EXPECT_FLOAT_EQ(0.0f, Translation(water->object())[2]);
 
-    // The two markers lie one metre (1000 units) apart.
+    // The two markers lie one metre (100 units) apart.
     const std::vector<float> first = Translation(FindGeomObject("Dummy_meter01")->object());
     const std::vector<float> second = Translation(FindGeomObject("Dummy_meter02")->object());
-    EXPECT_NEAR(1000.0, std::hypot(first[0] - second[0], first[1] - second[1], first[2] - second[2]), 1e-3);
+    EXPECT_NEAR(100.0, std::hypot(first[0] - second[0], first[1] - second[1], first[2] - second[2]), 1e-3);
 }
 
 TEST_F(PondScenePackTest, HoldsTheLampAndTheCameras)
@@ -208,13 +208,13 @@ TEST_F(PondScenePackTest, HoldsTheLampAndTheCameras)
         if (std::regex_match(camera.object().name(), pondCamera))
             ++pondCameras;
     }
-    EXPECT_GE(pondCameras, 2);
+    EXPECT_EQ(33, pondCameras);
     EXPECT_EQ("Camera01", m_pPack->camera(0).object().name());
 }
 
 TEST_F(PondScenePackTest, MaterialsCoverTheMapSetsAndTheAmbientIsAColour)
 {
-    const std::set<std::set<std::string>> wanted = {{"Diffuse"}, {"Diffuse", "Bump"}, {"Diffuse", "Light"}};
+    const std::set<std::set<std::string>> wanted = {{"Diffuse"}, {"Diffuse", "Bump"}, {"DiffuseAlpha"}};
     std::set<std::set<std::string>> found;
     for (const ScenePack::Material& material : m_pPack->material())
         found.insert(MapKinds(material));
@@ -251,7 +251,7 @@ TEST_F(PondScenePackTest, TextureImagesDecodeAtTheSizeTheirMapsName)
     }
 }
 
-TEST_F(PondScenePackTest, TheFishHangOnBonesWhoseKeysSwingInALoop)
+TEST_F(PondScenePackTest, TheFishHangOnTheirSpineAndTheirFinsBeatInALoop)
 {
     int fish = 0;
     for (const ScenePack::GeomObject& object : m_pPack->geomobject())
@@ -261,18 +261,19 @@ TEST_F(PondScenePackTest, TheFishHangOnBonesWhoseKeysSwingInALoop)
             continue;
         ++fish;
         for (const ScenePack::Bone& bone : object.meshframe(0).mesh(0).bone())
-        {
-            const ScenePack::GeomObject* const found = FindGeomObject(bone.name());
-            ASSERT_NE(nullptr, found) << bone.name();
-            const ScenePack::ObjectProperties& keys = found->object();
-            ASSERT_GE(keys.matrixframe_size(), 10) << bone.name();
-            EXPECT_EQ(keys.animtimeend(), keys.matrixframe(keys.matrixframe_size() - 1).time()) << bone.name();
-            // The last key turns back to the first, so that the swing loops without a jump.
-            for (int i = 0; i < 16; ++i)
-                EXPECT_NEAR(keys.matrixframe(0).matrix().values(i),
-                            keys.matrixframe(keys.matrixframe_size() - 1).matrix().values(i), 1e-4)
-                    << bone.name();
-        }
+            ASSERT_NE(nullptr, FindGeomObject(bone.name())) << bone.name();
+        // The jaw's keys, which the fin and gill bones share, turn back to the first, so that the
+        // beat loops without a jump.
+        const std::string jaw = object.object().name().substr(0, 6) + "_jaw_Bone01";
+        const ScenePack::GeomObject* const found = FindGeomObject(jaw);
+        ASSERT_NE(nullptr, found) << jaw;
+        const ScenePack::ObjectProperties& keys = found->object();
+        ASSERT_GE(keys.matrixframe_size(), 10) << jaw;
+        EXPECT_EQ(keys.animtimeend(), keys.matrixframe(keys.matrixframe_size() - 1).time()) << jaw;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(keys.matrixframe(0).matrix().values(i), keys.matrixframe(keys.matrixframe_size() - 1).matrix().values(i),
+                        1e-4)
+                << jaw;
         // The vertices' weights: three stored, none negative, the fourth (1 less their sum) too.
         const ScenePack::Mesh& mesh = object.meshframe(0).mesh(0);
         constexpr size_t kStride = 12 + 16 + 12 + 8;
@@ -286,7 +287,7 @@ TEST_F(PondScenePackTest, TheFishHangOnBonesWhoseKeysSwingInALoop)
             EXPECT_GE(1.0f - (weights[0] + weights[1] + weights[2]), -1e-5f) << object.object().name() << " " << v;
         }
     }
-    EXPECT_EQ(2, fish) << "a koi and a goldfish";
+    EXPECT_EQ(8, fish) << "eight fish";
 }
 
 // The fish regions the generator exports beside the pack hold the pack's pond cameras ("Camera..",

@@ -1,0 +1,322 @@
+"""The rules a written pond scene must keep, each failure as (rule, object, camera, text).
+
+The geometric rules G-1 to G-6 are taken at 4:3 and at 16:9 (a = aspect / 1.333) for every pond
+camera; the fish's view of the ground is the obstacle boxes, which fill every solid volume."""
+import math
+import re
+
+import numpy as np
+
+from . import cameras as camera_rules
+from .views import ASPECTS, REFRACTION_FOV_FACTOR, REGION_HEIGHT, View, inside_polygon, polygon_area
+
+POND_CAMERA = re.compile(r"Camera..")
+FORMATS = (0x112, 0x212, 0x111C)
+FISH_PARTS = (["_Dummy01", "_body01", "_eye01", "_eye02", "_facedummy01", "_plavdummy01"]
+              + ["_Bone%02d" % b for b in range(2, 11)] + ["_jaw_Bone%02d" % b for b in range(1, 5)]
+              + ["_gills_Bone01", "_gills_Bone02"] + ["_plav_Bone%02d" % b for b in range(1, 13)])
+UNDERWATER = ("Underwater_Pond", "Underwater_Stone", "Underwater_Trunk", "Underwater_Grass", "Underwater_Alga", "Fish")
+PLANTS = ("Underwater_Grass", "Underwater_Alga", "Waterlily", "Duckweed")
+BUDGETS = {"under water": 40000, "above water": 60000, "plants": 5000}
+PACK_LIMIT = 20 * 1024 * 1024
+
+
+def _world_matrices(items):
+    by_name = {i.name: i for i in items}
+    cache = {}
+
+    def world(item):
+        if item.name not in cache:
+            local = item.frames[0] if item.frames else np.identity(4)
+            parent = by_name.get(item.parent)
+            cache[item.name] = local @ world(parent) if parent else local
+        return cache[item.name]
+    return {i.name: world(i) for i in items}
+
+
+def _names(items, fail):
+    seen = set()
+    for item in items:
+        if item.name in seen:
+            fail("names", item.name, None, "the name is taken twice")
+        seen.add(item.name)
+        if "Occluder" in item.name or item.name.startswith(("bb_", "bb2_", "bb3")):
+            fail("names", item.name, None, "a name the engine treats specially")
+        if item.kind != "camera" and POND_CAMERA.fullmatch(item.name):
+            fail("names", item.name, None, "a pond camera's name on an object that is no camera")
+    pond = [i.name for i in items if i.kind == "camera" and POND_CAMERA.fullmatch(i.name)]
+    if pond != ["Camera%02d" % n for n in range(1, 34)]:
+        fail("names", "Camera..", None, "the pond cameras are %s, not Camera01 to Camera33" % ",".join(pond))
+    cameras = [i for i in items if i.kind == "camera"]
+    if not cameras or cameras[0].name != "Camera01":
+        fail("names", "Camera01", None, "not the first camera")
+    lights = [i for i in items if i.kind == "light"]
+    if [(i.name, i.light_type) for i in lights] != [("Omni01", "POINT")]:
+        fail("names", "Omni01", None, "the scene's one light must be the point light Omni01")
+    for name in ("SCamera01", "Water01", "Pond_shape01", "Dummy_meter01", "Dummy_meter02"):
+        if name not in seen:
+            fail("names", name, None, "missing")
+    numbers = sorted(int(i.name[4:]) for i in items if re.fullmatch(r"Bbox\d{3}", i.name))
+    if numbers != list(range(2, 2 + len(numbers))) or not numbers:
+        fail("names", "Bbox002", None, "the obstacle boxes are not numbered from 002 without a gap")
+    for n in range(1, 9):
+        for part in FISH_PARTS:
+            if "Fish%02d%s" % (n, part) not in seen:
+                fail("names", "Fish%02d%s" % (n, part), None, "missing")
+    if "Fish09_Dummy01" in seen:
+        fail("names", "Fish09_Dummy01", None, "more than eight fish")
+    for n in range(1, 5):
+        body = "Dragonfly%02d" % n
+        for name in ["Dragonfly_%02d" % n, body] + [body + w for w in ("_lwing01", "_lwing02", "_rwing01", "_rwing02")]:
+            if name not in seen:
+                fail("names", name, None, "missing")
+
+
+def _hierarchy(items, worlds, fail):
+    by_name = {i.name: i for i in items}
+    children = {}
+    for item in items:
+        if item.parent is not None and item.parent not in by_name:
+            fail("hierarchy", item.name, None, "its parent %s is missing" % item.parent)
+        children.setdefault(item.parent, []).append(item)
+        if not item.frames or (len(item.frames) > 1 and not item.anim):
+            fail("frames", item.name, None, "needs one frame, or keys")
+    for item in items:
+        if item.name == "SCamera01" and item.parent:
+            fail("hierarchy", item.name, None, "not top-level")
+        if re.fullmatch(r"Waterlily\d+|Duckweed01_\d+", item.name):
+            height = 3.0 if item.name.startswith("Waterlily") else 2.0
+            if item.parent or item.name in children or len(item.frames) != 1 or not item.meshes:
+                fail("hierarchy", item.name, None, "a floating plant is one top-level object of one frame with meshes")
+            elif abs(worlds[item.name][3, 2] - height) > 1e-3:
+                fail("hierarchy", item.name, None, "its origin is not at z %g" % height)
+        if re.fullmatch(r"Fish\d\d_Dummy01", item.name) and item.parent:
+            fail("hierarchy", item.name, None, "a fish's root is top-level")
+        if re.fullmatch(r"Fish\d\d_(Bone\d\d|jaw_Bone\d\d|gills_Bone\d\d|plav_Bone\d\d|facedummy01|plavdummy01|Dummy01)",
+                        item.name) and item.meshes:
+            fail("hierarchy", item.name, None, "bones and dummies carry no mesh")
+
+
+def _meshes(items, materials, conditions, images, open_image, fail):
+    for item in items:
+        for mesh in item.meshes:
+            if len(mesh.positions) > 65535:
+                fail("meshes", item.name, None, "more than 65535 vertices")
+            if mesh.fvf not in FORMATS:
+                fail("meshes", item.name, None, "vertex format 0x%X" % mesh.fvf)
+            if mesh.material not in materials:
+                fail("meshes", item.name, None, "its material %s is missing" % mesh.material)
+    for name, material in materials.items():
+        kinds = frozenset("Diffuse" if m["kind"] == "DiffuseAlpha" else m["kind"] for m in material["maps"])
+        if kinds not in conditions:
+            fail("map sets", name, None, "no effect takes the maps %s" % ",".join(sorted(kinds)))
+        for texture_map in material["maps"]:
+            image = texture_map.get("texture", [None])[0]
+            if image not in images:
+                fail("textures", name, None, "its image %s is missing" % image)
+                continue
+            picture = open_image(images[image])
+            if list(picture.size) != [int(v) for v in texture_map.get("size", [0, 0])]:
+                fail("textures", name, None, "%s is %dx%d, not the size its map names" % ((image,) + picture.size))
+            if texture_map["kind"] == "DiffuseAlpha" and (not image.endswith(".png") or picture.mode != "RGBA"):
+                fail("textures", name, None, "%s: a diffuse-alpha image is a PNG with alpha" % image)
+            if texture_map["kind"] != "DiffuseAlpha" and max(picture.size) > 1024:
+                fail("textures", name, None, "%s is larger than 1024" % image)
+        if name == "Water 01" and sorted((m["kind"], m["channel"]) for m in material["maps"]) != [("Bump", 0), ("Diffuse", 0)]:
+            fail("map sets", name, None, "the water has a Diffuse and a Bump map, both on channel 0")
+
+
+def _world_points(item, worlds):
+    if not item.meshes:
+        return np.zeros((0, 3))
+    points = np.concatenate([m.positions for m in item.meshes])
+    return (np.hstack([points, np.ones((len(points), 1))]) @ worlds[item.name])[:, :3]
+
+
+def _levels(items, worlds, fail):
+    for item in items:
+        if not item.meshes or item.name.startswith("Bbox"):
+            continue
+        points = _world_points(item, worlds)
+        low, high = points[:, 2].min(), points[:, 2].max()
+        if item.name == "Pond_shape01" and low < -1e-3:
+            fail("levels", item.name, None, "land reaches below the water (%.1f)" % low)
+        if low < -1e-3 and not item.name.startswith(UNDERWATER):
+            fail("levels", item.name, None, "only the underwater groups and the fish lie below the water (%.1f)" % low)
+        if item.name.startswith(("Underwater_Grass", "Underwater_Alga")) and high > -20.0:
+            fail("plant heights", item.name, None, "a plant reaches %.1f, too near the surface" % high)
+        if item.name.startswith("Dragonfly") and low <= 0.0:
+            fail("levels", item.name, None, "a dragonfly below the water")
+
+
+class _Ground:
+    """The fish's ground: the obstacle boxes, and the ground's meshes for the deepest floor."""
+
+    def __init__(self, items, worlds):
+        boxes = []
+        for item in items:
+            if re.fullmatch(r"Bbox\d{3}", item.name):
+                p = _world_points(item, worlds)
+                boxes.append(np.concatenate([p.min(axis=0), p.max(axis=0)]))
+        self.boxes = np.array(boxes)
+        floors = [_world_points(i, worlds) for i in items if i.name.startswith("Underwater_Pond")]
+        self.floor = np.concatenate(floors) if floors else np.zeros((0, 3))
+
+    def deepest(self, polygon):
+        inside = inside_polygon(self.floor[:, 0], self.floor[:, 1], polygon)
+        return float(self.floor[inside, 2].min()) if inside.any() else -1.0
+
+    def land(self, x, y):
+        """Whether the ground over (x, y) rises above the water."""
+        high = self.boxes[self.boxes[:, 5] >= 0.0]
+        result = np.zeros(np.shape(x), dtype=bool)
+        for b in high:
+            result |= (x >= b[0]) & (x <= b[3]) & (y >= b[1]) & (y <= b[4])
+        return result
+
+    def open_water(self, xs, ys, zs):
+        """Voxels of centres xs x ys x zs that no box holds and that lie under the water."""
+        free = np.ones((len(xs), len(ys), len(zs)), dtype=bool)
+        free &= (zs < 0.0)[None, None, :]
+        lo = np.array([xs[0], ys[0], zs[0]])
+        hi = np.array([xs[-1], ys[-1], zs[-1]])
+        near = np.all(self.boxes[:, 3:] >= lo, axis=1) & np.all(self.boxes[:, :3] <= hi, axis=1)
+        for b in self.boxes[near]:
+            i = (xs >= b[0]) & (xs <= b[3])
+            j = (ys >= b[1]) & (ys <= b[4])
+            k = (zs >= b[2]) & (zs <= b[5])
+            free[np.ix_(i, j, k)] = False
+        return free
+
+
+def _joined(free, seed):
+    """The free voxels joined to the seed voxels through free neighbours."""
+    reached = free & seed
+    while True:
+        grown = reached.copy()
+        grown[1:] |= reached[:-1]
+        grown[:-1] |= reached[1:]
+        grown[:, 1:] |= reached[:, :-1]
+        grown[:, :-1] |= reached[:, 1:]
+        grown[:, :, 1:] |= reached[:, :, :-1]
+        grown[:, :, :-1] |= reached[:, :, 1:]
+        grown &= free
+        if np.array_equal(grown, reached):
+            return reached
+        reached = grown
+
+
+def _start_bands(view, ground, fail, name, label):
+    """G-4: the start bands hold 20 % open water joined to the visible water."""
+    a = view.aspect / (4.0 / 3.0)
+    cx, cy = view.eye[:2]
+    half_x = REGION_HEIGHT * view.aspect * 0.5 - 60.0
+    half_y = REGION_HEIGHT * 0.5 - 60.0
+    step = 25.0
+    xs = np.arange(cx - half_x + step / 2, cx + half_x, step)
+    ys = np.arange(cy - half_y + step / 2, cy + half_y, step)
+    zs = np.arange(-440.0 + step / 2, -45.0, step)
+    free = ground.open_water(xs, ys, zs)
+    in_x = (xs > cx - 850 * a) & (xs < cx + 610 * a)
+    in_y = (ys > cy - 610) & (ys < cy + 840)
+    rectangle = np.broadcast_to((in_x[:, None] & in_y[None, :])[:, :, None], free.shape)
+    visible = inside_polygon(xs[:, None], ys[None, :], view.section(0.0))
+    seed = np.broadcast_to(visible[:, :, None], free.shape)
+    joined = _joined(free, seed)
+    band = ~rectangle
+    share = (joined & band).sum() / max(band.sum(), 1)
+    if share < 0.2:
+        fail("G-4", name, label, "the start bands hold %.0f %% open water joined to the view" % (share * 100))
+
+
+def _budgets(items, worlds, views_of, fail):
+    """The triangles a view draws: the engine tests each mesh's bounds against the view, so every
+    mesh counts on its own. The obstacle boxes and the water's mesh are hidden."""
+    boxes = []
+    for item in items:
+        if item.name.startswith("Bbox") or item.name == "Water01":
+            continue
+        for mesh in item.meshes:
+            p = (np.hstack([mesh.positions, np.ones((len(mesh.positions), 1))]) @ worlds[item.name])[:, :3]
+            boxes.append((item.name, p.min(axis=0), p.max(axis=0), len(mesh.indices) // 3))
+    for name, label, view in views_of:
+        sections = np.concatenate([view.section(100.0, REFRACTION_FOV_FACTOR), view.section(-460.0, REFRACTION_FOV_FACTOR)])
+        lo, hi = sections.min(axis=0), sections.max(axis=0)
+        totals = dict.fromkeys(BUDGETS, 0)
+        for object_name, bmin, bmax, triangles in boxes:
+            if bmax[0] < lo[0] or bmin[0] > hi[0] or bmax[1] < lo[1] or bmin[1] > hi[1]:
+                continue
+            group = "under water" if object_name.startswith(UNDERWATER) else "above water"
+            totals[group] += triangles
+            if object_name.startswith(PLANTS):
+                totals["plants"] += triangles
+        for group, limit in BUDGETS.items():
+            if totals[group] > limit:
+                fail("budgets", name, label, "%d triangles %s, more than %d" % (totals[group], group, limit))
+
+
+def run(images, materials, items, ambient, pack_size, conditions, open_image):
+    failures = []
+
+    def fail(rule, name, camera, text):
+        failures.append((rule, name, camera, text))
+
+    worlds = _world_matrices(items)
+    _names(items, fail)
+    _hierarchy(items, worlds, fail)
+    _meshes(items, materials, conditions, images, open_image, fail)
+    _levels(items, worlds, fail)
+    if pack_size >= PACK_LIMIT:
+        fail("budgets", "PONDWICK.SSS", None, "the pack holds %d bytes" % pack_size)
+    by_name = {i.name: i for i in items}
+    pond = [i for i in items if i.kind == "camera" and POND_CAMERA.fullmatch(i.name)]
+    if not pond or "SCamera01" not in by_name:
+        return failures
+    ground = _Ground(items, worlds)
+    offset = worlds["SCamera01"][3, :3] - worlds["Camera01"][3, :3]
+    fovs = set()
+    views_of = []
+    for camera in pond:
+        fov = 2.0 * math.atan(1.0 / camera.projection[1, 1])
+        fovs.add(round(math.degrees(fov), 3))
+        near = -camera.projection[3, 2] / camera.projection[2, 2]
+        far = near * camera.projection[2, 2] / (camera.projection[2, 2] - 1.0)
+        if abs(near - 10.0) > 0.01 or far < 4000.0:
+            fail("cameras", camera.name, None, "near %.2f and far %.0f, not 10 and 4000 or more" % (near, far))
+        m = worlds[camera.name]
+        if abs(m[0, 2]) > 1e-4:
+            fail("cameras", camera.name, None, "the camera rolls")
+        forward = -m[2, :3]
+        yaw = math.degrees(math.atan2(forward[0], forward[1]))
+        if abs(yaw) > 10.0:
+            fail("cameras", camera.name, None, "faces %.1f degrees off +y" % yaw)
+        for aspect, label in zip(ASPECTS, ("4:3", "16:9")):
+            view = View(m, fov, aspect)
+            views_of.append((camera.name, label, view))
+            if view.section(0.0) is None:
+                fail("G-1", camera.name, label, "an edge ray misses the water")
+                continue
+            floor = ground.deepest(view.section(-460.0))
+            for rule, text in camera_rules.footprint_problems(view, floor):
+                if rule != "G-5":
+                    fail(rule, camera.name, label, text)
+            if view.eye[2] - 200.0 < 300.0:
+                fail("G-5", camera.name, label, "only %.0f above the dragonflies' height" % (view.eye[2] - 200.0))
+            else:
+                section = view.section(0.0)
+                lo, hi = section.min(axis=0), section.max(axis=0)
+                gx, gy = np.meshgrid(np.linspace(lo[0], hi[0], 50), np.linspace(lo[1], hi[1], 50))
+                inside = inside_polygon(gx, gy, section)
+                water = polygon_area(section) * (inside & ~ground.land(gx, gy)).sum() / max(inside.sum(), 1)
+                if polygon_area(view.section(200.0)) < 0.5 * water:
+                    fail("G-5", camera.name, label, "the section at z 200 covers less than half the visible water")
+            for rule, text in camera_rules.shadow_problems(view, offset, floor):
+                fail(rule, camera.name, label, text)
+            _start_bands(view, ground, fail, camera.name, label)
+            for item in items:
+                if item.name.startswith("Dragonfly") and item.meshes and view.contains(worlds[item.name][3, :3]):
+                    fail("dragonflies", item.name, camera.name + " " + label, "in view")
+    if len(fovs) != 1:
+        fail("cameras", "Camera..", None, "the pond cameras have %d fields of view" % len(fovs))
+    _budgets(items, worlds, views_of, fail)
+    return failures
