@@ -8,6 +8,7 @@ import re
 import numpy as np
 
 from . import cameras as camera_rules
+from .startbands import reach
 from .views import ASPECTS, REFRACTION_FOV_FACTOR, REGION_HEIGHT, View, inside_polygon, polygon_area
 
 POND_CAMERA = re.compile(r"Camera..")
@@ -189,23 +190,6 @@ class _Ground:
         return free
 
 
-def _joined(free, seed):
-    """The free voxels joined to the seed voxels through free neighbours."""
-    reached = free & seed
-    while True:
-        grown = reached.copy()
-        grown[1:] |= reached[:-1]
-        grown[:-1] |= reached[1:]
-        grown[:, 1:] |= reached[:, :-1]
-        grown[:, :-1] |= reached[:, 1:]
-        grown[:, :, 1:] |= reached[:, :, :-1]
-        grown[:, :, :-1] |= reached[:, :, 1:]
-        grown &= free
-        if np.array_equal(grown, reached):
-            return reached
-        reached = grown
-
-
 def _start_bands(view, ground, fail, name, label):
     """G-4: the start bands hold 20 % open water joined to the visible water."""
     a = view.aspect / (4.0 / 3.0)
@@ -222,7 +206,7 @@ def _start_bands(view, ground, fail, name, label):
     rectangle = np.broadcast_to((in_x[:, None] & in_y[None, :])[:, :, None], free.shape)
     visible = inside_polygon(xs[:, None], ys[None, :], view.section(0.0))
     seed = np.broadcast_to(visible[:, :, None], free.shape)
-    joined = _joined(free, seed)
+    joined = reach(free, seed)
     band = ~rectangle
     share = (joined & band).sum() / max(band.sum(), 1)
     if share < 0.2:
