@@ -98,10 +98,11 @@ HRESULT CPondwickApp::InitScene()
 
 void CPondwickApp::ReleaseScene()
 {
-    m_pCameraLogic.reset();
-    m_Passes.Forget();
     m_AmbientBindings.Release();
     m_ObstacleBoxes.Release();
+    m_pCameraLogic.reset();
+    // The groups point into the scene, which goes next.
+    m_Passes.Forget();
     m_Cameras.clear();
     for (IDirect3DCubeTexture9** texture : {&m_pSpecularCubeTexture, &m_pEnvironmentCubeTexture})
     {
