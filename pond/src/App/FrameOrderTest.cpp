@@ -141,6 +141,17 @@ protected:
     std::map<D3DRENDERSTATETYPE, DWORD> m_States;
 };
 
+// The index of the first call of the method; the count when there is none.
+size_t FirstCall(const std::vector<SDeviceCall>& calls, const std::string& method)
+{
+    for (size_t i = 0; i < calls.size(); ++i)
+    {
+        if (calls[i].strMethod == method)
+            return i;
+    }
+    return calls.size();
+}
+
 std::vector<std::string> NamesOf(const std::vector<SDraw>& draws)
 {
     std::vector<std::string> names;
@@ -160,6 +171,9 @@ TEST_F(FrameOrderTest, UnderwaterGroupsAndFishAreDrawnUnderFogBeforeTheSceneAbov
     Record();
     clock.SetTime(0.04);
     app.RenderScene();
+    // The scene's light is on the device before the underwater pass clears the depth buffer.
+    const std::vector<SDeviceCall>& calls = m_Recording.GetCalls();
+    EXPECT_LT(FirstCall(calls, "LightEnable"), FirstCall(calls, "Clear"));
     TakeDraws();
     // The frame leaves the fish hidden; the fish system shows those that swim in view.
     for (const char* name : {"Fish01_body01", "Fish02_body01"})
