@@ -10,14 +10,12 @@
 
 #include "Fish/FishObjectLists.h"
 
-#include <windows.h>
-#include <d3d9.h>
-
 #include <array>
 #include <optional>
 #include <utility>
 #include <vector>
 
+struct IDirect3DDevice9;
 class CDeviceManager;
 class GeomObject;
 class TuningControl;
