@@ -261,3 +261,24 @@ TEST_F(FrameOrderTest, TheFirstCameraChangeComesOnePeriodAfterTheFirstFrame)
     EXPECT_NE(first, scene.GetCurrentCamera());
     EXPECT_FLOAT_EQ(0.0f, app.Fade().GetLevel());
 }
+
+// The shell clears each frame with the colour the frame before set: white from the second on.
+TEST_F(FrameOrderTest, TheShellClearsToWhiteFromTheSecondFrame)
+{
+    CTestingClock clock;
+    CPondwickApp& app = MakeApp();
+    Record();
+    std::vector<DWORD> colours;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        app.RenderFrame();
+        for (const SDeviceCall& call : m_Recording.GetCallsOf("Clear"))
+        {
+            if (call.Args[2] & D3DCLEAR_TARGET)
+                colours.push_back(DWORD(call.Args[3]));
+        }
+        m_Recording.ClearCalls();
+    }
+    ASSERT_EQ(2u, colours.size());
+    EXPECT_EQ(0xFFFFFFFFu, colours[1]);
+}
