@@ -32,6 +32,9 @@ struct SRun
     std::vector<std::string> pictures;
 };
 
+// A minute of program time takes two to three minutes in software on a busy machine.
+constexpr DWORD kLongRunLimitMilliseconds = 400000;
+
 SRun RunAtQualityThree(const std::string& name, const char* session, const char* path = kRendererPath)
 {
     static std::vector<std::unique_ptr<CTestFolder>> folders;
@@ -40,7 +43,10 @@ SRun RunAtQualityThree(const std::string& name, const char* session, const char*
     const CScopedRegistryText logFolder(kMakerKey, "LogsRootDir", FullPath(folder).c_str());
     const CScopedRegistryText quality(kProductKey, "GraphicsQuality", "2: 3");
     SRun run;
-    run.exitCode = RunRenderer(session, folder, path);
+    {
+        const CRendererProcess renderer(session, folder, path);
+        run.exitCode = renderer.IsStarted() ? renderer.WaitForExit(kLongRunLimitMilliseconds) : -1;
+    }
     run.log = ReadText(folder + "\\Pondwick.log");
     for (int shot = 1; FileExists(folder + "\\Pondwick0" + std::to_string(shot) + ".jpg"); ++shot)
         run.pictures.push_back(folder + "\\Pondwick0" + std::to_string(shot) + ".jpg");
