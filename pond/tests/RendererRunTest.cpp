@@ -64,6 +64,18 @@ bool IsBrightGold(uint32_t pixel)
     return IsGold(pixel) && Channel(pixel, 16) > 190;
 }
 
+// The pixels of a kind in the band of the logo's name: the middle half across, above the middle.
+size_t CountInLogoBand(const std::vector<uint32_t>& pixels, const D3DXIMAGE_INFO& info, bool (*isOfKind)(uint32_t))
+{
+    size_t count = 0;
+    for (UINT y = info.Height / 4; y < info.Height / 2 && !pixels.empty(); ++y)
+    {
+        for (UINT x = info.Width / 4; x < info.Width * 3 / 4; ++x)
+            count += isOfKind(pixels[size_t(y) * info.Width + x]) ? 1 : 0;
+    }
+    return count;
+}
+
 // How a picture of the pond looks in blocks of 16 x 16 pixels: white blocks (the white clear colour
 // through a hole, or a surface lit without its texture), flat blocks (no texture: every channel
 // within a small spread) and the share of nearly black pixels (an unlit pond).
@@ -247,27 +259,12 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     // the logo's golden name above the middle and the full progress line at 499 of 600 lines.
     D3DXIMAGE_INFO info = {};
     D3DXGetImageInfoFromFileA((folder.GetPath() + "\\Pondwick01.jpg").c_str(), &info);
-    size_t gold[2] = {};
-    for (int shot = 0; shot < 2 && !pictures[shot].empty(); ++shot)
-    {
-        for (UINT y = info.Height / 4; y < info.Height / 2; ++y)
-        {
-            for (UINT x = info.Width / 4; x < info.Width * 3 / 4; ++x)
-                gold[shot] += IsGold(pictures[shot][size_t(y) * info.Width + x]) ? 1 : 0;
-        }
-    }
-    EXPECT_GT(gold[0], 2000u) << "no logo over the first shot";
+    const size_t gold = CountInLogoBand(pictures[0], info, IsGold);
+    EXPECT_GT(gold, 2000u) << "no logo over the first shot";
     // By the second shot the logo has faded to a trace over the pond: the pond's sand and reeds have
     // golden tones too, but not the letters' full light.
-    size_t brightGold[2] = {};
-    for (int shot = 0; shot < 2 && !pictures[shot].empty(); ++shot)
-    {
-        for (UINT y = info.Height / 4; y < info.Height / 2; ++y)
-        {
-            for (UINT x = info.Width / 4; x < info.Width * 3 / 4; ++x)
-                brightGold[shot] += IsBrightGold(pictures[shot][size_t(y) * info.Width + x]) ? 1 : 0;
-        }
-    }
+    const size_t brightGold[2] = {CountInLogoBand(pictures[0], info, IsBrightGold),
+                                  CountInLogoBand(pictures[1], info, IsBrightGold)};
     EXPECT_GT(brightGold[0], 1000u) << "no logo over the first shot";
     EXPECT_GT(brightGold[0], brightGold[1] * 5) << "the logo is still there in the second shot";
     // The second shot looks through "Camera01" at the bottom of the pond: textured sand, weed and
