@@ -11,6 +11,7 @@
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <regex>
@@ -55,6 +56,72 @@ bool IsGold(uint32_t pixel)
 {
     const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
     return r > 110 && r > b + 60 && g > b + 30 && r >= g;
+}
+
+// The logo's letters at their full light; the pond's sand and reeds stay darker.
+bool IsBrightGold(uint32_t pixel)
+{
+    return IsGold(pixel) && Channel(pixel, 16) > 190;
+}
+
+// The pixels of a kind in the band of the logo's name: the middle half across, above the middle.
+size_t CountInLogoBand(const std::vector<uint32_t>& pixels, const D3DXIMAGE_INFO& info, bool (*isOfKind)(uint32_t))
+{
+    size_t count = 0;
+    for (UINT y = info.Height / 4; y < info.Height / 2 && !pixels.empty(); ++y)
+    {
+        for (UINT x = info.Width / 4; x < info.Width * 3 / 4; ++x)
+            count += isOfKind(pixels[size_t(y) * info.Width + x]) ? 1 : 0;
+    }
+    return count;
+}
+
+// How a picture of the pond looks in blocks of 16 x 16 pixels: white blocks (the white clear colour
+// through a hole, or a surface lit without its texture), flat blocks (no texture: every channel
+// within a small spread) and the share of nearly black pixels (an unlit pond).
+struct PictureBlocks
+{
+    int total = 0;
+    int white = 0;
+    int flat = 0;
+    double darkShare = 0;
+};
+
+PictureBlocks LookAtBlocks(const std::vector<uint32_t>& pixels, UINT width, UINT height)
+{
+    constexpr UINT kBlock = 16;
+    PictureBlocks blocks;
+    size_t dark = 0;
+    for (UINT top = 0; top + kBlock <= height; top += kBlock)
+    {
+        for (UINT left = 0; left + kBlock <= width; left += kBlock)
+        {
+            int sum[3] = {}, least[3] = {255, 255, 255}, most[3] = {};
+            for (UINT y = top; y < top + kBlock; ++y)
+            {
+                for (UINT x = left; x < left + kBlock; ++x)
+                {
+                    const uint32_t pixel = pixels[size_t(y) * width + x];
+                    bool black = true;
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        const int value = Channel(pixel, 16 - 8 * c);
+                        sum[c] += value;
+                        least[c] = std::min(least[c], value);
+                        most[c] = std::max(most[c], value);
+                        black = black && value < 25;
+                    }
+                    dark += black ? 1 : 0;
+                }
+            }
+            ++blocks.total;
+            const int area = kBlock * kBlock;
+            blocks.white += sum[0] > 215 * area && sum[1] > 215 * area && sum[2] > 215 * area;
+            blocks.flat += most[0] - least[0] <= 6 && most[1] - least[1] <= 6 && most[2] - least[2] <= 6;
+        }
+    }
+    blocks.darkShare = double(dark) / (double(width) * height);
+    return blocks;
 }
 
 // The lines of the pond's assembly and of the close-down, in this order.
@@ -183,17 +250,23 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     // the logo's golden name above the middle and the full progress line at 499 of 600 lines.
     D3DXIMAGE_INFO info = {};
     D3DXGetImageInfoFromFileA((folder.GetPath() + "\\Pondwick01.jpg").c_str(), &info);
-    size_t gold[2] = {};
-    for (int shot = 0; shot < 2 && !pictures[shot].empty(); ++shot)
+    const size_t gold = CountInLogoBand(pictures[0], info, IsGold);
+    EXPECT_GT(gold, 2000u) << "no logo over the first shot";
+    // By the second shot the logo has faded to a trace over the pond: the pond's sand and reeds have
+    // golden tones too, but not the letters' full light.
+    const size_t brightGold[2] = {CountInLogoBand(pictures[0], info, IsBrightGold),
+                                  CountInLogoBand(pictures[1], info, IsBrightGold)};
+    EXPECT_GT(brightGold[0], 1000u) << "no logo over the first shot";
+    EXPECT_GT(brightGold[0], brightGold[1] * 5) << "the logo is still there in the second shot";
+    // The second shot looks through "Camera01" at the bottom of the pond: textured sand, weed and
+    // stones throughout, nothing white, nothing unlit.
+    if (!pictures[1].empty())
     {
-        for (UINT y = info.Height / 4; y < info.Height / 2; ++y)
-        {
-            for (UINT x = info.Width / 4; x < info.Width * 3 / 4; ++x)
-                gold[shot] += IsGold(pictures[shot][size_t(y) * info.Width + x]) ? 1 : 0;
-        }
+        const PictureBlocks blocks = LookAtBlocks(pictures[1], info.Width, info.Height);
+        EXPECT_EQ(0, blocks.white) << "white areas in the pond";
+        EXPECT_LT(blocks.flat, blocks.total / 10) << "untextured areas in the pond";
+        EXPECT_LT(blocks.darkShare, 0.05) << "the pond is dark";
     }
-    EXPECT_GT(gold[0], 2000u) << "no logo over the first shot";
-    EXPECT_GT(gold[0], gold[1] * 3) << "the logo is still there in the second shot";
     if (!pictures[0].empty())
     {
         // The line begins inside the row above; the first whole row lies below it.
