@@ -1,12 +1,15 @@
 #include "PondwickApp.h"
 
 #include "App/QualitySwitches.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Product/ProductSettings.h"
 #include "Product/ProductFacts.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Node.h"
+#include "Water/WaterSurface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,13 +48,46 @@ void CPondwickApp::SetDefaultSettings()
     SetProductDefaultSettings(SettingsValues(), GetHardwareFacts());
 }
 
-// Until the frame order: the objects above and below the water through the scene's camera, on
-// white, without the water surface.
+// Until the frame order: the scene through a pond camera, wider into the refraction target, then
+// at the viewer's field of view on white with the water surface over it.
 void CPondwickApp::RenderScene()
 {
     SetClearColor(D3DCOLOR_ARGB(255, 255, 255, 255));
-    if (Scene* const scene = GetMainScene())
-        scene->Render();
+    Scene* const scene = GetMainScene();
+    if (!scene)
+        return;
+    Camera* camera = scene->GetCurrentCamera();
+    if (m_pWater && !m_Cameras.empty() && (!camera || !m_pWater->GetGrid(camera)))
+    {
+        camera = m_Cameras.front();
+        scene->SetCurrentCamera(camera);
+    }
+    if (m_pWater && camera)
+        m_pWater->SetCamera(camera);
+    if (!m_bNoRefraction && camera)
+    {
+        const float fov = camera->GetFieldOfView();
+        camera->SetFieldOfView(fov * m_fRefractCameraFovFactor);
+        if (SUCCEEDED(m_RefractionTarget.BeginRender()))
+        {
+            scene->Render();
+            m_RefractionTarget.EndRender();
+        }
+        camera->SetFieldOfView(fov);
+        camera->Apply();
+        if (m_RefractionTarget.IsNonPow2())
+        {
+            CDeviceManager& devices = *CDeviceManager::GetInstance();
+            for (const D3DSAMPLERSTATETYPE address : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW})
+                devices.SetSamplerState(0, address, D3DTADDRESS_CLAMP);
+            devices.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_NONE);
+            devices.SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+            devices.SetRenderState(D3DRS_WRAP0, 0);
+        }
+    }
+    scene->Render();
+    if (!m_bNoRefraction)
+        RenderWater();
 }
 
 void CPondwickApp::OnParameterChanged(const std::string&, const float&)

@@ -7,17 +7,22 @@
 #pragma once
 
 #include "App/ObstacleBoxes.h"
+#include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
 
+#include <memory>
 #include <vector>
 
 struct GraphicsHardwareFacts;
 struct IDirect3DCubeTexture9;
 class Camera;
 class CMusicPlayer;
+class CWaterSurface;
+class Material;
+class Technique;
 class SoundObject;
 
 class CPondwickApp : public CScreensaverApp
@@ -44,6 +49,10 @@ public:
     Scene* GetScene() const { return GetMainScene(); }
     const std::vector<Camera*>& GetCameras() const { return m_Cameras; }
     const CObstacleBoxes& GetObstacleBoxes() const { return m_ObstacleBoxes; }
+    // Null before the water set-up and after the release.
+    CWaterSurface* GetWater() const { return m_pWater.get(); }
+    bool IsRefractionOff() const { return m_bNoRefraction; }
+    const CRenderToTexture& GetRefractionTarget() const { return m_RefractionTarget; }
 
 private:
     // The steps of the scene assembly, in their order (SceneAssembly.cpp); those of parts still
@@ -73,7 +82,8 @@ private:
     bool m_bCaustic = true;
     bool m_bFullWater = true;
     bool m_bBumpMaterials = true;
-    bool m_bNoRefraction = false;
+    // Until the water set-up has a refraction target.
+    bool m_bNoRefraction = true;
 
     // Sounds (PondSounds.cpp), owned by the shell's list.
     void CreatePondSounds();
@@ -93,4 +103,20 @@ private:
     // The obstacle boxes out of the drawn scene, and the objects' ambient colour bound to tuning.
     CObstacleBoxes m_ObstacleBoxes;
     CAmbientBindings m_AmbientBindings;
+
+    // The water (InitWater.cpp, WaterPass.cpp): the surface with a grid per pond camera, the
+    // underwater picture it refracts, its material's textures, technique and effect values.
+    static constexpr const char* kWaterEffectName = "PondwickDiffuseRefractionBumpSpecular";
+    static constexpr const char* kWaterPrefix = "Water";
+    void LoadOrComputeDamping();
+    void InitRefraction();
+    void ReleaseWater();
+    void RenderWater();
+    void SetupWaterMaterial(Material* material);
+    void ChooseWaterTechnique(Material* material, const char* prefix);
+    void SetWaterEffectParameters(Technique* technique, const char* prefix);
+    // The caustic's set-up is still to come; the water takes its tuned margins once it is there.
+    bool IsCausticReady() const { return false; }
+    std::unique_ptr<CWaterSurface> m_pWater;
+    CRenderToTexture m_RefractionTarget;
 };

@@ -97,6 +97,7 @@ void CPondwickApp::ReleaseScene()
     m_AmbientBindings.Release();
     m_ObstacleBoxes.Release();
     m_Cameras.clear();
+    ReleaseWater();
     for (IDirect3DCubeTexture9** texture : {&m_pSpecularCubeTexture, &m_pEnvironmentCubeTexture})
     {
         if (*texture)
