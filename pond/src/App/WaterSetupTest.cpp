@@ -1,0 +1,140 @@
+// The pond's water set up in the process on the test device from the real scene pack and control
+// file: a grid for every pond camera sized by the graphics quality, the warm-up on every grid, the
+// drop emitters with the sounds on the last one only, the refraction target, and a frame that draws
+// the water.
+#include "App/PondwickApp.h"
+
+#include "Engine/Effects/EffectManager.h"
+#include "Engine/Effects/Material.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Storage/DiskStorage.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Tuning/TuningControl.h"
+#include "Engine/Utils/Node.h"
+#include "Water/WaterSurface.h"
+
+#include "FakeShellSystem.h"
+#include "LogCapture.h"
+#include "TestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+class WaterSetupTest : public CTestDeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        CTestDeviceFixture::SetUp();
+        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
+        Storage::GetMainStorage()->AddStorage(&m_Effects, false);
+        m_Pack.SetRoot(POND_BUILD_FOLDER);
+        Storage::GetMainStorage()->AddStorage(&m_Pack, false);
+    }
+
+    void TearDown() override
+    {
+        ReleaseApp();
+        Storage::GetMainStorage()->RemoveStorage(&m_Pack);
+        Storage::GetMainStorage()->RemoveStorage(&m_Effects);
+        CTestDeviceFixture::TearDown();
+    }
+
+    void ReleaseApp()
+    {
+        if (m_pApp)
+        {
+            m_pApp->ReleaseScene();
+            m_pApp->SetMainScene(nullptr);
+            m_pApp.reset();
+        }
+        EffectManager::DestroyInstance();
+    }
+
+    // The pond at the quality with the shipped control file, the sound off.
+    CPondwickApp& AssemblePond(int quality)
+    {
+        ReleaseApp();
+        m_pApp = std::make_unique<CPondwickApp>("", m_System);
+        D3DPRESENT_PARAMETERS params = {};
+        m_pApp->Devices().UseDevice(Device(), params);
+        m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
+        m_pApp->SettingsValues().Get("GraphicsQuality") = NodeValue(quality);
+        EXPECT_TRUE(m_pApp->Tuning().LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
+        m_pApp->InitScene();
+        return *m_pApp;
+    }
+
+    Storage::CDiskStorage m_Effects;
+    Storage::CDiskStorage m_Pack;
+    CFakeShellSystem m_System;
+    std::unique_ptr<CPondwickApp> m_pApp;
+};
+}  // namespace
+
+TEST_F(WaterSetupTest, EveryPondCameraHasAWarmedGridSizedByTheQuality)
+{
+    struct
+    {
+        int quality;
+        int width;
+        int height;
+    } const cases[] = {{0, 57, 44}, {3, 110, 86}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.quality);
+        const CLogCapture log;
+        CPondwickApp& app = AssemblePond(c.quality);
+        const std::string text = log.Text();
+        const size_t started = text.find("InitWater started.\n");
+        ASSERT_NE(std::string::npos, started) << text;
+        EXPECT_NE(std::string::npos, text.find("InitWater end.\n", started)) << text;
+        EXPECT_EQ(std::string::npos, text.find("Error")) << text;
+
+        CWaterSurface* const water = app.GetWater();
+        ASSERT_NE(nullptr, water);
+        ASSERT_FLOAT_EQ(4.0f / 3.0f, app.Display().GetAspectRatio());
+        EXPECT_EQ(c.width, water->GetWidth());
+        EXPECT_EQ(c.height, water->GetHeight());
+        EXPECT_EQ(33u, app.GetCameras().size());
+        // The warm-up moved the water, and every grid starts from the same waves.
+        const WaterCameraGrid* const current = water->GetCurrentGrid();
+        ASSERT_NE(nullptr, current);
+        EXPECT_TRUE(std::any_of(current->HeightsA.begin(), current->HeightsA.end(), [](float h) { return h != 0.0f; }));
+        for (const Camera* camera : app.GetCameras())
+        {
+            const WaterCameraGrid* const grid = water->GetGrid(camera);
+            ASSERT_NE(nullptr, grid) << camera->GetName();
+            EXPECT_EQ(current->HeightsA, grid->HeightsA) << camera->GetName();
+        }
+        // Five drop emitters; only the last one has sounds, and with the sound off they are none.
+        ASSERT_EQ(5u, water->GetEmitterCount());
+        for (size_t i = 0; i + 1 < 5; ++i)
+            EXPECT_EQ(nullptr, water->GetEmitter(i).Sounds) << i;
+        ASSERT_NE(nullptr, water->GetEmitter(4).Sounds);
+        EXPECT_TRUE(water->GetEmitter(4).Sounds->IsEmpty());
+
+        ASSERT_NE(nullptr, water->GetMaterial());
+        EXPECT_EQ("Water 01", water->GetMaterial()->GetName());
+        EXPECT_FALSE(app.IsRefractionOff());
+        EXPECT_TRUE(app.GetRefractionTarget().IsInitialised());
+    }
+}
+
+TEST_F(WaterSetupTest, AFrameDrawsTheWaterOverTheScene)
+{
+    CPondwickApp& app = AssemblePond(3);
+    CWaterSurface* const water = app.GetWater();
+    ASSERT_NE(nullptr, water);
+    const CTestImage image = TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
+    ASSERT_FALSE(image.IsEmpty());
+    // The frame drew through a pond camera, with the water's material ready to draw.
+    EXPECT_NE(nullptr, water->GetGrid(app.GetScene()->GetCurrentCamera()));
+    EXPECT_FALSE(water->GetMaterial()->NeedsUpdate());
+    EXPECT_NE(nullptr, water->GetMaterial()->GetEffectPart().GetTechnique());
+}
