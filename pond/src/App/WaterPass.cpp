@@ -5,6 +5,7 @@
 #include "App/WaterTechnique.h"
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/MaterialMapSlots.h"
+#include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/TexMap.h"
 #include "Water/WaterSurface.h"
 
@@ -45,5 +46,10 @@ void CPondwickApp::RenderWater()
     Map& projection = material->GetProjectionMap();
     projection.ClearTextures();
     projection.AddTexture(m_RefractionTarget.GetTexture());
+    // The effect takes its world transform from the device manager, which still holds the last
+    // object the scene drew: the water's grid is in world space.
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    CDeviceManager::GetInstance()->SetTransform(D3DTS_WORLD, &identity);
     m_pWater->Render();
 }
