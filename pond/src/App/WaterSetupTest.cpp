@@ -6,6 +6,7 @@
 
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Effects/Material.h"
+#include "Engine/Effects/Technique.h"
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Storage/DiskStorage.h"
@@ -21,7 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -126,15 +132,80 @@ TEST_F(WaterSetupTest, EveryPondCameraHasAWarmedGridSizedByTheQuality)
     }
 }
 
-TEST_F(WaterSetupTest, AFrameDrawsTheWaterOverTheScene)
+namespace
 {
-    CPondwickApp& app = AssemblePond(3);
-    CWaterSurface* const water = app.GetWater();
-    ASSERT_NE(nullptr, water);
-    const CTestImage image = TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
-    ASSERT_FALSE(image.IsEmpty());
-    // The frame drew through a pond camera, with the water's material ready to draw.
-    EXPECT_NE(nullptr, water->GetGrid(app.GetScene()->GetCurrentCamera()));
-    EXPECT_FALSE(water->GetMaterial()->NeedsUpdate());
-    EXPECT_NE(nullptr, water->GetMaterial()->GetEffectPart().GetTechnique());
+// A one-colour uncompressed cube (8 x 8 faces, no mip levels) written as a DDS file of the name into
+// the working folder, removed again at the end.
+class CScopedCubeFile
+{
+public:
+    CScopedCubeFile(const char* name, D3DCOLOR colour) : m_strName(name)
+    {
+        constexpr uint32_t kSide = 8;
+        // Size, flags (caps, height, width, pitch, pixel format), height, width, pitch, depth, mips.
+        uint32_t header[32] = {0x20534444u, 124, 0x100F, kSide, kSide, kSide * 4};
+        // The pixel format: size, RGB with alpha, no FourCC, 32 bits, the masks of A8R8G8B8.
+        const uint32_t format[] = {32, 0x41, 0, 32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
+        std::copy(std::begin(format), std::end(format), header + 19);
+        // Complex texture, a cube with all six faces.
+        header[27] = 0x1008;
+        header[28] = 0xFE00;
+        std::ofstream file(name, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(header), sizeof header);
+        const std::vector<uint32_t> face(kSide * kSide, colour);
+        for (int i = 0; i < 6; ++i)
+            file.write(reinterpret_cast<const char*>(face.data()), std::streamsize(face.size() * sizeof(uint32_t)));
+    }
+    ~CScopedCubeFile() { DeleteFileA(m_strName.c_str()); }
+
+private:
+    std::string m_strName;
+};
+
+// How far the block of the picture leans to magenta: red and blue over green, summed.
+int64_t Magenta(const CTestImage& image, uint32_t left, uint32_t top, uint32_t size)
+{
+    int64_t sum = 0;
+    for (uint32_t y = top; y < top + size; ++y)
+    {
+        for (uint32_t x = left; x < left + size; ++x)
+        {
+            const uint32_t p = image.Pixel(x, y);
+            sum += int64_t((p >> 16) & 0xFF) + int64_t(p & 0xFF) - 2 * int64_t((p >> 8) & 0xFF);
+        }
+    }
+    return sum;
+}
+}  // namespace
+
+// The water covers the whole view: a magenta sky cube in the working folder tints every part of the
+// picture (the water reflects it everywhere), and the technique is the one with both cubes.
+TEST_F(WaterSetupTest, AFrameDrawsTheWaterOverTheWholeView)
+{
+    const auto drawFrame = [this](bool magentaSky) {
+        std::unique_ptr<CScopedCubeFile> sky, glints;
+        if (magentaSky)
+        {
+            sky = std::make_unique<CScopedCubeFile>("Environment.dds", 0xFFFF00FF);
+            glints = std::make_unique<CScopedCubeFile>("Specular.dds", 0xFF000000);
+        }
+        CPondwickApp& app = AssemblePond(3);
+        const CTestImage image = TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
+        EXPECT_NE(nullptr, app.GetWater()->GetGrid(app.GetScene()->GetCurrentCamera()));
+        const Technique* const technique = app.GetWater()->GetMaterial()->GetEffectPart().GetTechnique();
+        EXPECT_EQ(magentaSky ? "NoBump" : "NoCubeTex", technique ? technique->GetName() : "(none)");
+        return image;
+    };
+    const CTestImage plain = drawFrame(false);
+    const CTestImage tinted = drawFrame(true);
+    ASSERT_FALSE(plain.IsEmpty());
+    ASSERT_FALSE(tinted.IsEmpty());
+    // Sixteen blocks over the frame, corners included.
+    const uint32_t block = plain.uWidth / 4;
+    for (uint32_t top = 0; top + block <= plain.uHeight; top += block)
+    {
+        for (uint32_t left = 0; left + block <= plain.uWidth; left += block)
+            EXPECT_GT(Magenta(tinted, left, top, block), Magenta(plain, left, top, block) + int64_t(block) * block * 10)
+                << "no water over the block at " << left << ", " << top;
+    }
 }
