@@ -80,3 +80,12 @@ add_custom_command(
     DEPENDS "${PONDWICK_SCENE_DIR}/PONDWICK.scene" "${PONDWICK_SCENEPACK}" scenepack_tool
     COMMENT "Writing scene pack PONDWICK.SSS")
 add_custom_target(PondwickScenePack ALL DEPENDS "${PONDWICK_SCENE_PACK}")
+# The water's sky cube maps, drawn by the scene generator's sky module into the build folder.
+set(PONDWICK_SKY_CUBES "${CMAKE_BINARY_DIR}/Environment.dds" "${CMAKE_BINARY_DIR}/Specular.dds")
+add_custom_command(
+    OUTPUT ${PONDWICK_SKY_CUBES}
+    COMMAND "${PONDWICK_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/scenegen/skycubes.py" "${CMAKE_BINARY_DIR}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/tools/scenegen/skycubes.py" "${CMAKE_SOURCE_DIR}/tools/scenegen/pondgen/skycubes.py"
+            "${CMAKE_SOURCE_DIR}/tools/scenegen/pondgen/noise.py"
+    COMMENT "Drawing the water's sky cube maps")
+add_custom_target(PondwickSkyCubes ALL DEPENDS ${PONDWICK_SKY_CUBES})

@@ -49,15 +49,25 @@ void CPondwickApp::RenderScene()
     }
     // The lilies cast shadows (the shadow maps join here with the shadow renderer).
     SetWaterliliesVisible(true);
+    // The underwater picture goes into the refraction target that the water shows through its
+    // waves; a target that does not take it leaves the picture in the frame.
+    const bool intoRefraction = !m_bNoRefraction && SUCCEEDED(m_RefractionTarget.BeginRender());
     SetWaterliliesVisible(false);
     RenderUnderwater();
 
     // The water's pass leaves its sampler and wrap states to nobody after it.
     manager.PushStates();
-    if (!m_bNoRefraction && camera)
+    if (!m_bNoRefraction)
     {
-        camera->SetFieldOfView(fieldOfView);
-        camera->Apply();
+        if (intoRefraction)
+            m_RefractionTarget.EndRender();
+        if (camera)
+        {
+            camera->SetFieldOfView(fieldOfView);
+            camera->Apply();
+        }
+        if (m_RefractionTarget.IsNonPow2())
+            SetRefractionSamplerStates(manager);
     }
     RenderFishWaves();
     if (!m_bNoRefraction)
@@ -97,6 +107,16 @@ void CPondwickApp::RenderUnderwater()
     if (ReadKey("NeedRenderTrajectory") > 0.0f)
         DrawTrajectories();
     manager.PopStates();
+}
+
+// A refraction target of any size is read without wrapping or filtering between its texels.
+void CPondwickApp::SetRefractionSamplerStates(CDeviceManager& manager)
+{
+    for (const D3DSAMPLERSTATETYPE address : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW})
+        manager.SetSamplerState(0, address, D3DTADDRESS_CLAMP);
+    manager.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_NONE);
+    manager.SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    manager.SetRenderState(D3DRS_WRAP0, 0);
 }
 
 void CPondwickApp::UpdateCamera()
@@ -151,15 +171,7 @@ void CPondwickApp::UpdateFish()
 {
 }
 
-void CPondwickApp::HandCameraToWater(Camera*)
-{
-}
-
 void CPondwickApp::RenderFishWaves()
-{
-}
-
-void CPondwickApp::RenderWater()
 {
 }
 

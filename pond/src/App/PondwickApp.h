@@ -8,6 +8,7 @@
 
 #include "App/FramePasses.h"
 #include "App/ObstacleBoxes.h"
+#include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
@@ -18,9 +19,13 @@
 
 struct GraphicsHardwareFacts;
 class CCameraLogic;
+class CDeviceManager;
 struct IDirect3DCubeTexture9;
 class Camera;
 class CMusicPlayer;
+class CWaterSurface;
+class Material;
+class Technique;
 class SoundObject;
 
 class CPondwickApp : public CScreensaverApp
@@ -50,6 +55,10 @@ public:
     // Null without a pond camera.
     CCameraLogic* GetCameraLogic() const { return m_pCameraLogic.get(); }
     CFramePasses& GetFramePasses() { return m_Passes; }
+    // Null before the water set-up and after the release.
+    CWaterSurface* GetWater() const { return m_pWater.get(); }
+    bool IsRefractionOff() const { return m_bNoRefraction; }
+    const CRenderToTexture& GetRefractionTarget() const { return m_RefractionTarget; }
 
 private:
     // The steps of the scene assembly, in their order (SceneAssembly.cpp); those of parts still
@@ -90,6 +99,7 @@ private:
     void SetWaterliliesVisible(bool visible);
     void RenderWaterlilies();
     float ReadKey(const char* key);
+    static void SetRefractionSamplerStates(CDeviceManager& manager);
 
     // The application's time, counted from construction on the game clock.
     CLocalTimer m_Timer;
@@ -102,7 +112,8 @@ private:
     bool m_bCaustic = true;
     bool m_bFullWater = true;
     bool m_bBumpMaterials = true;
-    bool m_bNoRefraction = false;
+    // Until the water set-up has a refraction target.
+    bool m_bNoRefraction = true;
 
     // Sounds (PondSounds.cpp), owned by the shell's list.
     void CreatePondSounds();
@@ -127,4 +138,19 @@ private:
     std::unique_ptr<CCameraLogic> m_pCameraLogic;
     // The underwater groups, the fish and the lilies, and the passes that draw them.
     CFramePasses m_Passes{Tuning()};
+
+    // The water (InitWater.cpp, WaterPass.cpp): the surface with a grid per pond camera, the
+    // underwater picture it refracts, its material's textures, technique and effect values.
+    static constexpr const char* kWaterEffectName = "PondwickDiffuseRefractionBumpSpecular";
+    static constexpr const char* kWaterPrefix = "Water";
+    void LoadOrComputeDamping();
+    void InitRefraction();
+    void ReleaseWater();
+    void SetupWaterMaterial(Material* material);
+    void ChooseWaterTechnique(Material* material, const char* prefix);
+    void SetWaterEffectParameters(Technique* technique, const char* prefix);
+    // The caustic's set-up is still to come; the water takes its tuned margins once it is there.
+    bool IsCausticReady() const { return false; }
+    std::unique_ptr<CWaterSurface> m_pWater;
+    CRenderToTexture m_RefractionTarget;
 };

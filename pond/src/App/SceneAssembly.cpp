@@ -65,8 +65,6 @@ HRESULT CPondwickApp::InitScene()
     // The water, the fish, the lilies, the dragonfly and the camera changes all live in the views
     // of the pond's cameras: without one the pond is the scene alone.
     const bool hasPondCamera = !CollectPondCameras(scene).empty();
-    // No water, no refraction target: the underwater pass draws straight into the frame.
-    m_bNoRefraction = true;
     if (!hasPondCamera)
         LogPrint(GlobalLog, "Error: scene has no pond camera; the water, fish, water lilies, dragonfly and camera "
                             "changes are left out\n");
@@ -104,6 +102,7 @@ void CPondwickApp::ReleaseScene()
     // The groups point into the scene, which goes next.
     m_Passes.Forget();
     m_Cameras.clear();
+    ReleaseWater();
     for (IDirect3DCubeTexture9** texture : {&m_pSpecularCubeTexture, &m_pEnvironmentCubeTexture})
     {
         if (*texture)

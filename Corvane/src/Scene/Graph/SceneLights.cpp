@@ -9,6 +9,14 @@ CSceneLights::CSceneLights() : m_pDeviceManager(CDeviceManager::GetInstance())
 {
 }
 
+CSceneLights::~CSceneLights()
+{
+    // The manager may have gone first at the end of the process or of a test.
+    CDeviceManager* const manager = CDeviceManager::PeekInstance();
+    if (manager && manager->GetCurrentLights() == this)
+        manager->SetCurrentLights(nullptr);
+}
+
 void CSceneLights::AddLight(Light* light, bool renumber)
 {
     m_Lights.push_back(light);

@@ -230,6 +230,20 @@ TEST_F(SceneLights, TheMaterialsReadTheAppliedLightsAndTheCamera)
     EXPECT_EQ(D3DXVECTOR3(camera.GetWorldPosition()), position);
 }
 
+// A scene that goes takes its light list with it: the next scene's materials must not read it.
+TEST_F(SceneLights, AListThatGoesIsNoLongerTheCurrentOne)
+{
+    AddLight(true);
+    m_pLights->Apply();
+    CSceneLights other;
+    m_pLights.reset();
+    EXPECT_EQ(nullptr, Manager().GetCurrentLights());
+    other.Apply();
+    m_pLights = std::make_unique<CSceneLights>();
+    m_pLights.reset();
+    EXPECT_EQ(&other, Manager().GetCurrentLights()) << "another list stays current";
+}
+
 TEST(SceneLightsWithoutDevice, NumbersTheLightsAndTouchesNoSlot)
 {
     const CScopedManagerDevice scope(nullptr);

@@ -18,6 +18,11 @@ class CSceneLights
 public:
     // Takes the device manager singleton, making it when needed.
     CSceneLights();
+    // A list that goes stops being the device manager's current lights (the materials of a later
+    // scene must not read it).
+    ~CSceneLights();
+    CSceneLights(const CSceneLights&) = delete;
+    CSceneLights& operator=(const CSceneLights&) = delete;
 
     // Appends the light; with renumber set, UpdateLightIndices.
     void AddLight(Light* light, bool renumber);

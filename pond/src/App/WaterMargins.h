@@ -1,0 +1,17 @@
+// The water grid's margins around what a camera sees, in grid points: narrow with low water, the
+// tuned ones ("Water.Extents.*") once the caustic is set up, which draws over them, else (2, 3, 2, 3).
+#pragma once
+
+#include <cstdint>
+
+class TuningControl;
+
+struct SWaterMargins
+{
+    uint16_t left;
+    uint16_t top;
+    uint16_t right;
+    uint16_t bottom;
+};
+
+SWaterMargins ChooseWaterMargins(bool low, bool causticReady, TuningControl& tuning);
