@@ -1,6 +1,8 @@
 #include "PondwickApp.h"
 
 #include "App/QualitySwitches.h"
+#include "Engine/Tuning/TuningControl.h"
+#include "Fish/AquaSystem.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Product/ProductSettings.h"
 #include "Product/ProductFacts.h"
@@ -50,12 +52,17 @@ void CPondwickApp::SetDefaultSettings()
 void CPondwickApp::RenderScene()
 {
     SetClearColor(D3DCOLOR_ARGB(255, 255, 255, 255));
+    UpdateFish();
     if (Scene* const scene = GetMainScene())
         scene->Render();
+    if (*Tuning().GetValuePointer("DrawVilibleRect") != 0.0f)
+        DrawVisibleRect();
 }
 
-void CPondwickApp::OnParameterChanged(const std::string&, const float&)
+void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
 {
+    if (path.rfind("Fish.", 0) == 0)
+        ReadFishTuning();
 }
 
 // The picture and the music fade in along a sine, the sounds linearly; after three seconds their

@@ -7,15 +7,19 @@
 #pragma once
 
 #include "App/ObstacleBoxes.h"
+#include "Engine/Overlay/DebugLines.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
 
+#include <memory>
 #include <vector>
 
+struct FishGoalSettings;
 struct GraphicsHardwareFacts;
 struct IDirect3DCubeTexture9;
+class CAquaSystem;
 class Camera;
 class CMusicPlayer;
 class SoundObject;
@@ -44,6 +48,11 @@ public:
     Scene* GetScene() const { return GetMainScene(); }
     const std::vector<Camera*>& GetCameras() const { return m_Cameras; }
     const CObstacleBoxes& GetObstacleBoxes() const { return m_ObstacleBoxes; }
+    CAquaSystem* GetAquaSystem() const { return m_pAquaSystem.get(); }
+    // The fish's frame step and their debug rectangle.
+    void UpdateFish();
+    void DrawVisibleRect();
+    const CDebugLines& GetVisibleRectLines() const { return m_VisibleRectLines; }
 
 private:
     // The steps of the scene assembly, in their order (SceneAssembly.cpp); those of parts still
@@ -93,4 +102,19 @@ private:
     // The obstacle boxes out of the drawn scene, and the objects' ambient colour bound to tuning.
     CObstacleBoxes m_ObstacleBoxes;
     CAmbientBindings m_AmbientBindings;
+
+    // The fish (FishSetup.cpp): the fish system, its tuning and its debug rectangle.
+    struct SFishCameraNumbers
+    {
+        int current;
+        int next;
+    };
+    FishGoalSettings ReadFishGoals();
+    // The camera on screen and the one shown next, as the fish system is told them.
+    SFishCameraNumbers FishCameraNumbers() const;
+    Camera* FishCurrentCamera() const;
+    // The first pond camera's aspect ratio against the 4:3 the fish's rectangle is tuned for.
+    float FishAspectFactor() const;
+    std::unique_ptr<CAquaSystem> m_pAquaSystem;
+    CDebugLines m_VisibleRectLines;
 };

@@ -13,6 +13,7 @@
 #include "Engine/Scene/Mesh/Mesh.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/Log.h"
+#include "Fish/AquaSystem.h"
 #include "Sound/SoundLoadingSteps.h"
 
 #include <algorithm>
@@ -95,6 +96,7 @@ HRESULT CPondwickApp::InitScene()
 void CPondwickApp::ReleaseScene()
 {
     m_AmbientBindings.Release();
+    m_pAquaSystem.reset();
     m_ObstacleBoxes.Release();
     m_Cameras.clear();
     for (IDirect3DCubeTexture9** texture : {&m_pSpecularCubeTexture, &m_pEnvironmentCubeTexture})
@@ -159,14 +161,6 @@ void CPondwickApp::InitDragonflies()
 }
 
 void CPondwickApp::InitCameraSwitcher()
-{
-}
-
-void CPondwickApp::InitAquaSystem()
-{
-}
-
-void CPondwickApp::ReadFishTuning()
 {
 }
 

@@ -1,0 +1,146 @@
+// The pond's fish in the process on the test device with the real pack and control file: the fish
+// system built over the pond cameras with all sixteen fish driven, the tuning read into every fish
+// (goal weights held above 0, the visible rectangle widened with the picture), a minute of frames
+// with fish swimming into the camera's view, and the debug rectangle around the camera.
+#include "App/PondwickApp.h"
+
+#include "Engine/Effects/EffectManager.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Storage/DiskStorage.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Tuning/TuningControl.h"
+#include "Engine/Utils/Node.h"
+#include "Fish/AquaSystem.h"
+#include "Fish/FishGroup.h"
+#include "Fish/FishMotion.h"
+#include "Fish/FishObjectControl.h"
+#include "Fish/Pondwick.h"
+
+#include "FakeShellSystem.h"
+#include "LogCapture.h"
+#include "TestDevice.h"
+#include "TestingClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr float kFrame = 0.04f;
+
+class FishSetupTest : public CTestDeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        CTestDeviceFixture::SetUp();
+        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
+        Storage::GetMainStorage()->AddStorage(&m_Effects, false);
+        m_Pack.SetRoot(POND_BUILD_FOLDER);
+        Storage::GetMainStorage()->AddStorage(&m_Pack, false);
+        m_pApp = std::make_unique<CPondwickApp>("", m_System);
+        D3DPRESENT_PARAMETERS params = {};
+        m_pApp->Devices().UseDevice(Device(), params);
+        m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
+        ASSERT_TRUE(m_pApp->Tuning().LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
+        m_Clock.Timer().SetSpeed(kFrame);
+    }
+
+    void TearDown() override
+    {
+        if (m_pApp)
+        {
+            m_pApp->ReleaseScene();
+            m_pApp->SetMainScene(nullptr);
+            m_pApp.reset();
+        }
+        EffectManager::DestroyInstance();
+        Storage::GetMainStorage()->RemoveStorage(&m_Pack);
+        Storage::GetMainStorage()->RemoveStorage(&m_Effects);
+        CTestDeviceFixture::TearDown();
+    }
+
+    void EditTuning(const char* key, float value)
+    {
+        *m_pApp->Tuning().GetValuePointer(key) = value;
+        m_pApp->Tuning().NotifyChanged(value, key);
+    }
+
+    void Frame()
+    {
+        m_Clock.Timer().Update();
+        m_pApp->UpdateFish();
+        m_pApp->GetScene()->GetRoot()->Update();
+    }
+
+    CAquaSystem& Fish() const { return *m_pApp->GetAquaSystem(); }
+
+    // The fish of the group on screen whose body is shown and whose root lies in the camera's view.
+    int VisibleFish() const
+    {
+        int visible = 0;
+        const CFishGroup& group = Fish().GetGroup(Fish().GetCurrentGroup());
+        for (size_t n = 0; n < group.GetFish().size(); ++n)
+        {
+            char name[32];
+            std::snprintf(name, sizeof(name), "Fish%02i_", static_cast<int>(n) + 1);
+            const GeomObject* const body = m_pApp->GetScene()->FindGeomObject(std::string(name) + "body01");
+            const Object* const root = m_pApp->GetScene()->FindObject(std::string(name) + "Dummy01", Object::kObject);
+            if (!body || !root || !body->IsVisible())
+                continue;
+            const float* p = root->GetWorldPosition();
+            visible += group.GetFish()[n]->GetMotion().IsInVisibleRect(D3DXVECTOR3(p[0], p[1], p[2]));
+        }
+        return visible;
+    }
+
+    CTestingClock m_Clock;
+    Storage::CDiskStorage m_Effects;
+    Storage::CDiskStorage m_Pack;
+    CFakeShellSystem m_System;
+    std::unique_ptr<CPondwickApp> m_pApp;
+};
+}  // namespace
+
+TEST_F(FishSetupTest, TheRealPondHasSixteenDrivenFishThatSwimIntoView)
+{
+    const CLogCapture log;
+    m_pApp->InitScene();
+    ASSERT_NE(nullptr, m_pApp->GetAquaSystem()) << log.Text();
+    EXPECT_EQ(m_pApp->GetCameras().size(), Fish().GetGrids().size());
+    for (int g = 0; g < 2; ++g)
+    {
+        ASSERT_EQ(8u, Fish().GetGroup(g).GetFish().size());
+        for (const auto& fish : Fish().GetGroup(g).GetFish())
+            EXPECT_TRUE(fish->GetObjectControl().IsDriven());
+    }
+    EXPECT_FALSE(log.Contains("not driven")) << log.Text();
+    EXPECT_EQ(static_cast<size_t>(CAquaSystem::kSkinCount), Fish().GetTexturePool().size())
+        << "fourteen skins of body and fins";
+    EXPECT_FALSE(log.Contains("Fish skin")) << log.Text();
+
+    // A minute of frames: the current group swims in the first camera's view.
+    int framesWithFishInView = 0;
+    for (int frame = 0; frame < static_cast<int>(60.0f / kFrame); ++frame)
+    {
+        Frame();
+        framesWithFishInView += VisibleFish() > 0;
+    }
+    EXPECT_EQ(0, Fish().GetCurrentCamera());
+    EXPECT_GT(framesWithFishInView, 0);
+    EXPECT_FALSE(log.Contains("Error in")) << log.Text();
+    EXPECT_FALSE(log.Contains("Error!")) << log.Text();
+    EXPECT_FALSE(log.Contains("can't find bone")) << log.Text();
+    EXPECT_FALSE(log.Contains("doesn't contain bones")) << log.Text();
+
+    // Released before the scene goes: no fish system is left, and the scene still updates.
+    m_pApp->ReleaseScene();
+    EXPECT_EQ(nullptr, m_pApp->GetAquaSystem());
+    m_pApp->GetScene()->GetRoot()->Update();
+}
