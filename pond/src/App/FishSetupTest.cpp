@@ -49,6 +49,8 @@ protected:
         m_pApp->Devices().UseDevice(Device(), params);
         m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
         ASSERT_TRUE(m_pApp->Tuning().LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
+        // As the shell's start-up does: edits reach the application.
+        m_pApp->Tuning().SetChangeHandler(m_pApp.get());
         m_Clock.Timer().SetSpeed(kFrame);
     }
 
@@ -143,4 +145,73 @@ TEST_F(FishSetupTest, TheRealPondHasSixteenDrivenFishThatSwimIntoView)
     m_pApp->ReleaseScene();
     EXPECT_EQ(nullptr, m_pApp->GetAquaSystem());
     m_pApp->GetScene()->GetRoot()->Update();
+}
+
+TEST_F(FishSetupTest, TuningReachesEveryFishAndBothChoosers)
+{
+    m_pApp->InitScene();
+    ASSERT_NE(nullptr, m_pApp->GetAquaSystem());
+    const auto expectEveryFish = [&](int32_t left, int32_t right, float airWeight) {
+        for (int g = 0; g < 2; ++g)
+        {
+            // The chooser keeps the weights as shares of their sum (Bottom 1 and Research 2 here).
+            EXPECT_FLOAT_EQ(airWeight / (airWeight + 3.0f), Fish().GetGroup(g).GetChooser().GetSettings().Probabilities[0])
+                << g;
+            EXPECT_EQ(5u, Fish().GetGroup(g).GetChooser().GetSettings().ResearchPoints.size());
+            for (const auto& fish : Fish().GetGroup(g).GetFish())
+            {
+                EXPECT_EQ(left, fish->GetMotion().GetSettings().VisibleRectLeft);
+                EXPECT_EQ(right, fish->GetMotion().GetSettings().VisibleRectRight);
+            }
+        }
+    };
+    // The control file's values at 4:3 (850 and 610 times 1.3333334 / 1.333).
+    expectEveryFish(850, 610, 4.0f);
+
+    // Weights of 0 or below keep 0.01; a wider first camera widens the rectangle at the next edit.
+    struct Case
+    {
+        float air;
+        float aspect;
+        int32_t left;
+        int32_t right;
+        float storedAir;
+    };
+    const Case cases[] = {
+        {0.0f, 4.0f / 3.0f, 850, 610, 0.01f},
+        {-3.0f, 4.0f / 3.0f, 850, 610, 0.01f},
+        {0.02f, 16.0f / 9.0f, 1133, 813, 0.02f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.air);
+        m_pApp->GetCameras().front()->SetAspectRatio(c.aspect);
+        EditTuning("Fish.Goals.Probabilities.Air", c.air);
+        expectEveryFish(c.left, c.right, c.storedAir);
+    }
+
+    // The idle group starts 45 s after a change with the control file's period and preparation.
+    Frame();
+    EXPECT_FLOAT_EQ(45.0f, Fish().GetPreparationStart());
+}
+
+TEST_F(FishSetupTest, TheVisibleRectangleIsDrawnAroundTheCurrentCamera)
+{
+    m_pApp->InitScene();
+    ASSERT_FALSE(m_pApp->GetCameras().empty());
+    m_pApp->DrawVisibleRect();
+    const float* p = m_pApp->GetCameras().front()->GetWorldPosition();
+    const float f = m_pApp->GetCameras().front()->GetAspectRatio() / 1.333f;
+    const std::vector<CDebugLines::Point>& points = m_pApp->GetVisibleRectLines().GetPoints();
+    ASSERT_EQ(8u, points.size());
+    const float corners[4][2] = {
+        {p[0] - f * 850, p[1] + 840}, {p[0] + f * 610, p[1] + 840}, {p[0] + f * 610, p[1] - 610}, {p[0] - f * 850, p[1] - 610}};
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(corners[i][0], points[2 * i].x);
+        EXPECT_FLOAT_EQ(corners[i][1], points[2 * i].y);
+        EXPECT_FLOAT_EQ(-500.0f, points[2 * i].z);
+        EXPECT_FLOAT_EQ(corners[(i + 1) % 4][0], points[2 * i + 1].x);
+    }
 }
