@@ -136,6 +136,15 @@ TEST_F(FishSetupTest, TheRealPondHasSixteenDrivenFishThatSwimIntoView)
     }
     EXPECT_EQ(0, Fish().GetCurrentCamera());
     EXPECT_GT(framesWithFishInView, 0);
+    // Every fish object, the bent spine among them, has a finite world matrix.
+    for (const auto& [name, object] : m_pApp->GetScene()->GetObjects())
+    {
+        if (name.rfind("Fish", 0) != 0)
+            continue;
+        const D3DXMATRIX& m = object->GetWorldMatrix();
+        for (int i = 0; i < 16; ++i)
+            ASSERT_TRUE(std::isfinite(m(i / 4, i % 4))) << name;
+    }
     EXPECT_FALSE(log.Contains("Error in")) << log.Text();
     EXPECT_FALSE(log.Contains("Error!")) << log.Text();
     EXPECT_FALSE(log.Contains("can't find bone")) << log.Text();

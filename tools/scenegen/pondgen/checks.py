@@ -199,6 +199,74 @@ def _fish_rig(items, materials, fail):
         fail("fish skins", "Fish ..", None, "%d distinct skin images, not %d" % (len(images), 2 * FISH_SKINS))
 
 
+RIG_RADIUS = 200.0
+RIG_TOLERANCE = 3.0
+
+
+def _rotation_y(angle):
+    c, s = math.cos(angle), math.sin(angle)
+    return np.array([[c, 0, -s, 0], [0, 1, 0, 0], [s, 0, c, 0], [0, 0, 0, 1]], dtype=np.float64)
+
+
+def bent_spine(frames, radius=RIG_RADIUS):
+    """The spine's world positions when the fish swims a left-turning circle of the radius about
+    the origin, bent as the fish system bends it with no wave: the root at (radius, 0, 0) heading
+    +y with the side to -x, each bone turned about its local y by the path's turn at its distance
+    (sampled at half of it), growing to 4.5 times towards the tail. frames: the root's local
+    matrix, then Bone02..Bone10's."""
+    rest = [frames[0]]
+    for local in frames[1:]:
+        rest.append(local @ rest[-1])
+    positions = [m[3, :3] for m in rest[1:]]
+    s = np.concatenate([[0.0], np.cumsum([np.linalg.norm(b - a) for a, b in zip(positions, positions[1:])])])
+
+    def point(distance):
+        angle = -0.5 * distance / radius
+        return np.array([radius * math.cos(angle), radius * math.sin(angle)])
+
+    def direction(distance):
+        angle = -0.5 * distance / radius
+        return np.array([-math.sin(angle), math.cos(angle)])
+
+    def unit(v):
+        length = math.hypot(v[0], v[1])
+        return v / length if length > 0 else v
+
+    n = len(s)
+    bends = []
+    for i in range(n):
+        back = point(s[i]) - point(s[i - 1]) if i > 0 else -direction(s[i])
+        fwd = point(s[i + 1]) - point(s[i]) if i < n - 1 else -direction(s[i])
+        b, f = unit(back), unit(fwd)
+        turn = -math.asin(max(-1.0, min(1.0, b[0] * f[1] - b[1] * f[0])))
+        bends.append(turn * ((s[i] / s[-1]) ** 2.5 * 3.5 + 1.0))
+    orientation = np.identity(4)
+    orientation[0, :3], orientation[1, :3], orientation[2, :3] = (-1, 0, 0), (0, 1, 0), (0, 0, 1)
+    root_rotation = frames[0].copy()
+    root_rotation[3, :3] = 0.0
+    world = root_rotation @ orientation
+    world[3, :3] = (radius, 0.0, 0.0)
+    bent = []
+    for local, bend in zip(frames[1:], bends):
+        world = _rotation_y(bend) @ local @ world
+        bent.append(world[3, :3].copy())
+    return bent
+
+
+def _fish_bending(items, fail):
+    """On a left-turning circle every spine bone stays on the circle: a wrong bone axis or sign
+    puts the tail about 10 outside."""
+    by_name = {i.name: i for i in items}
+    for n in range(1, 9):
+        names = ["Fish%02d_Dummy01" % n] + ["Fish%02d_Bone%02d" % (n, b) for b in range(2, 11)]
+        if any(name not in by_name or not by_name[name].frames for name in names):
+            continue
+        for name, p in zip(names[1:], bent_spine([by_name[name].frames[0] for name in names])):
+            off = abs(math.hypot(p[0], p[1]) - RIG_RADIUS)
+            if off > RIG_TOLERANCE:
+                fail("fish rig", name, None, "bent along a circle of radius %g it lies %.1f off it" % (RIG_RADIUS, off))
+
+
 def _world_points(item, worlds):
     if not item.meshes:
         return np.zeros((0, 3))
@@ -339,6 +407,7 @@ def run(images, materials, items, ambient, pack_size, conditions, open_image):
     _hierarchy(items, worlds, fail)
     _meshes(items, materials, conditions, images, open_image, fail)
     _fish_rig(items, materials, fail)
+    _fish_bending(items, fail)
     _levels(items, worlds, fail)
     if pack_size >= PACK_LIMIT:
         fail("budgets", "PONDWICK.SSS", None, "the pack holds %d bytes" % pack_size)
