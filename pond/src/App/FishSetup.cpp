@@ -41,6 +41,8 @@ float CPondwickApp::FishAspectFactor() const
 
 void CPondwickApp::InitAquaSystem()
 {
+    if (m_Cameras.empty())
+        return;
     const float aspect = m_Cameras.front()->GetAspectRatio();
     const float height = Leaf(Tuning(), "Fish.AquaSystem.STATIC.RegionSizeY");
     const float cage = Leaf(Tuning(), "Fish.AquaSystem.STATIC.CageSize");
