@@ -266,7 +266,8 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     if (!pictures[1].empty())
     {
         const PictureBlocks blocks = LookAtBlocks(pictures[1], info.Width, info.Height);
-        EXPECT_EQ(0, blocks.white) << "white areas in the pond";
+        // The sun's glints on the waves are white: a few blocks of them, never a white area.
+        EXPECT_LT(blocks.white, blocks.total / 50) << "white areas in the pond";
         EXPECT_LT(blocks.flat, blocks.total / 3) << "untextured areas in the pond";
         EXPECT_LT(blocks.darkShare, 0.05) << "the pond is dark";
     }

@@ -28,6 +28,7 @@ class Item:
         self.name = name
         self.parent = None
         self.frames = []
+        self.times = []
         self.anim = False
         self.meshes = []
         self.projection = None
@@ -41,6 +42,9 @@ class MeshRecord:
         self.fvf = fvf
         self.positions = []
         self.indices = []
+        self.weights = []
+        self.bone_indices = []
+        self.bones = []
 
 
 def read_description(path):
@@ -57,6 +61,11 @@ def read_description(path):
             key, args = words[0], words[1:]
             if key == "vertex":
                 mesh.positions.append([float(a) for a in args[:3]])
+                if mesh.fvf == checks.FVF_SKINNED:
+                    mesh.weights.append([float(a) for a in args[3:6]])
+                    mesh.bone_indices.append([int(a) for a in args[6:10]])
+            elif key == "bone":
+                mesh.bones.append((args[0], int(args[1])))
             elif key == "indices":
                 mesh.indices.extend(int(a) for a in args)
             elif key == "image":
@@ -81,6 +90,7 @@ def read_description(path):
             elif key == "anim":
                 current.anim = True
             elif key == "frame":
+                current.times.append(float(args[0]))
                 current.frames.append(np.array([float(a) for a in args[1:17]]).reshape(4, 4))
             elif key == "mesh":
                 mesh = MeshRecord(args[0], int(args[1], 16))
@@ -95,6 +105,8 @@ def read_description(path):
         for m in item.meshes:
             m.positions = np.array(m.positions).reshape(-1, 3)
             m.indices = np.array(m.indices, dtype=np.int64)
+            m.weights = np.array(m.weights).reshape(-1, 3)
+            m.bone_indices = np.array(m.bone_indices, dtype=np.int64).reshape(-1, 4)
     return images, materials, items, ambient
 
 

@@ -11,6 +11,7 @@
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Scene/Graph/SceneLights.h"
 #include "Engine/Tuning/TuningControl.h"
+#include "Fish/AquaSystem.h"
 
 void CPondwickApp::RenderScene()
 {
@@ -161,16 +162,26 @@ void CPondwickApp::RenderWaterlilies()
     m_Passes.RenderWaterlilies(*CDeviceManager::GetInstance(), Devices().GetDevice());
 }
 
+// The fish system's obstacle grids and the current group's paths, as debug drawings.
+void CPondwickApp::DrawGrids()
+{
+    if (m_pAquaSystem)
+        m_pAquaSystem->DrawGrids(Devices().GetDevice(), ReadKey("RenderBoxOcc") > 0.0f,
+                                 ReadKey("RenderBoxForeverOcc") > 0.0f, ReadKey("RenderBoxBorder") > 0.0f);
+}
+
+void CPondwickApp::DrawTrajectories()
+{
+    if (m_pAquaSystem)
+        m_pAquaSystem->DrawTrajectories();
+}
+
 float CPondwickApp::ReadKey(const char* key)
 {
     return *Tuning().GetValuePointer(key);
 }
 
 // The steps of the parts still to come.
-void CPondwickApp::UpdateFish()
-{
-}
-
 void CPondwickApp::RenderFishWaves()
 {
 }
@@ -179,22 +190,10 @@ void CPondwickApp::RenderCaustic()
 {
 }
 
-void CPondwickApp::DrawVisibleRect()
-{
-}
-
 void CPondwickApp::UpdateWaterlilies()
 {
 }
 
 void CPondwickApp::UpdateDragonfly()
-{
-}
-
-void CPondwickApp::DrawGrids()
-{
-}
-
-void CPondwickApp::DrawTrajectories()
 {
 }

@@ -6,6 +6,7 @@
 
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Animation/ObjectModifier.h"
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Storage/DiskStorage.h"
@@ -162,6 +163,24 @@ std::vector<std::string> NamesOf(const std::vector<SDraw>& draws)
     }
     return names;
 }
+
+// Stands for the fish system showing a fish that swims in view: the test pack's fish have no rig,
+// so the fish system itself keeps them hidden. It shows the object at its first scene update, the
+// one of the frame's own step after the fish system's.
+class CShownFish final : public ObjectModifier
+{
+public:
+    void Apply(Object* object) override
+    {
+        if (m_bShown)
+            return;
+        m_bShown = true;
+        static_cast<GeomObject*>(object)->SetVisible(true, true);
+    }
+
+private:
+    bool m_bShown = false;
+};
 }  // namespace
 
 TEST_F(FrameOrderTest, UnderwaterGroupsAndFishAreDrawnUnderFogBeforeTheSceneAboveTheWater)
@@ -176,18 +195,23 @@ TEST_F(FrameOrderTest, UnderwaterGroupsAndFishAreDrawnUnderFogBeforeTheSceneAbov
     EXPECT_LT(FirstCall(calls, "LightEnable"), FirstCall(calls, "Clear"));
     TakeDraws();
     // The frame leaves the fish hidden; the fish system shows those that swim in view.
+    CShownFish shown[2];
+    std::vector<GeomObject*> fishBodies;
     for (const char* name : {"Fish01_body01", "Fish02_body01"})
     {
         GeomObject* const fish = app.GetScene()->FindGeomObject(name);
         ASSERT_NE(nullptr, fish) << name;
         EXPECT_FALSE(fish->IsVisible()) << name;
-        fish->SetVisible(true, true);
+        fish->AddModifier(&shown[fishBodies.size()]);
+        fishBodies.push_back(fish);
     }
     // The fish's fog range was read on the first frame; a later edit waits for the next run.
     *app.Tuning().GetValuePointer("Fog.FishWithoutShader.End") = 999.0f;
     clock.SetTime(0.08);
     app.RenderScene();
     const std::vector<SDraw> draws = TakeDraws();
+    for (size_t i = 0; i < fishBodies.size(); ++i)
+        fishBodies[i]->RemoveModifier(&shown[i]);
 
     EXPECT_EQ((std::vector<std::string>{"depth clear", "Underwater_Stone01", "Underwater_Pond01",
                                         "Underwater_Trunk01", "Underwater_Grass01", "Underwater_Alga01",

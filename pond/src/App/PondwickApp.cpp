@@ -3,6 +3,7 @@
 #include "App/QualitySwitches.h"
 #include "Cameras/CameraLogic.h"
 #include "Engine/Scene/Graph/Scene.h"
+#include "Fish/AquaSystem.h"
 #include "Product/ProductSettings.h"
 #include "Product/ProductFacts.h"
 #include "Engine/Sound/MusicPlayer.h"
@@ -47,8 +48,10 @@ void CPondwickApp::SetDefaultSettings()
     SetProductDefaultSettings(SettingsValues(), GetHardwareFacts());
 }
 
-void CPondwickApp::OnParameterChanged(const std::string&, const float&)
+void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
 {
+    if (path.rfind("Fish.", 0) == 0)
+        ReadFishTuning();
 }
 
 // The picture and the music fade in along a sine, the sounds linearly; after three seconds their

@@ -9,6 +9,7 @@
 #include "App/FramePasses.h"
 #include "App/ObstacleBoxes.h"
 #include "Engine/Graphics/RenderToTexture.h"
+#include "Engine/Overlay/DebugLines.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
@@ -17,10 +18,12 @@
 #include <memory>
 #include <vector>
 
+struct FishGoalSettings;
 struct GraphicsHardwareFacts;
 class CCameraLogic;
 class CDeviceManager;
 struct IDirect3DCubeTexture9;
+class CAquaSystem;
 class Camera;
 class CMusicPlayer;
 class CWaterSurface;
@@ -59,6 +62,11 @@ public:
     CWaterSurface* GetWater() const { return m_pWater.get(); }
     bool IsRefractionOff() const { return m_bNoRefraction; }
     const CRenderToTexture& GetRefractionTarget() const { return m_RefractionTarget; }
+    CAquaSystem* GetAquaSystem() const { return m_pAquaSystem.get(); }
+    // The fish's frame step and their debug rectangle (steps of the frame).
+    void UpdateFish();
+    void DrawVisibleRect();
+    const CDebugLines& GetVisibleRectLines() const { return m_VisibleRectLines; }
 
 private:
     // The steps of the scene assembly, in their order (SceneAssembly.cpp); those of parts still
@@ -80,13 +88,11 @@ private:
     // The steps of the frame, in their order (FrameOrder.cpp); those of parts still to come do
     // nothing yet.
     void UpdateCamera();
-    void UpdateFish();
     void HandCameraToWater(Camera* camera);
     void RenderUnderwater();
     void RenderFishWaves();
     void RenderWater();
     void RenderCaustic();
-    void DrawVisibleRect();
     void UpdateWaterlilies();
     void UpdateDragonfly();
     void DrawGrids();
@@ -153,4 +159,19 @@ private:
     bool IsCausticReady() const { return false; }
     std::unique_ptr<CWaterSurface> m_pWater;
     CRenderToTexture m_RefractionTarget;
+
+    // The fish (FishSetup.cpp): the fish system, its tuning and its debug rectangle.
+    struct SFishCameraNumbers
+    {
+        int current;
+        int next;
+    };
+    FishGoalSettings ReadFishGoals();
+    // The camera on screen and the one shown next, as the fish system is told them.
+    SFishCameraNumbers FishCameraNumbers() const;
+    Camera* FishCurrentCamera() const;
+    // The first pond camera's aspect ratio against the 4:3 the fish's rectangle is tuned for.
+    float FishAspectFactor() const;
+    std::unique_ptr<CAquaSystem> m_pAquaSystem;
+    CDebugLines m_VisibleRectLines;
 };

@@ -15,6 +15,7 @@
 #include "Engine/Scene/Mesh/Mesh.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/Log.h"
+#include "Fish/AquaSystem.h"
 #include "Sound/SoundLoadingSteps.h"
 
 #include <algorithm>
@@ -97,6 +98,7 @@ HRESULT CPondwickApp::InitScene()
 void CPondwickApp::ReleaseScene()
 {
     m_AmbientBindings.Release();
+    m_pAquaSystem.reset();
     m_ObstacleBoxes.Release();
     m_pCameraLogic.reset();
     // The groups point into the scene, which goes next.
@@ -170,14 +172,6 @@ void CPondwickApp::InitWaterlilies()
 }
 
 void CPondwickApp::InitDragonflies()
-{
-}
-
-void CPondwickApp::InitAquaSystem()
-{
-}
-
-void CPondwickApp::ReadFishTuning()
 {
 }
 

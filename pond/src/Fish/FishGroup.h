@@ -40,6 +40,7 @@ public:
 
     const std::vector<FishDummyState>& GetDummyStates() const { return m_DummyStates; }
     CAquaStaticGrid* GetGrid() const { return m_pGrid; }
+    const CFishGoalChooser& GetChooser() const { return m_Chooser; }
     const std::vector<std::unique_ptr<CPondwick>>& GetFish() const { return m_Fish; }
     // Updates since construction.
     uint64_t GetUpdateCount() const { return m_UpdateCount; }

@@ -84,6 +84,7 @@ public:
     void NextStage();
 
     bool IsFinished() const { return m_bFinished; }
+    const FishTrajectorySettings& GetSettings() const { return m_Settings; }
     FishTrajectory& GetTrajectory() { return *m_pTrajectory; }
     const FishTrajectory& GetTrajectory() const { return *m_pTrajectory; }
     int32_t GetGoalIndex() const { return m_GoalIndex; }

@@ -13,6 +13,9 @@ from .views import ASPECTS, REFRACTION_FOV_FACTOR, REGION_HEIGHT, View, inside_p
 
 POND_CAMERA = re.compile(r"Camera..")
 FORMATS = (0x112, 0x212, 0x111C)
+FVF_SKINNED = 0x111C
+FISH_SKINS = 14
+FISH_TRIANGLES = 2500
 FISH_PARTS = (["_Dummy01", "_body01", "_eye01", "_eye02", "_facedummy01", "_plavdummy01"]
               + ["_Bone%02d" % b for b in range(2, 11)] + ["_jaw_Bone%02d" % b for b in range(1, 5)]
               + ["_gills_Bone01", "_gills_Bone02"] + ["_plav_Bone%02d" % b for b in range(1, 13)])
@@ -125,6 +128,144 @@ def _meshes(items, materials, conditions, images, open_image, fail):
                 fail("textures", name, None, "%s is larger than 1024" % image)
         if name == "Water 01" and sorted((m["kind"], m["channel"]) for m in material["maps"]) != [("Bump", 0), ("Diffuse", 0)]:
             fail("map sets", name, None, "the water has a Diffuse and a Bump map, both on channel 0")
+
+
+def _fish_rig(items, materials, fail):
+    """The rig the fish system drives: every body mesh skinned on one full bone list of resolvable
+    bones; the root unturned; the spine's local +y the fish's up and unkeyed; the jaw, gill and fin
+    bones in one seamless loop over the jaw's range; fourteen distinct skin pairs with alpha."""
+    by_name = {i.name: i for i in items}
+    for n in range(1, 9):
+        prefix = "Fish%02d" % n
+        root, body = by_name.get(prefix + "_Dummy01"), by_name.get(prefix + "_body01")
+        if root is None or body is None:
+            continue
+        if len(root.frames) != 1 or not np.allclose(root.frames[0][:3, :3], np.identity(3), atol=1e-6):
+            fail("fish rig", root.name, None, "a fish's root has one frame and no turn")
+        meshes = body.meshes
+        if not meshes or any(m.fvf != FVF_SKINNED for m in meshes):
+            fail("fish rig", body.name, None, "every mesh of the body is skinned")
+            continue
+        palette = dict(meshes[0].bones)
+        for bone in palette:
+            if bone not in by_name:
+                fail("fish rig", body.name, None, "its bone %s is missing" % bone)
+        triangles = 0
+        for item in items:
+            if item.name.startswith(prefix + "_"):
+                triangles += sum(len(m.indices) // 3 for m in item.meshes)
+        if triangles > FISH_TRIANGLES:
+            fail("fish rig", prefix, None, "%d triangles, more than %d" % (triangles, FISH_TRIANGLES))
+        for mesh in meshes:
+            for bone, index in mesh.bones:
+                if palette.get(bone) != index:
+                    fail("fish rig", body.name, None, "bone %s is not in the first mesh's list at %d" % (bone, index))
+            used = set(mesh.bone_indices[mesh.bone_indices != 255].tolist())
+            if not used <= set(palette.values()):
+                fail("fish rig", body.name, None, "a vertex names a bone outside the list")
+            if mesh.weights.min() < -1e-6 or mesh.weights.sum(axis=1).max() > 1.0 + 1e-4:
+                fail("fish rig", body.name, None, "weights outside 0..1")
+        up = root.frames[0][2, :3]
+        world = root.frames[0]
+        for b in range(2, 11):
+            bone = by_name.get("%s_Bone%02d" % (prefix, b))
+            if bone is None:
+                break
+            world = bone.frames[0] @ world
+            if bone.anim:
+                fail("fish rig", bone.name, None, "a spine bone has no keys")
+            if not np.allclose(world[1, :3], up, atol=1e-6):
+                fail("fish rig", bone.name, None, "its local +y is not the fish's up")
+        jaw = by_name.get(prefix + "_jaw_Bone01")
+        if jaw is None or len(jaw.times) < 2:
+            fail("fish rig", prefix + "_jaw_Bone01", None, "the jaw has no loop of keys")
+            continue
+        span = (jaw.times[0], jaw.times[-1])
+        for item in items:
+            if not re.fullmatch(prefix + r"_(jaw|gills|plav)_Bone\d\d", item.name):
+                continue
+            steps = np.diff(item.times)
+            if (len(item.times) < 2 or (item.times[0], item.times[-1]) != span or not np.allclose(steps, steps[0])
+                    or not np.allclose(item.frames[0], item.frames[-1]) or not 1000 <= span[1] - span[0] <= 2000):
+                fail("fish rig", item.name, None, "not a seamless 1-2 s loop of regular keys over the jaw's range")
+    images = set()
+    for nn in range(1, FISH_SKINS + 1):
+        for name in ("Fish %02d" % nn, "Fish %02d_01" % nn):
+            maps = [m for m in materials.get(name, {"maps": []})["maps"] if m["kind"] == "DiffuseAlpha"]
+            if not maps:
+                fail("fish skins", name, None, "missing, or without a DiffuseAlpha map")
+                continue
+            images.add(maps[0].get("texture", [None])[0])
+    if len(images) != 2 * FISH_SKINS:
+        fail("fish skins", "Fish ..", None, "%d distinct skin images, not %d" % (len(images), 2 * FISH_SKINS))
+
+
+RIG_RADIUS = 200.0
+RIG_TOLERANCE = 3.0
+
+
+def _rotation_y(angle):
+    c, s = math.cos(angle), math.sin(angle)
+    return np.array([[c, 0, -s, 0], [0, 1, 0, 0], [s, 0, c, 0], [0, 0, 0, 1]], dtype=np.float64)
+
+
+def bent_spine(frames, radius=RIG_RADIUS):
+    """The spine's world positions when the fish swims a left-turning circle of the radius about
+    the origin, bent as the fish system bends it with no wave: the root at (radius, 0, 0) heading
+    +y with the side to -x, each bone turned about its local y by the path's turn at its distance
+    (sampled at half of it), growing to 4.5 times towards the tail. frames: the root's local
+    matrix, then Bone02..Bone10's."""
+    rest = [frames[0]]
+    for local in frames[1:]:
+        rest.append(local @ rest[-1])
+    positions = [m[3, :3] for m in rest[1:]]
+    s = np.concatenate([[0.0], np.cumsum([np.linalg.norm(b - a) for a, b in zip(positions, positions[1:])])])
+
+    def point(distance):
+        angle = -0.5 * distance / radius
+        return np.array([radius * math.cos(angle), radius * math.sin(angle)])
+
+    def direction(distance):
+        angle = -0.5 * distance / radius
+        return np.array([-math.sin(angle), math.cos(angle)])
+
+    def unit(v):
+        length = math.hypot(v[0], v[1])
+        return v / length if length > 0 else v
+
+    n = len(s)
+    bends = []
+    for i in range(n):
+        back = point(s[i]) - point(s[i - 1]) if i > 0 else -direction(s[i])
+        fwd = point(s[i + 1]) - point(s[i]) if i < n - 1 else -direction(s[i])
+        b, f = unit(back), unit(fwd)
+        turn = -math.asin(max(-1.0, min(1.0, b[0] * f[1] - b[1] * f[0])))
+        bends.append(turn * ((s[i] / s[-1]) ** 2.5 * 3.5 + 1.0))
+    orientation = np.identity(4)
+    orientation[0, :3], orientation[1, :3], orientation[2, :3] = (-1, 0, 0), (0, 1, 0), (0, 0, 1)
+    root_rotation = frames[0].copy()
+    root_rotation[3, :3] = 0.0
+    world = root_rotation @ orientation
+    world[3, :3] = (radius, 0.0, 0.0)
+    bent = []
+    for local, bend in zip(frames[1:], bends):
+        world = _rotation_y(bend) @ local @ world
+        bent.append(world[3, :3].copy())
+    return bent
+
+
+def _fish_bending(items, fail):
+    """On a left-turning circle every spine bone stays on the circle: a wrong bone axis or sign
+    puts the tail about 10 outside."""
+    by_name = {i.name: i for i in items}
+    for n in range(1, 9):
+        names = ["Fish%02d_Dummy01" % n] + ["Fish%02d_Bone%02d" % (n, b) for b in range(2, 11)]
+        if any(name not in by_name or not by_name[name].frames for name in names):
+            continue
+        for name, p in zip(names[1:], bent_spine([by_name[name].frames[0] for name in names])):
+            off = abs(math.hypot(p[0], p[1]) - RIG_RADIUS)
+            if off > RIG_TOLERANCE:
+                fail("fish rig", name, None, "bent along a circle of radius %g it lies %.1f off it" % (RIG_RADIUS, off))
 
 
 def _world_points(item, worlds):
@@ -249,6 +390,8 @@ def run(images, materials, items, ambient, pack_size, conditions, open_image):
     _names(items, fail)
     _hierarchy(items, worlds, fail)
     _meshes(items, materials, conditions, images, open_image, fail)
+    _fish_rig(items, materials, fail)
+    _fish_bending(items, fail)
     _levels(items, worlds, fail)
     if pack_size >= PACK_LIMIT:
         fail("budgets", "PONDWICK.SSS", None, "the pack holds %d bytes" % pack_size)

@@ -363,14 +363,13 @@ def _materials(images, chunks):
 
 def _fish(materials, first):
     """The eight fish, resting in the first camera's view at several depths."""
-    rng = np.random.default_rng(808)
     objects = []
     cx, cy = first.section(-100.0).mean(axis=0)[:2]
     for n in range(1, FISH_COUNT + 1):
         angle = 2 * np.pi * n / FISH_COUNT
         position = (cx + 230.0 * math.cos(angle), cy + 150.0 * math.sin(angle), -50.0 - 15.0 * n)
         objects += fish.fish(n, materials["Fish %02d" % n], materials["Fish %02d_01" % n],
-                             fish.fish_matrix(position, angle + rng.uniform(-0.5, 0.5)))
+                             fish.fish_matrix(position))
     return objects
 
 

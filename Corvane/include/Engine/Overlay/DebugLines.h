@@ -24,6 +24,7 @@ public:
     size_t GetPointCount() const { return m_Points.size(); }
     // Owners may also fill the points themselves.
     std::vector<Point>& GetPoints() { return m_Points; }
+    const std::vector<Point>& GetPoints() const { return m_Points; }
     // On the device manager's device, colour as four floats r, g, b, a. The world transform is set
     // to the identity on the device alone: the device manager's cached world transform stays the
     // owner's, and the vertex shader is left as it is.
