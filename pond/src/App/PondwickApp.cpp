@@ -51,7 +51,10 @@ void CPondwickApp::RenderScene()
 {
     SetClearColor(D3DCOLOR_ARGB(255, 255, 255, 255));
     if (Scene* const scene = GetMainScene())
+    {
+        UpdateDragonfly();
         scene->Render();
+    }
 }
 
 void CPondwickApp::OnParameterChanged(const std::string&, const float&)

@@ -7,16 +7,25 @@
 #pragma once
 
 #include "App/ObstacleBoxes.h"
+#include "Dragonflies/Dragonfly.h"
+#include "Dragonflies/FlyPointSelection.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
 
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 struct GraphicsHardwareFacts;
+class CBumpEffectVariables;
+class CNoiseRotation;
+class CNoiseTranslation;
 struct IDirect3DCubeTexture9;
 class Camera;
+class Material;
 class CMusicPlayer;
 class SoundObject;
 
@@ -93,4 +102,31 @@ private:
     // The obstacle boxes out of the drawn scene, and the objects' ambient colour bound to tuning.
     CObstacleBoxes m_ObstacleBoxes;
     CAmbientBindings m_AmbientBindings;
+
+    // The dragonfly (DragonflySetup.cpp) and the fish and dragonfly shading (PondMaterials.cpp).
+public:
+    void UpdateDragonfly();
+    const CDragonfly& GetDragonfly() const { return m_Dragonfly; }
+    const std::vector<std::shared_ptr<CBumpEffectVariables>>& GetBumpEffectVariables() const
+    {
+        return m_BumpEffectVariables;
+    }
+
+private:
+    void SetupDragonflyNoise(const std::string& bodyName);
+    void ReadDragonflyTuning();
+    void ReadDragonflyNoiseTuning();
+    // The corners of the water the camera sees (zeros when it sees none).
+    std::pair<D3DXVECTOR3, D3DXVECTOR3> VisibleWaterCorners(Camera* camera) const;
+    void SetupShadedMaterial(Material& material, bool cookTorrance, const char* group);
+    void ReleaseMaterials();
+    CFlyForwardFunctor m_FlyForwardFunctor;
+    CDragonfly m_Dragonfly;
+    std::vector<std::shared_ptr<CNoiseTranslation>> m_DragonflyNoise;
+    std::vector<std::shared_ptr<CNoiseRotation>> m_DragonflyWingsNoise;
+    // The seed key prefix of each wing's flutter ("Dragonfly_lwing01_Seed").
+    std::map<const CNoiseRotation*, std::string> m_DragonflySeeds;
+    // The camera the flight box was last set for; null makes the next frame set it.
+    Camera* m_pDragonflyAreaCamera = nullptr;
+    std::vector<std::shared_ptr<CBumpEffectVariables>> m_BumpEffectVariables;
 };

@@ -94,7 +94,10 @@ HRESULT CPondwickApp::InitScene()
 
 void CPondwickApp::ReleaseScene()
 {
+    ReleaseMaterials();
+    // The ambient bindings' release also removes the shading variables' "Ambient.r/g/b" bindings.
     m_AmbientBindings.Release();
+    m_pDragonflyAreaCamera = nullptr;
     m_ObstacleBoxes.Release();
     m_Cameras.clear();
     for (IDirect3DCubeTexture9** texture : {&m_pSpecularCubeTexture, &m_pEnvironmentCubeTexture})
@@ -154,10 +157,6 @@ void CPondwickApp::InitWaterlilies()
 {
 }
 
-void CPondwickApp::InitDragonflies()
-{
-}
-
 void CPondwickApp::InitCameraSwitcher()
 {
 }
@@ -171,9 +170,5 @@ void CPondwickApp::ReadFishTuning()
 }
 
 void CPondwickApp::InitShadows()
-{
-}
-
-void CPondwickApp::SetupMaterials(bool)
 {
 }
