@@ -2,7 +2,7 @@
 // process on the test device with the control file of the data folder: the four dragonfly models
 // found and hidden with their body and wing noise, the dragonfly now and then over the water the
 // camera sees, the forty shaded materials on "CookTorrance" with live tuning from quality 2 and on
-// the plain effects below it.
+// the plain effects below it, and the panel's edits reaching the dragonfly and the labels.
 #include "App/PondwickApp.h"
 
 #include "Lighting/BumpEffectVariables.h"
@@ -12,6 +12,7 @@
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/MaterialMapSlots.h"
 #include "Engine/Effects/Technique.h"
+#include "Engine/Scene/Animation/NoiseModifiers.h"
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
@@ -96,6 +97,8 @@ protected:
         m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
         m_pApp->SettingsValues().Get("GraphicsQuality") = NodeValue(quality);
         EXPECT_TRUE(m_pApp->Tuning().LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
+        // As the shell's start-up does: the pond takes the panel's edits.
+        m_pApp->Tuning().SetChangeHandler(m_pApp.get());
         m_pApp->InitScene();
         return *m_pApp;
     }
@@ -257,4 +260,62 @@ TEST_F(PondCreaturesTest, TheDragonflyComesNowAndThenOverTheWaterTheCameraSees)
     EXPECT_LT(activeFrames, 30 * 600);
     EXPECT_EQ(0, startsOutOfView);
     EXPECT_EQ(0u, log.Count("Error")) << log.Text();
+}
+
+TEST_F(PondCreaturesTest, TuningEditsReachTheDragonflyAndTheLabelsByTheirRules)
+{
+    CTestingClock clock;
+    CPondwickApp& app = AssemblePond(3);
+    Scene& scene = *app.GetScene();
+    scene.SetCurrentCamera(scene.FindCamera("Camera01"));
+    scene.GetRoot()->Update();
+    scene.GetCurrentCamera()->Apply();
+    const CDragonfly& dragonfly = app.GetDragonfly();
+    const auto* const flutter = dynamic_cast<const CNoiseRotation*>(
+        scene.FindGeomObject("Dragonfly01_lwing01")->FindModifier("NoiseRotation"));
+    ASSERT_NE(nullptr, flutter);
+    double time = 0.0;
+    auto appear = [&] {
+        // A flight edit itself restarts the hidden time.
+        EditTuning("DragonflyAppearTimeFrom", 0.1f);
+        EditTuning("DragonflyAppearTimeTo", 0.2f);
+        for (int frame = 0; frame < 10 && !dragonfly.IsActive(); ++frame)
+        {
+            time += 0.1;
+            clock.SetTime(time);
+            app.UpdateDragonfly();
+        }
+        ASSERT_TRUE(dragonfly.IsActive());
+    };
+
+    const struct
+    {
+        const char* pKey;
+        float fValue;
+        bool bHides;
+        float fFlutterSpeed;
+    } cases[] = {
+        {"DragonflyWingsNoiseFreq", 30.0f, false, 30.0f},
+        {"DragonflyNoiseFreq", 2.0f, false, 30.0f},
+        {"DragonFlySoundMinDist", 100.0f, false, 30.0f},
+        {"Fish", 1.0f, false, 30.0f},
+        {"Dragonfly_lwing01_SeedX", 5.0f, true, 30.0f},
+        {"DragonflyMoveSpeedTo", 800.0f, true, 30.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pKey);
+        appear();
+        EditTuning(c.pKey, c.fValue);
+        EXPECT_EQ(!c.bHides, dragonfly.IsActive());
+        EXPECT_FLOAT_EQ(c.fFlutterSpeed, flutter->GetSpeed().x);
+    }
+
+    // Any value but 0 shows the name labels.
+    const GeomObject* const body = scene.FindGeomObject("Dragonfly01");
+    for (const float value : {-1.0f, 0.0f, 2.0f})
+    {
+        EditTuning("DrawLabels", value);
+        EXPECT_EQ(value != 0.0f, (body->GetDebugFlags() & 8u) != 0) << value;
+    }
 }

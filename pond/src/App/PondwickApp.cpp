@@ -57,10 +57,6 @@ void CPondwickApp::RenderScene()
     }
 }
 
-void CPondwickApp::OnParameterChanged(const std::string&, const float&)
-{
-}
-
 // The picture and the music fade in along a sine, the sounds linearly; after three seconds their
 // levels stay where the last step left them.
 HRESULT CPondwickApp::UpdateFrame()

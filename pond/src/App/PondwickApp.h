@@ -120,6 +120,10 @@ private:
     std::pair<D3DXVECTOR3, D3DXVECTOR3> VisibleWaterCorners(Camera* camera) const;
     void SetupShadedMaterial(Material& material, bool cookTorrance, const char* group);
     void ReleaseMaterials();
+    // The name labels follow "DrawLabels" (TuningDispatch.cpp).
+    void ApplyObjectLabels();
+    // The name label of the geometry objects' debug display.
+    static constexpr uint32_t kNameLabelDebugFlag = 8;
     CFlyForwardFunctor m_FlyForwardFunctor;
     CDragonfly m_Dragonfly;
     std::vector<std::shared_ptr<CNoiseTranslation>> m_DragonflyNoise;

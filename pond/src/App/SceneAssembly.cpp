@@ -25,8 +25,6 @@ const char kSceneTuningPrefix[] = "Scene.";
 const char kWaterObjectName[] = "Water01";
 // Materials with light maps need a second texture stage.
 constexpr DWORD kLightMapTextures = 2;
-// The name label of the geometry objects' debug display.
-constexpr uint32_t kNameLabelDebugFlag = 8;
 
 float ReadTuning(TuningControl& tuning, const char* key)
 {
