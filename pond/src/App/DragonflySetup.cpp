@@ -160,9 +160,11 @@ void CPondwickApp::UpdateDragonfly()
     if (camera != m_pDragonflyAreaCamera)
     {
         // A hop in flight goes on from where the dragonfly is.
-        m_pDragonflyAreaCamera = camera;
         const auto [first, last] = VisibleWaterCorners(camera);
         m_Dragonfly.SetArea(D3DXVECTOR3(first.x, first.y, kFlightHeight), D3DXVECTOR3(last.x, last.y, kFlightHeight));
+        // A camera not yet applied has no view to go by: the next frame asks again.
+        if (first != last)
+            m_pDragonflyAreaCamera = camera;
     }
     m_Dragonfly.Update(camera);
 }
