@@ -105,6 +105,7 @@ private:
 
     // The dragonfly (DragonflySetup.cpp) and the fish and dragonfly shading (PondMaterials.cpp).
 public:
+    // Once a frame before the scene is drawn: the flight box of the current camera, then the flight.
     void UpdateDragonfly();
     const CDragonfly& GetDragonfly() const { return m_Dragonfly; }
     const std::vector<std::shared_ptr<CBumpEffectVariables>>& GetBumpEffectVariables() const
@@ -116,7 +117,8 @@ private:
     void SetupDragonflyNoise(const std::string& bodyName);
     void ReadDragonflyTuning();
     void ReadDragonflyNoiseTuning();
-    // The corners of the water the camera sees (zeros when it sees none).
+    // The corners of the water the camera sees (zeros when it sees none); until the water's grids
+    // exist, the box around the camera's view of the plane z = 0.
     std::pair<D3DXVECTOR3, D3DXVECTOR3> VisibleWaterCorners(Camera* camera) const;
     void SetupShadedMaterial(Material& material, bool cookTorrance, const char* group);
     void ReleaseMaterials();
