@@ -193,7 +193,3 @@ void CPondwickApp::RenderCaustic()
 void CPondwickApp::UpdateWaterlilies()
 {
 }
-
-void CPondwickApp::UpdateDragonfly()
-{
-}

@@ -48,12 +48,6 @@ void CPondwickApp::SetDefaultSettings()
     SetProductDefaultSettings(SettingsValues(), GetHardwareFacts());
 }
 
-void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
-{
-    if (path.rfind("Fish.", 0) == 0)
-        ReadFishTuning();
-}
-
 // The picture and the music fade in along a sine, the sounds linearly; after three seconds their
 // levels stay where the last step left them.
 HRESULT CPondwickApp::UpdateFrame()

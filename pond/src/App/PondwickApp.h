@@ -8,6 +8,8 @@
 
 #include "App/FramePasses.h"
 #include "App/ObstacleBoxes.h"
+#include "Dragonflies/Dragonfly.h"
+#include "Dragonflies/FlyPointSelection.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Overlay/DebugLines.h"
 #include "Engine/Shell/ScreensaverApp.h"
@@ -15,13 +17,18 @@
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct FishGoalSettings;
 struct GraphicsHardwareFacts;
+class CBumpEffectVariables;
 class CCameraLogic;
 class CDeviceManager;
+class CNoiseRotation;
+class CNoiseTranslation;
 struct IDirect3DCubeTexture9;
 class CAquaSystem;
 class Camera;
@@ -94,7 +101,6 @@ private:
     void RenderWater();
     void RenderCaustic();
     void UpdateWaterlilies();
-    void UpdateDragonfly();
     void DrawGrids();
     void DrawTrajectories();
     void RenderGroupWithCaustic(const std::vector<GeomObject*>& group);
@@ -174,4 +180,37 @@ private:
     float FishAspectFactor() const;
     std::unique_ptr<CAquaSystem> m_pAquaSystem;
     CDebugLines m_VisibleRectLines;
+
+    // The dragonfly (DragonflySetup.cpp) and the fish and dragonfly shading (PondMaterials.cpp).
+public:
+    // Once a frame before the scene is drawn: the flight box of the current camera, then the flight.
+    void UpdateDragonfly();
+    const CDragonfly& GetDragonfly() const { return m_Dragonfly; }
+    const std::vector<std::shared_ptr<CBumpEffectVariables>>& GetBumpEffectVariables() const
+    {
+        return m_BumpEffectVariables;
+    }
+
+private:
+    void SetupDragonflyNoise(const std::string& bodyName);
+    void ReadDragonflyTuning();
+    void ReadDragonflyNoiseTuning();
+    // The corners of the water's visible part in the grid the frame handed to the water (zeros
+    // without water or grid points).
+    std::pair<D3DXVECTOR3, D3DXVECTOR3> VisibleWaterCorners() const;
+    void SetupShadedMaterial(Material& material, bool cookTorrance, const char* group);
+    void ReleaseMaterials();
+    // The name labels follow "DrawLabels" (TuningDispatch.cpp).
+    void ApplyObjectLabels();
+    // The name label of the geometry objects' debug display.
+    static constexpr uint32_t kNameLabelDebugFlag = 8;
+    CFlyForwardFunctor m_FlyForwardFunctor;
+    CDragonfly m_Dragonfly;
+    std::vector<std::shared_ptr<CNoiseTranslation>> m_DragonflyNoise;
+    std::vector<std::shared_ptr<CNoiseRotation>> m_DragonflyWingsNoise;
+    // The seed key prefix of each wing's flutter ("Dragonfly_lwing01_Seed").
+    std::map<const CNoiseRotation*, std::string> m_DragonflySeeds;
+    // The camera the flight box was last set for; null makes the next frame set it.
+    Camera* m_pDragonflyAreaCamera = nullptr;
+    std::vector<std::shared_ptr<CBumpEffectVariables>> m_BumpEffectVariables;
 };

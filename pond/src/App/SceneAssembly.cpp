@@ -28,8 +28,6 @@ const char kSceneTuningPrefix[] = "Scene.";
 const char kWaterObjectName[] = "Water01";
 // Materials with light maps need a second texture stage.
 constexpr DWORD kLightMapTextures = 2;
-// The name label of the geometry objects' debug display.
-constexpr uint32_t kNameLabelDebugFlag = 8;
 
 float ReadTuning(TuningControl& tuning, const char* key)
 {
@@ -97,8 +95,11 @@ HRESULT CPondwickApp::InitScene()
 
 void CPondwickApp::ReleaseScene()
 {
+    ReleaseMaterials();
+    // The ambient bindings' release also removes the shading variables' "Ambient.r/g/b" bindings.
     m_AmbientBindings.Release();
     m_pAquaSystem.reset();
+    m_pDragonflyAreaCamera = nullptr;
     m_ObstacleBoxes.Release();
     m_pCameraLogic.reset();
     // The groups point into the scene, which goes next.
@@ -171,14 +172,6 @@ void CPondwickApp::InitWaterlilies()
 {
 }
 
-void CPondwickApp::InitDragonflies()
-{
-}
-
 void CPondwickApp::InitShadows()
-{
-}
-
-void CPondwickApp::SetupMaterials(bool)
 {
 }

@@ -68,6 +68,15 @@ void CDragonfly::AddParts(const DragonflyParts& parts)
     m_Parts.push_back(parts);
 }
 
+void CDragonfly::RemoveParts()
+{
+    m_Parts.clear();
+    m_iCurrent = 0;
+    m_bActive = false;
+    // The sounds went with the scene.
+    m_pWingSound = nullptr;
+}
+
 void CDragonfly::SetArea(const D3DXVECTOR3& minimum, const D3DXVECTOR3& maximum)
 {
     m_BoxMin = minimum;

@@ -44,6 +44,9 @@ public:
     CDragonfly& operator=(const CDragonfly&) = delete;
 
     void AddParts(const DragonflyParts& parts);
+    // Forgets every model and the wing sound (their scene is gone), touching neither; the
+    // dragonfly is inactive.
+    void RemoveParts();
     void SetArea(const D3DXVECTOR3& minimum, const D3DXVECTOR3& maximum);
     // Borrowed; it must outlive the dragonfly's flights.
     void SetPointSelector(CFlyPointSelectionFunctor* selector) { m_pPointSelector = selector; }

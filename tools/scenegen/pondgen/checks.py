@@ -101,6 +101,10 @@ def _hierarchy(items, worlds, fail):
             fail("hierarchy", item.name, None, "bones and dummies carry no mesh")
 
 
+# The name an effect condition knows a map kind by, where the two differ.
+LOOKUP_NAMES = {"DiffuseAlpha": "Diffuse", "EnvAlpha": "EnvironmentAlpha"}
+
+
 def _meshes(items, materials, conditions, images, open_image, fail):
     for item in items:
         for mesh in item.meshes:
@@ -111,7 +115,7 @@ def _meshes(items, materials, conditions, images, open_image, fail):
             if mesh.material not in materials:
                 fail("meshes", item.name, None, "its material %s is missing" % mesh.material)
     for name, material in materials.items():
-        kinds = frozenset("Diffuse" if m["kind"] == "DiffuseAlpha" else m["kind"] for m in material["maps"])
+        kinds = frozenset(LOOKUP_NAMES.get(m["kind"], m["kind"]) for m in material["maps"])
         if kinds not in conditions:
             fail("map sets", name, None, "no effect takes the maps %s" % ",".join(sorted(kinds)))
         for texture_map in material["maps"]:

@@ -40,6 +40,7 @@ TEXTURE_JOBS = [
     ("duckweed", 128, ["Duckweed.jpg"], ()),
     ("water", 256, ["Water.jpg", "WaterBump.png"], ()),
     ("dragonfly", 128, ["Dragonfly.png", "DragonflyWing.png"], ()),
+    ("creature_shading", 256, ["CreatureBump.png", "CreatureSheen.png"], ()),
 ] + [("fish_skin", 256, ["Fish%02d.png" % n, "Fish%02d_01.png" % n], (n,)) for n in range(1, FISH_SKINS + 1)]
 
 
@@ -350,14 +351,17 @@ def _materials(images, chunks):
     ]
     found += [material("Ground %02d" % (k + 1), [tex("Diffuse", "Ground%02d.jpg" % (k + 1), 0, ADDRESS_CLAMP)])
               for k in range(len(chunks))]
+    # The fish and dragonflies are shaded with scales and a sheen: the lookup set of their maps is
+    # the "CookTorrance" effect's condition.
+    def creature(image):
+        return [tex("DiffuseAlpha", image, 0, ADDRESS_CLAMP), tex("Bump", "CreatureBump.png"), tex("EnvAlpha", "CreatureSheen.png")]
     for n in range(1, FISH_SKINS + 1):
-        found.append(material("Fish %02d" % n, [tex("DiffuseAlpha", "Fish%02d.png" % n, 0, ADDRESS_CLAMP)], (0.5, 0.5, 0.5), 30.0, True))
-        found.append(material("Fish %02d_01" % n, [tex("DiffuseAlpha", "Fish%02d_01.png" % n, 0, ADDRESS_CLAMP)], (0.3, 0.3, 0.3), 20.0, True))
+        found.append(material("Fish %02d" % n, creature("Fish%02d.png" % n), (0.5, 0.5, 0.5), 30.0, True))
+        found.append(material("Fish %02d_01" % n, creature("Fish%02d_01.png" % n), (0.3, 0.3, 0.3), 20.0, True))
     for n in range(1, DRAGONFLIES + 1):
-        found.append(material("Dragonfly %02d" % n, [tex("DiffuseAlpha", "Dragonfly.png", 0, ADDRESS_CLAMP)], (0.6, 0.6, 0.6), 40.0, True))
+        found.append(material("Dragonfly %02d" % n, creature("Dragonfly.png"), (0.6, 0.6, 0.6), 40.0, True))
         for k in (1, 2):
-            found.append(material("D%02d_motionwings %02d" % (n, k), [tex("DiffuseAlpha", "DragonflyWing.png", 0, ADDRESS_CLAMP)],
-                                  (0.6, 0.6, 0.6), 40.0, True))
+            found.append(material("D%02d_motionwings %02d" % (n, k), creature("DragonflyWing.png"), (0.6, 0.6, 0.6), 40.0, True))
     return {m.name: m for m in found}
 
 

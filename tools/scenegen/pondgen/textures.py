@@ -313,6 +313,24 @@ def dragonfly(size, rng):
     return _with_alpha(np.clip(body, 0, 1), np.ones_like(u)), _with_alpha(np.clip(wing, 0, 1), np.clip(blurred, 0, 1))
 
 
+def creature_shading(size, rng):
+    """The shading maps the fish and the dragonflies share: a normal map of overlapping scales in
+    offset rows, and a white sheen mask whose alpha is bright toward the bottom of the image (the
+    belly) and broken up by the scales' rims."""
+    u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
+    rows = 16.0
+    row = np.floor(v * rows)
+    shifted = u * rows + 0.5 * np.mod(row, 2.0)
+    du = np.mod(shifted, 1.0) - 0.5
+    dv = np.mod(v * rows, 1.0)
+    # Each scale is a dome rising from its rim toward the row below.
+    height = np.clip(1.0 - np.hypot(du * 1.6, dv - 0.15), 0.0, 1.0) ** 0.7
+    bump = noise.normal_map(height, 3.0)
+    rims = noise.smoothstep(0.25, 0.0, height)
+    sheen = (0.15 + 0.85 * noise.smoothstep(0.35, 0.95, v)) * (1.0 - 0.4 * rims)
+    return np.clip(bump, 0, 1), _with_alpha(np.ones_like(bump), np.clip(sheen, 0, 1))
+
+
 def bark(size, rng):
     """Waterlogged bark: dark furrows along the log (v runs along it) under a green-brown film."""
     u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)

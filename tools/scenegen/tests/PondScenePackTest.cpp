@@ -214,12 +214,27 @@ TEST_F(PondScenePackTest, HoldsTheLampAndTheCameras)
 
 TEST_F(PondScenePackTest, MaterialsCoverTheMapSetsAndTheAmbientIsAColour)
 {
-    const std::set<std::set<std::string>> wanted = {{"Diffuse"}, {"Diffuse", "Bump"}, {"DiffuseAlpha"}};
+    const std::set<std::string> creature = {"DiffuseAlpha", "Bump", "EnvAlpha"};
+    const std::set<std::set<std::string>> wanted = {{"Diffuse"}, {"Diffuse", "Bump"}, creature};
     std::set<std::set<std::string>> found;
     for (const ScenePack::Material& material : m_pPack->material())
         found.insert(MapKinds(material));
     for (const std::set<std::string>& kinds : wanted)
         EXPECT_EQ(1u, found.count(kinds)) << *kinds.begin() << " with " << kinds.size() - 1 << " more";
+
+    // The fish skins and the dragonflies are shaded with scales and a sheen, all on channel 0.
+    const std::regex creatureName("Fish \\d\\d(_01)?|Dragonfly \\d\\d|D\\d\\d_motionwings 0[12]");
+    int creatures = 0;
+    for (const ScenePack::Material& material : m_pPack->material())
+    {
+        if (!std::regex_match(material.name(), creatureName))
+            continue;
+        ++creatures;
+        EXPECT_EQ(creature, MapKinds(material)) << material.name();
+        for (const ScenePack::TextureMap& map : material.texturemap())
+            EXPECT_EQ(0, map.texcoordchannel()) << material.name() << " " << map.typename_();
+    }
+    EXPECT_EQ(40, creatures);
 
     ASSERT_TRUE(m_pPack->has_environment());
     const ScenePack::Color& ambient = m_pPack->environment().ambient();

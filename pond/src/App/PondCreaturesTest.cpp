@@ -1,0 +1,330 @@
+// The dragonfly and the fish and dragonfly shading on the pond's own scene pack, assembled in the
+// process on the test device with the control file of the data folder: the four dragonfly models
+// found and hidden with their body and wing noise, the dragonfly now and then over the water the
+// camera sees, the forty shaded materials on "CookTorrance" with live tuning from quality 2 and on
+// the plain effects below it, and the panel's edits reaching the dragonfly and the labels.
+#include "App/PondwickApp.h"
+
+#include "Lighting/BumpEffectVariables.h"
+
+#include "Engine/Effects/EffectManager.h"
+#include "Engine/Effects/EffectVariable.h"
+#include "Engine/Effects/Material.h"
+#include "Engine/Effects/MaterialMapSlots.h"
+#include "Engine/Effects/Technique.h"
+#include "Engine/Scene/Animation/NoiseModifiers.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Storage/DiskStorage.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Tuning/TuningControl.h"
+#include "Engine/Utils/Node.h"
+#include "Water/WaterSurface.h"
+
+#include "FakeShellSystem.h"
+#include "LogCapture.h"
+#include "TestDevice.h"
+#include "TestingClock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The forty materials of the fish skins and the dragonflies.
+std::vector<std::string> ShadedMaterialNames()
+{
+    std::vector<std::string> names;
+    char name[64];
+    for (int n = 1; n <= 14; ++n)
+    {
+        std::snprintf(name, sizeof(name), "Fish %02i", n);
+        names.push_back(name);
+        std::snprintf(name, sizeof(name), "Fish %02i_01", n);
+        names.push_back(name);
+    }
+    for (int n = 1; n <= 4; ++n)
+    {
+        for (const char* pattern : {"Dragonfly %02i", "D%02i_motionwings 01", "D%02i_motionwings 02"})
+        {
+            std::snprintf(name, sizeof(name), pattern, n);
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+class PondCreaturesTest : public CTestDeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        CTestDeviceFixture::SetUp();
+        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
+        Storage::GetMainStorage()->AddStorage(&m_Effects, false);
+        m_Pack.SetRoot(POND_BUILD_FOLDER);
+        Storage::GetMainStorage()->AddStorage(&m_Pack, false);
+    }
+
+    void TearDown() override
+    {
+        if (m_pApp)
+        {
+            m_pApp->ReleaseScene();
+            m_pApp->SetMainScene(nullptr);
+            m_pApp.reset();
+        }
+        EffectManager::DestroyInstance();
+        Storage::GetMainStorage()->RemoveStorage(&m_Pack);
+        Storage::GetMainStorage()->RemoveStorage(&m_Effects);
+        CTestDeviceFixture::TearDown();
+    }
+
+    // The pond at the graphics quality, assembled; the sound off.
+    CPondwickApp& AssemblePond(int quality)
+    {
+        m_pApp = std::make_unique<CPondwickApp>("", m_System);
+        D3DPRESENT_PARAMETERS params = {};
+        m_pApp->Devices().UseDevice(Device(), params);
+        D3DCAPS9 caps = {};
+        Device()->GetDeviceCaps(&caps);
+        m_pApp->Devices().SetDeviceCaps(caps);
+        m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
+        m_pApp->SettingsValues().Get("GraphicsQuality") = NodeValue(quality);
+        EXPECT_TRUE(m_pApp->Tuning().LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
+        // As the shell's start-up does: the pond takes the panel's edits.
+        m_pApp->Tuning().SetChangeHandler(m_pApp.get());
+        m_pApp->InitScene();
+        return *m_pApp;
+    }
+
+    void EditTuning(const char* key, float value)
+    {
+        *m_pApp->Tuning().GetValuePointer(key) = value;
+        m_pApp->Tuning().NotifyChanged(value, key);
+    }
+
+    Material& FindMaterial(const std::string& name)
+    {
+        Material* const material = m_pApp->GetScene()->FindMaterial(name);
+        EXPECT_NE(nullptr, material) << name;
+        return *material;
+    }
+
+    // The value the material's technique gives the shading variable.
+    D3DXVECTOR4 ShadingValue(const std::string& materialName, const char* variable)
+    {
+        Technique* const technique = FindMaterial(materialName).GetTechnique();
+        if (!technique || !technique->FindVariable(variable))
+            return D3DXVECTOR4(-1, -1, -1, -1);
+        return technique->GetVariable(variable)->GetVector();
+    }
+
+    Storage::CDiskStorage m_Effects;
+    Storage::CDiskStorage m_Pack;
+    CFakeShellSystem m_System;
+    std::unique_ptr<CPondwickApp> m_pApp;
+};
+
+void ExpectVector(const D3DXVECTOR4& expected, const D3DXVECTOR4& actual, const std::string& what)
+{
+    EXPECT_NEAR(expected.x, actual.x, 1e-5f) << what;
+    EXPECT_NEAR(expected.y, actual.y, 1e-5f) << what;
+    EXPECT_NEAR(expected.z, actual.z, 1e-5f) << what;
+    EXPECT_NEAR(expected.w, actual.w, 1e-5f) << what;
+}
+}  // namespace
+
+TEST_F(PondCreaturesTest, FromQualityTwoTheCreaturesAreShadedWithLiveTuning)
+{
+    const CLogCapture log;
+    CPondwickApp& app = AssemblePond(3);
+    const std::vector<std::string> names = ShadedMaterialNames();
+    for (const std::string& name : names)
+    {
+        Material& material = FindMaterial(name);
+        EXPECT_NE(std::string::npos, material.GetEffectPart().GetEffect().GetFileName().find("CookTorrance")) << name;
+        EXPECT_TRUE(material.IsMapPresent(kSlotBump)) << name;
+        EXPECT_TRUE(material.IsMapPresent(kSlotEnvAlpha)) << name;
+    }
+    EXPECT_EQ(names.size(), app.GetBumpEffectVariables().size());
+    EXPECT_EQ(0u, log.Count("FAILED to find suitable effect")) << log.Text();
+
+    // The control file's values at once, then an edit of a group reaches all its materials (and
+    // no other group), the ambient edit every one of them.
+    ExpectVector({0.7f, 0.49f, 1.96f, 0.0f}, ShadingValue("Fish 01", "Roughness"), "Fish 01");
+    EditTuning("CookTorrance.Fish.Roughness", 0.5f);
+    EditTuning("CookTorrance.Fish.Reflectance", 2.5f);
+    EditTuning("Ambient.g", 0.9f);
+    for (const std::string& name : names)
+    {
+        const bool fish = name.compare(0, 4, "Fish") == 0;
+        if (fish)
+        {
+            ExpectVector({0.5f, 0.25f, 1.0f, 0.0f}, ShadingValue(name, "Roughness"), name);
+            ExpectVector({2.5f, -1.5f, 0.0f, 0.0f}, ShadingValue(name, "ReflectanceAtNormalIncidence"), name);
+        }
+        else
+        {
+            EXPECT_NE(0.5f, ShadingValue(name, "Roughness").x) << name;
+        }
+        ExpectVector({0.42f, 0.9f, 0.3f, 1.0f}, ShadingValue(name, "AmbientColor"), name);
+    }
+
+    // Released: the shading values are gone and an edit reaches nothing.
+    app.ReleaseScene();
+    EXPECT_TRUE(app.GetBumpEffectVariables().empty());
+    EditTuning("CookTorrance.Fish.Roughness", 0.3f);
+    ExpectVector({0.5f, 0.25f, 1.0f, 0.0f}, ShadingValue("Fish 01", "Roughness"), "after release");
+}
+
+TEST_F(PondCreaturesTest, BelowQualityTwoTheCreaturesKeepThePlainEffects)
+{
+    const CLogCapture log;
+    CPondwickApp& app = AssemblePond(1);
+    EXPECT_TRUE(app.GetBumpEffectVariables().empty());
+    for (const std::string& name : ShadedMaterialNames())
+    {
+        Material& material = FindMaterial(name);
+        EXPECT_FALSE(material.IsMapPresent(kSlotBump)) << name;
+        EXPECT_FALSE(material.IsMapPresent(kSlotEnvAlpha)) << name;
+        material.UpdateEffect();
+        EXPECT_NE(std::string::npos, material.GetEffectPart().GetEffect().GetFileName().find("Basic")) << name;
+        EXPECT_NE(nullptr, material.GetTechnique()) << name;
+    }
+    EXPECT_EQ(0u, log.Count("FAILED to find suitable effect")) << log.Text();
+}
+
+TEST_F(PondCreaturesTest, TheDragonflyComesNowAndThenOverTheWaterTheCameraSees)
+{
+    CTestingClock clock;
+    const CLogCapture log;
+    CPondwickApp& app = AssemblePond(3);
+    Scene& scene = *app.GetScene();
+    const CDragonfly& dragonfly = app.GetDragonfly();
+    ASSERT_EQ(4u, dragonfly.GetModelCount());
+    EXPECT_FALSE(dragonfly.IsActive());
+    for (int n = 1; n <= 4; ++n)
+    {
+        const std::string body = "Dragonfly0" + std::to_string(n);
+        SCOPED_TRACE(body);
+        EXPECT_FALSE(scene.FindGeomObject("Dragonfly_0" + std::to_string(n))->IsVisible());
+        EXPECT_FALSE(scene.FindGeomObject(body)->IsVisible());
+        EXPECT_NE(nullptr, scene.FindGeomObject(body)->FindModifier("NoiseTranslation"));
+        for (const char* wing : {"_lwing01", "_lwing02", "_rwing01", "_rwing02"})
+        {
+            EXPECT_FALSE(scene.FindGeomObject(body + wing)->IsVisible()) << wing;
+            EXPECT_NE(nullptr, scene.FindGeomObject(body + wing)->FindModifier("NoiseRotation")) << wing;
+        }
+    }
+
+    // Ten minutes at 30 frames a second through the first pond camera.
+    Camera* const camera = scene.FindCamera("Camera01");
+    ASSERT_NE(nullptr, camera);
+    scene.SetCurrentCamera(camera);
+    scene.GetRoot()->Update();
+    camera->Apply();
+    // As the frame does before the dragonfly's step: the water draws through this camera's grid.
+    ASSERT_NE(nullptr, app.GetWater());
+    app.GetWater()->SetCamera(camera);
+    int appearances = 0;
+    int activeFrames = 0;
+    int startsOffTheBox = 0;
+    bool wasActive = false;
+    for (int frame = 1; frame <= 30 * 600; ++frame)
+    {
+        clock.SetTime(frame / 30.0);
+        app.UpdateDragonfly();
+        const bool active = dragonfly.IsActive();
+        activeFrames += active;
+        if (active && !wasActive)
+        {
+            // It comes in at a side of the box between the corners of the water grid's visible
+            // part (the far row is the wider one, so the box reaches beyond the picture's slanted
+            // edges near the camera), in the plane z = 200.
+            ++appearances;
+            const D3DXVECTOR3& start = dragonfly.GetSegmentStart();
+            EXPECT_NEAR(200.0f, start.z, 1e-3f);
+            const auto [first, last] = app.GetWater()->GetVisibleCorners(false);
+            const float tolerance = 1.0f;
+            const bool insideX = start.x >= std::min(first.x, last.x) - tolerance &&
+                                 start.x <= std::max(first.x, last.x) + tolerance;
+            const bool insideY = start.y >= std::min(first.y, last.y) - tolerance &&
+                                 start.y <= std::max(first.y, last.y) + tolerance;
+            const bool onSide = std::fabs(start.x - first.x) <= tolerance || std::fabs(start.x - last.x) <= tolerance ||
+                                std::fabs(start.y - first.y) <= tolerance || std::fabs(start.y - last.y) <= tolerance;
+            startsOffTheBox += !(insideX && insideY && onSide);
+        }
+        wasActive = active;
+    }
+    EXPECT_GE(appearances, 2);
+    EXPECT_GT(activeFrames, 0);
+    EXPECT_LT(activeFrames, 30 * 600);
+    EXPECT_EQ(0, startsOffTheBox);
+    EXPECT_EQ(0u, log.Count("Error")) << log.Text();
+}
+
+TEST_F(PondCreaturesTest, TuningEditsReachTheDragonflyAndTheLabelsByTheirRules)
+{
+    CTestingClock clock;
+    CPondwickApp& app = AssemblePond(3);
+    Scene& scene = *app.GetScene();
+    scene.SetCurrentCamera(scene.FindCamera("Camera01"));
+    scene.GetRoot()->Update();
+    scene.GetCurrentCamera()->Apply();
+    const CDragonfly& dragonfly = app.GetDragonfly();
+    const auto* const flutter = dynamic_cast<const CNoiseRotation*>(
+        scene.FindGeomObject("Dragonfly01_lwing01")->FindModifier("NoiseRotation"));
+    ASSERT_NE(nullptr, flutter);
+    double time = 0.0;
+    auto appear = [&] {
+        // A flight edit itself restarts the hidden time.
+        EditTuning("DragonflyAppearTimeFrom", 0.1f);
+        EditTuning("DragonflyAppearTimeTo", 0.2f);
+        for (int frame = 0; frame < 10 && !dragonfly.IsActive(); ++frame)
+        {
+            time += 0.1;
+            clock.SetTime(time);
+            app.UpdateDragonfly();
+        }
+        ASSERT_TRUE(dragonfly.IsActive());
+    };
+
+    const struct
+    {
+        const char* pKey;
+        float fValue;
+        bool bHides;
+        float fFlutterSpeed;
+    } cases[] = {
+        {"DragonflyWingsNoiseFreq", 30.0f, false, 30.0f},
+        {"DragonflyNoiseFreq", 2.0f, false, 30.0f},
+        {"DragonFlySoundMinDist", 100.0f, false, 30.0f},
+        {"Fish", 1.0f, false, 30.0f},
+        {"Dragonfly_lwing01_SeedX", 5.0f, true, 30.0f},
+        {"DragonflyMoveSpeedTo", 800.0f, true, 30.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pKey);
+        appear();
+        EditTuning(c.pKey, c.fValue);
+        EXPECT_EQ(!c.bHides, dragonfly.IsActive());
+        EXPECT_FLOAT_EQ(c.fFlutterSpeed, flutter->GetSpeed().x);
+    }
+
+    // Any value but 0 shows the name labels.
+    const GeomObject* const body = scene.FindGeomObject("Dragonfly01");
+    for (const float value : {-1.0f, 0.0f, 2.0f})
+    {
+        EditTuning("DrawLabels", value);
+        EXPECT_EQ(value != 0.0f, (body->GetDebugFlags() & 8u) != 0) << value;
+    }
+}

@@ -1,0 +1,56 @@
+// A tuning panel edit handed to the pond part that copied the value at set-up: the first rule whose
+// text the edited path begins with (or is, for a whole-path rule) runs its action; the others are
+// skipped. The value itself is not used: each action reads the current values.
+#include "App/PondwickApp.h"
+
+#include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Tuning/TuningControl.h"
+
+struct SParameterRule
+{
+    const char* pText;
+    // The whole path must be the text, not only begin with it.
+    bool bWholePath;
+    void (CPondwickApp::*pAction)();
+};
+
+void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
+{
+    // In this order: the noise keys also begin with "Dragonfly", and "DragonFlySoundMinDist"
+    // (capital F) matches no rule.
+    static const SParameterRule kRules[] = {
+        {"DragonflyNoise", false, &CPondwickApp::ReadDragonflyNoiseTuning},
+        {"DragonflyWings", false, &CPondwickApp::ReadDragonflyNoiseTuning},
+        {"Dragonfly", false, &CPondwickApp::ReadDragonflyTuning},
+        {"DrawLabels", true, &CPondwickApp::ApplyObjectLabels},
+        {"Fish.", false, &CPondwickApp::ReadFishTuning},
+    };
+    // The panel runs only with a scene; the parts act on what it holds.
+    if (!GetMainScene())
+        return;
+    for (const SParameterRule& rule : kRules)
+    {
+        const bool matches = rule.bWholePath ? path == rule.pText : path.rfind(rule.pText, 0) == 0;
+        if (!matches)
+            continue;
+        (this->*rule.pAction)();
+        return;
+    }
+}
+
+// Any value but 0 shows the labels (at start-up only values above 0 do).
+void CPondwickApp::ApplyObjectLabels()
+{
+    const bool shown = *Tuning().GetValuePointer("DrawLabels") != 0.0f;
+    for (const auto& [name, object] : GetMainScene()->GetObjects())
+    {
+        if (object->GetType() != Object::kGeomObject)
+            continue;
+        GeomObject* const geometry = static_cast<GeomObject*>(object.get());
+        if (shown)
+            geometry->AddDebugFlags(kNameLabelDebugFlag);
+        else
+            geometry->ClearDebugFlags(kNameLabelDebugFlag);
+    }
+}
