@@ -219,8 +219,8 @@ def _fits(matrix, offset):
 
 def place_cameras(rng):
     """The 33 pond cameras and the light camera, as scene cameras."""
-    # The first view, the one the testing runs look through, stands near the north bank: the lawn,
-    # the rim stones and the bank at the top of the picture over the open water.
+    # The first view (the one the pond starts with until the camera switcher takes over) stands near
+    # the north bank: the lawn, the rim stones and the bank at the top of the picture over the water.
     # The grid's far right corner is the tightest: a slight turn to the left keeps it on the water
     # grid at every quality.
     first_place = (-500.0, 840.0, 820.0, -3.0, 82.0)
@@ -252,11 +252,13 @@ def place_cameras(rng):
         edges += edge
         places.append(place)
         shows_bank.append(edge)
-    # After the bank of the first camera, open-water views and bank views take turns: one camera
-    # after another shows a different part of the pond.
+    # The first two views show the bank (a view chosen by number for a test run finds one there), then
+    # open-water views and bank views take turns: one camera after another shows a different part of
+    # the pond.
     banks = [p for p, edge in zip(places[1:], shows_bank) if edge]
     open_water = [p for p, edge in zip(places[1:], shows_bank) if not edge]
-    places = places[:1]
+    places = places[:1] + banks[:1]
+    banks = banks[1:]
     while banks or open_water:
         for group in (open_water, banks, open_water):
             if group:
