@@ -63,6 +63,8 @@ protected:
     }
 
     // The pond at the quality with the shipped control file, the sound off.
+    CTestImage DrawPondFrame(bool magentaSky, int cameraNumber, std::string* technique);
+
     CPondwickApp& AssemblePond(int quality)
     {
         ReleaseApp();
@@ -176,28 +178,49 @@ int64_t Magenta(const CTestImage& image, uint32_t left, uint32_t top, uint32_t s
     }
     return sum;
 }
+
+// How far the block leans to green: green over red and blue, summed.
+int64_t Green(const CTestImage& image, uint32_t left, uint32_t top, uint32_t size)
+{
+    return -Magenta(image, left, top, size);
+}
 }  // namespace
 
-// The water covers the whole view: a magenta sky cube in the working folder tints every part of the
-// picture (the water reflects it everywhere), and the technique is the one with both cubes.
+// One frame of the pond at quality 3 through the camera of the 1-based number (the automatic
+// changes off), optionally with a magenta sky cube and black glints in the working folder.
+CTestImage WaterSetupTest::DrawPondFrame(bool magentaSky, int cameraNumber, std::string* technique)
+{
+    std::unique_ptr<CScopedCubeFile> sky, glints;
+    if (magentaSky)
+    {
+        sky = std::make_unique<CScopedCubeFile>("Environment.dds", 0xFFFF00FF);
+        glints = std::make_unique<CScopedCubeFile>("Specular.dds", 0xFF000000);
+    }
+    CPondwickApp& app = AssemblePond(3);
+    *app.Tuning().GetValuePointer("CameraAutoChange") = 0.0f;
+    *app.Tuning().GetValuePointer("CameraNo") = static_cast<float>(cameraNumber);
+    const CTestImage image = TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
+    Camera* const camera = app.GetScene()->GetCurrentCamera();
+    EXPECT_EQ(app.GetCameras()[cameraNumber - 1], camera);
+    EXPECT_NE(nullptr, app.GetWater()->GetGrid(camera));
+    if (technique)
+    {
+        const Technique* const chosen = app.GetWater()->GetMaterial()->GetEffectPart().GetTechnique();
+        *technique = chosen ? chosen->GetName() : "(none)";
+    }
+    return image;
+}
+
+// Through an open-water view the water covers the whole picture: the magenta sky tints every part of
+// it (the water reflects it everywhere), and the technique is the one with both cubes.
 TEST_F(WaterSetupTest, AFrameDrawsTheWaterOverTheWholeView)
 {
-    const auto drawFrame = [this](bool magentaSky) {
-        std::unique_ptr<CScopedCubeFile> sky, glints;
-        if (magentaSky)
-        {
-            sky = std::make_unique<CScopedCubeFile>("Environment.dds", 0xFFFF00FF);
-            glints = std::make_unique<CScopedCubeFile>("Specular.dds", 0xFF000000);
-        }
-        CPondwickApp& app = AssemblePond(3);
-        const CTestImage image = TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
-        EXPECT_NE(nullptr, app.GetWater()->GetGrid(app.GetScene()->GetCurrentCamera()));
-        const Technique* const technique = app.GetWater()->GetMaterial()->GetEffectPart().GetTechnique();
-        EXPECT_EQ(magentaSky ? "NoBump" : "NoCubeTex", technique ? technique->GetName() : "(none)");
-        return image;
-    };
-    const CTestImage plain = drawFrame(false);
-    const CTestImage tinted = drawFrame(true);
+    constexpr int kOpenWaterCamera = 2;
+    std::string plainTechnique, tintedTechnique;
+    const CTestImage plain = DrawPondFrame(false, kOpenWaterCamera, &plainTechnique);
+    const CTestImage tinted = DrawPondFrame(true, kOpenWaterCamera, &tintedTechnique);
+    EXPECT_EQ("NoCubeTex", plainTechnique);
+    EXPECT_EQ("NoBump", tintedTechnique);
     ASSERT_FALSE(plain.IsEmpty());
     ASSERT_FALSE(tinted.IsEmpty());
     // Sixteen blocks over the frame, corners included.
@@ -207,5 +230,28 @@ TEST_F(WaterSetupTest, AFrameDrawsTheWaterOverTheWholeView)
         for (uint32_t left = 0; left + block <= plain.uWidth; left += block)
             EXPECT_GT(Magenta(tinted, left, top, block), Magenta(plain, left, top, block) + int64_t(block) * block * 10)
                 << "no water over the block at " << left << ", " << top;
+    }
+}
+
+// Through the first camera, a bank view, the lawn, the rim stones and the bank fill the top of the
+// picture: what stands above the water is drawn over it, so the sky that the water reflects leaves
+// the top band alone, and the water under it is tinted from edge to edge. The picture is the frame
+// the testing runs show once their starting camera is this one.
+TEST_F(WaterSetupTest, TheBankStandsOverTheWaterThroughTheFirstCamera)
+{
+    const CTestImage plain = DrawPondFrame(false, 1, nullptr);
+    const CTestImage tinted = DrawPondFrame(true, 1, nullptr);
+    ASSERT_FALSE(plain.IsEmpty());
+    ASSERT_FALSE(tinted.IsEmpty());
+    // Blocks of an eighth of the width: the top band is the bank, from the fourth row down the water.
+    const uint32_t block = plain.uWidth / 8;
+    for (uint32_t left = 0; left + block <= plain.uWidth; left += block)
+    {
+        const int64_t pixels = int64_t(block) * block;
+        const auto tint = [&](uint32_t top) { return Magenta(tinted, left, top, block) - Magenta(plain, left, top, block); };
+        EXPECT_LT(tint(0), pixels) << "the water covers the bank at " << left;
+        EXPECT_GT(Green(plain, left, 0, block), pixels * 30) << "no lawn at " << left;
+        for (uint32_t top = 3 * block; top + block <= plain.uHeight; top += block)
+            EXPECT_GT(tint(top), pixels * 10) << "no water at " << left << ", " << top;
     }
 }
