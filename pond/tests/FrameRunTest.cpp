@@ -94,9 +94,6 @@ double ShareFarApart(const std::vector<uint32_t>& a, const std::vector<uint32_t>
     return a.empty() || a.size() != b.size() ? 1.0 : double(count) / a.size();
 }
 
-// The least share of a bank view's pixels that the lit lawn, stones and bank fill.
-constexpr double kBrightBankShare = 0.1;
-
 // The share of pixels that differ between two shots once the first is brought to the second's
 // mean brightness: a fade alone changes none, another view most of the darkly fogged pond.
 double ShareChangedBeyondTheFade(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
@@ -157,8 +154,8 @@ TEST_F(FrameRunTest, ThePondFadesInOverAFoggedBottomUnderBrightBanks)
     EXPECT_GT(ratio, 0.3);
     EXPECT_LT(ratio, 0.8);
 
-    // The camera switcher's first pick may show open water or a bank: the bank is checked through the
-    // free camera's chosen view below.
+    // The camera switcher's first pick may show open water or a bank (the water set-up's tests look
+    // at the bank through "Camera01").
     const double white = ShareOf(later, [](uint32_t p) { return std::min({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) > 230; });
     // Near the fog colour (5, 7, 2).
     const double fog = ShareOf(later, [](uint32_t p) { return std::max({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) < 40; });
@@ -195,11 +192,4 @@ TEST_F(FrameRunTest, BuildsLookingThroughAChosenFreeCameraOrTheLightCameraDraw)
     }
     const double share = ShareFarApart(Picture(g_pRuns->lightCamera, 1), Picture(g_pRuns->fade, 1));
     EXPECT_GT(share, 0.25) << "the light camera shows what the pond camera shows";
-
-    // "Camera02" looks at the north bank: the fogged bottom under the bright lawn, stones and bank.
-    const std::vector<uint32_t> bank = Picture(g_pRuns->freeCamera, 1);
-    const double fog = ShareOf(bank, [](uint32_t p) { return std::max({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) < 40; });
-    const double bright = ShareOf(bank, [](uint32_t p) { return Channel(p, 16) + Channel(p, 8) + Channel(p, 0) > 240; });
-    EXPECT_GT(fog, 0.05) << "no bottom darkened toward the fog colour";
-    EXPECT_GT(bright, kBrightBankShare) << "no bright banks";
 }

@@ -252,7 +252,7 @@ def place_cameras(rng):
         edges += edge
         places.append(place)
         shows_bank.append(edge)
-    # The first two views show the bank (a view chosen by number for a test run finds one there), then
+    # The first two views show the bank, then
     # open-water views and bank views take turns: one camera after another shows a different part of
     # the pond.
     banks = [p for p, edge in zip(places[1:], shows_bank) if edge]
