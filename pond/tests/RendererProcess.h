@@ -66,6 +66,16 @@ inline ::testing::AssertionResult HasLinesInOrder(const std::string& log, const 
     return ::testing::AssertionSuccess();
 }
 
+// The log without the line of the optional music library, which this machine does not have: the
+// player goes on with its own back ends.
+inline std::string WithoutAbsentMusicLibrary(std::string log)
+{
+    const std::string line = "Loading bass library FAILED!";
+    for (size_t found = log.find(line); found != std::string::npos; found = log.find(line))
+        log.erase(found, line.size());
+    return log;
+}
+
 // Waits, checking every 50 ms, until the condition holds; false when it did not within the limit.
 template <class Condition>
 bool WaitUntil(Condition condition, DWORD limitMilliseconds = kRunLimitMilliseconds)

@@ -112,15 +112,6 @@ PanelCounts CountPanelPixels(const std::vector<uint32_t>& panel, const std::vect
     return counts;
 }
 
-// The log without the line of the optional music library, which this machine does not have: the
-// player goes on with its own back ends.
-std::string WithoutAbsentMusicLibrary(std::string log)
-{
-    const std::string line = "Loading bass library FAILED!";
-    for (size_t found = log.find(line); found != std::string::npos; found = log.find(line))
-        log.erase(found, line.size());
-    return log;
-}
 }  // namespace
 
 class RendererRunTest : public CTestDeviceFixture

@@ -1,6 +1,7 @@
 #include "PondwickApp.h"
 
 #include "App/QualitySwitches.h"
+#include "Cameras/CameraLogic.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Product/ProductSettings.h"
 #include "Product/ProductFacts.h"
@@ -43,15 +44,6 @@ GraphicsHardwareFacts CPondwickApp::GetHardwareFacts()
 void CPondwickApp::SetDefaultSettings()
 {
     SetProductDefaultSettings(SettingsValues(), GetHardwareFacts());
-}
-
-// Until the frame order: the objects above and below the water through the scene's camera, on
-// white, without the water surface.
-void CPondwickApp::RenderScene()
-{
-    SetClearColor(D3DCOLOR_ARGB(255, 255, 255, 255));
-    if (Scene* const scene = GetMainScene())
-        scene->Render();
 }
 
 void CPondwickApp::OnParameterChanged(const std::string&, const float&)

@@ -6,15 +6,18 @@
 // the operations' names and forwards to them.
 #pragma once
 
+#include "App/FramePasses.h"
 #include "App/ObstacleBoxes.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
 
+#include <memory>
 #include <vector>
 
 struct GraphicsHardwareFacts;
+class CCameraLogic;
 struct IDirect3DCubeTexture9;
 class Camera;
 class CMusicPlayer;
@@ -44,6 +47,9 @@ public:
     Scene* GetScene() const { return GetMainScene(); }
     const std::vector<Camera*>& GetCameras() const { return m_Cameras; }
     const CObstacleBoxes& GetObstacleBoxes() const { return m_ObstacleBoxes; }
+    // Null without a pond camera.
+    CCameraLogic* GetCameraLogic() const { return m_pCameraLogic.get(); }
+    CFramePasses& GetFramePasses() { return m_Passes; }
 
 private:
     // The steps of the scene assembly, in their order (SceneAssembly.cpp); those of parts still
@@ -61,6 +67,29 @@ private:
     void HideWaterMesh();
     void InitShadows();
     void SetupMaterials(bool bump);
+
+    // The steps of the frame, in their order (FrameOrder.cpp); those of parts still to come do
+    // nothing yet.
+    void UpdateCamera();
+    void UpdateFish();
+    void HandCameraToWater(Camera* camera);
+    void RenderUnderwater();
+    void RenderFishWaves();
+    void RenderWater();
+    void RenderCaustic();
+    void DrawVisibleRect();
+    void UpdateWaterlilies();
+    void UpdateDragonfly();
+    void DrawGrids();
+    void DrawTrajectories();
+    void RenderGroupWithCaustic(const std::vector<GeomObject*>& group);
+    void RenderFishWithCaustic();
+    void SetGroupVisible(const std::vector<GeomObject*>& group, bool visible);
+    void SetUnderwaterGroupsVisible(bool visible);
+    void HideFish();
+    void SetWaterliliesVisible(bool visible);
+    void RenderWaterlilies();
+    float ReadKey(const char* key);
 
     // The application's time, counted from construction on the game clock.
     CLocalTimer m_Timer;
@@ -93,4 +122,9 @@ private:
     // The obstacle boxes out of the drawn scene, and the objects' ambient colour bound to tuning.
     CObstacleBoxes m_ObstacleBoxes;
     CAmbientBindings m_AmbientBindings;
+    // The camera of each frame and the fade around camera changes; made once the pond cameras are
+    // known.
+    std::unique_ptr<CCameraLogic> m_pCameraLogic;
+    // The underwater groups, the fish and the lilies, and the passes that draw them.
+    CFramePasses m_Passes{Tuning()};
 };

@@ -5,9 +5,11 @@
 #include "App/PondwickApp.h"
 
 #include "App/QualitySwitches.h"
+#include "Cameras/CameraLogic.h"
 #include "Cameras/PondCameras.h"
 #include "Engine/Effects/MaterialMapSlots.h"
 #include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Camera/ControlledCamera.h"
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Scene/Mesh/Mesh.h"
@@ -63,6 +65,8 @@ HRESULT CPondwickApp::InitScene()
     // The water, the fish, the lilies, the dragonfly and the camera changes all live in the views
     // of the pond's cameras: without one the pond is the scene alone.
     const bool hasPondCamera = !CollectPondCameras(scene).empty();
+    // No water, no refraction target: the underwater pass draws straight into the frame.
+    m_bNoRefraction = true;
     if (!hasPondCamera)
         LogPrint(GlobalLog, "Error: scene has no pond camera; the water, fish, water lilies, dragonfly and camera "
                             "changes are left out\n");
@@ -96,6 +100,9 @@ void CPondwickApp::ReleaseScene()
 {
     m_AmbientBindings.Release();
     m_ObstacleBoxes.Release();
+    m_pCameraLogic.reset();
+    // The groups point into the scene, which goes next.
+    m_Passes.Forget();
     m_Cameras.clear();
     for (IDirect3DCubeTexture9** texture : {&m_pSpecularCubeTexture, &m_pEnvironmentCubeTexture})
     {
@@ -141,11 +148,20 @@ void CPondwickApp::HideWaterMesh()
     water->SetVisible(false, true);
 }
 
-// The steps of the parts still to come.
 void CPondwickApp::InitFishObjects()
 {
+    ::InitFishObjects(*GetMainScene(), m_Passes.Objects());
 }
 
+void CPondwickApp::InitCameraSwitcher()
+{
+    m_pCameraLogic = std::make_unique<CCameraLogic>(*GetMainScene(), m_Cameras, Tuning(), IsWallpaperMode(),
+                                                    [](Camera* camera) -> Camera* {
+                                                        return CControlledCamera::GetInstance(camera);
+                                                    });
+}
+
+// The steps of the parts still to come.
 void CPondwickApp::ReadCausticTuning()
 {
 }
@@ -155,10 +171,6 @@ void CPondwickApp::InitWaterlilies()
 }
 
 void CPondwickApp::InitDragonflies()
-{
-}
-
-void CPondwickApp::InitCameraSwitcher()
 {
 }
 

@@ -1,0 +1,188 @@
+// The pond's frame: cameras and fade, the underwater world drawn under fog, then the lilies and
+// the objects above the water. The same scene serves every pass; the groups are shown and hidden
+// so that each pass draws its own objects.
+#include "App/PondwickApp.h"
+
+#include "Cameras/CameraLogic.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Overlay/DebugInfo.h"
+#include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Scene/Graph/SceneLights.h"
+#include "Engine/Tuning/TuningControl.h"
+
+void CPondwickApp::RenderScene()
+{
+    Scene* const scene = GetMainScene();
+    if (!scene)
+        return;
+    CDeviceManager& manager = *CDeviceManager::GetInstance();
+    // The shell clears the following frames with it.
+    SetClearColor(D3DCOLOR_ARGB(255, 255, 255, 255));
+    CDebugInfo::GetInstance()->ClearFrame();
+    scene->GetLightList().Apply();
+    if (m_pCameraLogic)
+    {
+        if (const std::optional<float> level = m_pCameraLogic->GetFadeLevel(m_Timer.GetTime()))
+            Fade().SetLevel(*level);
+    }
+    UpdateCamera();
+    UpdateFish();
+    scene->GetRoot()->Update();
+
+    Camera* const camera = scene->GetCurrentCamera();
+    float fieldOfView = 0.0f;
+    if (camera)
+    {
+        camera->Apply();
+        fieldOfView = camera->GetFieldOfView();
+    }
+    HandCameraToWater(
+        ChooseWaterCamera(camera, m_Cameras, m_pCameraLogic ? m_pCameraLogic->GetCurrentCamera() : nullptr));
+    SetUnderwaterGroupsVisible(true);
+    // The underwater picture looks a little wider, so that the waves may bend it at the edges.
+    if (!m_bNoRefraction && camera)
+    {
+        camera->SetFieldOfView(fieldOfView * m_fRefractCameraFovFactor);
+        camera->Apply();
+    }
+    // The lilies cast shadows (the shadow maps join here with the shadow renderer).
+    SetWaterliliesVisible(true);
+    SetWaterliliesVisible(false);
+    RenderUnderwater();
+
+    // The water's pass leaves its sampler and wrap states to nobody after it.
+    manager.PushStates();
+    if (!m_bNoRefraction && camera)
+    {
+        camera->SetFieldOfView(fieldOfView);
+        camera->Apply();
+    }
+    RenderFishWaves();
+    if (!m_bNoRefraction)
+        RenderWater();
+    manager.PopStates();
+    RenderCaustic();
+    if (ReadKey("DrawVilibleRect") != 0.0f)
+        DrawVisibleRect();
+    UpdateWaterlilies();
+    UpdateDragonfly();
+
+    SetUnderwaterGroupsVisible(false);
+    HideFish();
+    SetWaterliliesVisible(true);
+    RenderWaterlilies();
+    SetWaterliliesVisible(false);
+    manager.SetRenderState(D3DRS_FOGENABLE, FALSE);
+    scene->Render();
+}
+
+// Into whatever target is current: the groups under fog, then, over a fresh depth buffer, the fish.
+void CPondwickApp::RenderUnderwater()
+{
+    CDeviceManager& manager = *CDeviceManager::GetInstance();
+    IDirect3DDevice9* const device = Devices().GetDevice();
+    manager.PushStates();
+    m_Passes.SetUnderwaterStates(manager);
+    ClearDepth(device);
+    for (const std::vector<GeomObject*>* group : m_Passes.UnderwaterGroups())
+        RenderGroupWithCaustic(*group);
+    // The fish over the scenery, whatever lies nearer.
+    ClearDepth(device);
+    m_Passes.SetFishFogRange(manager);
+    RenderFishWithCaustic();
+    if (ReadKey("NeedRenderPath") > 0.0f)
+        DrawGrids();
+    if (ReadKey("NeedRenderTrajectory") > 0.0f)
+        DrawTrajectories();
+    manager.PopStates();
+}
+
+void CPondwickApp::UpdateCamera()
+{
+    if (m_pCameraLogic)
+        m_pCameraLogic->UpdateCamera();
+}
+
+void CPondwickApp::RenderGroupWithCaustic(const std::vector<GeomObject*>& group)
+{
+    m_Passes.RenderGroupWithCaustic(*CDeviceManager::GetInstance(), Devices().GetDevice(), group);
+}
+
+void CPondwickApp::RenderFishWithCaustic()
+{
+    m_Passes.RenderFishWithCaustic(Devices().GetDevice());
+}
+
+void CPondwickApp::SetGroupVisible(const std::vector<GeomObject*>& group, bool visible)
+{
+    CFramePasses::SetGroupVisible(group, visible);
+}
+
+void CPondwickApp::SetUnderwaterGroupsVisible(bool visible)
+{
+    for (const std::vector<GeomObject*>* group : m_Passes.UnderwaterGroups())
+        SetGroupVisible(*group, visible);
+}
+
+void CPondwickApp::HideFish()
+{
+    m_Passes.HideFish();
+}
+
+void CPondwickApp::SetWaterliliesVisible(bool visible)
+{
+    m_Passes.SetWaterliliesVisible(visible);
+}
+
+void CPondwickApp::RenderWaterlilies()
+{
+    m_Passes.RenderWaterlilies(*CDeviceManager::GetInstance(), Devices().GetDevice());
+}
+
+float CPondwickApp::ReadKey(const char* key)
+{
+    return *Tuning().GetValuePointer(key);
+}
+
+// The steps of the parts still to come.
+void CPondwickApp::UpdateFish()
+{
+}
+
+void CPondwickApp::HandCameraToWater(Camera*)
+{
+}
+
+void CPondwickApp::RenderFishWaves()
+{
+}
+
+void CPondwickApp::RenderWater()
+{
+}
+
+void CPondwickApp::RenderCaustic()
+{
+}
+
+void CPondwickApp::DrawVisibleRect()
+{
+}
+
+void CPondwickApp::UpdateWaterlilies()
+{
+}
+
+void CPondwickApp::UpdateDragonfly()
+{
+}
+
+void CPondwickApp::DrawGrids()
+{
+}
+
+void CPondwickApp::DrawTrajectories()
+{
+}

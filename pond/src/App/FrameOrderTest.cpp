@@ -1,0 +1,284 @@
+// The pond's frame on a small pack of its own, assembled on the test device and then drawn with the
+// device manager over a recording device: the states each object is drawn with, the order of the
+// groups and fish, the depth clears, and what the final scene pass still draws. And the camera
+// change, one period after the first frame on the game clock.
+#include "App/PondwickApp.h"
+
+#include "Engine/Effects/EffectManager.h"
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Storage/DiskStorage.h"
+#include "Engine/Storage/MainStorage.h"
+#include "Engine/Tuning/TuningControl.h"
+#include "Engine/Utils/Node.h"
+
+#include "FakeShellSystem.h"
+#include "RecordingDevice.h"
+#include "ScopedManagerDevice.h"
+#include "TestDevice.h"
+#include "TestingClock.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char kFramePack[] = "AssemblyPacks/Frame";
+
+// The states the frame's passes set, as they stand when an object's world transform is set.
+const D3DRENDERSTATETYPE kWatchedStates[] = {
+    D3DRS_ALPHATESTENABLE, D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,  D3DRS_DESTBLEND, D3DRS_LIGHTING,
+    D3DRS_FOGENABLE,       D3DRS_FOGCOLOR,         D3DRS_FOGTABLEMODE, D3DRS_FOGSTART, D3DRS_FOGEND,
+};
+
+// Each object of the pack by the x of its place (they stand apart in x).
+const std::map<int, std::string> kObjectsByX = {
+    {0, "Bank01"},  {1, "Underwater_Pond01"},  {2, "Underwater_Stone01"}, {3, "Underwater_Trunk01"},
+    {4, "Underwater_Grass01"}, {5, "Underwater_Alga01"}, {-2, "Fish01_body01"},  {-4, "Fish02_body01"},
+};
+
+struct SDraw
+{
+    std::string name;  // "depth clear" for a clear of the depth buffer
+    std::map<D3DRENDERSTATETYPE, DWORD> states;
+};
+
+DWORD Bits(float value)
+{
+    return static_cast<DWORD>(CRecordingDevice::FloatBits(value));
+}
+
+class FrameOrderTest : public CTestDeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        CTestDeviceFixture::SetUp();
+        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
+        Storage::GetMainStorage()->AddStorage(&m_Effects, false);
+        m_Pack.SetRoot(kFramePack);
+        Storage::GetMainStorage()->AddStorage(&m_Pack, false);
+    }
+
+    void TearDown() override
+    {
+        m_pScope.reset();
+        if (m_pApp)
+        {
+            D3DPRESENT_PARAMETERS params = {};
+            m_pApp->Devices().UseDevice(Device(), params);
+            m_pApp->ReleaseScene();
+            m_pApp->SetMainScene(nullptr);
+            m_pApp.reset();
+        }
+        EffectManager::DestroyInstance();
+        Storage::GetMainStorage()->RemoveStorage(&m_Pack);
+        Storage::GetMainStorage()->RemoveStorage(&m_Effects);
+        CTestDeviceFixture::TearDown();
+    }
+
+    // The pond assembled on the test device with the frame's keys of the control file.
+    CPondwickApp& MakeApp(const std::vector<std::string>& extraLines = {})
+    {
+        m_pApp = std::make_unique<CPondwickApp>("", m_System);
+        D3DPRESENT_PARAMETERS params = {};
+        m_pApp->Devices().UseDevice(Device(), params);
+        m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
+        std::vector<std::string> lines = {
+            "CameraAutoChange 1.000000", "CameraPeriod 60.000000", "CameraBlackTime 3.000000", "CameraNo 33.000000",
+            "EnableShadow 1.000000", "FogEnable 1.000000", "FogColorR 5.000000", "FogColorG 7.000000",
+            "FogColorB 2.000000", "FogStart 0.000000", "FogEnd 1490.000000", "Fog.FishWithoutShader.Start 0.000000",
+            "Fog.FishWithoutShader.End 2500.000000",
+        };
+        lines.insert(lines.end(), extraLines.begin(), extraLines.end());
+        m_pApp->Tuning().LoadLines(lines, 0, "FrameOrderTest");
+        m_pApp->InitScene();
+        return *m_pApp;
+    }
+
+    // From now on the device manager and the application draw on the recording device.
+    void Record()
+    {
+        m_pScope = std::make_unique<CScopedManagerDevice>(&m_Recording);
+        D3DPRESENT_PARAMETERS params = {};
+        m_pApp->Devices().UseDevice(&m_Recording, params);
+        for (const D3DRENDERSTATETYPE state : kWatchedStates)
+            m_States[state] = m_pScope->Manager()->GetRenderState(state);
+    }
+
+    // The draws and depth clears since the last call, each draw with the watched states it met.
+    std::vector<SDraw> TakeDraws()
+    {
+        std::vector<SDraw> draws;
+        for (const SDeviceCall& call : m_Recording.GetCalls())
+        {
+            if (call.strMethod == "SetRenderState" && m_States.count(D3DRENDERSTATETYPE(call.Args[0])))
+                m_States[D3DRENDERSTATETYPE(call.Args[0])] = DWORD(call.Args[1]);
+            else if (call.strMethod == "Clear" && call.Args[2] == D3DCLEAR_ZBUFFER)
+                draws.push_back({"depth clear", {}});
+            else if (call.strMethod == "SetTransform" && call.Args[0] == D3DTS_WORLD)
+            {
+                const int x = static_cast<int>(CRecordingDevice::BitsFloat(call.Args[1 + 12]));
+                const auto found = kObjectsByX.find(x);
+                draws.push_back({found != kObjectsByX.end() ? found->second : "x " + std::to_string(x), m_States});
+            }
+        }
+        m_Recording.ClearCalls();
+        return draws;
+    }
+
+    Storage::CDiskStorage m_Effects;
+    Storage::CDiskStorage m_Pack;
+    CFakeShellSystem m_System;
+    std::unique_ptr<CPondwickApp> m_pApp;
+    CRecordingDevice m_Recording;
+    std::unique_ptr<CScopedManagerDevice> m_pScope;
+    std::map<D3DRENDERSTATETYPE, DWORD> m_States;
+};
+
+// The index of the first call of the method; the count when there is none.
+size_t FirstCall(const std::vector<SDeviceCall>& calls, const std::string& method)
+{
+    for (size_t i = 0; i < calls.size(); ++i)
+    {
+        if (calls[i].strMethod == method)
+            return i;
+    }
+    return calls.size();
+}
+
+std::vector<std::string> NamesOf(const std::vector<SDraw>& draws)
+{
+    std::vector<std::string> names;
+    for (const SDraw& draw : draws)
+    {
+        if (names.empty() || names.back() != draw.name)
+            names.push_back(draw.name);
+    }
+    return names;
+}
+}  // namespace
+
+TEST_F(FrameOrderTest, UnderwaterGroupsAndFishAreDrawnUnderFogBeforeTheSceneAboveTheWater)
+{
+    CTestingClock clock;
+    CPondwickApp& app = MakeApp();
+    Record();
+    clock.SetTime(0.04);
+    app.RenderScene();
+    // The scene's light is on the device before the underwater pass clears the depth buffer.
+    const std::vector<SDeviceCall>& calls = m_Recording.GetCalls();
+    EXPECT_LT(FirstCall(calls, "LightEnable"), FirstCall(calls, "Clear"));
+    TakeDraws();
+    // The frame leaves the fish hidden; the fish system shows those that swim in view.
+    for (const char* name : {"Fish01_body01", "Fish02_body01"})
+    {
+        GeomObject* const fish = app.GetScene()->FindGeomObject(name);
+        ASSERT_NE(nullptr, fish) << name;
+        EXPECT_FALSE(fish->IsVisible()) << name;
+        fish->SetVisible(true, true);
+    }
+    // The fish's fog range was read on the first frame; a later edit waits for the next run.
+    *app.Tuning().GetValuePointer("Fog.FishWithoutShader.End") = 999.0f;
+    clock.SetTime(0.08);
+    app.RenderScene();
+    const std::vector<SDraw> draws = TakeDraws();
+
+    EXPECT_EQ((std::vector<std::string>{"depth clear", "Underwater_Stone01", "Underwater_Pond01",
+                                        "Underwater_Trunk01", "Underwater_Grass01", "Underwater_Alga01",
+                                        "depth clear", "Fish02_body01", "Fish01_body01", "Bank01"}),
+              NamesOf(draws))
+        << "the groups in their order, the lower fish first, then only what lies above the water";
+    for (const SDraw& draw : draws)
+    {
+        if (draw.name == "depth clear")
+            continue;
+        SCOPED_TRACE(draw.name);
+        const bool above = draw.name == "Bank01";
+        const bool fish = draw.name.rfind("Fish", 0) == 0;
+        const std::map<D3DRENDERSTATETYPE, DWORD> expected = {
+            {D3DRS_ALPHATESTENABLE, above ? FALSE : TRUE},
+            {D3DRS_ALPHABLENDENABLE, above ? FALSE : TRUE},
+            {D3DRS_SRCBLEND, above ? D3DBLEND_ONE : D3DBLEND_SRCALPHA},
+            {D3DRS_DESTBLEND, above ? D3DBLEND_ZERO : D3DBLEND_INVSRCALPHA},
+            {D3DRS_LIGHTING, TRUE},
+            {D3DRS_FOGENABLE, above ? FALSE : TRUE},
+            {D3DRS_FOGCOLOR, above ? 0u : 0xFF050702u},
+            {D3DRS_FOGTABLEMODE, above ? D3DFOG_NONE : D3DFOG_LINEAR},
+            {D3DRS_FOGSTART, Bits(0.0f)},
+            {D3DRS_FOGEND, Bits(above ? 1.0f : fish ? 2500.0f : 1490.0f)},
+        };
+        EXPECT_EQ(expected, draw.states);
+    }
+}
+
+TEST_F(FrameOrderTest, WithoutFogTheColourAndRangesAreStillSet)
+{
+    CTestingClock clock;
+    CPondwickApp& app = MakeApp({"FogEnable 0.000000"});
+    Record();
+    clock.SetTime(0.04);
+    app.RenderScene();
+    for (const SDraw& draw : TakeDraws())
+    {
+        if (draw.name == "depth clear")
+            continue;
+        SCOPED_TRACE(draw.name);
+        EXPECT_EQ(DWORD(FALSE), draw.states.at(D3DRS_FOGENABLE));
+        if (draw.name.rfind("Underwater_", 0) == 0)
+        {
+            EXPECT_EQ(0xFF050702u, draw.states.at(D3DRS_FOGCOLOR));
+            EXPECT_EQ(Bits(1490.0f), draw.states.at(D3DRS_FOGEND));
+        }
+    }
+}
+
+// The switcher starts with the scene: its time is 0 at the first frame, and the first change comes
+// in the first frame past one period, drawn black through the other camera.
+TEST_F(FrameOrderTest, TheFirstCameraChangeComesOnePeriodAfterTheFirstFrame)
+{
+    CTestingClock clock;
+    CPondwickApp& app = MakeApp();
+    Record();
+    Scene& scene = *app.GetScene();
+    app.RenderScene();
+    Camera* const first = scene.GetCurrentCamera();
+    ASSERT_NE(nullptr, first);
+    clock.SetTime(59.96);
+    app.RenderScene();
+    EXPECT_EQ(first, scene.GetCurrentCamera());
+    EXPECT_NEAR(0.0267f, app.Fade().GetLevel(), 1e-3f);
+    clock.SetTime(60.0);
+    app.RenderScene();
+    EXPECT_EQ(first, scene.GetCurrentCamera()) << "60 s is not past the period";
+    clock.SetTime(60.04);
+    app.RenderScene();
+    EXPECT_NE(first, scene.GetCurrentCamera());
+    EXPECT_FLOAT_EQ(0.0f, app.Fade().GetLevel());
+}
+
+// The shell clears each frame with the colour the frame before set: white from the second on.
+TEST_F(FrameOrderTest, TheShellClearsToWhiteFromTheSecondFrame)
+{
+    CTestingClock clock;
+    CPondwickApp& app = MakeApp();
+    Record();
+    std::vector<DWORD> colours;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        app.RenderFrame();
+        for (const SDeviceCall& call : m_Recording.GetCallsOf("Clear"))
+        {
+            if (call.Args[2] & D3DCLEAR_TARGET)
+                colours.push_back(DWORD(call.Args[3]));
+        }
+        m_Recording.ClearCalls();
+    }
+    ASSERT_EQ(2u, colours.size());
+    EXPECT_EQ(0xFFFFFFFFu, colours[1]);
+}

@@ -1,0 +1,151 @@
+#include "App/FramePasses.h"
+
+#include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Overlay/OverlayColor.h"
+#include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Tuning/TuningControl.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr float kChannelScale = 255.0f;
+
+// Float render states carry the float's bits.
+DWORD FloatBits(float value)
+{
+    DWORD bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// Each mesh through its material, on the fixed-function vertex path.
+void RenderMeshes(GeomObject& object, IDirect3DDevice9* device, CDeviceManager* manager)
+{
+    for (uint32_t i = 0; i < object.GetMeshCount(); ++i)
+    {
+        Mesh* const mesh = object.GetMesh(i);
+        mesh->SetUseMaterial(true);
+        mesh->SetUseVertexShader(false);
+        if (manager)
+            manager->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(0.0f));
+        object.Render(device, i);
+        // The caustic layer over each mesh joins here with the caustic texture.
+    }
+}
+}  // namespace
+
+CFramePasses::CFramePasses(TuningControl& tuning) : m_Tuning(tuning)
+{
+}
+
+void CFramePasses::Forget()
+{
+    m_Objects = UnderwaterObjects();
+    m_Waterlilies.clear();
+}
+
+void CFramePasses::SetGroupVisible(const std::vector<GeomObject*>& group, bool visible)
+{
+    for (GeomObject* const object : group)
+    {
+        if (object)
+            object->SetVisible(visible, true);
+    }
+}
+
+std::array<const std::vector<GeomObject*>*, 5> CFramePasses::UnderwaterGroups() const
+{
+    return {&m_Objects.Stone, &m_Objects.Pond, &m_Objects.Trunk, &m_Objects.Grass, &m_Objects.Alga};
+}
+
+void CFramePasses::HideFish()
+{
+    for (const FishRecord& fish : m_Objects.Fish)
+        SetGroupVisible(fish.Parts, false);
+}
+
+void CFramePasses::SetWaterliliesVisible(bool visible)
+{
+    SetGroupVisible(m_Waterlilies, visible);
+}
+
+void CFramePasses::SetUnderwaterStates(CDeviceManager& manager)
+{
+    manager.SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    manager.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    manager.SetRenderState(D3DRS_LIGHTING, TRUE);
+    manager.SetRenderState(D3DRS_FOGENABLE, Read("FogEnable") > 0.0f ? TRUE : FALSE);
+    const D3DCOLOR fog = 0xFF000000u | ChannelToByte(Read("FogColorR") / kChannelScale) << 16 |
+                         ChannelToByte(Read("FogColorG") / kChannelScale) << 8 |
+                         ChannelToByte(Read("FogColorB") / kChannelScale);
+    manager.SetRenderState(D3DRS_FOGCOLOR, fog);
+    manager.SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    manager.SetRenderState(D3DRS_FOGSTART, FloatBits(Read("FogStart")));
+    manager.SetRenderState(D3DRS_FOGEND, FloatBits(Read("FogEnd")));
+}
+
+void CFramePasses::SetFishFogRange(CDeviceManager& manager)
+{
+    if (!m_FishFogRange)
+        m_FishFogRange.emplace(Read("Fog.FishWithoutShader.Start"), Read("Fog.FishWithoutShader.End"));
+    manager.SetRenderState(D3DRS_FOGSTART, FloatBits(m_FishFogRange->first));
+    manager.SetRenderState(D3DRS_FOGEND, FloatBits(m_FishFogRange->second));
+}
+
+void CFramePasses::RenderGroupWithCaustic(CDeviceManager& manager, IDirect3DDevice9* device,
+                                          const std::vector<GeomObject*>& group)
+{
+    manager.PushStates();
+    for (GeomObject* const object : group)
+    {
+        if (object)
+            RenderMeshes(*object, device, &manager);
+    }
+    manager.PopStates();
+}
+
+void CFramePasses::RenderFishWithCaustic(IDirect3DDevice9* device)
+{
+    std::stable_sort(m_Objects.Fish.begin(), m_Objects.Fish.end(), CompareByHeight);
+    for (const FishRecord& fish : m_Objects.Fish)
+    {
+        for (GeomObject* const part : fish.Parts)
+        {
+            if (part)
+                RenderMeshes(*part, device, nullptr);
+        }
+    }
+}
+
+void CFramePasses::RenderWaterlilies(CDeviceManager& manager, IDirect3DDevice9* device)
+{
+    manager.PushStates();
+    manager.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    for (GeomObject* const lily : m_Waterlilies)
+    {
+        for (uint32_t i = 0; lily && i < lily->GetMeshCount(); ++i)
+            lily->Render(device, i);
+    }
+    manager.PopStates();
+}
+
+float CFramePasses::Read(const char* key) const
+{
+    return *m_Tuning.GetValuePointer(key);
+}
+
+bool CompareByHeight(const FishRecord& a, const FishRecord& b)
+{
+    return a.Dummy->GetWorldPosition()[2] < b.Dummy->GetWorldPosition()[2];
+}
+
+void ClearDepth(IDirect3DDevice9* device)
+{
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+}

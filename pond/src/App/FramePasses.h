@@ -1,0 +1,65 @@
+// The object groups of the pond's frame and the passes that draw them: the five underwater groups
+// and the fish drawn under fog into the underwater picture, the water lilies drawn alpha-blended,
+// and the visible flags that keep each object in its own pass. The objects belong to the scene;
+// the lists are filled after the load and forgotten before the scene goes.
+//   CFramePasses passes(tuning);
+//   InitFishObjects(scene, passes.Objects());
+//   passes.SetUnderwaterStates(manager);
+//   for (const auto* group : passes.UnderwaterGroups()) passes.RenderGroupWithCaustic(manager, device, *group);
+#pragma once
+
+#include "Fish/FishObjectLists.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct IDirect3DDevice9;
+class CDeviceManager;
+class GeomObject;
+class TuningControl;
+
+class CFramePasses
+{
+public:
+    explicit CFramePasses(TuningControl& tuning);
+
+    UnderwaterObjects& Objects() { return m_Objects; }
+    // The five underwater groups in the order they are drawn: stones, bowl, trunks, grass, algae.
+    std::array<const std::vector<GeomObject*>*, 5> UnderwaterGroups() const;
+    void SetWaterlilies(std::vector<GeomObject*> lilies) { m_Waterlilies = std::move(lilies); }
+    // The scene is going: no list may point into it any more.
+    void Forget();
+
+    // Every object of the group and its geometry descendants; null entries are skipped.
+    static void SetGroupVisible(const std::vector<GeomObject*>& group, bool visible);
+    void HideFish();
+    void SetWaterliliesVisible(bool visible);
+
+    // Blending, lighting and the fog of the underwater groups, as the tuning keys say this frame.
+    void SetUnderwaterStates(CDeviceManager& manager);
+    // The fish's own fog range, read on the first use and kept for the run.
+    void SetFishFogRange(CDeviceManager& manager);
+    // Each mesh through its material.
+    void RenderGroupWithCaustic(CDeviceManager& manager, IDirect3DDevice9* device,
+                                const std::vector<GeomObject*>& group);
+    // Every part of every fish, the lowest fish first.
+    void RenderFishWithCaustic(IDirect3DDevice9* device);
+    // Alpha-blended; the blend states are put back afterwards.
+    void RenderWaterlilies(CDeviceManager& manager, IDirect3DDevice9* device);
+
+private:
+    float Read(const char* key) const;
+
+    TuningControl& m_Tuning;
+    UnderwaterObjects m_Objects;
+    std::vector<GeomObject*> m_Waterlilies;
+    std::optional<std::pair<float, float>> m_FishFogRange;
+};
+
+// A fish comes before another when its dummy sits lower (the world is Z-up).
+bool CompareByHeight(const FishRecord& a, const FishRecord& b);
+
+// Clears the depth buffer only.
+void ClearDepth(IDirect3DDevice9* device);
