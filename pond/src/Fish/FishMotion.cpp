@@ -255,6 +255,11 @@ bool CFishMotion::IsInVisibleRect(const D3DXVECTOR3& point) const
 
 GridBox CFishMotion::BodyBoxAt(float distance)
 {
+    // Like every reader of the path, marking keeps 0.2 from its end: a start piece shorter than the
+    // pose's look-ahead (two start points drawn less than 0.1 apart) would look past the end.
+    const double last = m_pTrajectory->GetEndDistance() - kPathEndMargin;
+    if (distance > last)
+        distance = static_cast<float>(last);
     return GetBodyBox(GetBiasedPose(distance, false), m_BodySize, m_AheadFraction);
 }
 

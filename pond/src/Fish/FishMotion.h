@@ -40,6 +40,8 @@ class CFishMotion
 {
 public:
     static constexpr float kOpenStageLength = 1e25f;
+    // How far from its end every reader of the path keeps.
+    static constexpr double kPathEndMargin = 0.2;
 
     CFishMotion();
 

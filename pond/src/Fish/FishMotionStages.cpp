@@ -9,7 +9,6 @@ namespace
 {
 // A stored length from here up is a stage not yet booked.
 constexpr float kOpenFrom = 1e24f;
-constexpr double kEndMargin = 0.2;
 constexpr double kLeastStay = 1e-5;
 constexpr double kLeastWeight = 0.001;
 }  // namespace
@@ -140,7 +139,7 @@ PointDir CFishMotion::GetBiasedPose(float distance, bool tent)
 
 float CFishMotion::GetHeightChange(float distance, float window)
 {
-    const double end = m_pTrajectory->GetEndDistance() - kEndMargin;
+    const double end = m_pTrajectory->GetEndDistance() - kPathEndMargin;
     float ahead = distance + window;
     if (!(ahead < end))
         ahead = static_cast<float>(end);

@@ -2,6 +2,7 @@
 // path distance and the numbered lines of inconsistent calls.
 #include "FishMotion.h"
 
+#include "GridCells.h"
 #include "LcgRandom.h"
 #include "LogCapture.h"
 
@@ -258,6 +259,21 @@ TEST_F(FishMotionTest, SurfacingLatchesUntilReset)
     EXPECT_TRUE(motion.IsSurfacing(50, 50, 0.3f)) << "latched";
     motion.Reset();
     EXPECT_FALSE(motion.IsSurfacing(50, 50, 0.3f));
+}
+
+TEST_F(FishMotionTest, AStartPieceShorterThanTheLookAheadMarksAndClearsWithoutAnError)
+{
+    const CLogCapture log;
+    Start({Goal(kFishGoalBottom, {0.5f, 0.5f, 0}, kNowhere, 2000, 900)});
+    const D3DXVECTOR3 start(-900, 0, -250);
+    motion.GetTrajectory().Build({start + D3DXVECTOR3(0.05f, 0, 0), start, start + D3DXVECTOR3(0, 0.5f, 0)});
+    ASSERT_LT(motion.GetTrajectory().GetEndDistance(), 0.1f);
+    motion.MarkTrajectory(true);
+    EXPECT_GT(CountCells(grid, kCellMarked), 0);
+    motion.UpdateMarks(0);
+    motion.MarkTrajectory(false);
+    EXPECT_EQ(0, CountCells(grid, kCellMarked));
+    EXPECT_EQ("", log.Text());
 }
 
 TEST_F(FishMotionTest, InconsistentCallsLogTheirLinesAndFallBack)
