@@ -9,6 +9,7 @@
 #include "App/FramePasses.h"
 #include "App/ObstacleBoxes.h"
 #include "Engine/Shell/ScreensaverApp.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
@@ -94,8 +95,8 @@ private:
     // The application's time, counted from construction on the game clock.
     CLocalTimer m_Timer;
     float m_fRefractCameraFovFactor = 1.2f;
-    IDirect3DCubeTexture9* m_pSpecularCubeTexture = nullptr;
-    IDirect3DCubeTexture9* m_pEnvironmentCubeTexture = nullptr;
+    ComRef<IDirect3DCubeTexture9> m_pSpecularCubeTexture;
+    ComRef<IDirect3DCubeTexture9> m_pEnvironmentCubeTexture;
     int m_nGraphicsQuality = 0;
     bool m_bWaterBump = false;
     bool m_bShadows = true;

@@ -104,12 +104,8 @@ void CPondwickApp::ReleaseScene()
     // The groups point into the scene, which goes next.
     m_Passes.Forget();
     m_Cameras.clear();
-    for (IDirect3DCubeTexture9** texture : {&m_pSpecularCubeTexture, &m_pEnvironmentCubeTexture})
-    {
-        if (*texture)
-            (*texture)->Release();
-        *texture = nullptr;
-    }
+    m_pSpecularCubeTexture.Reset();
+    m_pEnvironmentCubeTexture.Reset();
 }
 
 void CPondwickApp::ApplyQualitySwitches()
