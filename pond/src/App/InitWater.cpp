@@ -57,7 +57,7 @@ void LogCubeFailure(const char* name, HRESULT hr)
 }
 
 // A cube file in the working folder comes first; one that is there but does not load is logged and
-// the program's own cube is taken. Null (logged) when neither loads.
+// the program's own cube is taken. Null (logged) when neither loads; the caller takes the reference.
 IDirect3DCubeTexture9* LoadCubeMap(IDirect3DDevice9* device, const char* name)
 {
     IDirect3DCubeTexture9* texture = nullptr;
@@ -143,8 +143,8 @@ void CPondwickApp::InitWater(bool low)
         LogPrint(GlobalLog, "Error: scene has no material \"%s\"\n", kWaterMaterialName);
     water.SetMaterial(material);
     IDirect3DDevice9* const device = Devices().GetDevice();
-    m_pSpecularCubeTexture = LoadCubeMap(device, kSpecularCubeName);
-    m_pEnvironmentCubeTexture = LoadCubeMap(device, kEnvironmentCubeName);
+    m_pSpecularCubeTexture.Attach(LoadCubeMap(device, kSpecularCubeName));
+    m_pEnvironmentCubeTexture.Attach(LoadCubeMap(device, kEnvironmentCubeName));
     InitRefraction();
     LogPrint(GlobalLog, "InitWater end.\n");
 }

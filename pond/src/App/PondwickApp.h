@@ -13,6 +13,7 @@
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Overlay/DebugLines.h"
 #include "Engine/Shell/ScreensaverApp.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
@@ -116,8 +117,8 @@ private:
     // The application's time, counted from construction on the game clock.
     CLocalTimer m_Timer;
     float m_fRefractCameraFovFactor = 1.2f;
-    IDirect3DCubeTexture9* m_pSpecularCubeTexture = nullptr;
-    IDirect3DCubeTexture9* m_pEnvironmentCubeTexture = nullptr;
+    ComRef<IDirect3DCubeTexture9> m_pSpecularCubeTexture;
+    ComRef<IDirect3DCubeTexture9> m_pEnvironmentCubeTexture;
     int m_nGraphicsQuality = 0;
     bool m_bWaterBump = false;
     bool m_bShadows = true;

@@ -7,7 +7,7 @@
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Node.h"
-#include "Sound/PondSoundsFixture.h"
+#include "PondSoundsFixture.h"
 
 #include "FakeShellSystem.h"
 #include "RecordingDevice.h"

@@ -106,12 +106,8 @@ void CPondwickApp::ReleaseScene()
     m_Passes.Forget();
     m_Cameras.clear();
     ReleaseWater();
-    for (IDirect3DCubeTexture9** texture : {&m_pSpecularCubeTexture, &m_pEnvironmentCubeTexture})
-    {
-        if (*texture)
-            (*texture)->Release();
-        *texture = nullptr;
-    }
+    m_pSpecularCubeTexture.Reset();
+    m_pEnvironmentCubeTexture.Reset();
 }
 
 void CPondwickApp::ApplyQualitySwitches()

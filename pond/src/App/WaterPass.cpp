@@ -14,8 +14,8 @@ void CPondwickApp::SetupWaterMaterial(Material* material)
     if (!m_bNoRefraction)
         material->GetProjectionMap().AddTexture(m_RefractionTarget.GetTexture());
     material->GetBumpMap().AddTexture(nullptr);
-    material->GetSpecularMap().SetCubeTexture(m_pSpecularCubeTexture);
-    material->GetEnvironmentMap().SetCubeTexture(m_pEnvironmentCubeTexture);
+    material->GetSpecularMap().SetCubeTexture(m_pSpecularCubeTexture.Get());
+    material->GetEnvironmentMap().SetCubeTexture(m_pEnvironmentCubeTexture.Get());
     for (const int32_t slot : {kSlotProjection, kSlotBump, kSlotSpecular, kSlotEnvironment})
         material->SetMapPresent(slot, true);
     material->SetEffectName(kWaterEffectName);

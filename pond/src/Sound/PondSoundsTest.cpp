@@ -1,7 +1,7 @@
 // The pond's sounds on the fake DirectSound and its music on the fake player: the sounds in their
 // order with their resource numbers, only the dragonfly wings in 3-D; the built-in track or the
 // existing files of the user's playlist; the music without the sounds.
-#include "Sound/PondSoundsFixture.h"
+#include "PondSoundsFixture.h"
 
 #include "Engine/Sound/SoundObject.h"
 #include "Product/ProductFacts.h"
