@@ -124,7 +124,9 @@ TEST_F(OverlayDraw, TuningPanelShowsReadableLines)
     // The header shows the cursor path in its own colour, seven lines above the cursor.
     const int headerTop = cursorTop - 7 * lineHeight;
     EXPECT_GT(CountPixels(image, 10, headerTop, 256, headerTop + lineHeight, isPath), 40);
-    EXPECT_EQ(kCanvas & 0xFFFFFF, image.Pixel(250, 250) & 0xFFFFFF);
+    // Left of the indented lines the canvas shows (how far down and right the panel's background
+    // reaches depends on the shipped control file's keys).
+    EXPECT_EQ(kCanvas & 0xFFFFFF, image.Pixel(2, 250) & 0xFFFFFF);
 }
 
 TEST_F(OverlayDraw, DescriptorFontDrawsOnItsBackground)
