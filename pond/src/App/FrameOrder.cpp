@@ -47,8 +47,9 @@ void CPondwickApp::RenderScene()
         camera->SetFieldOfView(fieldOfView * m_fRefractCameraFovFactor);
         camera->Apply();
     }
-    // The lilies cast shadows (the shadow maps join here with the shadow renderer).
+    // The lilies cast shadows.
     SetWaterliliesVisible(true);
+    RenderShadows();
     // The underwater picture goes into the refraction target that the water shows through its
     // waves; a target that does not take it leaves the picture in the frame.
     const bool intoRefraction = !m_bNoRefraction && SUCCEEDED(m_RefractionTarget.BeginRender());
@@ -98,10 +99,12 @@ void CPondwickApp::RenderUnderwater()
     ClearDepth(device);
     for (const std::vector<GeomObject*>* group : m_Passes.UnderwaterGroups())
         RenderGroupWithCaustic(*group);
+    ApplyShadowMask(1);
     // The fish over the scenery, whatever lies nearer.
     ClearDepth(device);
     m_Passes.SetFishFogRange(manager);
     RenderFishWithCaustic();
+    ApplyShadowMask(0);
     if (ReadKey("NeedRenderPath") > 0.0f)
         DrawGrids();
     if (ReadKey("NeedRenderTrajectory") > 0.0f)
@@ -180,10 +183,6 @@ void CPondwickApp::RenderCaustic()
 }
 
 void CPondwickApp::DrawVisibleRect()
-{
-}
-
-void CPondwickApp::UpdateWaterlilies()
 {
 }
 

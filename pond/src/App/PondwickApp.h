@@ -8,11 +8,13 @@
 
 #include "App/FramePasses.h"
 #include "App/ObstacleBoxes.h"
+#include "App/ShadowCameraLink.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
+#include "Plants/FloatingPlants.h"
 
 #include <memory>
 #include <vector>
@@ -59,6 +61,13 @@ public:
     CWaterSurface* GetWater() const { return m_pWater.get(); }
     bool IsRefractionOff() const { return m_bNoRefraction; }
     const CRenderToTexture& GetRefractionTarget() const { return m_RefractionTarget; }
+
+    // The floating plants (PlantSetup.cpp) in their order; none before their set-up.
+    const std::vector<WaterlilyRecord>& GetWaterlilies() const;
+    // The soft shadows (Shadows.cpp); null below quality 4 or without the light camera.
+    CShadowRenderer* GetShadowRenderer() const { return m_pShadowRenderer.get(); }
+    // Applies the "Shadow." keys; nothing without a shadow renderer.
+    void ReadShadowTuning();
 
 private:
     // The steps of the scene assembly, in their order (SceneAssembly.cpp); those of parts still
@@ -153,4 +162,17 @@ private:
     bool IsCausticReady() const { return false; }
     std::unique_ptr<CWaterSurface> m_pWater;
     CRenderToTexture m_RefractionTarget;
+
+    // The floating plants (PlantSetup.cpp).
+    void ReleaseWaterlilies();
+    std::unique_ptr<CFloatingPlants> m_pPlants;
+
+    // The soft shadows (Shadows.cpp): the renderer, the light camera's link to the camera logic,
+    // and the renderer's two places in the frame.
+    void ReleaseShadows();
+    bool AreShadowsOn();
+    void RenderShadows();
+    void ApplyShadowMask(int32_t index);
+    std::unique_ptr<CShadowRenderer> m_pShadowRenderer;
+    std::unique_ptr<CShadowCameraLink> m_pShadowCameraLink;
 };

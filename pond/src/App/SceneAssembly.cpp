@@ -96,6 +96,8 @@ HRESULT CPondwickApp::InitScene()
 
 void CPondwickApp::ReleaseScene()
 {
+    ReleaseShadows();
+    ReleaseWaterlilies();
     m_AmbientBindings.Release();
     m_ObstacleBoxes.Release();
     m_pCameraLogic.reset();
@@ -165,10 +167,6 @@ void CPondwickApp::ReadCausticTuning()
 {
 }
 
-void CPondwickApp::InitWaterlilies()
-{
-}
-
 void CPondwickApp::InitDragonflies()
 {
 }
@@ -178,10 +176,6 @@ void CPondwickApp::InitAquaSystem()
 }
 
 void CPondwickApp::ReadFishTuning()
-{
-}
-
-void CPondwickApp::InitShadows()
 {
 }
 
