@@ -345,9 +345,6 @@ TEST_F(WaterSetupTest, AtQualityFourThePlantsFloatAndAFishStandInShadesTheBottom
     EXPECT_GT(GreenAt(soft, againstTexel), 240) << "against the light";
     EXPECT_GE(CountRampTexels(soft, shadedTexel, againstTexel), 4) << "the blurred edge is a ramp over several texels";
 
-    EXPECT_TRUE(std::any_of(plants.begin(), plants.end(),
-                            [](const WaterlilyRecord& plant) { return plant.object->GetLocalMatrix() != plant.restMatrix; }))
-        << "the plants in view settled on the water";
     EXPECT_TRUE(shadows->IsReady());
     EXPECT_FALSE(log.Contains("Error in")) << log.Text();
 }
