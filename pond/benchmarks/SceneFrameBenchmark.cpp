@@ -1,10 +1,11 @@
 // Prints what the pond scene costs a frame: the application's frame (clear, the pond as the
 // application assembles and draws it, present) against an empty frame (clear and present) on the
 // same device at the display mode's size, as a ratio, with the scene's load time, the frame rates
-// and the triangles and draw calls of one frame. Textures are sampled and loaded as the renderer
-// does (the shell's filtering and the control file's "MipMapNumber"). Run it from the build folder
-// in a display:
-//   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames]
+// and the triangles and draw calls of one frame; with shadows (quality 4) the shadow pass's maps,
+// blurs and masks apart. Textures are sampled and loaded as the renderer does (the shell's filtering
+// and the control file's "MipMapNumber"). Run it from the build folder in a display, at the
+// settings' quality or the one given:
+//   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames [quality]]
 #include "App/PondwickApp.h"
 
 #include "Engine/Effects/EffectManager.h"
@@ -91,6 +92,24 @@ SFrameCounts CountFrame(IDirect3DDevice9* device, const std::function<void()>& d
     DrawFrame(device, draw);
     return {RenderStatistics::GetFaces(), RenderStatistics::GetDrawCalls()};
 }
+// The shadow pass's three steps, each timed on its own in frames of their own: the lilies' map is
+// drawn once per camera, as in the pond's frames; the fish's map, both blurs and both masks every
+// frame.
+void PrintShadowPass(IDirect3DDevice9* device, int frames, CShadowRenderer* shadows)
+{
+    if (!shadows || !shadows->IsReady())
+    {
+        printf("Shadow pass                 none\n");
+        return;
+    }
+    const double maps = MeasureFrames(device, frames, [shadows] { shadows->RenderMaps(); });
+    const double blurs = MeasureFrames(device, frames, [shadows] { shadows->BlurMaps(); });
+    const double masks = MeasureFrames(device, frames, [shadows] { shadows->RenderMasks(); });
+    const double empty = MeasureFrames(device, frames, [] {});
+    printf("Shadow maps                 %9.3f ms\n", maps - empty);
+    printf("Shadow blurs                %9.3f ms\n", blurs - empty);
+    printf("Shadow masks                %9.3f ms\n", masks - empty);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -139,6 +158,8 @@ int main(int argc, char** argv)
     application.Tuning().LoadFile(SCENE_BENCHMARK_DATA_FOLDER "/ControlFile.txt", 0);
     SetUpTexturesAsTheRenderer(direct3D.Get(), device.Get(), application.Tuning());
     application.SettingsValues().Get("DisableSound") = NodeValue(1);
+    if (argc > 2)
+        application.SettingsValues().Get("GraphicsQuality") = NodeValue(atoi(argv[2]));
     const double loadSeconds = Seconds([&] { application.InitScene(); });
     if (!application.GetScene() || application.GetScene()->GetStepCount() == 0)
     {
@@ -155,6 +176,7 @@ int main(int argc, char** argv)
     printf("Scene frame / empty frame   %9.2f\n", scene / empty);
     printf("Triangles a frame           %9u\n", counts.triangles);
     printf("Draw calls a frame          %9u\n", counts.drawCalls);
+    PrintShadowPass(device.Get(), frames, application.GetShadowRenderer());
     application.ReleaseScene();
     application.SetMainScene(nullptr);
     EffectManager::DestroyInstance();

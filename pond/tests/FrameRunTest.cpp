@@ -1,7 +1,8 @@
 // The pond's frame in the renderer program itself at quality 3: the fade-in over the fogged pond,
 // the first camera change through black at one period and the same cameras in every testing run,
 // and the test builds that look through a camera chosen by number (flown freely) or through the
-// light camera. The runs are shared by the tests of this file.
+// light camera. The runs are shared by the tests of this file. At quality 4, a short run with the
+// shadows and the floating plants, and a test build that shows the lilies' shadow map.
 #include "RendererPictures.h"
 #include "RendererProcess.h"
 #include "TestDevice.h"
@@ -22,10 +23,11 @@ namespace
 {
 const char kFreeCameraRendererPath[] = "..\\testbin\\PondwickFreeCamera.exe";
 const char kLightCameraRendererPath[] = "..\\testbin\\PondwickLightCamera.exe";
+const char kShadowMapRendererPath[] = "..\\testbin\\PondwickShadowMap.exe";
 // Screen shots at 1 s and 4 s of program time.
 const char kFadeSession[] = "/TESTINGMODE=2,1,3";
 
-// One renderer run at quality 3 with its log and its pictures.
+// One renderer run at quality 3 (or the quality given) with its log and its pictures.
 struct SRun
 {
     int exitCode = -1;
@@ -36,13 +38,14 @@ struct SRun
 // A minute of program time takes two to three minutes in software on a busy machine.
 constexpr DWORD kLongRunLimitMilliseconds = 400000;
 
-SRun RunAtQualityThree(const std::string& name, const char* session, const char* path = kRendererPath)
+SRun RunAtQualityThree(const std::string& name, const char* session, const char* path = kRendererPath,
+                       const char* quality = "2: 3")
 {
     static std::vector<std::unique_ptr<CTestFolder>> folders;
     folders.push_back(std::make_unique<CTestFolder>(name));
     const std::string folder = folders.back()->GetPath();
     const CScopedRegistryText logFolder(kMakerKey, "LogsRootDir", FullPath(folder).c_str());
-    const CScopedRegistryText quality(kProductKey, "GraphicsQuality", "2: 3");
+    const CScopedRegistryText qualityValue(kProductKey, "GraphicsQuality", quality);
     SRun run;
     {
         const CRendererProcess renderer(session, folder, path);
@@ -192,4 +195,69 @@ TEST_F(FrameRunTest, BuildsLookingThroughAChosenFreeCameraOrTheLightCameraDraw)
     }
     const double share = ShareFarApart(Picture(g_pRuns->lightCamera, 1), Picture(g_pRuns->fade, 1));
     EXPECT_GT(share, 0.25) << "the light camera shows what the pond camera shows";
+}
+
+namespace
+{
+// The runs at quality 4, made once: shots at 4 and 5 s, after the fade-in; the shadow map build's one
+// shot at 4 s.
+struct SQualityFourRuns
+{
+    SRun pond;
+    SRun shadowMap;
+};
+std::unique_ptr<SQualityFourRuns> g_pQualityFourRuns;
+
+// The shadow colour of the control file, (0.45, 0.5, 0.3) x 255.
+bool IsShadowColour(uint32_t pixel)
+{
+    return std::abs(Channel(pixel, 16) - 115) < 30 && std::abs(Channel(pixel, 8) - 128) < 30 &&
+           std::abs(Channel(pixel, 0) - 77) < 30;
+}
+
+// The map's white as the water shows it, a little tinted.
+bool IsLight(uint32_t pixel)
+{
+    return std::min({Channel(pixel, 16), Channel(pixel, 8), Channel(pixel, 0)}) > 180;
+}
+}  // namespace
+
+class FrameRunQualityFourTest : public CTestDeviceFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_pQualityFourRuns = std::make_unique<SQualityFourRuns>();
+        g_pQualityFourRuns->pond = RunAtQualityThree("FrameRunQualityFour", "/TESTINGMODE=2,4,1", kRendererPath, "2: 4");
+        g_pQualityFourRuns->shadowMap =
+            RunAtQualityThree("FrameRunShadowMap", "/TESTINGMODE=1,4,0", kShadowMapRendererPath, "2: 4");
+    }
+    static void TearDownTestSuite() { g_pQualityFourRuns.reset(); }
+
+    std::vector<uint32_t> Picture(const SRun& run, size_t shot, D3DXIMAGE_INFO& info)
+    {
+        return shot < run.pictures.size() ? ReadPicture(Device(), run.pictures[shot], info) : std::vector<uint32_t>();
+    }
+};
+
+// The start camera's view is open water: the waves and drops move it from shot to shot.
+TEST_F(FrameRunQualityFourTest, TheShadowsAndPlantsRunCleanlyOnMovingWater)
+{
+    const SRun& run = g_pQualityFourRuns->pond;
+    ASSERT_TRUE(RanCleanly(run, 2));
+    EXPECT_EQ(std::string::npos, run.log.find("Shadows")) << run.log;
+    D3DXIMAGE_INFO info = {};
+    EXPECT_GT(ShareFarApart(Picture(run, 0, info), Picture(run, 1, info)), 0.002) << "nothing moved in a second";
+}
+
+TEST_F(FrameRunQualityFourTest, TheShadowMapBuildShowsTheLilySilhouettesInTheShadowColourOnWhite)
+{
+    const SRun& run = g_pQualityFourRuns->shadowMap;
+    ASSERT_TRUE(RanCleanly(run, 1));
+    D3DXIMAGE_INFO info = {};
+    const std::vector<uint32_t> picture = Picture(run, 0, info);
+    const size_t waterStart = size_t(info.Width) * (info.Height / 2);
+    const std::vector<uint32_t> water(picture.begin() + std::min(waterStart, picture.size()), picture.end());
+    EXPECT_GT(ShareOf(water, IsLight), 0.5) << "the map's white fills the water";
+    EXPECT_GT(ShareOf(water, IsShadowColour), 0.002) << "no lily silhouettes";
 }

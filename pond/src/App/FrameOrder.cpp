@@ -48,8 +48,9 @@ void CPondwickApp::RenderScene()
         camera->SetFieldOfView(fieldOfView * m_fRefractCameraFovFactor);
         camera->Apply();
     }
-    // The lilies cast shadows (the shadow maps join here with the shadow renderer).
+    // The lilies cast shadows.
     SetWaterliliesVisible(true);
+    RenderShadows();
     // The underwater picture goes into the refraction target that the water shows through its
     // waves; a target that does not take it leaves the picture in the frame.
     const bool intoRefraction = !m_bNoRefraction && SUCCEEDED(m_RefractionTarget.BeginRender());
@@ -99,10 +100,12 @@ void CPondwickApp::RenderUnderwater()
     ClearDepth(device);
     for (const std::vector<GeomObject*>* group : m_Passes.UnderwaterGroups())
         RenderGroupWithCaustic(*group);
+    ApplyShadowMask(1);
     // The fish over the scenery, whatever lies nearer.
     ClearDepth(device);
     m_Passes.SetFishFogRange(manager);
     RenderFishWithCaustic();
+    ApplyShadowMask(0);
     if (ReadKey("NeedRenderPath") > 0.0f)
         DrawGrids();
     if (ReadKey("NeedRenderTrajectory") > 0.0f)
@@ -190,6 +193,3 @@ void CPondwickApp::RenderCaustic()
 {
 }
 
-void CPondwickApp::UpdateWaterlilies()
-{
-}

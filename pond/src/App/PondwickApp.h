@@ -10,6 +10,7 @@
 #include "App/ObstacleBoxes.h"
 #include "Dragonflies/Dragonfly.h"
 #include "Dragonflies/FlyPointSelection.h"
+#include "App/ShadowCameraLink.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Overlay/DebugLines.h"
 #include "Engine/Shell/ScreensaverApp.h"
@@ -17,6 +18,7 @@
 #include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
+#include "Plants/FloatingPlants.h"
 
 #include <map>
 #include <memory>
@@ -75,6 +77,13 @@ public:
     void UpdateFish();
     void DrawVisibleRect();
     const CDebugLines& GetVisibleRectLines() const { return m_VisibleRectLines; }
+
+    // The floating plants (PlantSetup.cpp) in their order; none before their set-up.
+    const std::vector<WaterlilyRecord>& GetWaterlilies() const;
+    // The soft shadows (Shadows.cpp); null below quality 4 or without the light camera.
+    CShadowRenderer* GetShadowRenderer() const { return m_pShadowRenderer.get(); }
+    // Applies the "Shadow." keys; nothing without a shadow renderer.
+    void ReadShadowTuning();
 
 private:
     // The steps of the scene assembly, in their order (SceneAssembly.cpp); those of parts still
@@ -214,4 +223,16 @@ private:
     // The camera the flight box was last set for; null makes the next frame set it.
     Camera* m_pDragonflyAreaCamera = nullptr;
     std::vector<std::shared_ptr<CBumpEffectVariables>> m_BumpEffectVariables;
+    // The floating plants (PlantSetup.cpp).
+    void ReleaseWaterlilies();
+    std::unique_ptr<CFloatingPlants> m_pPlants;
+
+    // The soft shadows (Shadows.cpp): the renderer, the light camera's link to the camera logic,
+    // and the renderer's two places in the frame.
+    void ReleaseShadows();
+    bool AreShadowsOn();
+    void RenderShadows();
+    void ApplyShadowMask(int32_t index);
+    std::unique_ptr<CShadowRenderer> m_pShadowRenderer;
+    std::unique_ptr<CShadowCameraLink> m_pShadowCameraLink;
 };

@@ -95,6 +95,8 @@ HRESULT CPondwickApp::InitScene()
 
 void CPondwickApp::ReleaseScene()
 {
+    ReleaseShadows();
+    ReleaseWaterlilies();
     ReleaseMaterials();
     // The ambient bindings' release also removes the shading variables' "Ambient.r/g/b" bindings.
     m_AmbientBindings.Release();
@@ -164,10 +166,3 @@ void CPondwickApp::ReadCausticTuning()
 {
 }
 
-void CPondwickApp::InitWaterlilies()
-{
-}
-
-void CPondwickApp::InitShadows()
-{
-}

@@ -1,13 +1,14 @@
 // The pond's water set up in the process on the test device from the real scene pack and control
 // file: a grid for every pond camera sized by the graphics quality, the warm-up on every grid, the
 // drop emitters with the sounds on the last one only, the refraction target, and a frame that draws
-// the water.
+// the water. At quality 4 the floating plants and the soft shadows of a fish stand-in on the bottom.
 #include "App/PondwickApp.h"
 
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/Technique.h"
 #include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -254,4 +256,141 @@ TEST_F(WaterSetupTest, TheBankStandsOverTheWaterThroughTheFirstCamera)
         for (uint32_t top = 3 * block; top + block <= plain.uHeight; top += block)
             EXPECT_GT(tint(top), pixels * 10) << "no water at " << left << ", " << top;
     }
+}
+
+namespace
+{
+// The shadow colour's green in the control file (0.5).
+constexpr int kShadowGreen = 128;
+
+int Green(uint32_t pixel)
+{
+    return int(pixel >> 8 & 0xFF);
+}
+
+// Where a ray from the point first meets the pond's bottom.
+bool HitBottom(const Scene& scene, const D3DXVECTOR3& from, D3DXVECTOR3 direction, D3DXVECTOR3& hit)
+{
+    D3DXVec3Normalize(&direction, &direction);
+    float nearest = 1e30f;
+    for (const auto& [name, object] : scene.GetObjects())
+    {
+        D3DXVECTOR3 point;
+        if (name.rfind("Underwater_Pond", 0) != 0 || object->GetType() != Object::kGeomObject ||
+            !static_cast<const GeomObject&>(*object).IntersectRay(point, from, direction))
+            continue;
+        const D3DXVECTOR3 along = point - from;
+        if (D3DXVec3Length(&along) < nearest)
+        {
+            nearest = D3DXVec3Length(&along);
+            hit = point;
+        }
+    }
+    return nearest < 1e30f;
+}
+
+// The viewer's eye, view axis and the transform to the masks' texels, at the underwater pass's wider
+// field of view, which the masks are drawn with.
+struct SMaskView
+{
+    D3DXVECTOR3 eye;
+    D3DXVECTOR3 forward;
+    D3DXMATRIX toClip;
+
+    SMaskView(Camera& camera, float fovFactor)
+    {
+        const float fov = camera.GetFieldOfView();
+        camera.SetFieldOfView(fov * fovFactor);
+        camera.UpdateViewMatrix();
+        toClip = camera.GetViewMatrix() * camera.GetProjectionMatrix();
+        D3DXMATRIX inverse;
+        D3DXMatrixInverse(&inverse, nullptr, &camera.GetViewMatrix());
+        eye = D3DXVECTOR3(inverse._41, inverse._42, inverse._43);
+        forward = D3DXVECTOR3(inverse._31, inverse._32, inverse._33);
+        camera.SetFieldOfView(fov);
+        camera.UpdateViewMatrix();
+    }
+
+    D3DXVECTOR2 Texel(const CTestImage& mask, const D3DXVECTOR3& world) const
+    {
+        D3DXVECTOR3 clip;
+        D3DXVec3TransformCoord(&clip, &world, &toClip);
+        return D3DXVECTOR2((clip.x + 1.0f) * 0.5f * mask.uWidth, (1.0f - clip.y) * 0.5f * mask.uHeight);
+    }
+};
+
+int GreenAt(const CTestImage& mask, const D3DXVECTOR2& texel)
+{
+    const auto clamp = [](float v, uint32_t size) { return std::min(uint32_t(std::max(v, 0.0f)), size - 1); };
+    return Green(mask.Pixel(clamp(texel.x, mask.uWidth), clamp(texel.y, mask.uHeight)));
+}
+
+// Mask texels between the shadow and white on the line between two texels.
+int CountRampTexels(const CTestImage& mask, const D3DXVECTOR2& from, const D3DXVECTOR2& to)
+{
+    const D3DXVECTOR2 step = to - from;
+    const int count = std::max(1, int(D3DXVec2Length(&step)));
+    int between = 0;
+    for (int i = 0; i <= count; ++i)
+    {
+        const int green = GreenAt(mask, from + step * (float(i) / float(count)));
+        between += green > kShadowGreen + 15 && green < 255 - 15 ? 1 : 0;
+    }
+    return between;
+}
+}  // namespace
+
+TEST_F(WaterSetupTest, AtQualityFourThePlantsFloatAndAFishStandInShadesTheBottomAlongTheLight)
+{
+    EXPECT_EQ(nullptr, AssemblePond(3).GetShadowRenderer()) << "shadows from quality 4";
+    const CLogCapture log;
+    CPondwickApp& app = AssemblePond(4);
+    const std::vector<WaterlilyRecord>& plants = app.GetWaterlilies();
+    ASSERT_FALSE(plants.empty());
+    bool lilySeen = false;
+    for (const WaterlilyRecord& plant : plants)
+    {
+        const bool lily = plant.object->GetName().rfind("Waterlily", 0) == 0;
+        EXPECT_FALSE(lilySeen && !lily) << plant.object->GetName() << ": the duckweed comes first";
+        lilySeen = lilySeen || lily;
+        EXPECT_EQ(0u, plant.object->GetZWriteValue()) << plant.object->GetName();
+    }
+    CShadowRenderer* const shadows = app.GetShadowRenderer();
+    ASSERT_NE(nullptr, shadows);
+    ASSERT_TRUE(shadows->IsReady());
+
+    // A fish five times its size, 150 units over the bottom in the middle of the view, lying across
+    // the light, shown as the fish system would.
+    Scene& scene = *app.GetScene();
+    TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
+    Camera* const camera = scene.GetCurrentCamera();
+    ASSERT_NE(nullptr, camera);
+    const SMaskView view(*camera, *app.Tuning().GetValuePointer("RefractCameraFOVFactor"));
+    D3DXVECTOR3 middle;
+    ASSERT_TRUE(HitBottom(scene, view.eye, view.forward, middle));
+    const D3DXVECTOR3 fishPlace = middle + D3DXVECTOR3(0.0f, 0.0f, std::min(150.0f, -middle.z - 20.0f));
+    D3DXMATRIX size, turn, place;
+    D3DXMatrixScaling(&size, 5.0f, 5.0f, 5.0f);
+    D3DXMatrixRotationZ(&turn, D3DX_PI / 4.0f);
+    D3DXMatrixTranslation(&place, fishPlace.x, fishPlace.y, fishPlace.z);
+    scene.FindObject("Fish01_Dummy01", Object::kObject)->SetLocalMatrix(size * turn * place);
+    GeomObject* const fish = scene.FindGeomObject("Fish01_body01");
+    ASSERT_NE(nullptr, fish);
+
+    // Where the light through the fish meets the bottom, and where a light from the other side would.
+    D3DXVECTOR3 shaded, against;
+    ASSERT_TRUE(HitBottom(scene, fishPlace, D3DXVECTOR3(0.25f, -0.25f, -1.0f), shaded));
+    ASSERT_TRUE(HitBottom(scene, fishPlace, D3DXVECTOR3(-0.25f, 0.25f, -1.0f), against));
+    fish->SetVisible(true, true);
+    TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
+    const CTestImage soft = CTestDevice::ReadTexture(Device(), shadows->GetMaskTexture(1));
+    ASSERT_FALSE(soft.IsEmpty());
+    const D3DXVECTOR2 shadedTexel = view.Texel(soft, shaded);
+    const D3DXVECTOR2 againstTexel = view.Texel(soft, against);
+    EXPECT_LT(GreenAt(soft, shadedTexel), kShadowGreen + 25) << "under the fish along the light";
+    EXPECT_GT(GreenAt(soft, againstTexel), 240) << "against the light";
+    EXPECT_GE(CountRampTexels(soft, shadedTexel, againstTexel), 4) << "the blurred edge is a ramp over several texels";
+
+    EXPECT_TRUE(shadows->IsReady());
+    EXPECT_FALSE(log.Contains("Error in")) << log.Text();
 }

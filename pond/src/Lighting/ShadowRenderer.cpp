@@ -155,9 +155,21 @@ void CShadowRenderer::Render()
 {
     if (!CheckCastersAndBlurs())
         return;
+    RenderMaps();
+    BlurMaps();
+    RenderMasks();
+}
+
+void CShadowRenderer::RenderMaps()
+{
     SetMaterialsEnabled(false);
     for (size_t k = m_Casters.size(); k-- > 0;)
         m_Casters[k]->Render();
+    SetMaterialsEnabled(true);
+}
+
+void CShadowRenderer::BlurMaps()
+{
     for (size_t k = 0; k < m_Receivers.size(); ++k)
     {
         CRandomBlur& blur = *m_Blurs[k];
@@ -165,6 +177,11 @@ void CShadowRenderer::Render()
         blur.Invalidate();
         m_Receivers[k]->SetShadowTexture(blur.Render());
     }
+}
+
+void CShadowRenderer::RenderMasks()
+{
+    SetMaterialsEnabled(false);
     for (size_t k = m_Masks.size(); k-- > 0;)
         RenderMask(k);
     SetMaterialsEnabled(true);

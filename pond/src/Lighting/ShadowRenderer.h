@@ -76,6 +76,11 @@ public:
     CShadowRenderer& Init(TInitParams params);
     // Draws every shadow map, blurs them and fills the masks.
     void Render();
+    // The three steps of Render, in its order, for measuring them apart; Render checks readiness
+    // first, these do not.
+    void RenderMaps();
+    void BlurMaps();
+    void RenderMasks();
     void DrawTexturePreview(int32_t mode, int32_t index);
     // The light's orthographic view: 2 x half width by 2 x half height scene units.
     void SetProjectionSize(float halfWidth, float halfHeight);

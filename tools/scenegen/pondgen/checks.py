@@ -94,6 +94,8 @@ def _hierarchy(items, worlds, fail):
                 fail("hierarchy", item.name, None, "a floating plant is one top-level object of one frame with meshes")
             elif abs(worlds[item.name][3, 2] - height) > 1e-3:
                 fail("hierarchy", item.name, None, "its origin is not at z %g" % height)
+            else:
+                _floating_pad(item, fail)
         if re.fullmatch(r"Fish\d\d_Dummy01", item.name) and item.parent:
             fail("hierarchy", item.name, None, "a fish's root is top-level")
         if re.fullmatch(r"Fish\d\d_(Bone\d\d|jaw_Bone\d\d|gills_Bone\d\d|plav_Bone\d\d|facedummy01|plavdummy01|Dummy01)",
@@ -103,6 +105,23 @@ def _hierarchy(items, worlds, fail):
 
 # The name an effect condition knows a map kind by, where the two differ.
 LOOKUP_NAMES = {"DiffuseAlpha": "Diffuse", "EnvAlpha": "EnvironmentAlpha"}
+
+
+def _floating_pad(item, fail):
+    """The pad (the plant's first mesh) floats with its face in local z 0..1; a lily's is about 40-50
+    across (its notch and wavy rim may take it a little past either end)."""
+    pad = item.meshes[0].positions
+    if pad[:, 2].min() < -1e-3 or pad[:, 2].max() > 1.0 + 1e-3:
+        fail("hierarchy", item.name, None, "its pad spans local z %.2f..%.2f, not within 0..1" % (pad[:, 2].min(), pad[:, 2].max()))
+    if item.name.startswith("Waterlily"):
+        across = max(np.ptp(pad[:, 0]), np.ptp(pad[:, 1]))
+        if not 38.0 <= across <= 52.0:
+            fail("hierarchy", item.name, None, "its pad is %.1f across, not about 40-50" % across)
+
+
+def _has_alpha(picture):
+    """Cut-outs, shadow silhouettes and the caustic layer follow an alpha image's alpha channel."""
+    return picture.mode in ("RGBA", "LA")
 
 
 def _meshes(items, materials, conditions, images, open_image, fail):
@@ -126,8 +145,8 @@ def _meshes(items, materials, conditions, images, open_image, fail):
             picture = open_image(images[image])
             if list(picture.size) != [int(v) for v in texture_map.get("size", [0, 0])]:
                 fail("textures", name, None, "%s is %dx%d, not the size its map names" % ((image,) + picture.size))
-            if texture_map["kind"] == "DiffuseAlpha" and (not image.endswith(".png") or picture.mode != "RGBA"):
-                fail("textures", name, None, "%s: a diffuse-alpha image is a PNG with alpha" % image)
+            if texture_map["kind"] in ("DiffuseAlpha", "Alpha") and (not image.endswith(".png") or not _has_alpha(picture)):
+                fail("textures", name, None, "%s: an alpha image is a PNG with alpha" % image)
             if texture_map["kind"] != "DiffuseAlpha" and max(picture.size) > 1024:
                 fail("textures", name, None, "%s is larger than 1024" % image)
         if name == "Water 01" and sorted((m["kind"], m["channel"]) for m in material["maps"]) != [("Bump", 0), ("Diffuse", 0)]:
