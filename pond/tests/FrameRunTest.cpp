@@ -3,8 +3,7 @@
 // and the test builds that look through a camera chosen by number (flown freely) or through the
 // light camera. The runs are shared by the tests of this file. At quality 4, a short run with the
 // shadows and the floating plants, and a test build that shows the lilies' shadow map.
-#include "RendererPictures.h"
-#include "RendererProcess.h"
+#include "RendererRuns.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
 
@@ -27,74 +26,13 @@ const char kShadowMapRendererPath[] = "..\\testbin\\PondwickShadowMap.exe";
 // Screen shots at 1 s and 4 s of program time.
 const char kFadeSession[] = "/TESTINGMODE=2,1,3";
 
-// One renderer run at quality 3 (or the quality given) with its log and its pictures.
-struct SRun
-{
-    int exitCode = -1;
-    std::string log;
-    std::vector<std::string> pictures;
-};
-
-// A minute of program time takes two to three minutes in software on a busy machine.
-constexpr DWORD kLongRunLimitMilliseconds = 400000;
-
+// One renderer run at quality 3 (or the quality given) in a test folder of its own.
 SRun RunAtQualityThree(const std::string& name, const char* session, const char* path = kRendererPath,
-                       const char* quality = "2: 3")
+                       int quality = 3)
 {
     static std::vector<std::unique_ptr<CTestFolder>> folders;
     folders.push_back(std::make_unique<CTestFolder>(name));
-    const std::string folder = folders.back()->GetPath();
-    const CScopedRegistryText logFolder(kMakerKey, "LogsRootDir", FullPath(folder).c_str());
-    const CScopedRegistryText qualityValue(kProductKey, "GraphicsQuality", quality);
-    SRun run;
-    {
-        const CRendererProcess renderer(session, folder, path);
-        run.exitCode = renderer.IsStarted() ? renderer.WaitForExit(kLongRunLimitMilliseconds) : -1;
-    }
-    run.log = ReadText(folder + "\\Pondwick.log");
-    for (int shot = 1; FileExists(folder + "\\Pondwick0" + std::to_string(shot) + ".jpg"); ++shot)
-        run.pictures.push_back(folder + "\\Pondwick0" + std::to_string(shot) + ".jpg");
-    return run;
-}
-
-::testing::AssertionResult RanCleanly(const SRun& run, size_t shots)
-{
-    if (run.exitCode != 0)
-        return ::testing::AssertionFailure() << "exit code " << run.exitCode << "\n" << run.log;
-    for (const char* word : {"FAILED", "ERROR", "Error:", "Error in "})
-    {
-        if (WithoutAbsentMusicLibrary(run.log).find(word) != std::string::npos)
-            return ::testing::AssertionFailure() << word << "\n" << run.log;
-    }
-    if (run.pictures.size() != shots)
-        return ::testing::AssertionFailure() << run.pictures.size() << " pictures";
-    return ::testing::AssertionSuccess();
-}
-
-double MeanBrightness(const std::vector<uint32_t>& pixels)
-{
-    double sum = 0.0;
-    for (const uint32_t pixel : pixels)
-        sum += (Channel(pixel, 16) + Channel(pixel, 8) + Channel(pixel, 0)) / 3.0;
-    return pixels.empty() ? 0.0 : sum / pixels.size();
-}
-
-// The share of pixels for which the condition holds.
-template <class Condition>
-double ShareOf(const std::vector<uint32_t>& pixels, Condition condition)
-{
-    size_t count = 0;
-    for (const uint32_t pixel : pixels)
-        count += condition(pixel) ? 1 : 0;
-    return pixels.empty() ? 0.0 : double(count) / pixels.size();
-}
-
-double ShareFarApart(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    size_t count = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        count += IsFarApart(a[i], b[i]) ? 1 : 0;
-    return a.empty() || a.size() != b.size() ? 1.0 : double(count) / a.size();
+    return RunInFolder(folders.back()->GetPath(), session, quality, path);
 }
 
 // The share of pixels that differ between two shots once the first is brought to the second's
@@ -228,9 +166,9 @@ protected:
     static void SetUpTestSuite()
     {
         g_pQualityFourRuns = std::make_unique<SQualityFourRuns>();
-        g_pQualityFourRuns->pond = RunAtQualityThree("FrameRunQualityFour", "/TESTINGMODE=2,4,1", kRendererPath, "2: 4");
+        g_pQualityFourRuns->pond = RunAtQualityThree("FrameRunQualityFour", "/TESTINGMODE=2,4,1", kRendererPath, 4);
         g_pQualityFourRuns->shadowMap =
-            RunAtQualityThree("FrameRunShadowMap", "/TESTINGMODE=1,4,0", kShadowMapRendererPath, "2: 4");
+            RunAtQualityThree("FrameRunShadowMap", "/TESTINGMODE=1,4,0", kShadowMapRendererPath, 4);
     }
     static void TearDownTestSuite() { g_pQualityFourRuns.reset(); }
 

@@ -55,8 +55,9 @@ inline int ColourDistance(uint32_t a, uint32_t b)
 }
 
 // Further apart than JPEG noise: a change a viewer sees.
+constexpr int kFarApartDistance = 96;
 inline bool IsFarApart(uint32_t a, uint32_t b)
 {
-    return ColourDistance(a, b) > 96;
+    return ColourDistance(a, b) > kFarApartDistance;
 }
 }  // namespace RendererTest

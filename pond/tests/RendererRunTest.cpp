@@ -331,6 +331,7 @@ TEST_F(RendererRunTest, EveryGraphicsQualityStartsAndDraws)
         // The pond sets up its sounds itself, right after the scene: the shell has none left.
         EXPECT_EQ(log.find("Sound initialization"), std::string::npos) << log;
         EXPECT_TRUE(HasSceneAndCloseDownLines(log)) << log;
+        EXPECT_TRUE(HasLinesInOrder(log, {"Loading scene completed", "InitWater started.", "InitWater end."}));
         EXPECT_EQ(1u, CountOf(log, " SetDistanceFactor: ")) << log;
         for (const char* word : {"FAILED", "ERROR", "Error:", "Error in "})
             EXPECT_EQ(WithoutAbsentMusicLibrary(log).find(word), std::string::npos) << word << "\n" << log;

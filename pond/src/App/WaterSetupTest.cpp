@@ -18,6 +18,7 @@
 
 #include "FakeShellSystem.h"
 #include "LogCapture.h"
+#include "ScopedCubeFile.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -138,34 +139,6 @@ TEST_F(WaterSetupTest, EveryPondCameraHasAWarmedGridSizedByTheQuality)
 
 namespace
 {
-// A one-colour uncompressed cube (8 x 8 faces, no mip levels) written as a DDS file of the name into
-// the working folder, removed again at the end.
-class CScopedCubeFile
-{
-public:
-    CScopedCubeFile(const char* name, D3DCOLOR colour) : m_strName(name)
-    {
-        constexpr uint32_t kSide = 8;
-        // Size, flags (caps, height, width, pitch, pixel format), height, width, pitch, depth, mips.
-        uint32_t header[32] = {0x20534444u, 124, 0x100F, kSide, kSide, kSide * 4};
-        // The pixel format: size, RGB with alpha, no FourCC, 32 bits, the masks of A8R8G8B8.
-        const uint32_t format[] = {32, 0x41, 0, 32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
-        std::copy(std::begin(format), std::end(format), header + 19);
-        // Complex texture, a cube with all six faces.
-        header[27] = 0x1008;
-        header[28] = 0xFE00;
-        std::ofstream file(name, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(header), sizeof header);
-        const std::vector<uint32_t> face(kSide * kSide, colour);
-        for (int i = 0; i < 6; ++i)
-            file.write(reinterpret_cast<const char*>(face.data()), std::streamsize(face.size() * sizeof(uint32_t)));
-    }
-    ~CScopedCubeFile() { DeleteFileA(m_strName.c_str()); }
-
-private:
-    std::string m_strName;
-};
-
 // How far the block of the picture leans to magenta: red and blue over green, summed.
 int64_t Magenta(const CTestImage& image, uint32_t left, uint32_t top, uint32_t size)
 {
