@@ -7,6 +7,8 @@
 #include "TestDevice.h"
 #include "TestFolder.h"
 
+#include "Engine/Scene/Camera/ControlledCamera.h"
+
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
@@ -51,6 +53,45 @@ double ShareChangedBeyondTheFade(const std::vector<uint32_t>& a, const std::vect
     return a.empty() || a.size() != b.size() ? 1.0 : double(count) / a.size();
 }
 
+// While it lives the free camera's states file holds a state 1 high over the bank looking down at
+// the lawn, the stones and the lilies, which the free camera starts from; the file it replaced
+// comes back afterwards. (Started from the pond camera the free camera looks level past the lawn's
+// far edge and sees nothing but the clear colour.)
+class CScopedFreeCameraStart
+{
+public:
+    CScopedFreeCameraStart() : m_Path(CControlledCamera::GetStatesFilePath())
+    {
+        m_Saved.SetSaveStates(false);
+        m_bHadFile = FileExists(m_Path);
+        if (m_bHadFile)
+            m_Saved.LoadStates(m_Path);
+        CControlledCamera start;
+        start.SetSaveStates(false);
+        D3DXMATRIX down;
+        D3DXMatrixRotationX(&down, 1.0f);
+        start.SetOrientation(down);
+        // In the camera's frame, y up: world (-500, 840, 820).
+        start.SetPosition(D3DXVECTOR3(-500.0f, 820.0f, 840.0f));
+        start.SaveState(1);
+        start.SaveStates(m_Path);
+    }
+    ~CScopedFreeCameraStart()
+    {
+        if (m_bHadFile)
+            m_Saved.SaveStates(m_Path);
+        else
+            DeleteFileA(m_Path.c_str());
+    }
+    CScopedFreeCameraStart(const CScopedFreeCameraStart&) = delete;
+    CScopedFreeCameraStart& operator=(const CScopedFreeCameraStart&) = delete;
+
+private:
+    std::string m_Path;
+    bool m_bHadFile = false;
+    CControlledCamera m_Saved;
+};
+
 // The runs every test here looks at, made once.
 struct SSharedRuns
 {
@@ -73,7 +114,10 @@ protected:
         // The first change comes at 60 s: shots at 59, 61 and 63 s, and once more at 61 s.
         g_pRuns->change = RunAtQualityThree("FrameRunChange", "/TESTINGMODE=3,59,2");
         g_pRuns->again = RunAtQualityThree("FrameRunAgain", "/TESTINGMODE=1,61,0");
-        g_pRuns->freeCamera = RunAtQualityThree("FrameRunFreeCamera", kFadeSession, kFreeCameraRendererPath);
+        {
+            const CScopedFreeCameraStart start;
+            g_pRuns->freeCamera = RunAtQualityThree("FrameRunFreeCamera", kFadeSession, kFreeCameraRendererPath);
+        }
         g_pRuns->lightCamera = RunAtQualityThree("FrameRunLightCamera", kFadeSession, kLightCameraRendererPath);
     }
     static void TearDownTestSuite() { g_pRuns.reset(); }
@@ -130,6 +174,9 @@ TEST_F(FrameRunTest, BuildsLookingThroughAChosenFreeCameraOrTheLightCameraDraw)
         ASSERT_TRUE(RanCleanly(*run, 2));
         const std::vector<uint32_t> picture = Picture(*run, 1);
         EXPECT_GT(MeanBrightness(picture), 20.0) << run->pictures[1];
+        // Drawn: not one flat clear colour.
+        EXPECT_GT(ShareOf(picture, [](uint32_t pixel) { return IsFarApart(pixel, 0xFFFFFFFFu); }), 0.25)
+            << run->pictures[1];
     }
     const double share = ShareFarApart(Picture(g_pRuns->lightCamera, 1), Picture(g_pRuns->fade, 1));
     EXPECT_GT(share, 0.25) << "the light camera shows what the pond camera shows";
