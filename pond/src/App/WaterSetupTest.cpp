@@ -190,7 +190,7 @@ CTestImage WaterSetupTest::DrawPondFrame(bool magentaSky, int cameraNumber, std:
 // it (the water reflects it everywhere), and the technique is the one with both cubes.
 TEST_F(WaterSetupTest, AFrameDrawsTheWaterOverTheWholeView)
 {
-    constexpr int kOpenWaterCamera = 2;
+    constexpr int kOpenWaterCamera = 3;
     std::string plainTechnique, tintedTechnique;
     const CTestImage plain = DrawPondFrame(false, kOpenWaterCamera, &plainTechnique);
     const CTestImage tinted = DrawPondFrame(true, kOpenWaterCamera, &tintedTechnique);
