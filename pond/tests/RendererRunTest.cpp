@@ -256,9 +256,11 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     // golden tones too, but not the letters' full light.
     const size_t brightGold[2] = {CountInLogoBand(pictures[0], info, IsBrightGold),
                                   CountInLogoBand(pictures[1], info, IsBrightGold)};
-    EXPECT_GT(brightGold[0], 1000u) << "no logo over the first shot";
+    // The pond fading in behind the letters darkens them: over the dark water about a hundred
+    // pixels of the band keep their full light.
+    EXPECT_GT(brightGold[0], 50u) << "no logo over the first shot";
     EXPECT_GT(brightGold[0], brightGold[1] * 5) << "the logo is still there in the second shot";
-    // The second shot looks through "Camera01" and the water at the bottom of the pond: textured
+    // The second shot looks through the camera switcher's first pick and the water at the bottom of the pond: textured
     // sand, weed and stones throughout, nothing white, nothing unlit. The water shows the bottom
     // through its refraction picture (at this quality a power-of-two target, read unfiltered) mixed
     // with the sky: the darker stretches of sand lose their finest grain there, a whole untextured
