@@ -3,6 +3,7 @@
 // (goal weights held above 0, the visible rectangle widened with the picture), a minute of frames
 // with fish swimming into the camera's view, and the debug rectangle around the camera.
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppFixture.h"
 
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Scene/Camera/Camera.h"
@@ -20,7 +21,6 @@
 
 #include "FakeShellSystem.h"
 #include "LogCapture.h"
-#include "TestDevice.h"
 #include "TestingClock.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +34,12 @@ namespace
 {
 constexpr float kFrame = 0.04f;
 
-class FishSetupTest : public CTestDeviceFixture
+class FishSetupTest : public CPondAppFixture
 {
 protected:
     void SetUp() override
     {
-        CTestDeviceFixture::SetUp();
-        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
-        Storage::GetMainStorage()->AddStorage(&m_Effects, false);
-        m_Pack.SetRoot(POND_BUILD_FOLDER);
-        Storage::GetMainStorage()->AddStorage(&m_Pack, false);
+        CPondAppFixture::SetUp();
         m_pApp = std::make_unique<CPondwickApp>("", m_System);
         D3DPRESENT_PARAMETERS params = {};
         m_pApp->Devices().UseDevice(Device(), params);
@@ -52,20 +48,6 @@ protected:
         // As the shell's start-up does: edits reach the application.
         m_pApp->Tuning().SetChangeHandler(m_pApp.get());
         m_Clock.Timer().SetSpeed(kFrame);
-    }
-
-    void TearDown() override
-    {
-        if (m_pApp)
-        {
-            m_pApp->ReleaseScene();
-            m_pApp->SetMainScene(nullptr);
-            m_pApp.reset();
-        }
-        EffectManager::DestroyInstance();
-        Storage::GetMainStorage()->RemoveStorage(&m_Pack);
-        Storage::GetMainStorage()->RemoveStorage(&m_Effects);
-        CTestDeviceFixture::TearDown();
     }
 
     void EditTuning(const char* key, float value)
@@ -103,10 +85,6 @@ protected:
     }
 
     CTestingClock m_Clock;
-    Storage::CDiskStorage m_Effects;
-    Storage::CDiskStorage m_Pack;
-    CFakeShellSystem m_System;
-    std::unique_ptr<CPondwickApp> m_pApp;
 };
 }  // namespace
 

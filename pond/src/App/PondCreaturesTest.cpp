@@ -4,6 +4,7 @@
 // camera sees, the forty shaded materials on "CookTorrance" with live tuning from quality 2 and on
 // the plain effects below it, and the panel's edits reaching the dragonfly and the labels.
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppFixture.h"
 
 #include "Lighting/BumpEffectVariables.h"
 
@@ -24,7 +25,6 @@
 
 #include "FakeShellSystem.h"
 #include "LogCapture.h"
-#include "TestDevice.h"
 #include "TestingClock.h"
 
 #include <gtest/gtest.h>
@@ -61,32 +61,9 @@ std::vector<std::string> ShadedMaterialNames()
     return names;
 }
 
-class PondCreaturesTest : public CTestDeviceFixture
+class PondCreaturesTest : public CPondAppFixture
 {
 protected:
-    void SetUp() override
-    {
-        CTestDeviceFixture::SetUp();
-        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
-        Storage::GetMainStorage()->AddStorage(&m_Effects, false);
-        m_Pack.SetRoot(POND_BUILD_FOLDER);
-        Storage::GetMainStorage()->AddStorage(&m_Pack, false);
-    }
-
-    void TearDown() override
-    {
-        if (m_pApp)
-        {
-            m_pApp->ReleaseScene();
-            m_pApp->SetMainScene(nullptr);
-            m_pApp.reset();
-        }
-        EffectManager::DestroyInstance();
-        Storage::GetMainStorage()->RemoveStorage(&m_Pack);
-        Storage::GetMainStorage()->RemoveStorage(&m_Effects);
-        CTestDeviceFixture::TearDown();
-    }
-
     // The pond at the graphics quality, assembled; the sound off.
     CPondwickApp& AssemblePond(int quality)
     {
@@ -127,10 +104,6 @@ protected:
         return technique->GetVariable(variable)->GetVector();
     }
 
-    Storage::CDiskStorage m_Effects;
-    Storage::CDiskStorage m_Pack;
-    CFakeShellSystem m_System;
-    std::unique_ptr<CPondwickApp> m_pApp;
 };
 
 void ExpectVector(const D3DXVECTOR4& expected, const D3DXVECTOR4& actual, const std::string& what)

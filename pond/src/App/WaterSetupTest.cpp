@@ -3,6 +3,7 @@
 // drop emitters with the sounds on the last one only, the refraction target, and a frame that draws
 // the water. At quality 4 the floating plants and the soft shadows of a fish stand-in on the bottom.
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppFixture.h"
 
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Effects/Material.h"
@@ -19,7 +20,6 @@
 #include "FakeShellSystem.h"
 #include "LogCapture.h"
 #include "ScopedCubeFile.h"
-#include "TestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -34,37 +34,9 @@
 
 namespace
 {
-class WaterSetupTest : public CTestDeviceFixture
+class WaterSetupTest : public CPondAppFixture
 {
 protected:
-    void SetUp() override
-    {
-        CTestDeviceFixture::SetUp();
-        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
-        Storage::GetMainStorage()->AddStorage(&m_Effects, false);
-        m_Pack.SetRoot(POND_BUILD_FOLDER);
-        Storage::GetMainStorage()->AddStorage(&m_Pack, false);
-    }
-
-    void TearDown() override
-    {
-        ReleaseApp();
-        Storage::GetMainStorage()->RemoveStorage(&m_Pack);
-        Storage::GetMainStorage()->RemoveStorage(&m_Effects);
-        CTestDeviceFixture::TearDown();
-    }
-
-    void ReleaseApp()
-    {
-        if (m_pApp)
-        {
-            m_pApp->ReleaseScene();
-            m_pApp->SetMainScene(nullptr);
-            m_pApp.reset();
-        }
-        EffectManager::DestroyInstance();
-    }
-
     // The pond at the quality with the shipped control file, the sound off.
     CTestImage DrawPondFrame(bool magentaSky, int cameraNumber, std::string* technique);
 
@@ -81,10 +53,6 @@ protected:
         return *m_pApp;
     }
 
-    Storage::CDiskStorage m_Effects;
-    Storage::CDiskStorage m_Pack;
-    CFakeShellSystem m_System;
-    std::unique_ptr<CPondwickApp> m_pApp;
 };
 }  // namespace
 
