@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,22 @@ double ShareFarApart(const std::vector<uint32_t>& a, const std::vector<uint32_t>
     return a.empty() || a.size() != b.size() ? 1.0 : double(count) / a.size();
 }
 
+// The share of pixels that differ between two shots once the first is brought to the second's
+// mean brightness: a fade alone changes none, another view most of the darkly fogged pond.
+double ShareChangedBeyondTheFade(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    const double gain = MeanBrightness(a) > 0.0 ? MeanBrightness(b) / MeanBrightness(a) : 1.0;
+    size_t count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    {
+        int distance = 0;
+        for (const int shift : {16, 8, 0})
+            distance += std::abs(std::min(int(Channel(a[i], shift) * gain + 0.5), 255) - int(Channel(b[i], shift)));
+        count += distance > 48 ? 1 : 0;
+    }
+    return a.empty() || a.size() != b.size() ? 1.0 : double(count) / a.size();
+}
+
 // The runs every test here looks at, made once.
 struct SSharedRuns
 {
@@ -160,7 +177,7 @@ TEST_F(FrameRunTest, TheFirstCameraChangeFadesThroughBlackAndEveryRunShowsTheSam
     const double afterRatio = MeanBrightness(after) / MeanBrightness(full);
     EXPECT_NEAR(2.0 / 3.0, beforeRatio, 0.12) << "59 s: the starting camera, a second before the change";
     EXPECT_NEAR(2.0 / 3.0, afterRatio, 0.12) << "61 s: the next camera, a second after the change";
-    EXPECT_GT(ShareFarApart(before, full), 0.25) << "the camera did not change";
+    EXPECT_GT(ShareChangedBeyondTheFade(before, full), 0.25) << "the camera did not change";
     EXPECT_LT(ShareFarApart(after, Picture(g_pRuns->again, 0)), 0.01) << "another run shows another camera";
 }
 

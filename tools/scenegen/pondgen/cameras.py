@@ -1,15 +1,17 @@
 """The pond's cameras: 33 views looking down into the water from 6.8 to 8.6 m, 80 to 86 degrees
 below the horizon, all facing north (+y) with one field of view, and the light camera "SCamera01"
 that the shadows look through. Candidate places are drawn from a fixed seed over the pond and kept
-when their view passes the geometric rules the renderer relies on (see views.py and checks.py);
-about a third of the views, near the edge, show the bank and its rim stones."""
+when their view passes the geometric rules the renderer and the fish rely on (see views.py and
+checks.py). Ten views, the first among them, stand along the straight north shore and show the bank
+and its rim stones at the top of the picture: there the fish's places in the middle of the region
+stay open water, which a bank at the side or the bottom of a view would fill."""
 import math
 
 import numpy as np
 
 from . import terrain
 from .scene import Camera
-from .views import ASPECTS, WATER_GRIDS, View, inside_polygon, polygon_area
+from .views import ASPECTS, REGION_Z, WATER_GRIDS, View, inside_polygon, polygon_area
 
 COUNT = 33
 FOV_DEGREES = 42.0
@@ -120,6 +122,40 @@ def start_water(view):
     return float(np.clip((-45.0 - ground) / 395.0, 0.0, 1.0).mean())
 
 
+# The fish's Research goals: fixed places in each region (x, y and z from 0 to 1 over the region
+# box, z -500..15), drawn with a spread of 0.05 and counted as reached when the fish's middle is
+# within a tenth of the region of the draw along each axis (51.5 in z). A place whose reach is all
+# ground is never reached: the fish tries again for good, unseen.
+RESEARCH_POINTS = ((0.5, 0.5, 0.5), (0.7, 0.5, 0.5), (0.5, 0.4, 0.6), (0.3, 0.4, 0.6), (0.35, 0.6, 0.3))
+RESEARCH_SPREAD = 0.05
+RESEARCH_REACH = 0.1
+RESEARCH_REACH_Z = 51.5
+RESEARCH_DRAWS = ((0.0, 0.0), (-RESEARCH_SPREAD, -RESEARCH_SPREAD), (RESEARCH_SPREAD, -RESEARCH_SPREAD),
+                  (RESEARCH_SPREAD, RESEARCH_SPREAD), (-RESEARCH_SPREAD, RESEARCH_SPREAD))
+# The obstacle boxes round the ground up by 10; plants and stones on it take some more, so a
+# fifth of the reach must lie low enough.
+GROUND_COVER = 20.0
+RESEARCH_OPEN_SHARE = 0.2
+
+
+def research_problems(view):
+    """Research places that some draw leaves out of reach: too little ground within the reach of the
+    draw lies low enough for the fish's middle to come within reach in z."""
+    x0, y0, x1, y1 = view.region()
+    reach = np.linspace(-RESEARCH_REACH, RESEARCH_REACH, 9)
+    problems = []
+    for rx, ry, rz in RESEARCH_POINTS:
+        target = REGION_Z[0] + (REGION_Z[1] - REGION_Z[0]) * rz
+        for dx, dy in RESEARCH_DRAWS:
+            gx, gy = np.meshgrid(x0 + (x1 - x0) * (rx + dx + reach), y0 + (y1 - y0) * (ry + dy + reach))
+            ground = float(np.quantile(terrain.height(gx, gy), RESEARCH_OPEN_SHARE))
+            if ground + GROUND_COVER > target + RESEARCH_REACH_Z:
+                problems.append(("G-4", "the research place (%g, %g, %g) drawn at (%+g, %+g) lies over ground at z %.0f"
+                                 % (rx, ry, rz, dx, dy, ground)))
+                break
+    return problems
+
+
 def land_share(view, samples=40):
     """The share of the view's picture at z = 0 taken by ground above the water."""
     section = view.section(0.0)
@@ -138,17 +174,33 @@ EDGE_VIEWS = 10
 
 
 def _candidates(rng):
-    """Places over the pond: (x, y, height, yaw, pitch) drawn from a fixed seed."""
+    """Places over the pond: (x, y, height, yaw, pitch) drawn from a fixed seed, each with whether
+    it stands along the north bank."""
+    slots = 0
     while True:
         theta = rng.uniform(-np.pi, np.pi)
         s = math.sqrt(rng.uniform(0.0, 0.92 ** 2))
         r = s * float(terrain.outline_radius(theta))
         yield (r * math.cos(theta), r * math.sin(theta), rng.uniform(680.0, 860.0), rng.uniform(-4.0, -1.0),
-               rng.uniform(80.0, 86.0))
+               rng.uniform(80.0, 86.0)), False
+        # Every other place lies a few metres short of the north shore, where a view shows the bank,
+        # in one of the places along it, one after another.
+        slot = BANK_SLOTS[slots % len(BANK_SLOTS)]
+        slots += 1
+        yield (slot + rng.uniform(-30.0, 30.0), terrain.NORTH_SHORE - rng.uniform(260.0, 340.0),
+               rng.uniform(720.0, 800.0), rng.uniform(-4.0, -1.0), rng.uniform(82.0, 84.0)), True
 
 
-def _spread_enough(place, kept):
-    return all(math.hypot(place[0] - k[0], place[1] - k[1]) > 420.0 for k in kept)
+# Views stand at least this far apart; those along the north bank a little closer, as the bank and
+# its stones differ from one view to the next anyway.
+SPREAD = 420.0
+BANK_SPREAD = 320.0
+# The places along the north bank where a view shows the bank over open water.
+BANK_SLOTS = np.arange(-1490.0, 1500.0, 330.0)
+
+
+def _spread_enough(place, kept, spread):
+    return all(math.hypot(place[0] - k[0], place[1] - k[1]) > spread for k in kept)
 
 
 def _fits(matrix, offset):
@@ -159,7 +211,7 @@ def _fits(matrix, offset):
         floor = deepest_floor(view)
         if footprint_problems(view, floor) or shadow_problems(view, offset, floor):
             return None
-        if start_water(view) < LEAST_START_WATER:
+        if start_water(view) < LEAST_START_WATER or research_problems(view):
             return None
         most_land = max(most_land, land_share(view))
     return most_land if most_land <= MOST_LAND else None
@@ -167,37 +219,44 @@ def _fits(matrix, offset):
 
 def place_cameras(rng):
     """The 33 pond cameras and the light camera, as scene cameras."""
+    # The first view, the one the testing runs look through, stands near the north bank: the lawn,
+    # the rim stones and the bank at the top of the picture over the open water.
     # The grid's far right corner is the tightest: a slight turn to the left keeps it on the water
     # grid at every quality.
-    first_place = (0.0, -400.0, 720.0, -3.0, 83.0)
+    first_place = (-500.0, 840.0, 820.0, -3.0, 82.0)
     places = [first_place]
     first = View(view_matrix(first_place[:3], first_place[3], first_place[4]), math.radians(FOV_DEGREES), ASPECTS[0])
     light = light_camera_position(first)
     offset = light - first.eye
-    edges = 0
+    first_land = _fits(view_matrix(first_place[:3], first_place[3], first_place[4]), offset)
+    if first_land is None or first_land <= 0.03:
+        raise RuntimeError("the first pond view breaks a rule or shows no bank")
+    edges = 1
     shows_bank = []
-    for tries, place in enumerate(_candidates(rng)):
+    for tries, (place, along_bank) in enumerate(_candidates(rng)):
         if len(places) == COUNT:
             break
         if tries == 30000:
             raise RuntimeError("only %d of the %d pond views keep the rules, %d near the edge" % (len(places), COUNT, edges))
-        if not _spread_enough(place, places):
+        if along_bank and edges >= EDGE_VIEWS or not _spread_enough(place, places, BANK_SPREAD):
             continue
+        close = not _spread_enough(place, places, SPREAD)
         land = _fits(view_matrix(place[:3], place[3], place[4]), offset)
         if land is None:
             continue
         edge = land > 0.03
+        if close and not edge:
+            continue
         if edge and edges >= EDGE_VIEWS or not edge and len(places) - edges >= COUNT - EDGE_VIEWS:
             continue
         edges += edge
         places.append(place)
         shows_bank.append(edge)
-    # After the open water of the first camera come two bank views, then bank views and open-water
-    # views take turns: one camera after another shows a different part of the pond.
+    # After the bank of the first camera, open-water views and bank views take turns: one camera
+    # after another shows a different part of the pond.
     banks = [p for p, edge in zip(places[1:], shows_bank) if edge]
     open_water = [p for p, edge in zip(places[1:], shows_bank) if not edge]
-    places = places[:1] + banks[:2]
-    banks = banks[2:]
+    places = places[:1]
     while banks or open_water:
         for group in (open_water, banks, open_water):
             if group:

@@ -9,7 +9,7 @@ import numpy as np
 
 from . import cameras as camera_rules
 from .startbands import reach
-from .views import ASPECTS, REFRACTION_FOV_FACTOR, REGION_HEIGHT, View, inside_polygon, polygon_area
+from .views import ASPECTS, REFRACTION_FOV_FACTOR, REGION_HEIGHT, REGION_Z, View, inside_polygon, polygon_area
 
 POND_CAMERA = re.compile(r"Camera..")
 FORMATS = (0x112, 0x212, 0x111C)
@@ -358,6 +358,23 @@ def _start_bands(view, ground, fail, name, label):
         fail("G-4", name, label, "the start bands hold %.0f %% open water joined to the view" % (share * 100))
 
 
+def _research_places(view, ground, fail, name, label):
+    """G-4: a fish reaches every Research place whatever its draw: within the reach of the middle
+    and of each corner of the place's spread square lies open water for the fish's middle."""
+    x0, y0, x1, y1 = view.region()
+    reach = np.linspace(-camera_rules.RESEARCH_REACH, camera_rules.RESEARCH_REACH, 9)
+    for rx, ry, rz in camera_rules.RESEARCH_POINTS:
+        target = REGION_Z[0] + (REGION_Z[1] - REGION_Z[0]) * rz
+        zs = np.linspace(target - camera_rules.RESEARCH_REACH_Z, target + camera_rules.RESEARCH_REACH_Z, 9)
+        for dx, dy in camera_rules.RESEARCH_DRAWS:
+            xs = x0 + (x1 - x0) * (rx + dx + reach)
+            ys = y0 + (y1 - y0) * (ry + dy + reach)
+            if not ground.open_water(xs, ys, zs).any():
+                fail("G-4", name, label, "the research place (%g, %g, %g) drawn at (%+g, %+g) is out of the fish's reach"
+                     % (rx, ry, rz, dx, dy))
+                break
+
+
 def _budgets(items, worlds, views_of, fail):
     """The triangles a view draws: the engine tests each mesh's bounds against the view, so every
     mesh counts on its own. The obstacle boxes and the water's mesh are hidden."""
@@ -444,6 +461,7 @@ def run(images, materials, items, ambient, pack_size, conditions, open_image):
             for rule, text in camera_rules.shadow_problems(view, offset, floor):
                 fail(rule, camera.name, label, text)
             _start_bands(view, ground, fail, camera.name, label)
+            _research_places(view, ground, fail, camera.name, label)
             for item in items:
                 if item.name.startswith("Dragonfly") and item.meshes and view.contains(worlds[item.name][3, :3]):
                     fail("dragonflies", item.name, camera.name + " " + label, "in view")

@@ -156,18 +156,23 @@ def _rim_stones(rng, chunks, obstacle):
     theta = 0.0
     while theta < 2 * np.pi:
         radius = float(terrain.outline_radius(theta))
-        length = rng.uniform(45.0, 70.0)
-        width = rng.uniform(30.0, 45.0)
-        thick = rng.uniform(12.0, 20.0)
-        distance = radius + width * 0.5 + rng.uniform(4.0, 12.0)
+        # The shore's length per radian and its direction here, so that the stones follow one
+        # another along the straight and the curved shores alike.
+        slope = (float(terrain.outline_radius(theta + 1e-3)) - radius) / 1e-3
+        shore = math.hypot(radius, slope)
+        length = rng.uniform(40.0, 80.0)
+        width = rng.uniform(28.0, 50.0)
+        thick = rng.uniform(12.0, 22.0)
+        distance = radius + width * 0.5 + rng.uniform(2.0, 18.0)
         x, y = distance * math.cos(theta), distance * math.sin(theta)
-        theta += (length * 0.95) / radius
+        heading = theta + math.atan2(radius, slope)
+        theta += length * rng.uniform(0.85, 1.1) / shore
         if not _seen(x, y, chunks):
             continue
         shape = StoneShape((length * 0.5, width * 0.5, thick * 0.5), profile=0.35, plan=0.45, roughness=0.05, ragged=0.12)
         ground = float(terrain.height(x, y))
-        matrix = placement((x, y, ground + thick * 0.25), theta + math.pi * 0.5 + rng.uniform(-0.15, 0.15),
-                           rng.uniform(-0.05, 0.05), rng.uniform(-0.05, 0.05))
+        matrix = placement((x, y, ground + thick * 0.25), heading + rng.uniform(-0.35, 0.35),
+                           rng.uniform(-0.07, 0.07), rng.uniform(-0.07, 0.07))
         part = _world(matrix, stone_mesh(shape, rng, around=12, rings=8))
         pieces.append((x, y, part))
         obstacle.append(boxes.around(part[0]))
@@ -396,7 +401,7 @@ def build(image_sizes, camera_list, shadow_camera, chunks):
     scene.objects += _trunks(rng, materials["Trunk 01"], chunks, obstacle, taken)
     scene.objects += _grouped("Underwater_Stone", materials["Stone 02"], _underwater_stones(rng, chunks, obstacle, taken), chunks)
     scene.objects += _grouped("Underwater_Grass", materials["Pond grass 01"],
-                              _clumps(rng, plants.grass_clump, 60, 0.86, 0.97, (40.0, 150.0), chunks, obstacle, taken)
+                              _clumps(rng, plants.grass_clump, 60, 0.88, 0.97, (40.0, 150.0), chunks, obstacle, taken)
                               + _clumps(rng, plants.grass_clump, 25, 0.2, 0.8, (60.0, 140.0), chunks, obstacle, taken), chunks)
     scene.objects += _grouped("Underwater_Alga", materials["Alga 01"],
                               _clumps(rng, plants.alga_clump, 30, 0.2, 0.85, (50.0, 120.0), chunks, obstacle, taken), chunks)

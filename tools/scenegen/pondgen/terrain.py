@@ -1,7 +1,8 @@
 """The ground of the garden: the pond's outline and one height function for the lawn, the banks
 and the bowl, in centimetres with the water in the plane z = 0.
 
-The outline is a star-shaped curve radius(theta) around the origin; a point's normalised radius
+The outline is a star-shaped curve radius(theta) around the origin, an irregular oval whose
+north shore runs nearly straight; a point's normalised radius
 s = distance / radius(theta) is below 1 inside the pond. From the lawn the ground drops over the
 water's edge down a short wall to a planting shelf, then down a slope to the floor, about 3.2 m
 down under the open water and deeper in two hollows far from the middle.
@@ -15,18 +16,28 @@ SHELF_DEPTH = -80.0
 FLOOR_DEPTH = -320.0
 HOLLOW_DEPTH = -450.0
 EDGE_HEIGHT = 12.0  # the lawn's edge, just above the water
+NORTH_SHORE = 1150.0  # y of the nearly straight north shore
+NORTH_CORNER_SOFTNESS = 80.0  # how round its corners run into the curved shore
 # Two hollows off the open water, where the floor drops to its deepest.
 HOLLOWS = ((-1750.0, -950.0, 420.0), (1800.0, -900.0, 380.0))
 
 
 def outline_radius(theta):
     """Distance of the water's edge from the pond's centre in the direction theta (radians)."""
-    a, b = 2450.0, 1850.0
+    a, b = 2900.0, 1850.0
     c, s = np.cos(theta), np.sin(theta)
     ellipse = a * b / np.sqrt((b * c) ** 2 + (a * s) ** 2)
     shape = (1.0 + 0.05 * np.cos(2 * theta + 0.6) + 0.04 * np.sin(3 * theta + 1.1)
              + 0.025 * np.cos(5 * theta + 0.3))
-    return ellipse * shape
+    rounded = ellipse * shape
+    # The north shore runs nearly straight: every view looks north, so its bank lies along the top
+    # of the picture and leaves the water in the middle and at the sides of the view open.
+    along = NORTH_SHORE * c / np.maximum(s, 1e-3)
+    wobble = 22.0 * np.sin(along / 410.0 + 0.7) + 12.0 * np.sin(along / 170.0 + 2.1)
+    north = np.where(s > 1e-3, (NORTH_SHORE + wobble) / np.maximum(s, 1e-3), 1e9)
+    k = NORTH_CORNER_SOFTNESS
+    low = np.minimum(rounded, north)
+    return low - k * np.log1p(np.exp(-np.abs(rounded - north) / k))
 
 
 def normalised_radius(x, y):
@@ -36,8 +47,8 @@ def normalised_radius(x, y):
 
 def _bowl_height(x, y, s):
     wall = EDGE_HEIGHT + (SHELF_DEPTH - EDGE_HEIGHT) * noise.smoothstep(1.0, 0.975, s)
-    shelf = -15.0 * noise.smoothstep(0.975, 0.93, s)
-    slope = (FLOOR_DEPTH - SHELF_DEPTH + 15.0) * noise.smoothstep(0.93, 0.84, s)
+    shelf = -15.0 * noise.smoothstep(0.975, 0.94, s)
+    slope = (FLOOR_DEPTH - SHELF_DEPTH + 15.0) * noise.smoothstep(0.94, 0.87, s)
     mud = 9.0 * noise.fbm(x / 260.0, y / 260.0, 3, seed=7) * noise.smoothstep(0.95, 0.85, s)
     height = wall + shelf + slope + mud
     for hx, hy, radius in HOLLOWS:
