@@ -182,10 +182,6 @@ float CPondwickApp::ReadKey(const char* key)
 }
 
 // The steps of the parts still to come.
-void CPondwickApp::RenderFishWaves()
-{
-}
-
 void CPondwickApp::RenderCaustic()
 {
 }
