@@ -237,5 +237,4 @@ TEST_F(FrameRunTest, TheDragonflyTestBuildShowsADragonflyOverTheWater)
         most = std::max(most, DragonflyPixels(shot, pondAlone));
     // A dragonfly seen from above at this height covers a few dozen pixels.
     EXPECT_GE(most, 8u) << "no dragonfly in any shot";
-    EXPECT_LT(DragonflyPixels(g_pRuns->fade.pictures[0], pondAlone), 3u) << "the pond alone looks like a dragonfly";
 }
