@@ -1,8 +1,9 @@
 // The pond's frame in the renderer program itself at quality 3: the fade-in over the fogged pond,
 // the first camera change through black at one period and the same cameras in every testing run,
 // and the test builds that look through a camera chosen by number (flown freely) or through the
-// light camera. The runs are shared by the tests of this file. At quality 4, a short run with the
-// shadows and the floating plants, and a test build that shows the lilies' shadow map.
+// light camera, or whose dragonfly comes at once. The runs are shared by the tests of this file. At
+// quality 4, a short run with the shadows and the floating plants, and a test build that shows the
+// lilies' shadow map.
 #include "RendererRuns.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
@@ -25,6 +26,7 @@ namespace
 const char kFreeCameraRendererPath[] = "..\\testbin\\PondwickFreeCamera.exe";
 const char kLightCameraRendererPath[] = "..\\testbin\\PondwickLightCamera.exe";
 const char kShadowMapRendererPath[] = "..\\testbin\\PondwickShadowMap.exe";
+const char kDragonflyRendererPath[] = "..\\testbin\\PondwickDragonflySoon.exe";
 // Screen shots at 1 s and 4 s of program time.
 const char kFadeSession[] = "/TESTINGMODE=2,1,3";
 
@@ -100,6 +102,7 @@ struct SSharedRuns
     SRun again;
     SRun freeCamera;
     SRun lightCamera;
+    SRun dragonfly;
 };
 std::unique_ptr<SSharedRuns> g_pRuns;
 }  // namespace
@@ -119,8 +122,38 @@ protected:
             g_pRuns->freeCamera = RunAtQualityThree("FrameRunFreeCamera", kFadeSession, kFreeCameraRendererPath);
         }
         g_pRuns->lightCamera = RunAtQualityThree("FrameRunLightCamera", kFadeSession, kLightCameraRendererPath);
+        // Its dragonfly comes a second or two after the start: shots at 3, 4 and 5 s.
+        g_pRuns->dragonfly = RunAtQualityThree("FrameRunDragonfly", "/TESTINGMODE=3,3,1", kDragonflyRendererPath);
     }
     static void TearDownTestSuite() { g_pRuns.reset(); }
+
+    // The most pixels of the dragonfly body's blue-green (blue and more green than red, unlike the
+    // mossy bottom and the fish) in any 64 x 64 square on a 32-pixel step, counting only those that
+    // are not so in the pond alone (a shot of the same camera without the dragonfly).
+    size_t DragonflyPixels(const std::string& path, const std::string& pondAlone)
+    {
+        D3DXIMAGE_INFO info = {};
+        const std::vector<uint32_t> pixels = ReadPicture(Device(), path, info);
+        D3DXIMAGE_INFO aloneInfo = {};
+        const std::vector<uint32_t> alone = ReadPicture(Device(), pondAlone, aloneInfo);
+        if (info.Width == 0 || pixels.size() != alone.size())
+            return 0;
+        const auto blueGreen = [](uint32_t pixel) {
+            const int red = Channel(pixel, 16);
+            return Channel(pixel, 0) >= red + 6 && Channel(pixel, 8) >= red + 14;
+        };
+        const size_t columns = info.Width / 32 + 1;
+        std::vector<size_t> cells(columns * (info.Height / 32 + 1), 0);
+        for (size_t i = 0; i < pixels.size(); ++i)
+        {
+            if (blueGreen(pixels[i]) && !blueGreen(alone[i]))
+                ++cells[(i / info.Width / 32) * columns + (i % info.Width) / 32];
+        }
+        size_t most = 0;
+        for (size_t cell = 0; cell + columns + 1 < cells.size(); ++cell)
+            most = std::max(most, cells[cell] + cells[cell + 1] + cells[cell + columns] + cells[cell + columns + 1]);
+        return most;
+    }
 
     std::vector<uint32_t> Picture(const SRun& run, size_t shot)
     {
@@ -180,6 +213,19 @@ TEST_F(FrameRunTest, BuildsLookingThroughAChosenFreeCameraOrTheLightCameraDraw)
     }
     const double share = ShareFarApart(Picture(g_pRuns->lightCamera, 1), Picture(g_pRuns->fade, 1));
     EXPECT_GT(share, 0.25) << "the light camera shows what the pond camera shows";
+}
+
+TEST_F(FrameRunTest, TheDragonflyTestBuildShowsADragonflyOverTheWater)
+{
+    ASSERT_TRUE(RanCleanly(g_pRuns->fade, 2));
+    ASSERT_TRUE(RanCleanly(g_pRuns->dragonfly, 3));
+    // The pond alone at 4 s, before the first camera change: the same view as every shot here.
+    const std::string& pondAlone = g_pRuns->fade.pictures[1];
+    size_t most = 0;
+    for (const std::string& shot : g_pRuns->dragonfly.pictures)
+        most = std::max(most, DragonflyPixels(shot, pondAlone));
+    // A dragonfly seen from above at this height covers a few dozen pixels.
+    EXPECT_GE(most, 8u) << "no dragonfly in any shot";
 }
 
 namespace

@@ -335,7 +335,8 @@ TEST_F(RendererRunTest, EveryGraphicsQualityStartsAndDraws)
         EXPECT_TRUE(HasSceneAndCloseDownLines(log)) << log;
         EXPECT_TRUE(HasLinesInOrder(log, {"Loading scene completed", "InitWater started.", "InitWater end."}));
         EXPECT_EQ(1u, CountOf(log, " SetDistanceFactor: ")) << log;
-        for (const char* word : {"FAILED", "ERROR", "Error:", "Error in "})
+        // No material is left without an effect or a technique.
+        for (const char* word : {"FAILED", "ERROR", "Error:", "Error in ", "Can't find valid technique"})
             EXPECT_EQ(WithoutAbsentMusicLibrary(log).find(word), std::string::npos) << word << "\n" << log;
 
         D3DXIMAGE_INFO info = {};

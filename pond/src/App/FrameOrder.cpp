@@ -185,10 +185,6 @@ float CPondwickApp::ReadKey(const char* key)
 }
 
 // The steps of the parts still to come.
-void CPondwickApp::RenderFishWaves()
-{
-}
-
 void CPondwickApp::RenderCaustic()
 {
 }

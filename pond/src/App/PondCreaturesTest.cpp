@@ -301,3 +301,64 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheDragonflyAndTheLabelsByTheirRules)
         EXPECT_EQ(value != 0.0f, (body->GetDebugFlags() & 8u) != 0) << value;
     }
 }
+
+TEST_F(PondCreaturesTest, TuningEditsReachTheWaterByTheirRules)
+{
+    CTestingClock clock;
+    CPondwickApp& app = AssemblePond(3);
+    ASSERT_NE(nullptr, app.GetWater());
+    CWaterSurface& water = *app.GetWater();
+    ASSERT_EQ(5u, water.GetEmitterCount());
+    TuningControl& tuning = app.Tuning();
+    // New values for every wave without telling anyone; an edit then copies the first
+    // "Water.Waves.Number" of them.
+    const auto setWaves = [&tuning](float base) {
+        for (int k = 1; k <= 5; ++k)
+        {
+            const std::string prefix = "Water.Waves.Wave0" + std::to_string(k);
+            *tuning.GetValuePointer(prefix + ".MinSize") = base + k;
+            *tuning.GetValuePointer(prefix + ".MaxSize") = base + k + 0.5f;
+            *tuning.GetValuePointer(prefix + ".MinTime") = base + k + 0.25f;
+            *tuning.GetValuePointer(prefix + ".MaxTime") = base + k + 0.75f;
+        }
+    };
+    const auto expectWaves = [&water](float base, int from, int to) {
+        for (int k = from; k <= to; ++k)
+        {
+            const WaveEmitter& emitter = water.GetEmitter(k - 1);
+            EXPECT_FLOAT_EQ(base + k, emitter.MinSize) << k;
+            EXPECT_FLOAT_EQ(base + k + 0.5f, emitter.MaxSize) << k;
+            EXPECT_FLOAT_EQ(base + k + 0.25f, emitter.MinTime) << k;
+            EXPECT_FLOAT_EQ(base + k + 0.75f, emitter.MaxTime) << k;
+        }
+    };
+    setWaves(100.0f);
+    EditTuning("Water.Waves.Number", 5.0f);
+    expectWaves(100.0f, 1, 5);
+    // Lowered to 3, a wave-4 edit copies waves 1 to 3 and leaves 4 and 5.
+    EditTuning("Water.Waves.Number", 3.0f);
+    setWaves(200.0f);
+    EditTuning("Water.Waves.Wave04.MinSize", 204.0f);
+    expectWaves(200.0f, 1, 3);
+    expectWaves(100.0f, 4, 5);
+    // Above the emitters: only the waves with an emitter, and no key for the others.
+    EditTuning("Water.Waves.Number", 9.0f);
+    expectWaves(200.0f, 1, 5);
+    EXPECT_FALSE(tuning.HasParameter("Water.Waves.Wave06.MinSize"));
+
+    // The whole-path rules, and a longer path that only begins with one of them.
+    EditTuning("Water.NormalScale", 2.0f);
+    EXPECT_EQ(D3DXVECTOR3(2.0f, 2.0f, 1.0f), water.GetNormalScale());
+    EditTuning("Water.NormalScale.x", 3.0f);
+    EXPECT_EQ(D3DXVECTOR3(2.0f, 2.0f, 1.0f), water.GetNormalScale());
+    EditTuning("Water.Viscosity", 0.002f);
+    EXPECT_FLOAT_EQ(0.002f, water.GetViscosity());
+    EditTuning("Water.UpdatesPerSecond", 25.0f);
+    EXPECT_FLOAT_EQ(25.0f, water.GetUpdateRate());
+
+    // Without the water the same edits reach nothing and break nothing.
+    app.ReleaseScene();
+    ASSERT_EQ(nullptr, app.GetWater());
+    for (const char* key : {"Water.Waves.Number", "Water.NormalScale", "Water.Viscosity", "Water.UpdatesPerSecond"})
+        EditTuning(key, 1.0f);
+}

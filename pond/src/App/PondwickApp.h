@@ -6,6 +6,7 @@
 // the operations' names and forwards to them.
 #pragma once
 
+#include "App/FishWaves.h"
 #include "App/FramePasses.h"
 #include "App/ObstacleBoxes.h"
 #include "Dragonflies/Dragonfly.h"
@@ -145,6 +146,8 @@ private:
     CLeastUsedRandomSelector<SoundObject*> m_DragonflySoundSelector;
     CLeastUsedRandomSelector<SoundObject*> m_SplashSoundSelector;
     std::vector<SoundObject*> m_WaterDropSounds;
+    // Surfacing fish ring the water and splash (FishWaves.cpp); its countdowns go with the scene.
+    CFishWaves m_FishWaves{Tuning(), m_SplashSoundSelector};
     bool m_bAmbientStarted = false;
     bool m_bMusicStarted = false;
     // The three seconds of fade-in are over: the levels are the user's (or a mute's) from now on.
@@ -212,6 +215,11 @@ private:
     void ReleaseMaterials();
     // The name labels follow "DrawLabels" (TuningDispatch.cpp).
     void ApplyObjectLabels();
+    // The water's tuning that the panel edits (each does nothing without water).
+    void ApplyWaveEmitterTuning();
+    void ApplyWaterNormalScale();
+    void ApplyWaterViscosity();
+    void ApplyWaterUpdateRate();
     // The name label of the geometry objects' debug display.
     static constexpr uint32_t kNameLabelDebugFlag = 8;
     CFlyForwardFunctor m_FlyForwardFunctor;

@@ -101,6 +101,7 @@ void CPondwickApp::ReleaseScene()
     // The ambient bindings' release also removes the shading variables' "Ambient.r/g/b" bindings.
     m_AmbientBindings.Release();
     m_pAquaSystem.reset();
+    m_FishWaves.Reset();
     m_pDragonflyAreaCamera = nullptr;
     m_ObstacleBoxes.Release();
     m_pCameraLogic.reset();

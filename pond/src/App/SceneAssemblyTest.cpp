@@ -5,6 +5,8 @@
 #include "App/PondwickApp.h"
 
 #include "Engine/Effects/EffectManager.h"
+#include "Engine/Effects/Material.h"
+#include "Engine/Effects/MaterialMapSlots.h"
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
@@ -188,4 +190,26 @@ TEST_F(SceneAssemblyTest, APackWithoutPondCamerasAndWaterSaysSoOnceAndIsDrawn)
     ASSERT_FALSE(image.IsEmpty());
     EXPECT_NE(canvas & 0x00FFFFFFu, image.Pixel(image.uWidth / 2, image.uHeight / 2) & 0x00FFFFFFu)
         << "the ground is not drawn";
+}
+
+// A fish skin without the normal and sheen maps cannot take the shading effect: it is drawn with the
+// plain effects, its map slots off, and no shading values are kept for it.
+TEST_F(SceneAssemblyTest, AFishSkinWithoutTheShadingMapsIsStillDrawn)
+{
+    CPondwickApp& app = MakeApp(kFullPack);
+    D3DCAPS9 caps = {};
+    Device()->GetDeviceCaps(&caps);
+    app.Devices().SetDeviceCaps(caps);
+    app.SettingsValues().Get("GraphicsQuality") = NodeValue(3);
+    const CLogCapture log;
+    app.InitScene();
+    Material* const skin = app.GetScene()->FindMaterial("Fish 01");
+    ASSERT_NE(nullptr, skin);
+    skin->UpdateEffect();
+    EXPECT_NE(std::string::npos, skin->GetEffectPart().GetEffect().GetFileName().find("Basic"));
+    EXPECT_NE(nullptr, skin->GetTechnique());
+    EXPECT_FALSE(skin->IsMapPresent(kSlotBump));
+    EXPECT_FALSE(skin->IsMapPresent(kSlotEnvAlpha));
+    EXPECT_TRUE(app.GetBumpEffectVariables().empty());
+    EXPECT_EQ(0u, log.Count("Can't find valid technique")) << log.Text();
 }

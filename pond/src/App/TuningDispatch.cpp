@@ -6,6 +6,10 @@
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Tuning/TuningControl.h"
+#include "Water/WaterSurface.h"
+
+#include <algorithm>
+#include <cstdio>
 
 struct SParameterRule
 {
@@ -23,8 +27,14 @@ void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
         {"DragonflyNoise", false, &CPondwickApp::ReadDragonflyNoiseTuning},
         {"DragonflyWings", false, &CPondwickApp::ReadDragonflyNoiseTuning},
         {"Dragonfly", false, &CPondwickApp::ReadDragonflyTuning},
+        {"Water.Wave", false, &CPondwickApp::ApplyWaveEmitterTuning},
         {"DrawLabels", true, &CPondwickApp::ApplyObjectLabels},
+        {"Water.NormalScale", true, &CPondwickApp::ApplyWaterNormalScale},
+        {"Water.Viscosity", true, &CPondwickApp::ApplyWaterViscosity},
+        // The caustic's brightness, projection and normal scale join here.
         {"Fish.", false, &CPondwickApp::ReadFishTuning},
+        // The shadows' tuning joins here.
+        {"Water.UpdatesPerSecond", false, &CPondwickApp::ApplyWaterUpdateRate},
     };
     // The panel runs only with a scene; the parts act on what it holds.
     if (!GetMainScene())
@@ -53,4 +63,44 @@ void CPondwickApp::ApplyObjectLabels()
         else
             geometry->ClearDebugFlags(kNameLabelDebugFlag);
     }
+}
+
+// The first "Water.Waves.Number" wave definitions, each to the drop emitter of its number (also
+// after the count was lowered: the emitters beyond it keep their values); waves without an emitter
+// are not read.
+void CPondwickApp::ApplyWaveEmitterTuning()
+{
+    if (!m_pWater)
+        return;
+    const int number = static_cast<int>(*Tuning().GetValuePointer("Water.Waves.Number"));
+    const int count = std::min(number, static_cast<int>(m_pWater->GetEmitterCount()));
+    for (int k = 1; k <= count; ++k)
+    {
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "Water.Waves.Wave%02i", k);
+        const auto read = [this, &prefix](const char* field) {
+            return *Tuning().GetValuePointer(std::string(prefix) + field);
+        };
+        m_pWater->SetWaveEmitter(k - 1, read(".MinSize"), read(".MaxSize"), read(".MinTime"), read(".MaxTime"));
+    }
+}
+
+void CPondwickApp::ApplyWaterNormalScale()
+{
+    if (!m_pWater)
+        return;
+    const float scale = *Tuning().GetValuePointer("Water.NormalScale");
+    m_pWater->SetNormalScale(scale, scale, 1.0f);
+}
+
+void CPondwickApp::ApplyWaterViscosity()
+{
+    if (m_pWater)
+        m_pWater->SetViscosity(*Tuning().GetValuePointer("Water.Viscosity"));
+}
+
+void CPondwickApp::ApplyWaterUpdateRate()
+{
+    if (m_pWater)
+        m_pWater->SetUpdateRate(*Tuning().GetValuePointer("Water.UpdatesPerSecond"));
 }

@@ -143,6 +143,9 @@ public:
     int GetVertexCount() const { return m_iVertexCount; }
     int GetIndexCount() const { return m_iIndexCount; }
     size_t GetEmitterCount() const { return m_Emitters.size(); }
+    float GetViscosity() const { return m_fViscosity; }
+    const D3DXVECTOR3& GetNormalScale() const { return m_NormalScale; }
+    float GetUpdateRate() const { return m_fUpdatesPerSecond; }
     const WaveEmitter& GetEmitter(size_t index) const { return m_Emitters[index]; }
     bool AreSoundsEnabled() const { return m_bSoundsEnabled; }
     Camera* GetCurrentCamera() const { return m_pCurrentCamera; }
