@@ -96,6 +96,7 @@ void CPondwickApp::RenderUnderwater()
     manager.PushStates();
     m_Passes.SetUnderwaterStates(manager);
     ClearDepth(device);
+    m_Passes.SetCausticLayer(IsCausticReady() ? m_pCaustic.get() : nullptr, GetMainScene()->GetCurrentCamera());
     for (const std::vector<GeomObject*>* group : m_Passes.UnderwaterGroups())
         RenderGroupWithCaustic(*group);
     // The fish over the scenery, whatever lies nearer.
@@ -132,7 +133,7 @@ void CPondwickApp::RenderGroupWithCaustic(const std::vector<GeomObject*>& group)
 
 void CPondwickApp::RenderFishWithCaustic()
 {
-    m_Passes.RenderFishWithCaustic(Devices().GetDevice());
+    m_Passes.RenderFishWithCaustic(*CDeviceManager::GetInstance(), Devices().GetDevice());
 }
 
 void CPondwickApp::SetGroupVisible(const std::vector<GeomObject*>& group, bool visible)
@@ -172,10 +173,6 @@ void CPondwickApp::UpdateFish()
 }
 
 void CPondwickApp::RenderFishWaves()
-{
-}
-
-void CPondwickApp::RenderCaustic()
 {
 }
 

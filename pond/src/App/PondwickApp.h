@@ -28,6 +28,8 @@ class Material;
 class Technique;
 class SoundObject;
 
+class CCaustic;
+
 class CPondwickApp : public CScreensaverApp
 {
 public:
@@ -149,8 +151,17 @@ private:
     void SetupWaterMaterial(Material* material);
     void ChooseWaterTechnique(Material* material, const char* prefix);
     void SetWaterEffectParameters(Technique* technique, const char* prefix);
-    // The caustic's set-up is still to come; the water takes its tuned margins once it is there.
-    bool IsCausticReady() const { return false; }
     std::unique_ptr<CWaterSurface> m_pWater;
     CRenderToTexture m_RefractionTarget;
+
+public:
+    // The caustic (CausticPass.cpp): made with the scene, working from quality 3 on; null before the
+    // scene assembly and after the release.
+    CCaustic* GetCaustic() const { return m_pCaustic.get(); }
+
+private:
+    // Initialised: the water takes its tuned margins, which the caustic draws over.
+    bool IsCausticReady() const;
+    void ReleaseCaustic();
+    std::unique_ptr<CCaustic> m_pCaustic;
 };

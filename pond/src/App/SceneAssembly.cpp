@@ -103,6 +103,7 @@ void CPondwickApp::ReleaseScene()
     m_Passes.Forget();
     m_Cameras.clear();
     ReleaseWater();
+    ReleaseCaustic();
     for (IDirect3DCubeTexture9** texture : {&m_pSpecularCubeTexture, &m_pEnvironmentCubeTexture})
     {
         if (*texture)
@@ -161,10 +162,6 @@ void CPondwickApp::InitCameraSwitcher()
 }
 
 // The steps of the parts still to come.
-void CPondwickApp::ReadCausticTuning()
-{
-}
-
 void CPondwickApp::InitWaterlilies()
 {
 }
