@@ -1,10 +1,12 @@
 // Prints what the pond scene costs a frame: the application's frame (clear, the pond as the
 // application assembles and draws it, present) against an empty frame (clear and present) on the
 // same device at the display mode's size, as a ratio, with the scene's load time, the frame rates
-// and the triangles and draw calls of one frame. Textures are sampled and loaded as the renderer
-// does (the shell's filtering and the control file's "MipMapNumber"). Run it from the build folder
-// in a display:
+// and the triangles and draw calls of one frame, at graphics quality 3 and 4; the caustic's own pass
+// (the water grid drawn into the caustic texture) is timed apart. Textures are sampled and loaded as
+// the renderer does (the shell's filtering and the control file's "MipMapNumber"). Run it from the
+// build folder in a display:
 //   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames]
+#include "App/CausticPass.h"
 #include "App/PondwickApp.h"
 
 #include "Engine/Effects/EffectManager.h"
@@ -18,6 +20,7 @@
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Node.h"
 #include "Engine/Tuning/TuningControl.h"
+#include "Lighting/Caustic.h"
 
 #include <windows.h>
 #include <d3d9.h>
@@ -32,6 +35,7 @@
 namespace
 {
 constexpr int kDefaultFrames = 200;
+constexpr int kQualities[] = {3, 4};
 const D3DCOLOR kSkyColor = D3DCOLOR_XRGB(150, 180, 200);
 
 double Seconds(const std::function<void()>& work)
@@ -91,6 +95,46 @@ SFrameCounts CountFrame(IDirect3DDevice9* device, const std::function<void()>& d
     DrawFrame(device, draw);
     return {RenderStatistics::GetFaces(), RenderStatistics::GetDrawCalls()};
 }
+
+// The pond at the quality: its load, its frame against the empty one and the caustic pass alone.
+bool BenchmarkQuality(int quality, IDirect3D9* direct3D, IDirect3DDevice9* device, D3DPRESENT_PARAMETERS& params,
+                      int frames, double empty)
+{
+    CPondwickApp application("");
+    application.Devices().UseDevice(device, params);
+    application.Tuning().LoadFile(SCENE_BENCHMARK_DATA_FOLDER "/ControlFile.txt", 0);
+    SetUpTexturesAsTheRenderer(direct3D, device, application.Tuning());
+    application.SettingsValues().Get("DisableSound") = NodeValue(1);
+    application.SettingsValues().Get("GraphicsQuality") = NodeValue(quality);
+    const double loadSeconds = Seconds([&] { application.InitScene(); });
+    if (!application.GetScene() || application.GetScene()->GetStepCount() == 0)
+    {
+        printf("The scene pack did not load: run from the build folder\n");
+        return false;
+    }
+    const double scene = MeasureFrames(device, frames, [&application] { application.RenderScene(); });
+    const SFrameCounts counts = CountFrame(device, [&application] { application.RenderScene(); });
+    CCaustic* const caustic = application.GetCaustic();
+    const bool hasCaustic = caustic && caustic->IsInitialised();
+    const double causticPass = hasCaustic ? MeasureFrames(device, frames, [&] {
+        RenderCausticPass(*caustic, application.GetWater(), *CDeviceManager::GetInstance(), application.Tuning());
+    }) - empty : 0.0;
+    printf("Quality %d\n", quality);
+    printf("  Scene load                %9.3f s (%d steps)\n", loadSeconds, application.GetScene()->GetStepCount());
+    printf("  Scene frame               %9.3f ms (%.1f frames a second)\n", scene, 1000.0 / scene);
+    printf("  Scene frame / empty frame %9.2f\n", scene / empty);
+    if (hasCaustic)
+        printf("  Caustic pass              %9.3f ms (%.0f %% of the scene frame)\n", causticPass,
+               100.0 * causticPass / scene);
+    else
+        printf("  Caustic pass              none (the caustic did not initialise)\n");
+    printf("  Triangles a frame         %9u\n", counts.triangles);
+    printf("  Draw calls a frame        %9u\n", counts.drawCalls);
+    application.ReleaseScene();
+    application.SetMainScene(nullptr);
+    EffectManager::DestroyInstance();
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -134,30 +178,14 @@ int main(int argc, char** argv)
     }
     CDeviceManager::GetInstance()->SetDevice(device.Get());
 
-    CPondwickApp application("");
-    application.Devices().UseDevice(device.Get(), params);
-    application.Tuning().LoadFile(SCENE_BENCHMARK_DATA_FOLDER "/ControlFile.txt", 0);
-    SetUpTexturesAsTheRenderer(direct3D.Get(), device.Get(), application.Tuning());
-    application.SettingsValues().Get("DisableSound") = NodeValue(1);
-    const double loadSeconds = Seconds([&] { application.InitScene(); });
-    if (!application.GetScene() || application.GetScene()->GetStepCount() == 0)
-    {
-        printf("The scene pack did not load: run from the build folder\n");
-        return 1;
-    }
-    const double empty = MeasureFrames(device.Get(), frames, [] {});
-    const double scene = MeasureFrames(device.Get(), frames, [&application] { application.RenderScene(); });
-    const SFrameCounts counts = CountFrame(device.Get(), [&application] { application.RenderScene(); });
     printf("Display mode                %u x %u\n", mode.Width, mode.Height);
-    printf("Scene load                  %9.3f s (%d steps)\n", loadSeconds, application.GetScene()->GetStepCount());
+    const double empty = MeasureFrames(device.Get(), frames, [] {});
     printf("Empty frame                 %9.3f ms (%.1f frames a second)\n", empty, 1000.0 / empty);
-    printf("Scene frame                 %9.3f ms (%.1f frames a second)\n", scene, 1000.0 / scene);
-    printf("Scene frame / empty frame   %9.2f\n", scene / empty);
-    printf("Triangles a frame           %9u\n", counts.triangles);
-    printf("Draw calls a frame          %9u\n", counts.drawCalls);
-    application.ReleaseScene();
-    application.SetMainScene(nullptr);
-    EffectManager::DestroyInstance();
+    for (const int quality : kQualities)
+    {
+        if (!BenchmarkQuality(quality, direct3D.Get(), device.Get(), params, frames, empty))
+            return 1;
+    }
     CDeviceManager::GetInstance()->SetDevice(nullptr);
     device = nullptr;
     DestroyWindow(window);
