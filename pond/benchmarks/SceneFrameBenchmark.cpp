@@ -3,11 +3,13 @@
 // present) against an empty frame (clear and present) on a device of the same size in the same run,
 // as a ratio; the engine's own work a frame (the application's updates and draw submission, timed
 // without waiting for the renderer); each pass drawn alone in a frame that waits for the renderer,
-// less such a frame without it (with shadows, at quality 4, the shadow pass's maps, blurs and masks
-// apart); the triangles and draw calls of one frame; and the fish's and the
-// water's update on one core. Textures are sampled and loaded as the renderer does (the shell's
+// less such a frame without it (the caustic's own pass, the water grid drawn into the caustic
+// texture, from quality 3; with shadows, at quality 4, the shadow pass's maps, blurs and masks
+// apart); the triangles and draw calls of one frame; and the fish's and the water's update on one
+// core. Textures are sampled and loaded as the renderer does (the shell's
 // filtering and the control file's "MipMapNumber"). Run it from the build folder in a display:
 //   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames]
+#include "App/CausticPass.h"
 #include "App/PondwickApp.h"
 
 #include "Engine/Scene/Camera/Camera.h"
@@ -25,6 +27,7 @@
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Node.h"
 #include "Engine/Tuning/TuningControl.h"
+#include "Lighting/Caustic.h"
 
 #include <windows.h>
 #include <d3d9.h>
@@ -41,7 +44,7 @@
 namespace
 {
 constexpr int kDefaultFrames = 200;
-const D3DCOLOR kSkyColor = D3DCOLOR_XRGB(150, 180, 200);
+constexpr int const D3DCOLOR kSkyColor = D3DCOLOR_XRGB(150, 180, 200);
 
 double Seconds(const std::function<void()>& work)
 {
@@ -227,7 +230,7 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
             const double fish = pass([&] {
                 manager.PushStates();
                 passes.SetFishFogRange(manager);
-                passes.RenderFishWithCaustic(device);
+                passes.RenderFishWithCaustic(manager, device);
                 manager.PopStates();
             });
             const double water = pass([&] {
@@ -235,6 +238,11 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
                     application.GetWater()->Render();
             });
             const double above = pass([&] { scene->Render(); });
+            CCaustic* const caustic = application.GetCaustic();
+            const bool hasCaustic = caustic && caustic->IsInitialised();
+            const double causticPass = hasCaustic ? pass([&] {
+                RenderCausticPass(*caustic, application.GetWater(), manager, application.Tuning());
+            }) : 0.0;
             // The lilies' shadow map is drawn once per camera in the pond's frames; here every frame.
             CShadowRenderer* const shadows = application.GetShadowRenderer();
             const bool shadowed = shadows && shadows->IsReady();
@@ -265,6 +273,10 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
             printf("  Pass: fish                  %9.3f ms\n", fish);
             printf("  Pass: water                 %9.3f ms\n", water);
             printf("  Pass: scene above water     %9.3f ms\n", above);
+            if (hasCaustic)
+                printf("  Pass: caustic               %9.3f ms\n", causticPass);
+            else
+                printf("  Pass: caustic               none (the caustic did not initialise)\n");
             if (shadowed)
             {
                 printf("  Pass: shadow maps           %9.3f ms\n", shadowMaps);

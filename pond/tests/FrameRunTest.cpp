@@ -27,6 +27,12 @@ const char kFreeCameraRendererPath[] = "..\\testbin\\PondwickFreeCamera.exe";
 const char kLightCameraRendererPath[] = "..\\testbin\\PondwickLightCamera.exe";
 const char kShadowMapRendererPath[] = "..\\testbin\\PondwickShadowMap.exe";
 const char kDragonflyRendererPath[] = "..\\testbin\\PondwickDragonflySoon.exe";
+const char kCausticPreviewRendererPath[] = "..\\testbin\\PondwickCausticPreview.exe";
+// Where the water's bottom fills the picture (from this percentage of its height down), how much
+// brighter the brightest caustic lines make it and how much finer its detail.
+constexpr uint32_t kWaterTop = 50;
+constexpr int kBrighterLines = 4;
+constexpr double kFinerDetail = 1.2;
 // Screen shots at 1 s and 4 s of program time.
 const char kFadeSession[] = "/TESTINGMODE=2,1,3";
 
@@ -103,6 +109,8 @@ struct SSharedRuns
     SRun freeCamera;
     SRun lightCamera;
     SRun dragonfly;
+    SRun qualityTwo;
+    SRun causticPreview;
 };
 std::unique_ptr<SSharedRuns> g_pRuns;
 }  // namespace
@@ -124,6 +132,8 @@ protected:
         g_pRuns->lightCamera = RunAtQualityThree("FrameRunLightCamera", kFadeSession, kLightCameraRendererPath);
         // Its dragonfly comes a second or two after the start: shots at 3, 4 and 5 s.
         g_pRuns->dragonfly = RunAtQualityThree("FrameRunDragonfly", "/TESTINGMODE=3,3,1", kDragonflyRendererPath);
+        g_pRuns->qualityTwo = RunAtQualityThree("FrameRunQualityTwo", kFadeSession, kRendererPath, 2);
+        g_pRuns->causticPreview = RunAtQualityThree("FrameRunCausticPreview", kFadeSession, kCausticPreviewRendererPath);
     }
     static void TearDownTestSuite() { g_pRuns.reset(); }
 
@@ -226,6 +236,99 @@ TEST_F(FrameRunTest, TheDragonflyTestBuildShowsADragonflyOverTheWater)
         most = std::max(most, DragonflyPixels(shot, pondAlone));
     // A dragonfly seen from above at this height covers a few dozen pixels.
     EXPECT_GE(most, 8u) << "no dragonfly in any shot";
+}
+
+namespace
+{
+struct SLightNet
+{
+    int brightest = 0;      // the 99th percentile of the luminance
+    double fineDetail = 0;  // the mean difference of a pixel from its four neighbours' mean
+};
+
+int Luminance(uint32_t pixel)
+{
+    return (Channel(pixel, 16) * 3 + Channel(pixel, 8) * 6 + Channel(pixel, 0)) / 10;
+}
+
+// Over the rectangle of a picture of the width.
+SLightNet MeasureLightNet(const std::vector<uint32_t>& picture, uint32_t width, uint32_t left, uint32_t top,
+                          uint32_t right, uint32_t bottom)
+{
+    SLightNet net;
+    std::vector<int> levels;
+    double detail = 0.0;
+    for (uint32_t y = top + 1; y + 1 < bottom; ++y)
+    {
+        for (uint32_t x = left + 1; x + 1 < right; ++x)
+        {
+            const auto at = [&](uint32_t px, uint32_t py) { return Luminance(picture[size_t(py) * width + px]); };
+            levels.push_back(at(x, y));
+            detail += std::abs(at(x, y) - (at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1)) / 4.0);
+        }
+    }
+    if (levels.empty())
+        return net;
+    std::sort(levels.begin(), levels.end());
+    net.brightest = levels[levels.size() * 99 / 100];
+    net.fineDetail = detail / levels.size();
+    return net;
+}
+}  // namespace
+
+// The same camera at the same time at quality 2 and 3: at 3 the waves throw a net of light lines onto
+// the bottom under the water (the lower part of the picture, below the far bank).
+TEST_F(FrameRunTest, FromQualityThreeTheWavesThrowALightNetOnTheBottom)
+{
+    ASSERT_TRUE(RanCleanly(g_pRuns->fade, 2));
+    ASSERT_TRUE(RanCleanly(g_pRuns->qualityTwo, 2));
+    for (const SRun* run : {&g_pRuns->fade, &g_pRuns->qualityTwo})
+    {
+        EXPECT_EQ(std::string::npos, run->log.find("FAILED to load caustic vertex shader"));
+        EXPECT_EQ(std::string::npos, run->log.find("FAILED to create caustic texture"));
+    }
+    D3DXIMAGE_INFO info = {};
+    const std::vector<uint32_t> three = ReadPicture(Device(), g_pRuns->fade.pictures[1], info);
+    const std::vector<uint32_t> two = Picture(g_pRuns->qualityTwo, 1);
+    ASSERT_EQ(three.size(), two.size());
+    ASSERT_EQ(size_t(info.Width) * info.Height, three.size());
+    const uint32_t top = info.Height * kWaterTop / 100;
+    const SLightNet withNet = MeasureLightNet(three, info.Width, 0, top, info.Width, info.Height);
+    const SLightNet without = MeasureLightNet(two, info.Width, 0, top, info.Width, info.Height);
+    EXPECT_GT(withNet.brightest, without.brightest + kBrighterLines)
+        << "the brightest lines " << withNet.brightest << " against " << without.brightest;
+    EXPECT_GT(withNet.fineDetail, without.fineDetail * kFinerDetail)
+        << "fine detail " << withNet.fineDetail << " against " << without.fineDetail;
+}
+
+// The test build shows the caustic texture in the square (20, 20)-(276, 276): the neutral grey with
+// thin lines far brighter than it.
+TEST_F(FrameRunTest, ThePreviewBuildShowsTheCausticTextureInItsSquare)
+{
+    ASSERT_TRUE(RanCleanly(g_pRuns->causticPreview, 2));
+    D3DXIMAGE_INFO info = {};
+    const std::vector<uint32_t> picture = ReadPicture(Device(), g_pRuns->causticPreview.pictures[1], info);
+    ASSERT_GE(info.Width, 300u);
+    double sum = 0.0;
+    double colour = 0.0;
+    int count = 0;
+    for (uint32_t y = 24; y < 272; ++y)
+    {
+        for (uint32_t x = 24; x < 272; ++x)
+        {
+            const uint32_t p = picture[size_t(y) * info.Width + x];
+            sum += Luminance(p);
+            colour += std::max({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) -
+                      std::min({Channel(p, 16), Channel(p, 8), Channel(p, 0)});
+            ++count;
+        }
+    }
+    const double mean = sum / count;
+    EXPECT_GT(mean, 110.0) << "not the caustic's grey";
+    EXPECT_LT(mean, 200.0) << "not the caustic's grey";
+    EXPECT_LT(colour / count, 12.0) << "the square is coloured";
+    const SLightNet net = MeasureLightNet(picture, info.Width, 24, 24, 272, 272);
+    EXPECT_GT(net.brightest, mean + 25.0) << "no bright lines";
 }
 
 namespace

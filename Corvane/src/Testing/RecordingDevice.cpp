@@ -604,13 +604,18 @@ HRESULT CRecordingDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9 * elem
 
 HRESULT CRecordingDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
 {
+    m_pVertexDeclaration = pDecl;
     return Record("SetVertexDeclaration", {Pointer(pDecl)});
 }
 
 HRESULT CRecordingDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl)
 {
     if (ppDecl)
-        *ppDecl = nullptr;
+    {
+        *ppDecl = m_pVertexDeclaration;
+        if (m_pVertexDeclaration)
+            m_pVertexDeclaration->AddRef();
+    }
     return Record("GetVertexDeclaration", {Pointer(ppDecl)});
 }
 

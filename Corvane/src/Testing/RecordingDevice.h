@@ -5,7 +5,7 @@
 // S_OK unless QueueResult or SetResult scripted another result for that method. Out-pointers to
 // objects are set to null, so Create* succeed without an object, except that a successful
 // CreateAdditionalSwapChain hands out a CFakeSwapChain the device keeps for inspection. Render, texture-stage and sampler states, the
-// transforms and the vertex shader are remembered so that the Get* methods answer with them.
+// transforms, the vertex shader and its declaration are remembered so that the Get* methods answer with them.
 // The test owns the object: AddRef/Release only count.
 //
 //   CRecordingDevice device;
@@ -215,6 +215,7 @@ private:
     std::map<std::pair<DWORD, DWORD>, DWORD> m_SamplerStates;
     std::map<D3DTRANSFORMSTATETYPE, D3DMATRIX> m_Transforms;
     IDirect3DVertexShader9* m_pVertexShader = nullptr;
+    IDirect3DVertexDeclaration9* m_pVertexDeclaration = nullptr;
 };
 
 // A vertex shader object to bind on the recording device; it only counts references.

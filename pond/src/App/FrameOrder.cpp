@@ -98,6 +98,7 @@ void CPondwickApp::RenderUnderwater()
     manager.PushStates();
     m_Passes.SetUnderwaterStates(manager);
     ClearDepth(device);
+    m_Passes.SetCausticLayer(IsCausticReady() ? m_pCaustic.get() : nullptr, GetMainScene()->GetCurrentCamera());
     for (const std::vector<GeomObject*>* group : m_Passes.UnderwaterGroups())
         RenderGroupWithCaustic(*group);
     ApplyShadowMask(1);
@@ -136,7 +137,7 @@ void CPondwickApp::RenderGroupWithCaustic(const std::vector<GeomObject*>& group)
 
 void CPondwickApp::RenderFishWithCaustic()
 {
-    m_Passes.RenderFishWithCaustic(Devices().GetDevice());
+    m_Passes.RenderFishWithCaustic(*CDeviceManager::GetInstance(), Devices().GetDevice());
 }
 
 void CPondwickApp::SetGroupVisible(const std::vector<GeomObject*>& group, bool visible)
@@ -183,9 +184,3 @@ float CPondwickApp::ReadKey(const char* key)
 {
     return *Tuning().GetValuePointer(key);
 }
-
-// The steps of the parts still to come.
-void CPondwickApp::RenderCaustic()
-{
-}
-

@@ -13,6 +13,7 @@
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/Node.h"
+#include "Lighting/Caustic.h"
 
 #include "FakeShellSystem.h"
 #include "RecordingDevice.h"
@@ -84,12 +85,13 @@ protected:
     }
 
     // The pond assembled on the test device with the frame's keys of the control file.
-    CPondwickApp& MakeApp(const std::vector<std::string>& extraLines = {})
+    CPondwickApp& MakeApp(const std::vector<std::string>& extraLines = {}, int quality = 0)
     {
         m_pApp = std::make_unique<CPondwickApp>("", m_System);
         D3DPRESENT_PARAMETERS params = {};
         m_pApp->Devices().UseDevice(Device(), params);
         m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
+        m_pApp->SettingsValues().Get("GraphicsQuality") = NodeValue(quality);
         std::vector<std::string> lines = {
             "CameraAutoChange 1.000000", "CameraPeriod 60.000000", "CameraBlackTime 3.000000", "CameraNo 33.000000",
             "EnableShadow 1.000000", "FogEnable 1.000000", "FogColorR 5.000000", "FogColorG 7.000000",
@@ -259,6 +261,51 @@ TEST_F(FrameOrderTest, WithoutFogTheColourAndRangesAreStillSet)
             EXPECT_EQ(0xFF050702u, draw.states.at(D3DRS_FOGCOLOR));
             EXPECT_EQ(Bits(1490.0f), draw.states.at(D3DRS_FOGEND));
         }
+    }
+}
+
+// From quality 3 each underwater mesh and each fish is drawn a second time right after its material
+// pass: the caustic multiplied over it, fogged toward the neutral grey, the groups under the caustic's
+// own fog range read once, the fish under theirs.
+TEST_F(FrameOrderTest, FromQualityThreeEachUnderwaterMeshGetsItsCausticLayer)
+{
+    CTestingClock clock;
+    CPondwickApp& app = MakeApp({"Caustic.TextureWidth 256.000000", "Caustic.TextureHeight 256.000000",
+                                 "Caustic.BrightStart 0.040000", "Caustic.BrightStep 0.070000",
+                                 "Caustic.ProjectionWidth 0.001550", "Caustic.ProjectionHeight 0.002210",
+                                 "Fog.Caustic.Start 0.000000", "Fog.Caustic.End 5500.000000"},
+                                3);
+    ASSERT_NE(nullptr, app.GetCaustic());
+    ASSERT_TRUE(app.GetCaustic()->IsInitialised());
+    Record();
+    clock.SetTime(0.04);
+    app.RenderScene();
+    TakeDraws();
+    for (const char* name : {"Fish01_body01", "Fish02_body01"})
+        app.GetScene()->FindGeomObject(name)->SetVisible(true, true);
+    *app.Tuning().GetValuePointer("Fog.Caustic.End") = 999.0f;
+    clock.SetTime(0.08);
+    app.RenderScene();
+    std::vector<SDraw> underwater;
+    for (const SDraw& draw : TakeDraws())
+    {
+        if (draw.name.rfind("Underwater_", 0) == 0 || draw.name.rfind("Fish", 0) == 0)
+            underwater.push_back(draw);
+    }
+    ASSERT_EQ(14u, underwater.size()) << "five groups and two fish, each drawn twice";
+    for (size_t i = 0; i + 1 < underwater.size(); i += 2)
+    {
+        const SDraw& material = underwater[i];
+        const SDraw& layer = underwater[i + 1];
+        SCOPED_TRACE(material.name);
+        EXPECT_EQ(material.name, layer.name);
+        const bool fish = material.name.rfind("Fish", 0) == 0;
+        EXPECT_EQ(DWORD(D3DBLEND_SRCALPHA), material.states.at(D3DRS_SRCBLEND));
+        EXPECT_EQ(DWORD(D3DBLEND_DESTCOLOR), layer.states.at(D3DRS_SRCBLEND));
+        EXPECT_EQ(DWORD(D3DBLEND_SRCCOLOR), layer.states.at(D3DRS_DESTBLEND));
+        EXPECT_EQ(0xFF808080u, layer.states.at(D3DRS_FOGCOLOR));
+        EXPECT_EQ(Bits(fish ? 2500.0f : 5500.0f), layer.states.at(D3DRS_FOGEND));
+        EXPECT_EQ(Bits(fish ? 2500.0f : 1490.0f), material.states.at(D3DRS_FOGEND));
     }
 }
 

@@ -1,9 +1,14 @@
 #include "App/FramePasses.h"
 
+#include "Engine/Effects/Material.h"
+#include "Engine/Effects/MaterialMapSlots.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/TexMap.h"
 #include "Engine/Overlay/OverlayColor.h"
 #include "Engine/Scene/Graph/GeomObject.h"
+#include "Engine/Scene/Mesh/Mesh.h"
 #include "Engine/Tuning/TuningControl.h"
+#include "Lighting/Caustic.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,20 +25,20 @@ DWORD FloatBits(float value)
     return bits;
 }
 
-// Each mesh through its material, on the fixed-function vertex path.
-void RenderMeshes(GeomObject& object, IDirect3DDevice9* device, CDeviceManager* manager)
+// Layers nearer than the material pass, so that they win the depth test on the same triangles.
+constexpr float kGroupCausticDepthBias = -0.0001f;
+constexpr float kFishCausticDepthBias = -0.0002f;
+
+// Cut-out parts take the caustic only where they are opaque.
+Map* CausticAlphaMap(const Mesh& mesh)
 {
-    for (uint32_t i = 0; i < object.GetMeshCount(); ++i)
-    {
-        Mesh* const mesh = object.GetMesh(i);
-        mesh->SetUseMaterial(true);
-        mesh->SetUseVertexShader(false);
-        if (manager)
-            manager->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(0.0f));
-        object.Render(device, i);
-        // The caustic layer over each mesh joins here with the caustic texture.
-    }
+    Material* const material = mesh.GetMaterial();
+    if (!material)
+        return nullptr;
+    Map& diffuseAlpha = material->GetDiffuseAlphaMap();
+    return diffuseAlpha.GetTextureCount() > 0 ? &diffuseAlpha : &material->GetMap(kSlotAlpha);
 }
+
 }  // namespace
 
 CFramePasses::CFramePasses(TuningControl& tuning) : m_Tuning(tuning)
@@ -44,6 +49,13 @@ void CFramePasses::Forget()
 {
     m_Objects = UnderwaterObjects();
     m_Waterlilies.clear();
+    SetCausticLayer(nullptr, nullptr);
+}
+
+void CFramePasses::SetCausticLayer(CCaustic* caustic, const Camera* camera)
+{
+    m_pCaustic = caustic;
+    m_pCausticCamera = camera;
 }
 
 void CFramePasses::SetGroupVisible(const std::vector<GeomObject*>& group, bool visible)
@@ -103,12 +115,12 @@ void CFramePasses::RenderGroupWithCaustic(CDeviceManager& manager, IDirect3DDevi
     for (GeomObject* const object : group)
     {
         if (object)
-            RenderMeshes(*object, device, &manager);
+            RenderWithCaustic(manager, device, *object, false);
     }
     manager.PopStates();
 }
 
-void CFramePasses::RenderFishWithCaustic(IDirect3DDevice9* device)
+void CFramePasses::RenderFishWithCaustic(CDeviceManager& manager, IDirect3DDevice9* device)
 {
     std::stable_sort(m_Objects.Fish.begin(), m_Objects.Fish.end(), CompareByHeight);
     for (const FishRecord& fish : m_Objects.Fish)
@@ -116,9 +128,47 @@ void CFramePasses::RenderFishWithCaustic(IDirect3DDevice9* device)
         for (GeomObject* const part : fish.Parts)
         {
             if (part)
-                RenderMeshes(*part, device, nullptr);
+                RenderWithCaustic(manager, device, *part, true);
         }
     }
+}
+
+// Each mesh through its material on the fixed-function vertex path, then its caustic layer.
+void CFramePasses::RenderWithCaustic(CDeviceManager& manager, IDirect3DDevice9* device, GeomObject& object, bool fish)
+{
+    const bool caustic = m_pCaustic && m_pCaustic->IsInitialised();
+    if (caustic && !fish && !m_CausticFogRange)
+        m_CausticFogRange.emplace(Read("Fog.Caustic.Start"), Read("Fog.Caustic.End"));
+    for (uint32_t i = 0; i < object.GetMeshCount(); ++i)
+    {
+        Mesh* const mesh = object.GetMesh(i);
+        mesh->SetUseMaterial(true);
+        mesh->SetUseVertexShader(false);
+        if (!fish)
+            manager.SetRenderState(D3DRS_DEPTHBIAS, FloatBits(0.0f));
+        object.Render(device, i);
+        if (caustic)
+            RenderCausticLayer(manager, device, object, i, fish ? kFishCausticDepthBias : kGroupCausticDepthBias,
+                               fish ? nullptr : &*m_CausticFogRange);
+    }
+}
+
+void CFramePasses::RenderCausticLayer(CDeviceManager& manager, IDirect3DDevice9* device, GeomObject& object,
+                                      uint32_t index, float depthBias, const std::pair<float, float>* fogRange)
+{
+    Mesh& mesh = *object.GetMesh(index);
+    mesh.SetUseMaterial(false);
+    manager.PushStates();
+    m_pCaustic->SetTextureProjection(m_pCausticCamera, CausticAlphaMap(mesh));
+    manager.SetRenderState(D3DRS_DEPTHBIAS, FloatBits(depthBias));
+    if (fogRange)
+    {
+        manager.SetRenderState(D3DRS_FOGSTART, FloatBits(fogRange->first));
+        manager.SetRenderState(D3DRS_FOGEND, FloatBits(fogRange->second));
+    }
+    object.Render(device, index);
+    manager.PopStates();
+    mesh.SetUseMaterial(true);
 }
 
 void CFramePasses::RenderWaterlilies(CDeviceManager& manager, IDirect3DDevice9* device)

@@ -11,11 +11,14 @@
 #include "Fish/FishObjectLists.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
 struct IDirect3DDevice9;
+class Camera;
+class CCaustic;
 class CDeviceManager;
 class GeomObject;
 class TuningControl;
@@ -29,8 +32,11 @@ public:
     // The five underwater groups in the order they are drawn: stones, bowl, trunks, grass, algae.
     std::array<const std::vector<GeomObject*>*, 5> UnderwaterGroups() const;
     void SetWaterlilies(std::vector<GeomObject*> lilies) { m_Waterlilies = std::move(lilies); }
-    // The scene is going: no list may point into it any more.
+    // The scene is going: no list may point into it any more, nor the caustic.
     void Forget();
+    // The caustic laid over every underwater mesh as the camera sees it; null or not initialised:
+    // the meshes are drawn alone.
+    void SetCausticLayer(CCaustic* caustic, const Camera* camera);
 
     // Every object of the group and its geometry descendants; null entries are skipped.
     static void SetGroupVisible(const std::vector<GeomObject*>& group, bool visible);
@@ -41,21 +47,29 @@ public:
     void SetUnderwaterStates(CDeviceManager& manager);
     // The fish's own fog range, read on the first use and kept for the run.
     void SetFishFogRange(CDeviceManager& manager);
-    // Each mesh through its material.
+    // Each mesh through its material, then its caustic layer under the caustic's own fog range
+    // (read on the first use and kept for the run).
     void RenderGroupWithCaustic(CDeviceManager& manager, IDirect3DDevice9* device,
                                 const std::vector<GeomObject*>& group);
-    // Every part of every fish, the lowest fish first.
-    void RenderFishWithCaustic(IDirect3DDevice9* device);
+    // Every part of every fish, the lowest fish first, each with its caustic layer in the fish's fog.
+    void RenderFishWithCaustic(CDeviceManager& manager, IDirect3DDevice9* device);
     // Alpha-blended; the blend states are put back afterwards.
     void RenderWaterlilies(CDeviceManager& manager, IDirect3DDevice9* device);
 
 private:
     float Read(const char* key) const;
+    // The mesh's caustic layer, nearer by the bias; without a fog range the fog stays as it is.
+    void RenderCausticLayer(CDeviceManager& manager, IDirect3DDevice9* device, GeomObject& object, uint32_t mesh,
+                            float depthBias, const std::pair<float, float>* fogRange);
+    void RenderWithCaustic(CDeviceManager& manager, IDirect3DDevice9* device, GeomObject& object, bool fish);
 
     TuningControl& m_Tuning;
     UnderwaterObjects m_Objects;
     std::vector<GeomObject*> m_Waterlilies;
     std::optional<std::pair<float, float>> m_FishFogRange;
+    CCaustic* m_pCaustic = nullptr;
+    const Camera* m_pCausticCamera = nullptr;
+    std::optional<std::pair<float, float>> m_CausticFogRange;
 };
 
 // A fish comes before another when its dummy sits lower (the world is Z-up).

@@ -9,6 +9,7 @@
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Node.h"
+#include "Lighting/Caustic.h"
 #include "Water/WaterSurface.h"
 
 #include <algorithm>

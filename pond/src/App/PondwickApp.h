@@ -42,6 +42,8 @@ class Material;
 class Technique;
 class SoundObject;
 
+class CCaustic;
+
 class CPondwickApp : public CScreensaverApp
 {
 public:
@@ -174,8 +176,6 @@ private:
     void SetupWaterMaterial(Material* material);
     void ChooseWaterTechnique(Material* material, const char* prefix);
     void SetWaterEffectParameters(Technique* technique, const char* prefix);
-    // The caustic's set-up is still to come; the water takes its tuned margins once it is there.
-    bool IsCausticReady() const { return false; }
     std::unique_ptr<CWaterSurface> m_pWater;
     CRenderToTexture m_RefractionTarget;
 
@@ -243,4 +243,15 @@ private:
     void ApplyShadowMask(int32_t index);
     std::unique_ptr<CShadowRenderer> m_pShadowRenderer;
     std::unique_ptr<CShadowCameraLink> m_pShadowCameraLink;
+
+public:
+    // The caustic (CausticPass.cpp): made with the scene, working from quality 3 on; null before the
+    // scene assembly and after the release.
+    CCaustic* GetCaustic() const { return m_pCaustic.get(); }
+
+private:
+    // Initialised: the water takes its tuned margins, which the caustic draws over.
+    bool IsCausticReady() const;
+    void ReleaseCaustic();
+    std::unique_ptr<CCaustic> m_pCaustic;
 };

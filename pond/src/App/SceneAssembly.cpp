@@ -109,6 +109,7 @@ void CPondwickApp::ReleaseScene()
     m_Passes.Forget();
     m_Cameras.clear();
     ReleaseWater();
+    ReleaseCaustic();
     m_pSpecularCubeTexture.Reset();
     m_pEnvironmentCubeTexture.Reset();
 }
@@ -161,9 +162,3 @@ void CPondwickApp::InitCameraSwitcher()
                                                         return CControlledCamera::GetInstance(camera);
                                                     });
 }
-
-// The steps of the parts still to come.
-void CPondwickApp::ReadCausticTuning()
-{
-}
-

@@ -63,7 +63,9 @@ TEST_F(WaterSetupTest, EveryPondCameraHasAWarmedGridSizedByTheQuality)
         int quality;
         int width;
         int height;
-    } const cases[] = {{0, 57, 44}, {3, 110, 86}};
+    } const cases[] = {{0, 57, 44}, {3, 197, 138}};
+    // At quality 3 the caustic is set up first, and the grid takes the wide tuned margins
+    // (70, 55, 21, 3) around the same inner 106 x 80 points that the caustic draws.
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.quality);
