@@ -82,39 +82,41 @@ def _ellipse(x, y, cx, cy, a, b, turn):
 
 
 def duckweed(size, rng):
-    """A cluster of three to five small oval duckweed fronds budding from one another around the
-    centre, bright green with a darker rim, a pale node and a wet highlight; transparent between
-    them. The mesh lays the texture on small hexagons, its round middle on each."""
+    """Three or four clusters of small oval duckweed fronds, each a mother frond with daughters
+    budding from it, bright green with a darker rim, a pale node and a wet highlight; transparent
+    between them. The mesh lays the texture on small hexagons, its round middle on each."""
     x, y = _centred(size)
     image = np.zeros((size, size, 3))
     alpha = np.zeros((size, size))
     texel = 2.0 / size
     light = np.array([-0.4, 0.5, 0.77])
-    count = 4
-    start = rng.uniform(0, 2 * np.pi)
-    fronds = [(0.0, 0.0, 0.36, 0.27, start + 0.3)]
-    for k in range(count):
-        a = start + 2 * np.pi * k / count + rng.uniform(-0.3, 0.3)
-        reach = rng.uniform(0.42, 0.5)
-        fronds.append((reach * np.cos(a), reach * np.sin(a), rng.uniform(0.2, 0.3), rng.uniform(0.15, 0.22), a))
+    light /= np.linalg.norm(light)
+    fronds = []
+    for k in range(int(rng.integers(3, 5))):
+        a = 2 * np.pi * k / 3.5 + rng.uniform(-0.4, 0.4)
+        reach = 0.0 if k == 0 else rng.uniform(0.42, 0.55)
+        cx, cy = reach * np.cos(a), reach * np.sin(a)
+        turn = rng.uniform(0, 2 * np.pi)
+        fronds.append((cx, cy, 0.17, 0.12, turn))
+        for d in range(int(rng.integers(2, 4))):
+            b = turn + np.pi * (d - 1) * 0.6 + rng.uniform(-0.3, 0.3)
+            fronds.append((cx + 0.17 * np.cos(b), cy + 0.17 * np.sin(b), rng.uniform(0.09, 0.13), rng.uniform(0.07, 0.09), b))
     for cx, cy, a, b, turn in fronds:
         d, u, v = _ellipse(x, y, cx, cy, a, b, turn)
-        cover = noise.smoothstep(1.0, 1.0 - 2.0 * texel / b, d)
+        cover = noise.smoothstep(1.0, 1.0 - 1.5 * texel / b, d)
         dome = np.sqrt(np.clip(1.0 - d * d, 0, 1))
         normal = np.stack([u * 0.6, v * 0.6, dome + 0.3], axis=-1)
         normal /= np.linalg.norm(normal, axis=-1, keepdims=True)
-        lit = np.clip(normal @ (light / np.linalg.norm(light)), 0, 1)
-        tint = rng.uniform(0.9, 1.1)
-        colour = np.ones((size, size, 3)) * np.asarray((0.30, 0.56, 0.12)) * tint
-        colour = _mix(colour, (0.16, 0.34, 0.06), noise.smoothstep(0.7, 1.0, d))
-        node = noise.smoothstep(0.35, 0.1, np.hypot(u + 0.45, v))
-        colour = _mix(colour, (0.55, 0.70, 0.30), 0.6 * node)
+        lit = np.clip(normal @ light, 0, 1)
+        colour = np.ones((size, size, 3)) * np.asarray((0.24, 0.46, 0.10)) * rng.uniform(0.85, 1.1)
+        colour = _mix(colour, (0.13, 0.28, 0.05), noise.smoothstep(0.7, 1.0, d))
+        colour = _mix(colour, (0.50, 0.64, 0.28), 0.5 * noise.smoothstep(0.35, 0.1, np.hypot(u + 0.45, v)))
         colour *= (0.7 + 0.45 * lit)[..., None]
-        colour += 0.25 * (lit ** 24)[..., None]
+        colour += 0.2 * (lit ** 24)[..., None]
         image = _mix(image, colour, cover)
         alpha = np.maximum(alpha, cover)
     image *= (1.0 + 0.05 * noise.spectral_noise(size, rng, 1.0, low=20))[..., None]
-    return _rgba(image, alpha)
+    return _rgba(image, alpha * noise.smoothstep(0.95, 0.85, np.hypot(x, y)))
 
 
 def pond_grass(size, rng):

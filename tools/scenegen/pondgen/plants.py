@@ -113,7 +113,7 @@ def duckweed_patch(rng, radius, clusters=48):
     for _ in range(clusters):
         r = radius * rng.uniform() ** 0.7
         a = rng.uniform(0, 2 * np.pi)
-        size = rng.uniform(2.5, 3.8)
+        size = rng.uniform(3.5, 5.0)
         theta = np.linspace(0, 2 * np.pi, 6, endpoint=False) + rng.uniform(0, 2 * np.pi)
         ring = np.stack([np.cos(theta) * size, np.sin(theta) * size * 0.8, np.zeros(6)], axis=1)
         ring += (math.cos(a) * r, math.sin(a) * r, rng.uniform(0.0, 0.3))
