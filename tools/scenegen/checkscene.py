@@ -83,6 +83,8 @@ def read_description(path):
                 material["maps"].append({"kind": args[0], "channel": int(args[1])})
             elif key in ("size", "texture", "address") and material is not None and current is None:
                 material["maps"][-1][key] = args
+            elif key in ("twoSided", "alphaRef") and material is not None and current is None:
+                material[key] = int(args[0])
             elif key in ("object", "light", "camera"):
                 current = Item(key, args[0])
                 if key == "light":

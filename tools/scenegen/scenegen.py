@@ -22,7 +22,7 @@ from PIL import Image  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pondgen import fishregions, groundpaint, pond, scene, textures  # noqa: E402
+from pondgen import fishregions, groundpaint, plantpaint, pond, scene, textures  # noqa: E402
 
 DESCRIPTION = "PONDWICK.scene"
 HEADER = """The garden pond, written by tools/scenegen/scenegen.py: do not edit.
@@ -44,7 +44,7 @@ def paint(job, folder):
     function, size, names, args = job
     seed = sum(ord(c) for c in function) * 7919 + sum(int(a) * 31 ** i for i, a in enumerate(args))
     rng = np.random.default_rng(seed & 0xFFFFFFFF)
-    painter = getattr(textures, function, None) or getattr(groundpaint, function)
+    painter = getattr(textures, function, None) or getattr(plantpaint, function, None) or getattr(groundpaint, function)
     result = painter(size, rng, *args)
     arrays = result if isinstance(result, tuple) else (result,)
     return {name: save_image(array, os.path.join(folder, name)) for name, array in zip(names, arrays)}

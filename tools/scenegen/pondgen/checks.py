@@ -328,6 +328,43 @@ def _levels(items, worlds, fail):
             fail("levels", item.name, None, "a dragonfly below the water")
 
 
+def _cut_out_problem(material, images, open_image):
+    """Why a plant's material would not draw as a two-sided cut-out, or None: its alpha map's image
+    needs texels the alpha test drops and texels drawn whole, or the plant shows as a rectangle (or
+    not at all) and so do its caustic and its shadow."""
+    if not material.get("twoSided"):
+        return "not two-sided"
+    maps = [m for m in material["maps"] if m["kind"] in ("DiffuseAlpha", "Alpha")]
+    if not maps:
+        return "without a DiffuseAlpha or Alpha map"
+    image = maps[0].get("texture", [None])[0]
+    if image not in images:
+        return None  # the textures rule names the missing image
+    picture = open_image(images[image])
+    if picture.mode != "RGBA":
+        return None  # the textures rule names an image without alpha
+    alpha = np.asarray(picture.getchannel("A"))
+    if alpha.min() > material.get("alphaRef", 0) or alpha.max() < 255:
+        return "%s's alpha (%d..%d) cuts no outline" % (image, alpha.min(), alpha.max())
+    return None
+
+
+def _plant_cut_outs(items, materials, images, open_image, fail):
+    """Every plant is drawn through a two-sided material whose alpha cuts its outline."""
+    problems = {}
+    for item in items:
+        if not item.name.startswith(PLANTS):
+            continue
+        for mesh in item.meshes:
+            if mesh.material not in materials:
+                continue
+            if mesh.material not in problems:
+                problems[mesh.material] = _cut_out_problem(materials[mesh.material], images, open_image)
+            if problems[mesh.material]:
+                fail("plant cut-outs", item.name, None, "its material %s: %s" % (mesh.material, problems[mesh.material]))
+                break
+
+
 class _Ground:
     """The fish's ground: the obstacle boxes, and the ground's meshes for the deepest floor."""
 
@@ -500,6 +537,7 @@ def run(images, materials, items, ambient, pack_size, conditions, open_image):
     _fish_bending(items, fail)
     _levels(items, worlds, fail)
     _bottom_textures(items, materials, images, open_image, fail)
+    _plant_cut_outs(items, materials, images, open_image, fail)
     if pack_size >= PACK_LIMIT:
         fail("budgets", "PONDWICK.SSS", None, "the pack holds %d bytes" % pack_size)
     by_name = {i.name: i for i in items}

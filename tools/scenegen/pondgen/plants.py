@@ -106,14 +106,15 @@ def trunk(rng, length, radius, around=10, rings=6):
     return _result(positions, uv, np.concatenate(tris))
 
 
-def duckweed_patch(rng, radius, fronds=50):
-    """Tiny round fronds scattered over a patch; local z 0 (they float)."""
+def duckweed_patch(rng, radius, clusters=48):
+    """Small hexagons, each carrying the texture's cluster of fronds turned its own way, crowded
+    toward the patch's middle; local z 0..0.3 (they float)."""
     parts = []
-    for _ in range(fronds):
-        r = radius * math.sqrt(rng.uniform())
+    for _ in range(clusters):
+        r = radius * rng.uniform() ** 0.7
         a = rng.uniform(0, 2 * np.pi)
-        size = rng.uniform(0.7, 1.4)
-        theta = np.linspace(0, 2 * np.pi, 6, endpoint=False) + rng.uniform(0, 1)
+        size = rng.uniform(3.5, 5.0)
+        theta = np.linspace(0, 2 * np.pi, 6, endpoint=False) + rng.uniform(0, 2 * np.pi)
         ring = np.stack([np.cos(theta) * size, np.sin(theta) * size * 0.8, np.zeros(6)], axis=1)
         ring += (math.cos(a) * r, math.sin(a) * r, rng.uniform(0.0, 0.3))
         centre = np.array([[math.cos(a) * r, math.sin(a) * r, ring[0, 2]]])

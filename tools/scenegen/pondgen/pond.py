@@ -28,16 +28,21 @@ LIGHT_ATTENUATION = 0.11
 # The lamp's diffuse is its colour times the constant attenuation: lit with 1 / 0.11, the ground
 # gets the whole colour.
 LIGHT_STRENGTH = LIGHT_ATTENUATION
+# The alpha below which a plant's texel is not drawn: the floating leaves keep their soft rims, the
+# underwater cut-outs drop their faint fringes (drawn without sorting, those would hide what lies
+# behind them).
+SOFT_EDGE_REF = 8
+CUT_OUT_REF = 96
 
 # The painted texture images: (function of the texture modules, size, image names, arguments).
 TEXTURE_JOBS = [
     ("stone", 512, ["Stone.jpg", "StoneBump.png"], ()),
     ("underwater_stone", 512, ["UnderwaterStone.jpg"], ()),
     ("bark", 512, ["Bark.jpg"], ()),
-    ("pond_grass", 256, ["PondGrass.jpg"], ()),
-    ("alga", 256, ["Alga.jpg"], ()),
-    ("lily_pad", 256, ["Waterlily.jpg"], ()),
-    ("duckweed", 128, ["Duckweed.jpg"], ()),
+    ("pond_grass", 256, ["PondGrass.png"], ()),
+    ("alga", 256, ["Alga.png"], ()),
+    ("lily_pad", 512, ["Waterlily.png"], ()),
+    ("duckweed", 128, ["Duckweed.png"], ()),
     ("water", 256, ["Water.jpg", "WaterBump.png"], ()),
     ("dragonfly", 128, ["Dragonfly.png", "DragonflyWing.png"], ()),
     ("creature_shading", 256, ["CreatureBump.png", "CreatureSheen.png"], ()),
@@ -340,17 +345,21 @@ def _materials(images, chunks):
     def tex(kind, name, channel=0, address=0):
         return TextureMap(kind, images[name], channel, address)
 
-    def material(name, maps, specular=(0.05, 0.05, 0.05), power=10.0, two_sided=False, alpha=1.0):
-        return Material(name, (1.0, 1.0, 1.0), specular, power, alpha=alpha, two_sided=two_sided, maps=maps)
+    def material(name, maps, specular=(0.05, 0.05, 0.05), power=10.0, two_sided=False, alpha=1.0, alpha_ref=0):
+        return Material(name, (1.0, 1.0, 1.0), specular, power, alpha=alpha, two_sided=two_sided, maps=maps,
+                        alpha_ref=alpha_ref)
 
     found = [
         material("Stone 01", [tex("Diffuse", "Stone.jpg"), tex("Bump", "StoneBump.png")], (0.2, 0.2, 0.18), 24.0),
         material("Stone 02", [tex("Diffuse", "UnderwaterStone.jpg")], (0.1, 0.1, 0.08), 16.0),
         material("Trunk 01", [tex("Diffuse", "Bark.jpg")]),
-        material("Pond grass 01", [tex("Diffuse", "PondGrass.jpg", 0, ADDRESS_CLAMP)], two_sided=True),
-        material("Alga 01", [tex("Diffuse", "Alga.jpg", 0, ADDRESS_CLAMP)], two_sided=True),
-        material("Waterlily 01", [tex("Diffuse", "Waterlily.jpg", 0, ADDRESS_CLAMP)], (0.4, 0.45, 0.35), 40.0, True),
-        material("Duckweed 01", [tex("Diffuse", "Duckweed.jpg", 0, ADDRESS_CLAMP)], (0.3, 0.35, 0.25), 30.0, True),
+        # The plants are cut-outs: their alpha maps blend the soft rims and drop what lies outside.
+        material("Pond grass 01", [tex("DiffuseAlpha", "PondGrass.png", 0, ADDRESS_CLAMP)], two_sided=True, alpha_ref=CUT_OUT_REF),
+        material("Alga 01", [tex("DiffuseAlpha", "Alga.png", 0, ADDRESS_CLAMP)], two_sided=True, alpha_ref=CUT_OUT_REF),
+        material("Waterlily 01", [tex("DiffuseAlpha", "Waterlily.png", 0, ADDRESS_CLAMP)], (0.4, 0.45, 0.35), 40.0, True,
+                 alpha_ref=SOFT_EDGE_REF),
+        material("Duckweed 01", [tex("DiffuseAlpha", "Duckweed.png", 0, ADDRESS_CLAMP)], (0.3, 0.35, 0.25), 30.0, True,
+                 alpha_ref=SOFT_EDGE_REF),
         material("Water 01", [tex("Diffuse", "Water.jpg"), tex("Bump", "WaterBump.png")], (0.9, 0.9, 0.9), 80.0, alpha=0.6),
         material("Bbox 01", []),
     ]

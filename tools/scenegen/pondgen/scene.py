@@ -35,7 +35,8 @@ class TextureMap:
 
 
 class Material:
-    def __init__(self, name, diffuse, specular=(0.0, 0.0, 0.0), power=10.0, alpha=1.0, two_sided=False, maps=()):
+    def __init__(self, name, diffuse, specular=(0.0, 0.0, 0.0), power=10.0, alpha=1.0, two_sided=False, maps=(),
+                 alpha_ref=0):
         self.name = name
         self.diffuse = tuple(diffuse) + (alpha,)
         self.ambient = tuple(diffuse) + (alpha,)
@@ -43,6 +44,7 @@ class Material:
         self.emissive = (0.0, 0.0, 0.0, 1.0)
         self.power = power
         self.two_sided = two_sided
+        self.alpha_ref = alpha_ref  # texels of alpha at most this (0..255) are not drawn
         self.maps = list(maps)
 
     def map_kinds(self):
@@ -253,6 +255,8 @@ def description_text(scene, header):
         _write_colors(lines, material, ("diffuse", "ambient", "specular", "emissive"))
         lines.append("power %s" % _number(material.power))
         lines.append("twoSided %d" % (1 if material.two_sided else 0))
+        if material.alpha_ref:
+            lines.append("alphaRef %d" % material.alpha_ref)
         for texture_map in material.maps:
             lines.append("map %s %d" % (texture_map.kind, texture_map.channel))
             lines.append("address %d" % texture_map.address)

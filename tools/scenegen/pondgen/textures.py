@@ -1,7 +1,8 @@
 """Procedural textures of the pond: grass, the muddy and pebbly bottom, stone with its bump map,
-algae-covered underwater stone, the lily pad, and the water with its ripple bump map.
+algae-covered underwater stone, bark, the water with its ripple bump map, and the skins of the fish
+and the dragonflies (the plants' cut-outs are in plantpaint).
 
-Every texture but the lily pad tiles. Images are float RGB arrays in 0..1, row 0 at the top.
+The ground's textures tile. Images are float RGB arrays in 0..1, row 0 at the top.
 Bump maps are tangent-space normal maps (see noise.normal_map).
 """
 import numpy as np
@@ -181,37 +182,6 @@ def underwater_stone(size, rng):
     return np.clip(image, 0, 1)
 
 
-def lily_pad(size, rng):
-    """The upper face of a water lily leaf, centred: radial veins that fork toward the rim, a
-    waxy green blade with lighter and yellowing patches and a reddish margin."""
-    coords = (np.arange(size) + 0.5) / size * 2.0 - 1.0
-    x, y = np.meshgrid(coords, -coords)
-    r = np.sqrt(x * x + y * y)
-    theta = np.arctan2(y, x)
-    wobble = 0.05 * noise.fbm(x * 3.0, y * 3.0, 3, seed=51)
-    veins = np.zeros_like(r)
-    for count, start, width, strength in ((19, 0.02, 0.007, 0.9), (38, 0.35, 0.005, 0.6), (76, 0.65, 0.004, 0.4)):
-        jitter = 0.25 * np.sin(theta * 3 + count) + 0.2 * np.sin(theta * 7 + 2 * count)
-        phase = theta * count / (2 * np.pi) + wobble * count * 0.3 + jitter + (0.5 if count > 19 else 0.0)
-        distance = np.abs(phase - np.round(phase)) * (2 * np.pi / count) * np.maximum(r, 1e-3)
-        line = np.exp(-(distance / (width * (1.0 + r))) ** 2)
-        veins = np.maximum(veins, line * strength * noise.smoothstep(start, start + 0.08, r))
-    fine = noise.spectral_noise(size, rng, 1.2, low=30)
-    blotch = noise.normalise(noise.fbm(x * 2.5, y * 2.5, 4, seed=52))
-    green = _palette_mix([blotch, 1 - blotch], [(0.21, 0.36, 0.11), (0.13, 0.27, 0.08)])
-    green *= (1.0 + 0.06 * fine)[..., None]
-    light = np.asarray((0.38, 0.48, 0.20))
-    image = green * (1 - 0.35 * veins[..., None]) + light * 0.35 * veins[..., None]
-    centre = noise.smoothstep(0.12, 0.0, r)[..., None]
-    image = image * (1 - 0.5 * centre) + np.asarray((0.40, 0.50, 0.22)) * 0.5 * centre
-    spots = noise.smoothstep(0.88, 0.94, noise.normalise(noise.fbm(x * 9.0, y * 9.0, 4, seed=53)))
-    image = image * (1 - 0.6 * spots[..., None]) + np.asarray((0.55, 0.48, 0.18)) * 0.6 * spots[..., None]
-    margin = noise.smoothstep(0.90, 0.985, r)[..., None]
-    image = image * (1 - 0.7 * margin) + np.asarray((0.42, 0.20, 0.12)) * 0.7 * margin
-    image *= (0.92 + 0.12 * noise.normalise(noise.fbm(x * 1.5, y * 1.5, 2, seed=54)))[..., None]
-    return np.clip(image, 0, 1)
-
-
 def _ripples(size, rng):
     return noise.spectral_noise(size, rng, 2.2, low=2, high=size / 6)
 
@@ -341,35 +311,4 @@ def bark(size, rng):
     film = noise.normalise(noise.tile_fbm(size, 3, 4, seed=92))
     image = image * (1 - 0.35 * film[..., None]) + np.asarray((0.44, 0.46, 0.36)) * 0.35 * film[..., None]
     image *= (1.0 + 0.08 * noise.spectral_noise(size, rng, 0.8, low=40))[..., None]
-    return np.clip(image, 0, 1)
-
-
-def pond_grass(size, rng):
-    """Blades of underwater grass side by side (u across the blades, v from the tip to the root):
-    green, lighter along each blade's middle, browner toward the root."""
-    u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
-    middle = 1.0 - np.abs(np.mod(u * 8.0, 1.0) - 0.5) * 2.0
-    image = _palette_mix([middle, 1 - middle], [(0.30, 0.48, 0.14), (0.14, 0.28, 0.07)])
-    image = image * (1 - 0.5 * v[..., None]) + np.asarray((0.25, 0.22, 0.10)) * 0.5 * v[..., None]
-    image *= (1.0 + 0.08 * noise.spectral_noise(size, rng, 0.8, low=20))[..., None]
-    return np.clip(image, 0, 1)
-
-
-def alga(size, rng):
-    """A frond of green algae with darker ribs and translucent-looking lighter edges."""
-    u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
-    rib = noise.smoothstep(0.08, 0.0, np.abs(u - 0.5))
-    cells = noise.tile_fbm(size, 12, 3, seed=95)
-    image = _palette_mix([0.5 + 0.5 * cells, 0.5 - 0.5 * cells], [(0.36, 0.50, 0.16), (0.22, 0.38, 0.10)])
-    image *= (1.0 - 0.35 * rib)[..., None]
-    return np.clip(image, 0, 1)
-
-
-def duckweed(size, rng):
-    """Small round duckweed fronds, bright green, a lighter spot in the middle of each."""
-    u, v = np.meshgrid((np.arange(size) + 0.5) / size * 2 - 1, (np.arange(size) + 0.5) / size * 2 - 1)
-    r = np.hypot(u, v)
-    image = np.ones((size, size, 3)) * np.asarray((0.30, 0.55, 0.12))
-    image *= (1.0 + 0.25 * noise.smoothstep(0.5, 0.0, r))[..., None]
-    image *= (1.0 - 0.3 * noise.smoothstep(0.7, 1.0, r))[..., None]
     return np.clip(image, 0, 1)

@@ -266,6 +266,39 @@ TEST_F(PondScenePackTest, TextureImagesDecodeAtTheSizeTheirMapsName)
     }
 }
 
+// The lilies, the duckweed, the grass and the algae are cut-outs seen from both sides: each plant's
+// material is two-sided with an alpha reference and a DiffuseAlpha map whose image Direct3D decodes
+// with its alpha (the renderer blends and alpha-tests it; the caustic and the shadows follow it).
+TEST_F(PondScenePackTest, ThePlantsAreTwoSidedCutOutsWhoseImagesDecodeWithAlpha)
+{
+    std::map<std::string, D3DFORMAT> formats;
+    for (const ScenePack::TextureImage& image : m_pPack->textureimage())
+    {
+        D3DXIMAGE_INFO info = {};
+        D3DXGetImageInfoFromFileInMemory(image.data().data(), static_cast<UINT>(image.data().size()), &info);
+        formats[image.name()] = info.Format;
+    }
+    const std::regex plant("Waterlily\\d+|Duckweed01_\\d+|Underwater_(Grass|Alga)\\d+");
+    std::set<std::string> groups;
+    for (const ScenePack::GeomObject& object : m_pPack->geomobject())
+    {
+        const std::string& name = object.object().name();
+        if (!std::regex_match(name, plant) || object.meshframe_size() == 0)
+            continue;
+        groups.insert(name.substr(0, name.find_first_of("0123456789")));
+        for (const ScenePack::Mesh& mesh : object.meshframe(0).mesh())
+        {
+            const ScenePack::Material* const material = FindMaterial(mesh.materialname());
+            ASSERT_NE(nullptr, material) << name;
+            EXPECT_TRUE(material->twosided()) << material->name();
+            EXPECT_GT(material->alpharef(), 0) << material->name();
+            ASSERT_EQ(std::set<std::string>{"DiffuseAlpha"}, MapKinds(*material)) << material->name();
+            EXPECT_EQ(D3DFMT_A8R8G8B8, formats[material->texturemap(0).texture(0)]) << material->name();
+        }
+    }
+    EXPECT_EQ((std::set<std::string>{"Duckweed", "Underwater_Alga", "Underwater_Grass", "Waterlily"}), groups);
+}
+
 TEST_F(PondScenePackTest, TheFishHangOnTheirSpineAndTheirFinsBeatInALoop)
 {
     int fish = 0;
