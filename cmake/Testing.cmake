@@ -17,4 +17,23 @@ function(pondwick_add_test_program name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600
                          PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]"
                          FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+    pondwick_set_test_cost(${name})
+endfunction()
+
+# The long test programs' usual seconds. CTest starts the costliest first; in a fresh build folder
+# (as in CI) it has no times of its own but these, so without them a long program could start last
+# and leave a core idle at the end. Programs not listed take a few seconds.
+set(PONDWICK_TEST_COSTS
+    PondFrameRuns=190 PondRuns=160 SettingsProgramTests=153 PondWaterFishRuns=120 PondWallpaperRuns=95
+    OverlayTests=89 ErrorReportProgramTests=73 UtilsTests=55 D3DApplicationTests=48 ShellTests=45
+    SettingsTests=39 PondTests=35 SoundTests=27 GraphTests=19)
+
+# pondwick_set_test_cost(<test>): gives the test its cost from the list above; called where the test
+# is added.
+function(pondwick_set_test_cost name)
+    foreach(entry ${PONDWICK_TEST_COSTS})
+        if(entry MATCHES "^${name}=([0-9]+)$")
+            set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
 endfunction()

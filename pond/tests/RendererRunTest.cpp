@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <regex>
 #include <set>
 #include <vector>
@@ -183,13 +184,31 @@ PanelCounts CountPanelPixels(const std::vector<uint32_t>& panel, const std::vect
 
 class RendererRunTest : public CTestDeviceFixture
 {
+protected:
+    // The testing session of the renderer as shipped, at the settings' quality: made by the first
+    // test that looks at it, its folder kept until the suite ends.
+    static const CTestFolder& PlainRun()
+    {
+        if (!s_pPlainFolder)
+        {
+            s_pPlainFolder = std::make_unique<CTestFolder>("RendererRun");
+            const CScopedRegistryText logFolder(kMakerKey, "LogsRootDir", FullPath(s_pPlainFolder->GetPath()).c_str());
+            s_nPlainExitCode = RunRenderer("/TESTINGMODE=2,1,1", s_pPlainFolder->GetPath());
+        }
+        return *s_pPlainFolder;
+    }
+    static void TearDownTestSuite() { s_pPlainFolder.reset(); }
+
+    static std::unique_ptr<CTestFolder> s_pPlainFolder;
+    static int s_nPlainExitCode;
 };
+std::unique_ptr<CTestFolder> RendererRunTest::s_pPlainFolder;
+int RendererRunTest::s_nPlainExitCode = -1;
 
 TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
 {
-    CTestFolder folder("RendererRun");
-    const CScopedRegistryText logFolder(kMakerKey, "LogsRootDir", FullPath(folder.GetPath()).c_str());
-    ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", folder.GetPath()), 0);
+    const CTestFolder& folder = PlainRun();
+    ASSERT_EQ(s_nPlainExitCode, 0);
 
     const std::string log = ReadText(folder.GetPath() + "\\Pondwick.log");
     const char* const inOrder[] = {
@@ -289,9 +308,9 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
 
 TEST_F(RendererRunTest, TuningPanelSwitchedOnInTheControlFileIsDrawnOverThePicture)
 {
-    CTestFolder plainFolder("RendererRunPlain");
+    const CTestFolder& plainFolder = PlainRun();
+    ASSERT_EQ(s_nPlainExitCode, 0);
     CTestFolder panelFolder("RendererRunPanel");
-    ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", plainFolder.GetPath()), 0);
     ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", panelFolder.GetPath(), kTuningPanelRendererPath), 0);
 
     // The second picture: by then the scene has faded in.

@@ -102,31 +102,15 @@ protected:
 };
 }  // namespace
 
-TEST_F(ScreensaverInputRunTest, ReloadMessageReadsTheSettingsAgainAndAKeyEndsTheRun)
+// One start serves the keys and messages that leave the run going, then a key ends it.
+TEST_F(ScreensaverInputRunTest, ScreenshotKeyAndReloadMessageLeaveTheRunGoingAndAKeyEndsIt)
 {
     const CRendererProcess renderer("", m_strFolder);
     ASSERT_TRUE(StartsDrawing(renderer));
     const HWND window = renderer.FindMainWindow();
     ASSERT_NE(nullptr, window);
 
-    const size_t reads = CountOccurrences(Log(), "Reading m_Settings");
-    PostMessageA(window, RegisterWindowMessageA(kReloadMessage), 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return CountOccurrences(Log(), "Reading m_Settings") > reads; })) << Log();
-    EXPECT_TRUE(renderer.IsRunning()) << "the reload message does not end the screensaver";
-
-    PostMessageA(window, WM_KEYDOWN, 'A', 0);
-    EXPECT_EQ(0, renderer.WaitForExit());
-    EXPECT_TRUE(HasLinesInOrder(Log(), {"Deleting resources...", "Delete m_pMainScene", "Delete sounds",
-                                        "Releasing DirectSound", "Releasing managers", "Deleting resources completed",
-                                        "Release m_pd3dDevice", "Release m_pD3D"}));
-}
-
-TEST_F(ScreensaverInputRunTest, ScreenshotKeySavesNumberedPicturesAndTheRunGoesOn)
-{
-    const CRendererProcess renderer("", m_strFolder);
-    ASSERT_TRUE(StartsDrawing(renderer));
-    const HWND window = renderer.FindMainWindow();
-
+    // The screenshot key saves numbered pictures of the display's size.
     for (const int number : {1, 2})
     {
         PostMessageA(window, WM_KEYDOWN, 'P', 0);
@@ -138,7 +122,19 @@ TEST_F(ScreensaverInputRunTest, ScreenshotKeySavesNumberedPicturesAndTheRunGoesO
     TestDevice().GetDirect3D()->GetAdapterDisplayMode(0, &mode);
     EXPECT_EQ(mode.Width, info.Width);
     EXPECT_TRUE(renderer.IsRunning()) << "P does not end the screensaver";
-    EXPECT_EQ(0, renderer.CloseAndWait());
+    EXPECT_EQ(std::string::npos, Log().find("Screenshot failed")) << Log();
+
+    // The reload message reads the settings again.
+    const size_t reads = CountOccurrences(Log(), "Reading m_Settings");
+    PostMessageA(window, RegisterWindowMessageA(kReloadMessage), 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return CountOccurrences(Log(), "Reading m_Settings") > reads; })) << Log();
+    EXPECT_TRUE(renderer.IsRunning()) << "the reload message does not end the screensaver";
+
+    PostMessageA(window, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(0, renderer.WaitForExit());
+    EXPECT_TRUE(HasLinesInOrder(Log(), {"Deleting resources...", "Delete m_pMainScene", "Delete sounds",
+                                        "Releasing DirectSound", "Releasing managers", "Deleting resources completed",
+                                        "Release m_pd3dDevice", "Release m_pD3D"}));
     EXPECT_EQ(std::string::npos, Log().find("Screenshot failed")) << Log();
 }
 

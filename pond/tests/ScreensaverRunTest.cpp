@@ -54,10 +54,17 @@ protected:
 };
 }  // namespace
 
-TEST_F(ScreensaverRunTest, RunsUntilClosedAndLogsStartAndTeardownInOrder)
+// One start serves both: a screensaver pauses a running wallpaper as it starts, then runs until it
+// is closed.
+TEST_F(ScreensaverRunTest, PausesARunningWallpaperRunsUntilClosedAndLogsStartAndTeardownInOrder)
 {
+    // The wallpaper's pause event, as a running wallpaper instance holds it.
+    const HANDLE pause = CreateEventA(nullptr, FALSE, FALSE, "Brightmoor Animated Wallpaper pause event");
+    ASSERT_NE(nullptr, pause);
     const CRendererProcess renderer("", m_strFolder);
     ASSERT_TRUE(renderer.IsStarted());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pause, kRunLimitMilliseconds)) << "the wallpaper is paused";
+    CloseHandle(pause);
     ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); })) << ReadText(LogPath());
     ASSERT_TRUE(renderer.IsRunning()) << ReadText(LogPath());
     EXPECT_EQ(0, renderer.CloseAndWait());
@@ -110,18 +117,6 @@ TEST_F(ScreensaverRunTest, SecondScreensaverClosesTheFirstAndLeavesOtherPrograms
         CloseHandle(mutex);
     EXPECT_EQ(0, second.CloseAndWait());
     EXPECT_TRUE(otherScreensaver.IsRunning()) << "another screensaver program is never ended";
-}
-
-TEST_F(ScreensaverRunTest, StartingScreensaverPausesARunningWallpaper)
-{
-    // The wallpaper's pause event, as a running wallpaper instance holds it.
-    const HANDLE pause = CreateEventA(nullptr, FALSE, FALSE, "Brightmoor Animated Wallpaper pause event");
-    ASSERT_NE(nullptr, pause);
-    const CRendererProcess screensaver("", m_strFolder);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pause, kRunLimitMilliseconds));
-    CloseHandle(pause);
-    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !screensaver.IsRunning(); }));
-    EXPECT_EQ(0, screensaver.CloseAndWait());
 }
 
 TEST_F(ScreensaverRunTest, MissingResourceSwitchShowsTheMessageInTheUsersLanguage)

@@ -213,15 +213,17 @@ TEST_F(WallpaperRunTest, ComposedDesktopWithoutAWallpaperWindowTakesTheWindowUnd
 
 // The user's style "10" becomes "2" while the output runs and comes back at the close, unless the
 // user chose another style meanwhile; the picture and the colour come back in both cases. The key
-// colour reaches the desktop with the second frame.
-TEST_F(WallpaperRunTest, OverlayOutputReplacesTheDesktopAndGivesItBackWhenClosed)
+// colour reaches the desktop with the second frame. The first run also takes the key that ends a
+// screensaver, a click and a mouse move, and goes on.
+TEST_F(WallpaperRunTest, OverlayOutputReplacesTheDesktopLeavesKeysAndButtonsAloneAndGivesItBackWhenClosed)
 {
     struct Case
     {
         const char* styleMeanwhile;  // empty: the user changed nothing
         const char* styleAfter;
+        bool input;
     };
-    const Case cases[] = {{"", kUserStyle}, {"6", "6"}};
+    const Case cases[] = {{"", kUserStyle, true}, {"6", "6", false}};
     for (const Case& c : cases)
     {
         WriteDesktop(m_Desktop.User());
@@ -229,6 +231,16 @@ TEST_F(WallpaperRunTest, OverlayOutputReplacesTheDesktopAndGivesItBackWhenClosed
         ASSERT_TRUE(WaitForReplacedDesktop(renderer)) << c.styleMeanwhile;
         // Never with the set-up or the first frame: the overlay must show a frame before the key does.
         EXPECT_TRUE(Logged("Key colour set after 2 overlay frames")) << Log();
+        if (c.input)
+        {
+            const HWND window = renderer.FindMainWindow();
+            ASSERT_NE(nullptr, window);
+            PostMessageA(window, WM_KEYDOWN, 'A', 0);
+            PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+            PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(200, 300));
+            Sleep(2000);
+            EXPECT_TRUE(renderer.IsRunning()) << "keys and buttons leave the wallpaper running\n" << Log();
+        }
         if (*c.styleMeanwhile)
             WriteUserText(kDesktopKey, "WallpaperStyle", c.styleMeanwhile);
         EXPECT_EQ(0, renderer.CloseAndWait()) << c.styleMeanwhile;
@@ -237,22 +249,6 @@ TEST_F(WallpaperRunTest, OverlayOutputReplacesTheDesktopAndGivesItBackWhenClosed
         EXPECT_TRUE(IsDesktop(expected)) << c.styleMeanwhile;
         EXPECT_FALSE(IsSavedDesktopKept()) << c.styleMeanwhile;
     }
-}
-
-TEST_F(WallpaperRunTest, KeysAndButtonsLeaveTheWallpaperRunning)
-{
-    const CRendererProcess renderer("/w", m_strFolder, kWallpaperTestBuildPath);
-    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); })) << Log();
-    const HWND window = renderer.FindMainWindow();
-    ASSERT_NE(nullptr, window);
-    // The key that ends a screensaver, then a click and a mouse move.
-    PostMessageA(window, WM_KEYDOWN, 'A', 0);
-    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-    PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(200, 300));
-    Sleep(2000);
-    EXPECT_TRUE(renderer.IsRunning()) << Log();
-    EXPECT_EQ(0, renderer.CloseAndWait());
-    EXPECT_TRUE(IsDesktop(m_Desktop.User()));
 }
 
 TEST_F(WallpaperRunTest, CrashOfTheTestBuildGivesTheDesktopBack)

@@ -128,7 +128,8 @@ protected:
 };
 }  // namespace
 
-TEST_F(WallpaperTrayRunTest, RightClickOpensTheMenuAndItsCommandsStopStartAndExit)
+// One start serves the menu, its commands and the desktop's values; the run ends on Exit.
+TEST_F(WallpaperTrayRunTest, RightClickMenuCommandsAndANewDesktopPictureStopTheOutputAndExitEndsIt)
 {
     ASSERT_TRUE(m_Shell.IsStarted());
     const CRendererProcess renderer("/w", m_strFolder);
@@ -160,6 +161,18 @@ TEST_F(WallpaperTrayRunTest, RightClickOpensTheMenuAndItsCommandsStopStartAndExi
 
     PostCommand(window, 1004);
     EXPECT_TRUE(WaitUntil([&] { return Logged("Pondwick 3D Screensaver.scr\" /c ... "); })) << Log();
+    EXPECT_TRUE(renderer.IsRunning());
+
+    // The same run goes on to the desktop's values: another value leaves the output on, a new
+    // desktop picture stops it.
+    const CScopedUserText timeout(kDesktopKey, "ScreenSaveTimeOut", "600");
+    WriteUserText(kDesktopKey, "ScreenSaveTimeOut", "900");
+    SendSettingChange(window);
+    Sleep(2000);
+    EXPECT_TRUE(IsShown(window)) << "another desktop value";
+    WriteUserText(kDesktopKey, "WallPaper", "C:\\users\\root\\Pictures\\lilies.bmp");
+    SendSettingChange(window);
+    EXPECT_TRUE(WaitUntil([&] { return !IsShown(window); })) << "a new picture stops the output";
     EXPECT_TRUE(renderer.IsRunning());
 
     PostCommand(window, 1001);
@@ -279,25 +292,4 @@ TEST_F(WallpaperTrayRunTest, ScreensaverPausesTheWallpaperAndItsEndResumesIt)
     EXPECT_GT(Listen(capture), kAudible) << "heard again";
     PostCommand(window, 1001);
     EXPECT_EQ(0, wallpaper.WaitForExit());
-}
-
-TEST_F(WallpaperTrayRunTest, NewDesktopPictureStopsTheOutputAnotherDesktopValueDoesNot)
-{
-    ASSERT_TRUE(m_Shell.IsStarted());
-    const CScopedUserText timeout(kDesktopKey, "ScreenSaveTimeOut", "600");
-    const CRendererProcess renderer("/w", m_strFolder);
-    const HWND window = StartWallpaper(renderer);
-    ASSERT_NE(nullptr, window) << Log();
-
-    WriteUserText(kDesktopKey, "ScreenSaveTimeOut", "900");
-    SendSettingChange(window);
-    Sleep(2000);
-    EXPECT_TRUE(IsShown(window)) << "another desktop value";
-
-    WriteUserText(kDesktopKey, "WallPaper", "C:\\users\\root\\Pictures\\lilies.bmp");
-    SendSettingChange(window);
-    EXPECT_TRUE(WaitUntil([&] { return !IsShown(window); })) << "a new picture stops the output";
-    EXPECT_TRUE(renderer.IsRunning());
-    PostCommand(window, 1001);
-    EXPECT_EQ(0, renderer.WaitForExit());
 }

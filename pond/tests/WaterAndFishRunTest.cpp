@@ -1,7 +1,8 @@
 // The pond's water and fish in the renderer program itself: the water moving at the lowest quality
 // past a broken sky cube in the working folder, no glints through ten cameras with a black sun cube,
 // the damping tables computed at the first start and read at the next, the fish swimming through
-// two camera changes at quality 3 without a complaint, and a test build that draws the fish's
+// two camera changes at quality 3 without a complaint (a test build that changes the camera every
+// 5 s instead of every minute, so the run is short), and a test build that draws the fish's
 // obstacle grids, paths and visible rectangle. The runs are shared by the tests of this file.
 #include "RendererRuns.h"
 #include "ScopedCubeFile.h"
@@ -31,12 +32,13 @@ const char kBrokenCubeLine[] = "FAILED loading cube map Environment.dds: ";
 const char kDampingCreatedLine[] = "FAILED to load water dumping information. Just create this.";
 // Past the fade-in: two shots a second apart.
 const char kSecondApartSession[] = "/TESTINGMODE=2,5,1";
-// Ten shots in the middle of ten camera periods of 4 s, each past its fade-in and before its fade-out.
-const char kTenCamerasSession[] = "/TESTINGMODE=10,2,4";
-// After the camera changes at 60 and 120 s: two shots a second apart.
-const char kTwoChangesSession[] = "/TESTINGMODE=2,125,1";
-// More than two minutes of program time at quality 3.
-constexpr DWORD kTwoChangesLimitMilliseconds = 1200000;
+// The short camera period's build changes the camera every 5 s and fades through black for 1.5 s
+// either side of a change.
+// Ten shots 2 s into ten camera periods, each past its fade-in and before its fade-out.
+const char kTenCamerasSession[] = "/TESTINGMODE=10,2,5";
+// After the camera changes at 5 and 10 s: two shots a second apart, between the fade-in that ends
+// at 11.5 s and the fade-out that starts at 13.5 s.
+const char kTwoChangesSession[] = "/TESTINGMODE=2,12,1";
 constexpr int kPondCameras = 33;
 
 // The file's size in bytes; -1 when there is none.
@@ -142,7 +144,7 @@ protected:
             DeleteDampingTables(tables);
         }
         runs.twoChanges = RunInFolder(FullPath(runs.MakeFolder("FishRunTwoChanges")), kTwoChangesSession, 3,
-                                      kRendererPath, kTwoChangesLimitMilliseconds);
+                                      kShortCameraPeriodRendererPath);
         runs.fishPaths = RunInFolder(FullPath(runs.MakeFolder("FishRunPaths")), kSecondApartSession, 3,
                                      kFishPathsRendererPath);
     }
