@@ -1,5 +1,6 @@
 # Prepares Wine for running the programs and tests: a dedicated prefix (made once and reused),
-# an X display (a virtual one when there is none), a persistent wineserver and a null sound device.
+# an X display (a virtual one when there is none; PONDWICK_XVFB_SCREEN gives its size, 1280x1024x24
+# unless set), a persistent wineserver and a null sound device.
 # Sourced, not run; pondwick_wine_stop undoes what pondwick_wine_start started.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -19,7 +20,7 @@ pondwick_start_display() {
     # descriptor 3 once it accepts clients.
     local number_file
     number_file="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${PONDWICK_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     PONDWICK_XVFB_PID=$!
     local i
     for i in $(seq 1 100); do

@@ -41,6 +41,7 @@ CCameraLogic::CCameraLogic(Scene& scene, std::vector<Camera*> cameras, TuningCon
       m_Tuning(tuning),
       m_bWallpaper(wallpaperMode),
       m_FreeCamera(std::move(freeCamera)),
+      m_pClock(clock),
       m_Switcher(std::move(cameras), clock),
       m_RunCount(runCounter ? *runCounter : ProcessRunCount())
 {
@@ -72,6 +73,7 @@ void CCameraLogic::UpdateCamera()
         ChooseAutomatic();
     else
         ChooseByNumber();
+    LogChange();
     // The order matters: the light camera follows the free camera when that is on, and the
     // light-camera view wins over both.
     if (Read("CameraEnableControl") > 0.0f)
@@ -155,6 +157,17 @@ void CCameraLogic::UseLightCamera()
     if (!m_bLightCameraMissingLogged)
         LogPrint(GlobalLog, "Error: scene has no camera \"%s\"; the light camera view stays off\n", kLightCameraName);
     m_bLightCameraMissingLogged = true;
+}
+
+// One line a change of the pond camera with the clock's time, so a log shows which view each moment
+// of the run had.
+void CCameraLogic::LogChange()
+{
+    if (m_pCurrentCamera == m_pLoggedCamera)
+        return;
+    m_pLoggedCamera = m_pCurrentCamera;
+    LogPrint(GlobalLog, "Pond camera %i of %i from %.2f s: \"%s\"\n", m_nCurrentCamera + 1,
+             static_cast<int>(m_Cameras.size()), m_pClock->GetTime(), m_pCurrentCamera->GetName().c_str());
 }
 
 float CCameraLogic::Read(const char* key) const

@@ -54,6 +54,7 @@ private:
     void ChooseByNumber();
     void UseFreeCamera();
     void UseLightCamera();
+    void LogChange();
 
     float Read(const char* key) const;
     void Write(const char* key, float value) const;
@@ -63,11 +64,13 @@ private:
     TuningControl& m_Tuning;
     bool m_bWallpaper;
     FreeCameraSource m_FreeCamera;
+    CTimer* m_pClock;
     CCameraSwitcher m_Switcher;
     int& m_RunCount;
     IShadowCamera* m_pShadow = nullptr;
     D3DXVECTOR3 m_vShadowCameraOffset = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     Camera* m_pCurrentCamera = nullptr;
+    Camera* m_pLoggedCamera = nullptr;
     int m_nCurrentCamera = 0;
     int m_nNextCamera = 0;
     bool m_bLightCameraMissingLogged = false;

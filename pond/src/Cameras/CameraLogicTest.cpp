@@ -139,6 +139,32 @@ TEST_F(CameraLogicTest, AutomaticFollowsTheSwitcher)
     EXPECT_FLOAT_EQ(switcherCamera + 1.0f, Get("CameraNo"));
 }
 
+// A log names the view of every moment: one line a change of the pond camera, none while it stays.
+TEST_F(CameraLogicTest, EachChangeOfThePondCameraIsLoggedOnce)
+{
+    const auto logic = Make();
+    const CLogCapture log;
+    auto line = [this](int number, const char* time) {
+        return "Pond camera " + std::to_string(number + 1) + " of 33 from " + time + " s: \"" +
+               m_Cameras[number]->GetName() + "\"\n";
+    };
+    logic->UpdateCamera();
+    logic->UpdateCamera();
+    const int first = logic->GetCurrentNumber();
+    m_Clock.SetTime(60.5);
+    logic->UpdateCamera();
+    logic->UpdateCamera();
+    const int second = logic->GetCurrentNumber();
+    Set("CameraAutoChange", 0);
+    Set("CameraNo", second + 1.0f);
+    logic->UpdateCamera();
+
+    ASSERT_NE(first, second);
+    EXPECT_EQ(1u, log.Count(line(first, "0.00"))) << log.Text();
+    EXPECT_EQ(1u, log.Count(line(second, "60.50"))) << log.Text();
+    EXPECT_EQ(2u, log.Count("Pond camera ")) << log.Text();
+}
+
 TEST_F(CameraLogicTest, WallpaperChangesAtItsOwnPeriod)
 {
     for (const bool wallpaper : {false, true})
