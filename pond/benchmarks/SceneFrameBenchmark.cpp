@@ -2,13 +2,15 @@
 // 800 x 600: the application's frame (clear, the pond as the application assembles and draws it,
 // present) against an empty frame (clear and present) on a device of the same size in the same run,
 // as a ratio; the engine's own work a frame (the application's updates and draw submission, timed
-// without waiting for the renderer); each pass drawn alone in a frame that waits for the renderer,
-// less such a frame without it (the caustic's own pass, the water grid drawn into the caustic
-// texture, from quality 3; with shadows, at quality 4, the shadow pass's maps, blurs and masks
-// apart); the triangles and draw calls of one frame; and the fish's and the water's update on one
-// core. Textures are sampled and loaded as the renderer does (the shell's
+// from an idle renderer); each pass drawn alone in a frame that waits for the renderer, less such a
+// frame without it, and the time its calls take (the caustic's own pass, the water grid drawn
+// into the caustic texture, from quality 3; with shadows, at quality 4, the shadow pass's maps, blurs
+// and masks apart); the triangles and draw calls of one frame; and the fish's and the
+// water's update on one core. Textures are sampled and loaded as the renderer does (the shell's
 // filtering and the control file's "MipMapNumber"). Run it from the build folder in a display:
-//   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames]
+//   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames] [width x height] [quality]
+// The refraction target takes the display's size, as a full-screen run has it: measure a size in
+// a display of that size (a size or a quality given measures that one alone).
 #include "App/CausticPass.h"
 #include "App/PondwickApp.h"
 
@@ -64,16 +66,31 @@ void DrawFrame(IDirect3DDevice9* device, const std::function<void()>& draw)
     device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-// Milliseconds a frame over the frames, after a few frames of warming up.
+// The machine is shared: the frames are timed in a few runs and the quickest run counts.
+constexpr int kRuns = 3;
+
+// Milliseconds a call of the work over the calls, the quickest of a few runs.
+double BestOfRuns(int calls, const std::function<void()>& work)
+{
+    const int perRun = std::max(1, calls / kRuns);
+    double best = 0.0;
+    for (int run = 0; run < kRuns; ++run)
+    {
+        const double seconds = Seconds([&] {
+            for (int i = 0; i < perRun; ++i)
+                work();
+        });
+        best = run == 0 ? seconds : std::min(best, seconds);
+    }
+    return 1000.0 * best / perRun;
+}
+
+// Milliseconds a frame, after a few frames of warming up.
 double MeasureFrames(IDirect3DDevice9* device, int frames, const std::function<void()>& draw)
 {
     for (int i = 0; i < 5; ++i)
         DrawFrame(device, draw);
-    return 1000.0 * Seconds([&] {
-               for (int i = 0; i < frames; ++i)
-                   DrawFrame(device, draw);
-           }) /
-           frames;
+    return BestOfRuns(frames, [&] { DrawFrame(device, draw); });
 }
 
 // The samplers, default render states and texture mip levels as the shell sets them up before the
@@ -130,22 +147,30 @@ double MeasurePass(IDirect3DDevice9* device, int frames, const std::function<voi
         WaitForRenderer(device);
     };
     frame();
-    return 1000.0 * Seconds([&] {
-               for (int i = 0; i < frames; ++i)
-                   frame();
-           }) /
-           frames;
+    return BestOfRuns(frames, frame);
+}
+
+// Milliseconds the calls of one frame's drawing take on the calling thread, each frame started with
+// the renderer idle, the median frame (a frame the machine held up counts no more than a quick one).
+// The renderer runs on a thread of its own; a call waits for it only where the renderer must catch
+// up (a full queue, a buffer or target it still uses).
+double MedianSubmission(IDirect3DDevice9* device, int frames, const std::function<void()>& draw)
+{
+    std::vector<double> seconds;
+    for (int i = 0; i < frames; ++i)
+    {
+        WaitForRenderer(device);
+        DrawFrame(device, [&] { seconds.push_back(Seconds(draw)); });
+    }
+    std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
+    return 1000.0 * seconds[seconds.size() / 2];
 }
 
 // Milliseconds a call of the work, on the calling thread.
 double MeasureWork(int calls, const std::function<void()>& work)
 {
     work();
-    return 1000.0 * Seconds([&] {
-               for (int i = 0; i < calls; ++i)
-                   work();
-           }) /
-           calls;
+    return BestOfRuns(calls, work);
 }
 
 struct SDevice
@@ -201,22 +226,21 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
         if (loaded)
         {
             const double empty = MeasureFrames(device, frames, [] {});
-            double submission = 0.0;
-            const double full = MeasureFrames(device, frames, [&] {
-                submission += Seconds([&] { application.RenderScene(); });
-            });
-            // The warm-up frames were timed too.
-            submission = 1000.0 * submission / (frames + 5);
+            const double full = MeasureFrames(device, frames, [&] { application.RenderScene(); });
+            // The renderer runs on a thread of its own and holds the caller back when its queue is
+            // full: each timed call starts with the renderer idle, so only the calls are timed.
+            const double submission =
+                MedianSubmission(device, frames / 2 + 1, [&application] { application.RenderScene(); });
             const SFrameCounts counts = CountFrame(device, [&application] { application.RenderScene(); });
 
             // Each pass alone at the states and the camera the last frame left.
             CFramePasses& passes = application.GetFramePasses();
             CDeviceManager& manager = *CDeviceManager::GetInstance();
-            const double fenced = MeasurePass(device, frames / 4 + 1, [] {});
+            const double fenced = MeasurePass(device, frames / 2 + kRuns, [] {});
             const auto pass = [&](const std::function<void()>& draw) {
-                return MeasurePass(device, frames / 4 + 1, draw) - fenced;
+                return MeasurePass(device, frames / 2 + kRuns, draw) - fenced;
             };
-            const double underwater = pass([&] {
+            const std::function<void()> drawUnderwater = [&] {
                 manager.PushStates();
                 passes.SetUnderwaterStates(manager);
                 for (const std::vector<GeomObject*>* group : passes.UnderwaterGroups())
@@ -226,18 +250,32 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
                     CFramePasses::SetGroupVisible(*group, false);
                 }
                 manager.PopStates();
-            });
-            const double fish = pass([&] {
+            };
+            // The frame hides the fish after their pass; their step shows those in the region.
+            const std::function<void()> drawFish = [&] {
+                application.UpdateFish();
                 manager.PushStates();
                 passes.SetFishFogRange(manager);
                 passes.RenderFishWithCaustic(manager, device);
                 manager.PopStates();
-            });
-            const double water = pass([&] {
+                passes.HideFish();
+            };
+            const std::function<void()> drawWater = [&] {
                 if (application.GetWater())
                     application.GetWater()->Render();
-            });
-            const double above = pass([&] { scene->Render(); });
+            };
+            const std::function<void()> drawAbove = [&] { scene->Render(); };
+            const double underwater = pass(drawUnderwater);
+            const double fish = pass(drawFish);
+            const double water = pass(drawWater);
+            const double above = pass(drawAbove);
+            const auto submit = [&](const std::function<void()>& draw) {
+                return MedianSubmission(device, frames / 2 + 1, draw);
+            };
+            const double underwaterSubmission = submit(drawUnderwater);
+            const double fishSubmission = submit(drawFish);
+            const double waterSubmission = submit(drawWater);
+            const double aboveSubmission = submit(drawAbove);
             CCaustic* const caustic = application.GetCaustic();
             const bool hasCaustic = caustic && caustic->IsInitialised();
             const double causticPass = hasCaustic ? pass([&] {
@@ -269,10 +307,10 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
             printf("  Scene frame                 %9.3f ms (%.1f frames a second)\n", full, 1000.0 / full);
             printf("  Scene frame / empty frame   %9.2f\n", full / empty);
             printf("  Engine work a frame         %9.3f ms (updates and draw submission)\n", submission);
-            printf("  Pass: underwater groups     %9.3f ms\n", underwater);
-            printf("  Pass: fish                  %9.3f ms\n", fish);
-            printf("  Pass: water                 %9.3f ms\n", water);
-            printf("  Pass: scene above water     %9.3f ms\n", above);
+            printf("  Pass: underwater groups     %9.3f ms (calls %.3f ms)\n", underwater, underwaterSubmission);
+            printf("  Pass: fish                  %9.3f ms (calls %.3f ms)\n", fish, fishSubmission);
+            printf("  Pass: water                 %9.3f ms (calls %.3f ms)\n", water, waterSubmission);
+            printf("  Pass: scene above water     %9.3f ms (calls %.3f ms)\n", above, aboveSubmission);
             if (hasCaustic)
                 printf("  Pass: caustic               %9.3f ms\n", causticPass);
             else
@@ -323,14 +361,26 @@ int main(int argc, char** argv)
         printf("No Direct3D\n");
         return 1;
     }
+    std::vector<std::pair<UINT, UINT>> sizes = {{1280, 1024}, {800, 600}};
+    UINT width = 0;
+    UINT height = 0;
+    if (argc > 2 && sscanf(argv[2], "%ux%u", &width, &height) == 2 && width > 0 && height > 0)
+        sizes = {{width, height}};
+    std::vector<int> qualities = {3, 4};
+    if (argc > 3 && atoi(argv[3]) > 0)
+        qualities = {atoi(argv[3])};
     printf("Display mode %u x %u, %d frames a measure\n", mode.Width, mode.Height, frames);
-    for (const int quality : {3, 4})
+    int result = 0;
+    for (const int quality : qualities)
     {
-        for (const auto& [width, height] : {std::pair<UINT, UINT>{1280, 1024}, std::pair<UINT, UINT>{800, 600}})
+        for (const auto& [w, h] : sizes)
         {
-            if (!MeasurePond(direct3D.Get(), mode, quality, width, height, frames))
-                return 1;
+            if (result == 0 && !MeasurePond(direct3D.Get(), mode, quality, w, h, frames))
+                result = 1;
         }
     }
-    return 0;
+    direct3D = nullptr;
+    Storage::GetMainStorage()->RemoveStorage(&effects);
+    Storage::GetMainStorage()->RemoveStorage(&buildFolder);
+    return result;
 }
