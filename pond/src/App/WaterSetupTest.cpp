@@ -1,7 +1,8 @@
 // The pond's water set up in the process on the test device from the real scene pack and control
 // file: a grid for every pond camera sized by the graphics quality, the warm-up on every grid, the
 // drop emitters with the sounds on the last one only, the refraction target, and a frame that draws
-// the water. At quality 4 the floating plants and the soft shadows of a fish stand-in on the bottom.
+// the water. At quality 4 the floating plants, and the soft and hard shadows on the bottom of a fish
+// the fish system holds still.
 #include "App/PondwickApp.h"
 #include "App/Testing/PondAppFixture.h"
 
@@ -15,11 +16,15 @@
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/Node.h"
+#include "Fish/AquaSystem.h"
+#include "Fish/FishGroup.h"
+#include "Fish/Pondwick.h"
 #include "Water/WaterSurface.h"
 
 #include "FakeShellSystem.h"
 #include "LogCapture.h"
 #include "ScopedCubeFile.h"
+#include "TestingClock.h"
 
 #include <gtest/gtest.h>
 
@@ -304,47 +309,85 @@ TEST_F(WaterSetupTest, AtQualityFourThePlantsFloatWithoutDepthWritesAndTheShadow
     EXPECT_FALSE(log.Contains("Error in")) << log.Text();
 }
 
-// The pack's fish are rigged now and posed by the fish system's skinning in every frame, so moving a
-// fish's dummy no longer moves its shadow: the stand-in needs a fish the fish system holds still.
-TEST_F(WaterSetupTest, AtQualityFourAFishStandInShadesTheBottomAlongTheLight)
+namespace
 {
-    GTEST_SKIP() << "a fish held still by the fish system is still to come";
+// The centre of the shade in the mask within a radius of texels around a texel, each texel weighed by
+// how far it is from white.
+D3DXVECTOR2 ShadeCentre(const CTestImage& mask, const D3DXVECTOR2& around, int radius)
+{
+    D3DXVECTOR2 sum(0.0f, 0.0f);
+    float weight = 0.0f;
+    for (int y = int(around.y) - radius; y <= int(around.y) + radius; ++y)
+        for (int x = int(around.x) - radius; x <= int(around.x) + radius; ++x)
+        {
+            if (x < 0 || y < 0 || x >= int(mask.uWidth) || y >= int(mask.uHeight))
+                continue;
+            const float shade = float(255 - Green(mask.Pixel(uint32_t(x), uint32_t(y))));
+            sum += D3DXVECTOR2(float(x), float(y)) * shade;
+            weight += shade;
+        }
+    return weight > 0.0f ? sum / weight : D3DXVECTOR2(-1e6f, -1e6f);
+}
+}  // namespace
+
+// One fish of the pond held still by the fish system 150 units over the bottom in the middle of the
+// view, lying across the light, the clock stepping (the fish's skin follows its bones only as time
+// passes). Its shadow in mask 1 falls along the light, soft: a fish is slim beside the light view's
+// texels, so the blurred shade under it stays well above the shadow colour. With the blur off the
+// caster's own map gives a hard shadow in the shadow colour in the same place.
+TEST_F(WaterSetupTest, AtQualityFourAHeldFishShadesTheBottomAlongTheLight)
+{
+    CTestingClock clock;
+    clock.Timer().SetSpeed(0.04f);
     const CLogCapture log;
     CPondwickApp& app = AssemblePond(4);
+    const auto frame = [&] {
+        clock.Timer().Update();
+        TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
+    };
     CShadowRenderer* const shadows = app.GetShadowRenderer();
     ASSERT_NE(nullptr, shadows);
+    ASSERT_NE(nullptr, app.GetAquaSystem());
 
-    // A fish five times its size, 150 units over the bottom in the middle of the view, lying across
-    // the light, shown as the fish system would.
     Scene& scene = *app.GetScene();
-    TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
+    frame();
     Camera* const camera = scene.GetCurrentCamera();
     ASSERT_NE(nullptr, camera);
     const SMaskView view(*camera, *app.Tuning().GetValuePointer("RefractCameraFOVFactor"));
     D3DXVECTOR3 middle;
     ASSERT_TRUE(HitBottom(scene, view.eye, view.forward, middle));
     const D3DXVECTOR3 fishPlace = middle + D3DXVECTOR3(0.0f, 0.0f, std::min(150.0f, -middle.z - 20.0f));
-    D3DXMATRIX size, turn, place;
-    D3DXMatrixScaling(&size, 5.0f, 5.0f, 5.0f);
-    D3DXMatrixRotationZ(&turn, D3DX_PI / 4.0f);
-    D3DXMatrixTranslation(&place, fishPlace.x, fishPlace.y, fishPlace.z);
-    scene.FindObject("Fish01_Dummy01", Object::kObject)->SetLocalMatrix(size * turn * place);
-    GeomObject* const fish = scene.FindGeomObject("Fish01_body01");
-    ASSERT_NE(nullptr, fish);
+    D3DXVECTOR3 across(1.0f, 1.0f, 0.0f);
+    D3DXVec3Normalize(&across, &across);
+    CAquaSystem& fishSystem = *app.GetAquaSystem();
+    fishSystem.GetGroup(fishSystem.GetCurrentGroup()).GetFish().front()->Hold(fishPlace, across);
 
     // Where the light through the fish meets the bottom, and where a light from the other side would.
     D3DXVECTOR3 shaded, against;
     ASSERT_TRUE(HitBottom(scene, fishPlace, D3DXVECTOR3(0.25f, -0.25f, -1.0f), shaded));
     ASSERT_TRUE(HitBottom(scene, fishPlace, D3DXVECTOR3(-0.25f, 0.25f, -1.0f), against));
-    fish->SetVisible(true, true);
-    TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
+    frame();
+    const float* root = scene.FindObject("Fish01_Dummy01", Object::kObject)->GetWorldPosition();
+    const D3DXVECTOR3 offset = D3DXVECTOR3(root[0], root[1], root[2]) - fishPlace;
+    ASSERT_LT(D3DXVec3Length(&offset), 0.01f) << "the fish system placed the fish";
     const CTestImage soft = CTestDevice::ReadTexture(Device(), shadows->GetMaskTexture(1));
     ASSERT_FALSE(soft.IsEmpty());
     const D3DXVECTOR2 shadedTexel = view.Texel(soft, shaded);
     const D3DXVECTOR2 againstTexel = view.Texel(soft, against);
-    EXPECT_LT(GreenAt(soft, shadedTexel), kShadowGreen + 25) << "under the fish along the light";
-    EXPECT_GT(GreenAt(soft, againstTexel), 240) << "against the light";
+    EXPECT_LT(GreenAt(soft, shadedTexel), 240) << "under the fish along the light";
+    EXPECT_GT(GreenAt(soft, againstTexel), 250) << "against the light";
     EXPECT_GE(CountRampTexels(soft, shadedTexel, againstTexel), 4) << "the blurred edge is a ramp over several texels";
+
+    // Without the blur the caster's own map is projected: the same shadow with a hard edge.
+    *app.Tuning().GetValuePointer("Shadow.Blur.StepNum") = 0.0f;
+    app.ReadShadowTuning();
+    frame();
+    const CTestImage hard = CTestDevice::ReadTexture(Device(), shadows->GetMaskTexture(1));
+    EXPECT_LT(GreenAt(hard, shadedTexel), kShadowGreen + 10) << "under the fish along the light";
+    EXPECT_GT(GreenAt(hard, againstTexel), 250) << "against the light";
+    EXPECT_LE(CountRampTexels(hard, shadedTexel, againstTexel), 1) << "a hard edge";
+    const D3DXVECTOR2 moved = ShadeCentre(hard, shadedTexel, 24) - ShadeCentre(soft, shadedTexel, 24);
+    EXPECT_LT(D3DXVec2Length(&moved), 2.0f) << "the hard shadow lies where the soft one does";
 
     EXPECT_TRUE(shadows->IsReady());
     EXPECT_FALSE(log.Contains("Error in")) << log.Text();

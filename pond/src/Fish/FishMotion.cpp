@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -66,6 +67,14 @@ void CFishMotion::Advance()
         PlanNextPoint();
     else
         PlaceStart();
+}
+
+void CFishMotion::FollowPath(std::vector<D3DXVECTOR3> points)
+{
+    Reset();
+    m_pTrajectory->Build(std::move(points));
+    MarkTrajectory(true);
+    m_bFinished = true;
 }
 
 void CFishMotion::PlaceStart()

@@ -61,6 +61,9 @@ public:
     void Reset();
     // One planning step: places the start while the path is empty, else plans the next point.
     void Advance();
+    // A finished path through the given points instead of a planned one, marked in the grid (its
+    // goals' stages stay open).
+    void FollowPath(std::vector<D3DXVECTOR3> points);
     void PlanNextPoint();
     // Marks (or clears) the body boxes at every piece start of the path and near its end.
     void MarkTrajectory(bool mark);

@@ -13,6 +13,8 @@ namespace
 {
 // A course ends this far before the end of its path, out of sight.
 constexpr float kCourseEndMargin = 10.0f;
+// The piece of a held fish's path that starts at the fish.
+constexpr size_t kHeldPiece = 2;
 // The roll at 70 % and at the end of an Air stay: 18 to 36 and 72 to 90 degrees, to either side.
 constexpr float kRollSpan = 0.314159274f;
 constexpr float kRollEndLeast = 1.2566371f;
@@ -61,8 +63,9 @@ void CPondwick::Update(bool updateObjects)
         return;
     }
     const float dt = static_cast<float>(m_Timer.GetFrameDelta());
-    m_Distance += m_pSpeedControl->GetSpeed(m_Distance) * dt;
-    if (m_Distance + kCourseEndMargin > m_pMotion->GetTrajectory().GetEndDistance())
+    if (!m_bHeld)
+        m_Distance += m_pSpeedControl->GetSpeed(m_Distance) * dt;
+    if (!m_bHeld && m_Distance + kCourseEndMargin > m_pMotion->GetTrajectory().GetEndDistance())
     {
         if (updateObjects)
             m_pObjectControl->SetPartsVisible(false);
@@ -83,6 +86,7 @@ void CPondwick::Update(bool updateObjects)
 
 void CPondwick::NextGoal(bool restartObjects)
 {
+    m_bHeld = false;
     m_pMotion->MarkTrajectory(false);
     std::optional<FishGoal> previous;
     if (!m_Goals.empty())
@@ -102,4 +106,14 @@ void CPondwick::NextGoal(bool restartObjects)
         rollEnd = -rollEnd;
     }
     m_pObjectControl->StartCourse(rollMid, rollEnd);
+}
+
+void CPondwick::Hold(const D3DXVECTOR3& point, const D3DXVECTOR3& heading)
+{
+    // Two body lengths behind the point, for the bent body to follow, and one ahead with the
+    // look-ahead point after it; the fish stands where the third piece starts.
+    const D3DXVECTOR3 step = heading * m_BodySize.x;
+    m_pMotion->FollowPath({point - 2.0f * step, point - step, point, point + step, point + 2.0f * step});
+    m_Distance = m_pMotion->GetTrajectory().GetSegments()[kHeldPiece].StartDistance;
+    m_bHeld = true;
 }

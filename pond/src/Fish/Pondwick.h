@@ -5,6 +5,7 @@
 //   CPondwick fish(&grid, chooser, bodySize, 1, scene, pool, states);
 //   fish.SetSettings(speed, animation, trajectory);
 //   fish.Update(true);   // every frame; false moves and plans without touching the scene
+//   fish.Hold(point, heading);   // stays there, beating its tail, until its next course
 #pragma once
 
 #include "AquaStaticGrid.h"
@@ -44,7 +45,13 @@ public:
     // The frame's step; with update objects false the scene objects and dummies are left alone.
     void Update(bool updateObjects);
     // A new course: a goal, a path to plan and, when restarting objects, a skin and roll of its own.
+    // It ends a hold.
     void NextGoal(bool restartObjects);
+    // Holds the fish at the point, heading along the unit heading, on a straight path through it: its
+    // updates place, bend and show it there without moving on, until its next course. For looking at
+    // one fish where it is wanted (pictures, tests).
+    void Hold(const D3DXVECTOR3& point, const D3DXVECTOR3& heading);
+    bool IsHeld() const { return m_bHeld; }
     void SetSettings(const FishSpeedSettings& speed, const FishAnimationSettings& animation,
                      const FishTrajectorySettings& trajectory);
 
@@ -65,6 +72,7 @@ private:
     const CFishGoalChooser& m_GoalChooser;
     PointDir m_Pose{D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1, 0, 0)};
     float m_Distance = 0;
+    bool m_bHeld = false;
     D3DXVECTOR3 m_BodySize;
     std::unique_ptr<CFishObjectControl> m_pObjectControl;
     std::unique_ptr<CFishDummies> m_pDummies;

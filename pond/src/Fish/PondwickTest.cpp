@@ -1,6 +1,6 @@
 // One fish in an open region around a camera, with its rig made in the test: hidden while it plans,
 // entering and leaving outside the camera's view, a new course at once when a frame carries it past
-// its path, and a fish that prepares unseen never touching its scene objects.
+// its path, a fish that prepares unseen never touching its scene objects, and a fish held still.
 #include "Pondwick.h"
 
 #include "FishMotion.h"
@@ -148,5 +148,37 @@ TEST_F(PondwickTest, PreparingFishPlansAndSwimsWithoutTouchingItsObjects)
     EXPECT_EQ(visibleBefore, body->IsVisible());
     EXPECT_EQ(skinBefore, skin->GetDiffuseAlphaMap().GetTextures()[0]);
     EXPECT_EQ(0, states[0].Active);
+}
+// Told where to be, the fish stands there in view, heading as told, while time passes, until its
+// next course sends it off to plan unseen.
+TEST_F(PondwickTest, AHeldFishStaysWhereItIsToldUntilItsNextCourse)
+{
+    const CLogCapture log;
+    const D3DXVECTOR3 place(120.0f, -80.0f, -200.0f);
+    D3DXVECTOR3 heading(1.0f, 1.0f, 0.0f);
+    D3DXVec3Normalize(&heading, &heading);
+    fish->Hold(place, heading);
+    ASSERT_TRUE(fish->IsHeld());
+    EXPECT_TRUE(fish->GetMotion().IsFinished());
+    EXPECT_GT(CountCells(grid, kCellMarked), 0) << "its path keeps other fish away";
+    const float distance = fish->GetDistance();
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        Frame(true);
+        ASSERT_TRUE(body->IsVisible()) << frame;
+        const D3DXVECTOR3 offset = RootPosition() - place;
+        ASSERT_LT(D3DXVec3Length(&offset), 0.01f) << frame;
+    }
+    EXPECT_EQ(distance, fish->GetDistance());
+    const D3DXMATRIX& m = root->GetWorldMatrix();
+    const D3DXVECTOR3 forward(m._21, m._22, m._23);
+    EXPECT_NEAR(1.0f, D3DXVec3Dot(&heading, &forward), 1e-3f) << "the model's forward axis";
+
+    fish->NextGoal(true);
+    EXPECT_FALSE(fish->IsHeld());
+    Frame(true);
+    EXPECT_FALSE(body->IsVisible());
+    EXPECT_FALSE(fish->GetMotion().IsFinished());
+    EXPECT_FALSE(log.Contains("Error in Fish")) << log.Text();
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Engine/Utils/Log.h"
 #include "Lighting/ShadowCaster.h"
 #include "Lighting/ShadowErrors.h"
+#include "Lighting/ShadowPassShaders.h"
 #include "Lighting/ShadowReceiver.h"
 
 namespace
@@ -155,6 +156,7 @@ void CShadowRenderer::Render()
 {
     if (!CheckCastersAndBlurs())
         return;
+    const CShadowPassShaders fixedFunction(m_pManager->GetDevice());
     RenderMaps();
     BlurMaps();
     RenderMasks();

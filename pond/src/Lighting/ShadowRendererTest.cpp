@@ -25,6 +25,7 @@
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -204,6 +205,8 @@ TEST_F(ShadowScene, TheFishShadesTheFloorAlongTheLightWithASoftEdge)
         const CTestImage hard = CTestDevice::ReadTexture(Device(), m_Renderer.GetMaskTexture(1));
         EXPECT_LE(CountEdgePixels(hard), 2) << b.iterations << ", " << b.steps << ", " << b.displacement;
         EXPECT_LT(Green(MaskPixel(hard, D3DXVECTOR3(7.5f, -7.5f, 0.0f))), kShadowGreen + 10);
+        EXPECT_GT(Green(MaskPixel(hard, D3DXVECTOR3(-18.0f, 18.0f, 0.0f))), 245) << "under it, against the light";
+        EXPECT_EQ(0xFFFFFFu, MaskPixel(hard, D3DXVECTOR3(-80.0f, 60.0f, 0.0f)) & 0xFFFFFF) << "far away";
     }
 }
 }  // namespace
@@ -522,6 +525,56 @@ TEST_F(ShadowScene, SilhouettesFollowTheAlphaOfTheirMaterial)
             solid = shaded;
         ASSERT_GT(solid, 100);
         EXPECT_NEAR(c.shareOfSolid, double(shaded) / solid, 0.12) << c.what;
+    }
+}
+
+// The texels of the map in the shadow colour (0.45, 0.5, 0.3), give or take a few steps.
+int TexelsInShadowColour(const CTestImage& map)
+{
+    int count = 0;
+    for (const uint32_t pixel : map.Pixels)
+        count += std::abs(int(pixel >> 16 & 0xFF) - 115) < 8 && std::abs(Green(pixel) - kShadowGreen) < 8 &&
+                         std::abs(int(pixel & 0xFF) - 77) < 8
+                     ? 1
+                     : 0;
+    return count;
+}
+
+// A pixel shader that paints everything black, as one an earlier effect pass left on the device.
+ComRef<IDirect3DPixelShader9> BlackPixelShader(IDirect3DDevice9* device)
+{
+    const char source[] = "ps_1_1\ndef c0, 0, 0, 0, 1\nmov r0, c0\n";
+    ComRef<ID3DXBuffer> code;
+    ComRef<IDirect3DPixelShader9> shader;
+    if (SUCCEEDED(D3DXAssembleShader(source, sizeof(source) - 1, nullptr, nullptr, 0, &code, nullptr)))
+        device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
+    return shader;
+}
+
+// The pond draws its effects before the shadows; the shaders their passes leave on the device do not
+// reach the maps or the masks, soft or hard, and are there again afterwards.
+TEST_F(ShadowScene, AShaderLeftOnTheDeviceDoesNotReachTheMapsOrTheMasks)
+{
+    const ComRef<IDirect3DPixelShader9> black = BlackPixelShader(Device());
+    ASSERT_NE(nullptr, black.Get());
+    InitWithTuning(7, 5, 0.005f);
+    for (const int32_t steps : {5, 0})
+    {
+        SCOPED_TRACE(steps);
+        m_Renderer.SetBlurParameters(7, steps, 0.005f);
+        Device()->SetPixelShader(black.Get());
+        RenderFrame();
+        ComRef<IDirect3DPixelShader9> after;
+        Device()->GetPixelShader(&after);
+        EXPECT_EQ(black.Get(), after.Get()) << "the caller's shader is put back";
+        Device()->SetPixelShader(nullptr);
+        ASSERT_TRUE(m_Renderer.IsReady());
+        EXPECT_GT(TexelsInShadowColour(CTestDevice::ReadTexture(Device(), m_Renderer.GetCasterTexture(1))), 100)
+            << "the fish's silhouette in the shadow colour";
+        const CTestImage mask = CTestDevice::ReadTexture(Device(), m_Renderer.GetMaskTexture(1));
+        EXPECT_LT(Green(MaskPixel(mask, D3DXVECTOR3(7.5f, -7.5f, 0.0f))), kShadowGreen + 10) << "under the fish";
+        EXPECT_GT(Green(MaskPixel(mask, D3DXVECTOR3(7.5f, -7.5f, 0.0f))), kShadowGreen - 10) << "in the shadow colour";
+        EXPECT_EQ(0xFFFFFFu, MaskPixel(mask, D3DXVECTOR3(-80.0f, 60.0f, 0.0f)) & 0xFFFFFF) << "far away";
     }
 }
 
