@@ -22,7 +22,6 @@ namespace
 {
 const char kFreeCameraRendererPath[] = "..\\testbin\\PondwickFreeCamera.exe";
 const char kLightCameraRendererPath[] = "..\\testbin\\PondwickLightCamera.exe";
-const char kDragonflyRendererPath[] = "..\\testbin\\PondwickDragonflySoon.exe";
 // Screen shots at 1 s and 4 s of program time.
 const char kFadeSession[] = "/TESTINGMODE=2,1,3";
 
