@@ -26,7 +26,6 @@ namespace
 const char kFreeCameraRendererPath[] = "..\\testbin\\PondwickFreeCamera.exe";
 const char kLightCameraRendererPath[] = "..\\testbin\\PondwickLightCamera.exe";
 const char kShadowMapRendererPath[] = "..\\testbin\\PondwickShadowMap.exe";
-const char kDragonflyRendererPath[] = "..\\testbin\\PondwickDragonflySoon.exe";
 const char kCausticPreviewRendererPath[] = "..\\testbin\\PondwickCausticPreview.exe";
 // Where the water's bottom fills the picture (from this percentage of its height down), how much
 // brighter the brightest caustic lines make it and how much finer its detail.

@@ -18,6 +18,8 @@
 namespace RendererTest
 {
 constexpr char kRendererPath[] = "..\\bin\\Pondwick 3D Screensaver.exe";
+// The test build whose dragonfly comes within a second or two of the start.
+constexpr char kDragonflyRendererPath[] = "..\\testbin\\PondwickDragonflySoon.exe";
 constexpr char kMakerKey[] = "Software\\Brightmoor";
 constexpr char kProductKey[] = "Software\\Brightmoor\\Pondwick 3D Screensaver";
 // Generous: a start under Wine on a loaded machine takes several seconds.

@@ -2,13 +2,19 @@
 // what it plays into a raw PCM file. The pond's sounds load and are heard, the scene's metre marks
 // scale them, WM_USER silences them and gives them back; with sound switched off, or without any
 // sound device (a run of its own on an ALSA set-up without one), the run goes on without sound work.
+// The dragonfly test build, heard with the music off, plays its wings and the water's drops: each
+// found in the capture by correlation with its own samples decoded from the pack's sound files.
 #include "RendererProcess.h"
 #include "RunLogFolder.h"
 #include "SoundCapture.h"
+#include "SoundCorrelation.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 using namespace RendererTest;
 
@@ -26,6 +32,36 @@ constexpr char kPondSounds[][24] = {
 };
 constexpr char kDeviceWarning[] = "Warning: DirectSound init failed!";
 
+// The drops come every 2 to 9 s, the dragonfly within 2 s and it hops over the water for seconds.
+constexpr DWORD kDragonflyListenMilliseconds = 20000;
+// A played sound correlates at 0.6 to 1 with the capture even under the ambient water loop; sounds
+// not played reach 0.05 (the music, which is off) to 0.12 (a splash, alike in parts to a drop).
+constexpr double kFound = 0.5;
+constexpr double kAboveBackground = 10.0;
+constexpr double kNotFound = 0.25;
+constexpr size_t kSamplesPerSecond = 44100;
+
+// The best match among a kind's sound files, as the pack holds them.
+SSoundMatch BestMatch(const CSoundFinder& finder, std::initializer_list<const char*> names)
+{
+    SSoundMatch best;
+    for (const char* name : names)
+    {
+        const SSoundMatch match = finder.Find(DecodeMonoSound(std::string(POND_BUILD_FOLDER "/sounds/") + name));
+        if (match.fPeak > best.fPeak)
+            best = match;
+    }
+    return best;
+}
+
+::testing::AssertionResult Found(const SSoundMatch& match)
+{
+    ::testing::AssertionResult result = match.fPeak >= kFound && match.fPeak >= kAboveBackground * match.fBackground
+                                                  ? ::testing::AssertionSuccess()
+                                                  : ::testing::AssertionFailure();
+    return result << "peak " << match.fPeak << " at " << double(match.uOffset) / kSamplesPerSecond
+                  << " s of the capture, background " << match.fBackground;
+}
 
 class SoundRunTest : public ::testing::Test
 {
@@ -56,6 +92,28 @@ protected:
     const CScopedRegistryText m_SoundOn{kProductKey, "DisableSound", nullptr};
     const CScopedRegistryText m_MusicOn{kProductKey, "DisableMusic", nullptr};
 };
+
+// What the dragonfly test build played (both channels added up) from its start until it was closed
+// twenty seconds after its first frame, with the music off; heard once for the tests here.
+const std::vector<float>& DragonflyBuildHeard()
+{
+    static const std::vector<float> heard = [] {
+        const CRunLogFolder run("SoundRunDragonfly");
+        const CScopedRegistryText soundOn(kProductKey, "DisableSound", nullptr);
+        const CScopedRegistryText musicOff(kProductKey, "DisableMusic", "2: 1");
+        // Each renderer starts the capture anew: nothing of an earlier run may count.
+        DeleteFileA(kCaptureFile);
+        CSoundCapture capture(kCaptureFile);
+        capture.Mark();
+        const CRendererProcess renderer("", run.GetPath(), kDragonflyRendererPath);
+        const std::string log = run.GetPath() + "\\Pondwick.log";
+        WaitUntil([&] { return ReadText(log).find("Total video memory used") != std::string::npos || !renderer.IsRunning(); });
+        Sleep(kDragonflyListenMilliseconds);
+        renderer.CloseAndWait();
+        return MonoOf(capture.ReadSinceMark());
+    }();
+    return heard;
+}
 }  // namespace
 
 TEST_F(SoundRunTest, ScreensaverPlaysThePondAndFallsSilentOnRequest)
@@ -126,4 +184,29 @@ TEST_F(SoundRunTest, WithoutDeviceEachHalfWarnsOnceAndTheRunGoesOn)
     EXPECT_EQ(0u, CountOccurrences(log, "SetDistanceFactor")) << log;
     EXPECT_TRUE(HasLinesInOrder(log, {"Loading scene completed", kDeviceWarning, kDeviceWarning,
                                       "Total video memory used", "Delete sounds"}));
+}
+
+TEST(DragonflySoundRunTest, TheDragonflyBuildIsHeardWithItsWingsAndTheWaterDrops)
+{
+    const CSoundFinder finder(DragonflyBuildHeard());
+    EXPECT_TRUE(Found(BestMatch(finder, {"dragonfly01.ogg", "dragonfly02.ogg"}))) << "the dragonfly's wings";
+    EXPECT_TRUE(Found(BestMatch(finder, {"water_drop_1_01.ogg", "water_drop_2_01.ogg", "water_drop_3_01.ogg",
+                                         "water_drop_4_01.ogg"})))
+        << "the water's drops";
+    // The music is off: a stretch of its own samples is nowhere in the capture.
+    std::vector<float> music = DecodeMonoSound(POND_BUILD_FOLDER "/sounds/music01.ogg");
+    ASSERT_GT(music.size(), 30 * kSamplesPerSecond);
+    music.erase(music.begin(), music.begin() + 20 * kSamplesPerSecond);
+    const SSoundMatch unplayed = finder.Find(music);
+    EXPECT_LT(unplayed.fPeak, kNotFound) << "the music";
+}
+
+// Open: no fish has surfaced with a splash in any run of the program so far (the surfacing latch
+// stays off at the end of every air goal), so the splash is never played. Run it with
+// --gtest_also_run_disabled_tests once fish surface.
+TEST(DragonflySoundRunTest, DISABLED_TheDragonflyBuildIsHeardWithTheSurfacingFishSplashes)
+{
+    const CSoundFinder finder(DragonflyBuildHeard());
+    EXPECT_TRUE(Found(BestMatch(finder, {"splash_1_01.ogg", "splash_2_01.ogg", "splash_3_01.ogg", "splash_4_01.ogg"})))
+        << "the fish's splashes";
 }

@@ -35,12 +35,12 @@ public:
     // drops when the machine is loaded (and a silent start), so that the shape of what was played
     // is measured, not its continuity.
     std::vector<double> LevelsOverTimeWithoutDropouts(double windowSeconds) const;
+    // The 16-bit stereo samples since the mark, left first.
+    std::vector<int16_t> ReadSinceMark() const;
 
 private:
     static std::vector<double> WindowLevels(const std::vector<int16_t>& samples, double windowSeconds);
     size_t FileSize() const;
-    // The 16-bit stereo samples since the mark.
-    std::vector<int16_t> ReadSinceMark() const;
 
     std::string m_strPath;
     size_t m_uMark = 0;
