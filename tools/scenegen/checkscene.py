@@ -41,6 +41,7 @@ class MeshRecord:
         self.material = material
         self.fvf = fvf
         self.positions = []
+        self.uvs = []
         self.indices = []
         self.weights = []
         self.bone_indices = []
@@ -64,6 +65,9 @@ def read_description(path):
                 if mesh.fvf == checks.FVF_SKINNED:
                     mesh.weights.append([float(a) for a in args[3:6]])
                     mesh.bone_indices.append([int(a) for a in args[6:10]])
+                    mesh.uvs.append([float(a) for a in args[13:15]])
+                else:
+                    mesh.uvs.append([float(a) for a in args[6:8]])
             elif key == "bone":
                 mesh.bones.append((args[0], int(args[1])))
             elif key == "indices":
@@ -104,6 +108,7 @@ def read_description(path):
     for item in items:
         for m in item.meshes:
             m.positions = np.array(m.positions).reshape(-1, 3)
+            m.uvs = np.array(m.uvs).reshape(-1, 2)
             m.indices = np.array(m.indices, dtype=np.int64)
             m.weights = np.array(m.weights).reshape(-1, 3)
             m.bone_indices = np.array(m.bone_indices, dtype=np.int64).reshape(-1, 4)
@@ -127,10 +132,12 @@ def main(argv):
     images, materials, items, ambient = read_description(argv[1])
     failures = checks.run(images, materials, items, ambient, os.path.getsize(argv[2]), effect_conditions(argv[3]),
                           lambda path: Image.open(path))
+    failed = [f for f in failures if f[0] not in checks.OPEN_RULES]
     for rule, name, camera, text in failures:
-        print("FAILED %s: %s%s: %s" % (rule, name, " (%s)" % camera if camera else "", text))
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+        word = "FAILED" if rule not in checks.OPEN_RULES else "OPEN"
+        print("%s %s: %s%s: %s" % (word, rule, name, " (%s)" % camera if camera else "", text))
+    print("%d failures, %d open" % (len(failed), len(failures) - len(failed)))
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

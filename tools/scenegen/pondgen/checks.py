@@ -1,6 +1,6 @@
 """The rules a written pond scene must keep, each failure as (rule, object, camera, text).
 
-The geometric rules G-1 to G-6 are taken at 4:3 and at 16:9 (a = aspect / 1.333) for every pond
+The geometric rules G-1 to G-7 are taken at 4:3 and at 16:9 (a = aspect / 1.333) for every pond
 camera; the fish's view of the ground is the obstacle boxes, which fill every solid volume."""
 import math
 import re
@@ -9,7 +9,8 @@ import numpy as np
 
 from . import cameras as camera_rules
 from .startbands import reach
-from .views import ASPECTS, REFRACTION_FOV_FACTOR, REGION_HEIGHT, REGION_Z, View, inside_polygon, polygon_area
+from .views import (ASPECTS, REFRACTION_FOV_FACTOR, REGION_HEIGHT, REGION_Z, WATER_GRIDS, View, inside_polygon,
+                    polygon_area)
 
 POND_CAMERA = re.compile(r"Camera..")
 FORMATS = (0x112, 0x212, 0x111C)
@@ -23,6 +24,19 @@ UNDERWATER = ("Underwater_Pond", "Underwater_Stone", "Underwater_Trunk", "Underw
 PLANTS = ("Underwater_Grass", "Underwater_Alga", "Waterlily", "Duckweed")
 BUDGETS = {"under water": 40000, "above water": 60000, "plants": 5000}
 PACK_LIMIT = 20 * 1024 * 1024
+# The caustic looks along the light at the middle of the water grid (the quality 3-4 grid, where it
+# exists) and its texture spans 2 / "Caustic.ProjectionWidth" by 2 / "Caustic.ProjectionHeight".
+CAUSTIC_LIGHT = np.array([0.25, -0.25, -1.0]) / np.linalg.norm([0.25, -0.25, -1.0])
+CAUSTIC_SIZE = (2.0 / 0.00155, 2.0 / 0.00221)
+# Rules the layout does not keep yet, listed as open instead of failing the pack: the cameras' visible
+# bottom reaches past the caustic (G-7) until the camera placement follows it.
+OPEN_RULES = ("G-7",)
+# What lies under the caustic's doubling blend and the dark fog: a mid grey, near neutral.
+BOTTOM_OBJECTS = ("Underwater_Pond", "Underwater_Stone", "Underwater_Trunk")
+BOTTOM_LEVEL = (0.4, 0.6)
+BOTTOM_SATURATION = 0.3
+# A sliver of bowl at a chunk's edge samples too few texels to judge its image by.
+BOTTOM_SAMPLES = 50
 
 
 def _world_matrices(items):
@@ -394,6 +408,58 @@ def _research_places(view, ground, fail, name, label):
                 break
 
 
+def _caustic_cover(view, ground, fail, name, label):
+    """G-7: the caustic's texture, seen along the light from the grid's middle, holds every point of
+    the bottom under the water that lies in the view."""
+    x0, y0, x1, y1 = view.water_grid(*WATER_GRIDS["quality 3-4"])
+    centre = np.array([(x0 + x1) * 0.5, (y0 + y1) * 0.5, 0.0])
+    # The caustic's view axes as a left-handed look-at with +y up makes them.
+    across = np.cross([0.0, 1.0, 0.0], CAUSTIC_LIGHT)
+    across /= np.linalg.norm(across)
+    along = np.cross(CAUSTIC_LIGHT, across)
+    d = ground.floor - view.eye
+    depth = d @ view.forward
+    ty = math.tan(view.fov * 0.5)
+    seen = (ground.floor[:, 2] < 0.0) & (depth > 0.0) & (np.abs(d @ view.up) <= ty * depth) & \
+        (np.abs(d @ view.right) <= ty * view.aspect * depth)
+    if not seen.any():
+        return
+    points = ground.floor[seen] - centre
+    over = (np.abs(points @ across).max() - CAUSTIC_SIZE[0] * 0.5, np.abs(points @ along).max() - CAUSTIC_SIZE[1] * 0.5)
+    if max(over) > 0.0:
+        fail("G-7", name, label, "the caustic's %.0f x %.0f misses the visible bottom by %.0f across and %.0f along"
+             % (CAUSTIC_SIZE + tuple(max(o, 0.0) for o in over)))
+
+
+def _bottom_textures(items, materials, images, open_image, fail):
+    """The bottom's, the stones' and the trunks' diffuse images, where their meshes sample them under
+    the water (the bowl's edge is held at z 0 where the ground rises above it): a mid grey with little
+    colour."""
+    samples = {}
+    for item in items:
+        if item.name.startswith(BOTTOM_OBJECTS):
+            for mesh in item.meshes:
+                submerged = mesh.positions[:, 2] < -1e-3
+                if submerged.any():
+                    samples.setdefault(mesh.material, []).append(mesh.uvs[submerged])
+    for name, uvs in sorted(samples.items()):
+        maps = [m for m in materials.get(name, {"maps": []})["maps"] if m["kind"] == "Diffuse" and "texture" in m]
+        if not maps or maps[0]["texture"][0] not in images:
+            continue
+        picture = np.asarray(open_image(images[maps[0]["texture"][0]]).convert("RGB"), dtype=np.float64) / 255.0
+        uv = np.concatenate(uvs) % 1.0
+        if len(uv) < BOTTOM_SAMPLES:
+            continue
+        rows = np.minimum((uv[:, 1] * picture.shape[0]).astype(int), picture.shape[0] - 1)
+        columns = np.minimum((uv[:, 0] * picture.shape[1]).astype(int), picture.shape[1] - 1)
+        mean = picture[rows, columns].mean(axis=0)
+        level = float(mean.mean())
+        saturation = float((mean.max() - mean.min()) / max(mean.max(), 1e-6))
+        if not BOTTOM_LEVEL[0] <= level <= BOTTOM_LEVEL[1] or saturation > BOTTOM_SATURATION:
+            fail("bottom", name, None, "mean level %.2f and saturation %.2f, not %.1f-%.1f and at most %.1f"
+                 % ((level, saturation) + BOTTOM_LEVEL + (BOTTOM_SATURATION,)))
+
+
 def _budgets(items, worlds, views_of, fail):
     """The triangles a view draws: the engine tests each mesh's bounds against the view, so every
     mesh counts on its own. The obstacle boxes and the water's mesh are hidden."""
@@ -433,6 +499,7 @@ def run(images, materials, items, ambient, pack_size, conditions, open_image):
     _fish_rig(items, materials, fail)
     _fish_bending(items, fail)
     _levels(items, worlds, fail)
+    _bottom_textures(items, materials, images, open_image, fail)
     if pack_size >= PACK_LIMIT:
         fail("budgets", "PONDWICK.SSS", None, "the pack holds %d bytes" % pack_size)
     by_name = {i.name: i for i in items}
@@ -479,6 +546,7 @@ def run(images, materials, items, ambient, pack_size, conditions, open_image):
                     fail("G-5", camera.name, label, "the section at z 200 covers less than half the visible water")
             for rule, text in camera_rules.shadow_problems(view, offset, floor):
                 fail(rule, camera.name, label, text)
+            _caustic_cover(view, ground, fail, camera.name, label)
             _start_bands(view, ground, fail, camera.name, label)
             _research_places(view, ground, fail, camera.name, label)
             for item in items:

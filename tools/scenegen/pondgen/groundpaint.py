@@ -46,22 +46,23 @@ def ground(size, rng, x0, y0, extent):
     lawn = _mix(lawn, (0.42, 0.40, 0.20), 0.35 * noise.smoothstep(0.35, 0.8, _coarse(lambda a, b: noise.fbm(a / 400.0, b / 400.0, 3, seed=105), x, y)))
     lawn *= (1.0 + 0.22 * streak + 0.12 * fine)[..., None]
     # The edge: wet earth with pebbles.
-    earth = _mix((0.42, 0.36, 0.27), (0.30, 0.26, 0.19), noise.smoothstep(-0.4, 0.5, fine))
+    earth = _mix((0.56, 0.52, 0.45), (0.44, 0.41, 0.36), noise.smoothstep(-0.4, 0.5, fine))
     pebbles = _speckle(x, y, 6.0, 106, 0.35)
-    earth = _mix(earth, (0.72, 0.68, 0.60), 0.8 * pebbles)
-    # The bottom: silt, gravel and a green film, darker down the slope.
-    silt = _mix((0.50, 0.47, 0.37), (0.24, 0.23, 0.17), noise.smoothstep(-0.6, 0.6, broad + 0.5 * fine))
+    earth = _mix(earth, (0.74, 0.71, 0.65), 0.8 * pebbles)
+    # The bottom: mid-grey silt, gravel and a thin green film, darker down the slope, but bright and
+    # neutral enough to read under the dark fog and to carry the caustic's light.
+    silt = _mix((0.66, 0.64, 0.58), (0.46, 0.45, 0.41), noise.smoothstep(-0.6, 0.6, broad + 0.5 * fine))
     gravel = _speckle(x, y, 6.0, 107, 0.18) + 0.8 * _speckle(x, y, 14.0, 108, 0.10)
     shade = noise.value_noise(x / 6.0, y / 6.0, 110)
-    stone = _mix((0.74, 0.72, 0.66), (0.40, 0.40, 0.42), shade)
+    stone = _mix((0.80, 0.79, 0.75), (0.50, 0.50, 0.50), shade)
     silt = _mix(silt, stone, np.clip(gravel, 0, 1) * 0.85)
     algae = noise.smoothstep(0.0, 0.6, _coarse(lambda a, b: noise.fbm(a / 120.0, b / 120.0, 4, seed=109), x, y, 2))
-    silt = _mix(silt, (0.30, 0.52, 0.14), 0.65 * algae)
+    silt = _mix(silt, (0.46, 0.52, 0.36), 0.35 * algae)
     leaves = noise.smoothstep(0.93, 0.97, noise.value_noise(x / 7.0, y / 7.0, 111))
-    silt = _mix(silt, (0.38, 0.20, 0.10), 0.9 * leaves)
+    silt = _mix(silt, (0.50, 0.40, 0.30), 0.9 * leaves)
     silt *= (1.0 + 0.18 * fine + 0.10 * grain)[..., None]
     depth = noise.smoothstep(-60.0, -420.0, z)
-    silt *= (1.0 - 0.2 * depth)[..., None]
+    silt *= (1.0 - 0.15 * depth)[..., None]
 
     image = _mix(silt, earth, noise.smoothstep(-25.0, -2.0, z))
     image = _mix(image, lawn, noise.smoothstep(14.0, 30.0, z + 6.0 * fine))

@@ -168,14 +168,14 @@ def stone(size, rng):
 
 
 def underwater_stone(size, rng):
-    """Rounded grey stone under a brown-green algae film."""
+    """Rounded mid-grey stone under a thin grey-green algae film."""
     height, cracks = _stone_height(size, rng, 41)
     tone = noise.normalise(noise.tile_fbm(size, 5, 5, seed=42))
-    image = _palette_mix([tone, 1 - tone], [(0.44, 0.43, 0.39), (0.30, 0.30, 0.28)])
+    image = _palette_mix([tone, 1 - tone], [(0.62, 0.61, 0.58), (0.46, 0.46, 0.44)])
     image *= (1.0 + 0.08 * noise.spectral_noise(size, rng, 0.3, low=80))[..., None]
     algae = noise.normalise(noise.tile_fbm(size, 4, 6, seed=43))
     film = noise.smoothstep(0.35, 0.75, algae)[..., None]
-    image = image * (1 - 0.7 * film) + np.asarray((0.22, 0.27, 0.12)) * 0.7 * film
+    image = image * (1 - 0.5 * film) + np.asarray((0.42, 0.46, 0.34)) * 0.5 * film
     image *= (1.0 - 0.4 * np.clip(noise.blur_wrap(cracks, 2.0) * 2.0, 0, 1))[..., None]
     image *= (0.85 + 0.25 * noise.normalise(height))[..., None]
     return np.clip(image, 0, 1)
@@ -332,13 +332,14 @@ def creature_shading(size, rng):
 
 
 def bark(size, rng):
-    """Waterlogged bark: dark furrows along the log (v runs along it) under a green-brown film."""
+    """Waterlogged bark, greyed by the water: darker furrows along the log (v runs along it) under a
+    thin grey-green film."""
     u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
     furrows = noise.tile_fbm(size, 4, 5, seed=91)
     stretched = 0.5 + 0.5 * np.sin((u * 22.0 + 1.5 * furrows) * 2 * np.pi)
-    image = _palette_mix([stretched, 1 - stretched], [(0.36, 0.28, 0.18), (0.16, 0.12, 0.08)])
+    image = _palette_mix([stretched, 1 - stretched], [(0.60, 0.55, 0.48), (0.40, 0.37, 0.32)])
     film = noise.normalise(noise.tile_fbm(size, 3, 4, seed=92))
-    image = image * (1 - 0.45 * film[..., None]) + np.asarray((0.22, 0.26, 0.12)) * 0.45 * film[..., None]
+    image = image * (1 - 0.35 * film[..., None]) + np.asarray((0.44, 0.46, 0.36)) * 0.35 * film[..., None]
     image *= (1.0 + 0.08 * noise.spectral_noise(size, rng, 0.8, low=40))[..., None]
     return np.clip(image, 0, 1)
 
