@@ -1,4 +1,4 @@
-"""The pond's cameras: 33 views looking down into the water from 6.8 to 7.7 m, 80.5 to 86 degrees
+"""The pond's cameras: 33 views looking down into the water from 6.8 to 7.7 m, 79 to 86 degrees
 below the horizon, all facing north (+y) with one field of view narrow enough for the caustic's
 texture to hold the bottom each view shows, and the light camera "SCamera01"
 that the shadows look through. Candidate places are drawn from a fixed seed over the pond and kept
@@ -284,10 +284,11 @@ def _fits(matrix, offset):
 def place_cameras(rng):
     """The 33 pond cameras and the light camera, as scene cameras."""
     # The first view (the one the pond starts with until the camera switcher takes over) stands near
-    # the north bank: the lawn, the rim stones and the bank at the top of the picture over the water.
+    # the north bank: the lawn, the rim stones and the bank fill the top sixth of the picture over the
+    # water (looking a little less steeply down than the others to show it).
     # The grid's far right corner is the tightest: a slight turn to the left keeps it on the water
     # grid at every quality.
-    first_place = (-500.0, 840.0, 710.0, -3.0, 82.0)
+    first_place = (-500.0, 850.0, 725.0, -3.0, 79.0)
     places = [first_place]
     first = View(view_matrix(first_place[:3], first_place[3], first_place[4]), math.radians(FOV_DEGREES), ASPECTS[0])
     light = light_camera_position(first)
