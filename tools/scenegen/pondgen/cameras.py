@@ -1,5 +1,6 @@
-"""The pond's cameras: 33 views looking down into the water from 6.8 to 8.6 m, 80 to 86 degrees
-below the horizon, all facing north (+y) with one field of view, and the light camera "SCamera01"
+"""The pond's cameras: 33 views looking down into the water from 6.8 to 7.7 m, 79 to 86 degrees
+below the horizon, all facing north (+y) with one field of view narrow enough for the caustic's
+texture to hold the bottom each view shows, and the light camera "SCamera01"
 that the shadows look through. Candidate places are drawn from a fixed seed over the pond and kept
 when their view passes the geometric rules the renderer and the fish rely on (see views.py and
 checks.py). Ten views, the first among them, stand along the straight north shore and show the bank
@@ -14,7 +15,7 @@ from .scene import Camera
 from .views import ASPECTS, REGION_Z, WATER_GRIDS, View, inside_polygon, polygon_area
 
 COUNT = 33
-FOV_DEGREES = 42.0
+FOV_DEGREES = 34.0
 NEAR = 10.0
 FAR = 5000.0
 LIGHT_DIRECTION = np.array([0.25, -0.25, -1.0]) / np.linalg.norm([0.25, -0.25, -1.0])
@@ -110,6 +111,65 @@ def shadow_problems(view, offset, floor):
     return []
 
 
+# The caustic looks along the light at the middle of the quality 3-4 water grid; its texture spans
+# 2 / "Caustic.ProjectionWidth" by 2 / "Caustic.ProjectionHeight". The dark fog ("FogEnd", table fog
+# on the depth from the eye) hides the bottom beyond its end.
+CAUSTIC_SIZE = (2.0 / 0.00155, 2.0 / 0.00221)
+FOG_END = 1490.0
+# The placer keeps this much room: the written bottom's vertices are not the height function's grid.
+CAUSTIC_ROOM = 10.0
+
+
+def caustic_axes():
+    """The caustic view's right and up axes: a left-handed look-at along the light with +y up."""
+    across = np.cross((0.0, 1.0, 0.0), LIGHT_DIRECTION)
+    across /= np.linalg.norm(across)
+    return across, np.cross(LIGHT_DIRECTION, across)
+
+
+def visible_bottom(view, points, over_land):
+    """The bottom points (under the water) the view shows: inside the frustum, nearer than the fog's
+    end, and not behind the bank: the sight line meets the water's plane over water."""
+    d = points - view.eye
+    depth = d @ view.forward
+    ty = math.tan(view.fov * 0.5)
+    seen = (points[:, 2] < 0.0) & (depth > 0.0) & (depth <= FOG_END) & \
+        (np.abs(d @ view.up) <= ty * depth) & (np.abs(d @ view.right) <= ty * view.aspect * depth)
+    t = view.eye[2] / np.maximum(view.eye[2] - points[seen, 2], 1e-6)
+    crossing = view.eye + (points[seen] - view.eye) * t[:, None]
+    seen[np.flatnonzero(seen)[over_land(crossing[:, 0], crossing[:, 1])]] = False
+    return points[seen]
+
+
+def caustic_overshoot(view, points, over_land):
+    """G-7: how far the visible bottom reaches past the caustic's texture across and along the light
+    (negative: the room left), or None when the view shows no bottom."""
+    x0, y0, x1, y1 = view.water_grid(*WATER_GRIDS["quality 3-4"])
+    bottom = visible_bottom(view, points, over_land)
+    if not len(bottom):
+        return None
+    # The app moves the grid's middle along the light to the caustic's eye: the orthographic texture
+    # is the same from anywhere along that line.
+    local = bottom - np.array([(x0 + x1) * 0.5, (y0 + y1) * 0.5, 0.0])
+    across, along = caustic_axes()
+    return (np.abs(local @ across).max() - CAUSTIC_SIZE[0] * 0.5,
+            np.abs(local @ along).max() - CAUSTIC_SIZE[1] * 0.5)
+
+
+def terrain_bottom(view, samples=48):
+    """The ground under the water below the view's footprint, sampled from the height function."""
+    section = view.section(terrain.HOLLOW_DEPTH - 10.0)
+    lo, hi = section.min(axis=0), section.max(axis=0)
+    gx, gy = np.meshgrid(np.linspace(lo[0], hi[0], samples), np.linspace(lo[1], hi[1], samples))
+    gz = terrain.height(gx, gy)
+    points = np.column_stack([gx.ravel(), gy.ravel(), gz.ravel()])
+    return points[points[:, 2] < 0.0]
+
+
+def terrain_land(x, y):
+    return terrain.height(x, y) > 0.0
+
+
 def start_water(view):
     """The share of the fish's start bands (the region shrunk by 60 outside the visible rectangle,
     z -440..-45) that the ground leaves open, as the obstacle boxes will see it."""
@@ -181,20 +241,21 @@ def _candidates(rng):
         theta = rng.uniform(-np.pi, np.pi)
         s = math.sqrt(rng.uniform(0.0, 0.92 ** 2))
         r = s * float(terrain.outline_radius(theta))
-        yield (r * math.cos(theta), r * math.sin(theta), rng.uniform(680.0, 860.0), rng.uniform(-4.0, -1.0),
-               rng.uniform(80.0, 86.0)), False
+        yield (r * math.cos(theta), r * math.sin(theta), rng.uniform(680.0, 770.0), rng.uniform(-4.0, -1.0),
+               rng.uniform(82.0, 86.0)), False
         # Every other place lies a few metres short of the north shore, where a view shows the bank,
         # in one of the places along it, one after another.
         slot = BANK_SLOTS[slots % len(BANK_SLOTS)]
         slots += 1
-        yield (slot + rng.uniform(-30.0, 30.0), terrain.NORTH_SHORE - rng.uniform(260.0, 340.0),
-               rng.uniform(720.0, 800.0), rng.uniform(-4.0, -1.0), rng.uniform(82.0, 84.0)), True
+        yield (slot + rng.uniform(-30.0, 30.0), terrain.NORTH_SHORE - rng.uniform(270.0, 310.0),
+               rng.uniform(690.0, 740.0), rng.uniform(-4.0, -1.0), rng.uniform(80.5, 83.0)), True
 
 
 # Views stand at least this far apart; those along the north bank a little closer, as the bank and
-# its stones differ from one view to the next anyway.
+# its stones differ from one view to the next anyway (less than a slot's width apart: a slot between
+# two kept neighbours stays free for its own view).
 SPREAD = 420.0
-BANK_SPREAD = 320.0
+BANK_SPREAD = 290.0
 # The places along the north bank where a view shows the bank over open water.
 BANK_SLOTS = np.arange(-1490.0, 1500.0, 330.0)
 
@@ -213,6 +274,9 @@ def _fits(matrix, offset):
             return None
         if start_water(view) < LEAST_START_WATER or research_problems(view):
             return None
+        overshoot = caustic_overshoot(view, terrain_bottom(view), terrain_land)
+        if overshoot is not None and max(overshoot) > -CAUSTIC_ROOM:
+            return None
         most_land = max(most_land, land_share(view))
     return most_land if most_land <= MOST_LAND else None
 
@@ -220,10 +284,11 @@ def _fits(matrix, offset):
 def place_cameras(rng):
     """The 33 pond cameras and the light camera, as scene cameras."""
     # The first view (the one the pond starts with until the camera switcher takes over) stands near
-    # the north bank: the lawn, the rim stones and the bank at the top of the picture over the water.
+    # the north bank: the lawn, the rim stones and the bank fill the top sixth of the picture over the
+    # water (looking a little less steeply down than the others to show it).
     # The grid's far right corner is the tightest: a slight turn to the left keeps it on the water
     # grid at every quality.
-    first_place = (-500.0, 840.0, 820.0, -3.0, 82.0)
+    first_place = (-500.0, 850.0, 725.0, -3.0, 79.0)
     places = [first_place]
     first = View(view_matrix(first_place[:3], first_place[3], first_place[4]), math.radians(FOV_DEGREES), ASPECTS[0])
     light = light_camera_position(first)

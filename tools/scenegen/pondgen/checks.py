@@ -24,13 +24,8 @@ UNDERWATER = ("Underwater_Pond", "Underwater_Stone", "Underwater_Trunk", "Underw
 PLANTS = ("Underwater_Grass", "Underwater_Alga", "Waterlily", "Duckweed")
 BUDGETS = {"under water": 40000, "above water": 60000, "plants": 5000}
 PACK_LIMIT = 20 * 1024 * 1024
-# The caustic looks along the light at the middle of the water grid (the quality 3-4 grid, where it
-# exists) and its texture spans 2 / "Caustic.ProjectionWidth" by 2 / "Caustic.ProjectionHeight".
-CAUSTIC_LIGHT = np.array([0.25, -0.25, -1.0]) / np.linalg.norm([0.25, -0.25, -1.0])
-CAUSTIC_SIZE = (2.0 / 0.00155, 2.0 / 0.00221)
-# Rules the layout does not keep yet, listed as open instead of failing the pack: the cameras' visible
-# bottom reaches past the caustic (G-7) until the camera placement follows it.
-OPEN_RULES = ("G-7",)
+# Rules the layout does not keep yet, listed as open instead of failing the pack.
+OPEN_RULES = ()
 # What lies under the caustic's doubling blend and the dark fog: a mid grey, near neutral.
 BOTTOM_OBJECTS = ("Underwater_Pond", "Underwater_Stone", "Underwater_Trunk")
 BOTTOM_LEVEL = (0.4, 0.6)
@@ -447,25 +442,11 @@ def _research_places(view, ground, fail, name, label):
 
 def _caustic_cover(view, ground, fail, name, label):
     """G-7: the caustic's texture, seen along the light from the grid's middle, holds every point of
-    the bottom under the water that lies in the view."""
-    x0, y0, x1, y1 = view.water_grid(*WATER_GRIDS["quality 3-4"])
-    centre = np.array([(x0 + x1) * 0.5, (y0 + y1) * 0.5, 0.0])
-    # The caustic's view axes as a left-handed look-at with +y up makes them.
-    across = np.cross([0.0, 1.0, 0.0], CAUSTIC_LIGHT)
-    across /= np.linalg.norm(across)
-    along = np.cross(CAUSTIC_LIGHT, across)
-    d = ground.floor - view.eye
-    depth = d @ view.forward
-    ty = math.tan(view.fov * 0.5)
-    seen = (ground.floor[:, 2] < 0.0) & (depth > 0.0) & (np.abs(d @ view.up) <= ty * depth) & \
-        (np.abs(d @ view.right) <= ty * view.aspect * depth)
-    if not seen.any():
-        return
-    points = ground.floor[seen] - centre
-    over = (np.abs(points @ across).max() - CAUSTIC_SIZE[0] * 0.5, np.abs(points @ along).max() - CAUSTIC_SIZE[1] * 0.5)
-    if max(over) > 0.0:
+    the bottom the view shows: in the frustum, before the fog's end and not behind the bank."""
+    overshoot = camera_rules.caustic_overshoot(view, ground.floor, ground.land)
+    if overshoot is not None and max(overshoot) > 0.0:
         fail("G-7", name, label, "the caustic's %.0f x %.0f misses the visible bottom by %.0f across and %.0f along"
-             % (CAUSTIC_SIZE + tuple(max(o, 0.0) for o in over)))
+             % (camera_rules.CAUSTIC_SIZE + tuple(max(o, 0.0) for o in overshoot)))
 
 
 def _bottom_textures(items, materials, images, open_image, fail):
