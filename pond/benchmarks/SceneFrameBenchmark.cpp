@@ -44,7 +44,7 @@
 namespace
 {
 constexpr int kDefaultFrames = 200;
-constexpr int const D3DCOLOR kSkyColor = D3DCOLOR_XRGB(150, 180, 200);
+const D3DCOLOR kSkyColor = D3DCOLOR_XRGB(150, 180, 200);
 
 double Seconds(const std::function<void()>& work)
 {
