@@ -5,6 +5,7 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/ComRef.h"
+#include "Engine/Utils/Log.h"
 #include "Lighting/Caustic.h"
 #include "Water/WaterSurface.h"
 
@@ -91,7 +92,25 @@ void SetUpCaustic(CCaustic& caustic, TuningControl& tuning)
 {
     caustic.Init(Read(tuning, "Caustic.BrightStart"), static_cast<uint32_t>(Read(tuning, "Caustic.TextureWidth")),
                  static_cast<uint32_t>(Read(tuning, "Caustic.TextureHeight")), Read(tuning, "Caustic.BrightStep"));
+    ApplyCausticProjection(caustic, tuning);
+    ApplyCausticNormalScale(caustic, tuning);
+}
+
+void ApplyCausticBrightness(CCaustic& caustic, TuningControl& tuning)
+{
+    if (!caustic.IsInitialised())
+        return;
+    if (FAILED(caustic.CreateBrightnessTexture(Read(tuning, "Caustic.BrightStart"), Read(tuning, "Caustic.BrightStep"))))
+        LogPrint(GlobalLog, "FAILED to create caustic texture\n");
+}
+
+void ApplyCausticProjection(CCaustic& caustic, TuningControl& tuning)
+{
     caustic.SetProjectionSize(Read(tuning, "Caustic.ProjectionWidth"), Read(tuning, "Caustic.ProjectionHeight"));
+}
+
+void ApplyCausticNormalScale(CCaustic& caustic, TuningControl& tuning)
+{
     caustic.SetNormalScale(Read(tuning, "Caustic.NormalScale"));
 }
 
@@ -146,6 +165,25 @@ void CPondwickApp::RenderCaustic()
 {
     if (m_pCaustic)
         RenderCausticPass(*m_pCaustic, m_pWater.get(), *CDeviceManager::GetInstance(), Tuning());
+}
+
+// The tuning panel's caustic edits, to the caustic the scene holds.
+void CPondwickApp::ApplyCausticBrightness()
+{
+    if (m_pCaustic)
+        ::ApplyCausticBrightness(*m_pCaustic, Tuning());
+}
+
+void CPondwickApp::ApplyCausticProjection()
+{
+    if (m_pCaustic)
+        ::ApplyCausticProjection(*m_pCaustic, Tuning());
+}
+
+void CPondwickApp::ApplyCausticNormalScale()
+{
+    if (m_pCaustic)
+        ::ApplyCausticNormalScale(*m_pCaustic, Tuning());
 }
 
 bool CPondwickApp::IsCausticReady() const

@@ -18,6 +18,12 @@ class TuningControl;
 D3DXVECTOR3 CausticLightDirection();
 // Initialises the caustic (a failure leaves it off) and gives it its projection and normal scale.
 void SetUpCaustic(CCaustic& caustic, TuningControl& tuning);
+// The tuning panel's edits: the brightness texture made again from "Caustic.BrightStart" and
+// "Caustic.BrightStep" (nothing before the caustic is initialised: it has no device yet), the
+// projection from "Caustic.ProjectionWidth/Height", the normal scale from "Caustic.NormalScale".
+void ApplyCausticBrightness(CCaustic& caustic, TuningControl& tuning);
+void ApplyCausticProjection(CCaustic& caustic, TuningControl& tuning);
+void ApplyCausticNormalScale(CCaustic& caustic, TuningControl& tuning);
 // Nothing unless the caustic is initialised. The device's vertex shader and declaration are the
 // same afterwards, their reference counts too, also when the caustic target cannot be bound.
 void RenderCausticPass(CCaustic& caustic, CWaterSurface* water, CDeviceManager& manager, TuningControl& tuning);

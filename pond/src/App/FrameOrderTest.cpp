@@ -183,6 +183,36 @@ public:
 private:
     bool m_bShown = false;
 };
+
+// The pack's two fish shown at the next scene update while it lives.
+class CShownFishBodies
+{
+public:
+    explicit CShownFishBodies(Scene& scene)
+    {
+        for (const char* name : {"Fish01_body01", "Fish02_body01"})
+        {
+            GeomObject* const fish = scene.FindGeomObject(name);
+            EXPECT_NE(nullptr, fish) << name;
+            if (!fish)
+                continue;
+            EXPECT_FALSE(fish->IsVisible()) << name;
+            fish->AddModifier(&m_Shown[m_Bodies.size()]);
+            m_Bodies.push_back(fish);
+        }
+    }
+    ~CShownFishBodies()
+    {
+        for (size_t i = 0; i < m_Bodies.size(); ++i)
+            m_Bodies[i]->RemoveModifier(&m_Shown[i]);
+    }
+    CShownFishBodies(const CShownFishBodies&) = delete;
+    CShownFishBodies& operator=(const CShownFishBodies&) = delete;
+
+private:
+    CShownFish m_Shown[2];
+    std::vector<GeomObject*> m_Bodies;
+};
 }  // namespace
 
 TEST_F(FrameOrderTest, UnderwaterGroupsAndFishAreDrawnUnderFogBeforeTheSceneAboveTheWater)
@@ -197,23 +227,15 @@ TEST_F(FrameOrderTest, UnderwaterGroupsAndFishAreDrawnUnderFogBeforeTheSceneAbov
     EXPECT_LT(FirstCall(calls, "LightEnable"), FirstCall(calls, "Clear"));
     TakeDraws();
     // The frame leaves the fish hidden; the fish system shows those that swim in view.
-    CShownFish shown[2];
-    std::vector<GeomObject*> fishBodies;
-    for (const char* name : {"Fish01_body01", "Fish02_body01"})
+    std::vector<SDraw> draws;
     {
-        GeomObject* const fish = app.GetScene()->FindGeomObject(name);
-        ASSERT_NE(nullptr, fish) << name;
-        EXPECT_FALSE(fish->IsVisible()) << name;
-        fish->AddModifier(&shown[fishBodies.size()]);
-        fishBodies.push_back(fish);
+        const CShownFishBodies shown(*app.GetScene());
+        // The fish's fog range was read on the first frame; a later edit waits for the next run.
+        *app.Tuning().GetValuePointer("Fog.FishWithoutShader.End") = 999.0f;
+        clock.SetTime(0.08);
+        app.RenderScene();
+        draws = TakeDraws();
     }
-    // The fish's fog range was read on the first frame; a later edit waits for the next run.
-    *app.Tuning().GetValuePointer("Fog.FishWithoutShader.End") = 999.0f;
-    clock.SetTime(0.08);
-    app.RenderScene();
-    const std::vector<SDraw> draws = TakeDraws();
-    for (size_t i = 0; i < fishBodies.size(); ++i)
-        fishBodies[i]->RemoveModifier(&shown[i]);
 
     EXPECT_EQ((std::vector<std::string>{"depth clear", "Underwater_Stone01", "Underwater_Pond01",
                                         "Underwater_Trunk01", "Underwater_Grass01", "Underwater_Alga01",
@@ -281,13 +303,16 @@ TEST_F(FrameOrderTest, FromQualityThreeEachUnderwaterMeshGetsItsCausticLayer)
     clock.SetTime(0.04);
     app.RenderScene();
     TakeDraws();
-    for (const char* name : {"Fish01_body01", "Fish02_body01"})
-        app.GetScene()->FindGeomObject(name)->SetVisible(true, true);
-    *app.Tuning().GetValuePointer("Fog.Caustic.End") = 999.0f;
-    clock.SetTime(0.08);
-    app.RenderScene();
+    std::vector<SDraw> draws;
+    {
+        const CShownFishBodies shown(*app.GetScene());
+        *app.Tuning().GetValuePointer("Fog.Caustic.End") = 999.0f;
+        clock.SetTime(0.08);
+        app.RenderScene();
+        draws = TakeDraws();
+    }
     std::vector<SDraw> underwater;
-    for (const SDraw& draw : TakeDraws())
+    for (const SDraw& draw : draws)
     {
         if (draw.name.rfind("Underwater_", 0) == 0 || draw.name.rfind("Fish", 0) == 0)
             underwater.push_back(draw);

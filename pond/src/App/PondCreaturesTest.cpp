@@ -2,11 +2,14 @@
 // process on the test device with the control file of the data folder: the four dragonfly models
 // found and hidden with their body and wing noise, the dragonfly now and then over the water the
 // camera sees, the forty shaded materials on "CookTorrance" with live tuning from quality 2 and on
-// the plain effects below it, and the panel's edits reaching the dragonfly and the labels.
+// the plain effects below it, and the panel's edits reaching the dragonfly, the labels, the water,
+// the caustic and the shadows.
 #include "App/PondwickApp.h"
 #include "App/Testing/PondAppFixture.h"
 
 #include "Lighting/BumpEffectVariables.h"
+#include "Lighting/Caustic.h"
+#include "Lighting/ShadowRenderer.h"
 
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Effects/EffectVariable.h"
@@ -360,5 +363,85 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheWaterByTheirRules)
     app.ReleaseScene();
     ASSERT_EQ(nullptr, app.GetWater());
     for (const char* key : {"Water.Waves.Number", "Water.NormalScale", "Water.Viscosity", "Water.UpdatesPerSecond"})
+        EditTuning(key, 1.0f);
+}
+
+namespace
+{
+// The grey of the brightness texture's mip level, 0..1.
+float BrightnessLevel(IDirect3DTexture9* texture, UINT level)
+{
+    D3DLOCKED_RECT locked = {};
+    if (!texture || FAILED(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY)))
+        return -1.0f;
+    const uint32_t texel = *static_cast<const uint32_t*>(locked.pBits);
+    texture->UnlockRect(level);
+    return (texel & 0xFFu) / 255.0f;
+}
+}  // namespace
+
+// Each caustic rule reaches only its own values; the shadow edits reach the shadow renderer. At
+// quality 2 the caustic is not initialised: it keeps the projection and normal scale for later but
+// makes no brightness texture without a device, and with no shadow renderer the shadow edits reach
+// nothing.
+TEST_F(PondCreaturesTest, TuningEditsReachTheCausticAndTheShadowsByTheirRules)
+{
+    const struct
+    {
+        const char* pKey;
+        float fValue;
+        float fBrightStart;  // level 0 of the brightness texture
+        float fBrightLevel1;
+        float fProjectionWidth;
+        float fProjectionHeight;
+        float fNormalScale;
+        float fShadowGreen;
+    } cases[] = {
+        // The shipped values: 0.04 + 0.07 a level, 0.00155 x 0.00221, 7, green 0.5.
+        {"Caustic.BrightStart", 0.5f, 0.5f, 0.57f, 0.00155f, 0.00221f, 7.0f, 0.5f},
+        {"Caustic.BrightStep", 0.2f, 0.5f, 0.7f, 0.00155f, 0.00221f, 7.0f, 0.5f},
+        {"Caustic.ProjectionWidth", 0.003f, 0.5f, 0.7f, 0.003f, 0.00221f, 7.0f, 0.5f},
+        {"Caustic.ProjectionHeight", 0.004f, 0.5f, 0.7f, 0.003f, 0.004f, 7.0f, 0.5f},
+        {"Caustic.NormalScale", 3.0f, 0.5f, 0.7f, 0.003f, 0.004f, 3.0f, 0.5f},
+        // Read by the caustic pass every frame: no rule.
+        {"Caustic.Refraction", 0.9f, 0.5f, 0.7f, 0.003f, 0.004f, 3.0f, 0.5f},
+        {"Shadow.Color.g", 0.9f, 0.5f, 0.7f, 0.003f, 0.004f, 3.0f, 0.9f},
+        // Not "Shadow." with its dot: no rule.
+        {"ShadowApplyMode", 0.0f, 0.5f, 0.7f, 0.003f, 0.004f, 3.0f, 0.9f},
+    };
+    CPondwickApp& app = AssemblePond(4);
+    ASSERT_NE(nullptr, app.GetCaustic());
+    ASSERT_TRUE(app.GetCaustic()->IsInitialised());
+    ASSERT_NE(nullptr, app.GetShadowRenderer());
+    const CCaustic& caustic = *app.GetCaustic();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pKey);
+        EditTuning(c.pKey, c.fValue);
+        EXPECT_NEAR(c.fBrightStart, BrightnessLevel(caustic.GetBrightnessTexture(), 0), 1.0f / 255);
+        EXPECT_NEAR(c.fBrightLevel1, BrightnessLevel(caustic.GetBrightnessTexture(), 1), 1.0f / 255);
+        EXPECT_FLOAT_EQ(c.fProjectionWidth, caustic.GetProjectionWidth());
+        EXPECT_FLOAT_EQ(c.fProjectionHeight, caustic.GetProjectionHeight());
+        EXPECT_FLOAT_EQ(c.fNormalScale, caustic.GetNormalScale());
+        EXPECT_FLOAT_EQ(c.fShadowGreen, app.GetShadowRenderer()->GetShadowColor().g);
+    }
+
+    ReleaseApp();
+    CPondwickApp& plain = AssemblePond(2);
+    ASSERT_NE(nullptr, plain.GetCaustic());
+    ASSERT_FALSE(plain.GetCaustic()->IsInitialised());
+    ASSERT_EQ(nullptr, plain.GetShadowRenderer());
+    EditTuning("Caustic.BrightStart", 0.5f);
+    EXPECT_EQ(nullptr, plain.GetCaustic()->GetBrightnessTexture());
+    EditTuning("Caustic.ProjectionWidth", 0.003f);
+    EditTuning("Caustic.NormalScale", 3.0f);
+    EXPECT_FLOAT_EQ(0.003f, plain.GetCaustic()->GetProjectionWidth());
+    EXPECT_FLOAT_EQ(3.0f, plain.GetCaustic()->GetNormalScale());
+    EditTuning("Shadow.Color.g", 0.9f);
+
+    // Without the caustic the same edits reach nothing and break nothing.
+    plain.ReleaseScene();
+    ASSERT_EQ(nullptr, plain.GetCaustic());
+    for (const char* key : {"Caustic.BrightStart", "Caustic.ProjectionWidth", "Caustic.NormalScale", "Shadow.Color.g"})
         EditTuning(key, 1.0f);
 }

@@ -253,5 +253,9 @@ private:
     // Initialised: the water takes its tuned margins, which the caustic draws over.
     bool IsCausticReady() const;
     void ReleaseCaustic();
+    // The caustic's tuning that the panel edits (each does nothing without the caustic).
+    void ApplyCausticBrightness();
+    void ApplyCausticProjection();
+    void ApplyCausticNormalScale();
     std::unique_ptr<CCaustic> m_pCaustic;
 };

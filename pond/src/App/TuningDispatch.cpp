@@ -31,9 +31,11 @@ void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
         {"DrawLabels", true, &CPondwickApp::ApplyObjectLabels},
         {"Water.NormalScale", true, &CPondwickApp::ApplyWaterNormalScale},
         {"Water.Viscosity", true, &CPondwickApp::ApplyWaterViscosity},
-        // The caustic's brightness, projection and normal scale join here.
+        {"Caustic.Bright", false, &CPondwickApp::ApplyCausticBrightness},
+        {"Caustic.Projection", false, &CPondwickApp::ApplyCausticProjection},
+        {"Caustic.NormalScale", false, &CPondwickApp::ApplyCausticNormalScale},
         {"Fish.", false, &CPondwickApp::ReadFishTuning},
-        // The shadows' tuning joins here.
+        {"Shadow.", false, &CPondwickApp::ReadShadowTuning},
         {"Water.UpdatesPerSecond", false, &CPondwickApp::ApplyWaterUpdateRate},
     };
     // The panel runs only with a scene; the parts act on what it holds.

@@ -62,6 +62,10 @@ public:
     void SetRefraction(float refraction) { m_fRefraction = refraction; }
     void SetBottomHeight(float height) { m_fBottomHeight = height; }
     bool IsInitialised() const { return m_bInitialised; }
+    // As set, also before Init.
+    float GetProjectionWidth() const { return m_fProjectionWidth; }
+    float GetProjectionHeight() const { return m_fProjectionHeight; }
+    float GetNormalScale() const { return m_fNormalScale; }
 
     // The matrices of the last BeginRender.
     const D3DXMATRIX& GetViewMatrix() const { return m_View; }
