@@ -201,9 +201,10 @@ TEST(DragonflySoundRunTest, TheDragonflyBuildIsHeardWithItsWingsAndTheWaterDrops
     EXPECT_LT(unplayed.fPeak, kNotFound) << "the music";
 }
 
-// Open: no fish has surfaced with a splash in any run of the program so far (the surfacing latch
-// stays off at the end of every air goal), so the splash is never played. Run it with
-// --gtest_also_run_disabled_tests once fish surface.
+// Open: a fish surfaces with a splash only at the end of an Air stay whose path falls steeply
+// (about half of them), and the fish take an Air stay only every other course, so a 20 s listen
+// holds a surfacing in about half the runs (a minute of fish with Air goals favoured, at the test
+// build's frame rate, gives about three). Run it with --gtest_also_run_disabled_tests.
 TEST(DragonflySoundRunTest, DISABLED_TheDragonflyBuildIsHeardWithTheSurfacingFishSplashes)
 {
     const CSoundFinder finder(DragonflyBuildHeard());

@@ -1,10 +1,12 @@
 // The fish system on a scene made in the test: eight rigged fish, fourteen skin pairs, cameras 3000
 // units apart and obstacle boxes. The groups' placing, warm-up and turns at camera changes, the
-// grids' obstacles, the skin pool, camera numbers outside the list, and a minute of pond time.
+// grids' obstacles, the skin pool, camera numbers outside the list, a minute of pond time, and the
+// fish surfacing at the end of their Air stays.
 #include "AquaSystem.h"
 
 #include "FishGroup.h"
 #include "FishMotion.h"
+#include "FishObjectControl.h"
 #include "FishRig.h"
 #include "FishTuning.h"
 #include "GridCells.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -56,13 +59,13 @@ protected:
         }
     }
 
-    std::unique_ptr<CAquaSystem> MakeSystem(int cameraCount, float period = 60, float preparation = 15)
+    std::unique_ptr<CAquaSystem> MakeSystem(int cameraCount, float period = 60, float preparation = 15,
+                                            const FishGoalSettings& goals = DefaultGoalSettings())
     {
         if (cameras.empty())
             MakeCameras(cameraCount);
-        auto system = std::make_unique<CAquaSystem>(scene, cameraList, kRegion, kCage, DefaultGoalSettings(), -500, 15);
-        system->SetSettings(DefaultSpeedSettings(), DefaultAnimationSettings(), DefaultTrajectorySettings(),
-                            DefaultGoalSettings());
+        auto system = std::make_unique<CAquaSystem>(scene, cameraList, kRegion, kCage, goals, -500, 15);
+        system->SetSettings(DefaultSpeedSettings(), DefaultAnimationSettings(), DefaultTrajectorySettings(), goals);
         system->SetPreparationStart(period, preparation);
         return system;
     }
@@ -329,5 +332,62 @@ TEST_F(AquaSystemTest, AMinuteOfPondKeepsTheFishSoundAndEnteringAtTheEdge)
     EXPECT_EQ(8u, skins.size());
     EXPECT_FALSE(log.Contains("Error in Fish")) << log.Text();
     EXPECT_FALSE(log.Contains("Error!")) << log.Text();
+}
+
+// Air goals favoured as in the dragonfly test build: a fish surfaces at the end of every Air stay
+// whose path falls steeply (more than 15 units over the 100 around the stay's end) and raises
+// JustSurfaced once for it; the other stays, about half of them, end under water.
+TEST_F(AquaSystemTest, FishOnAirGoalsSurfaceOncePerStayThatEndsInADive)
+{
+    auto system = MakeSystem(1, 60, 15, {{20, 1, 2}, kDefaultResearchPoints});
+    const CLogCapture log;
+    struct Stay
+    {
+        bool dives = false;
+        int surfacingUpdates = 0;
+        int justSurfaced = 0;
+        float fraction = 0;
+    };
+    // Per fish and course (the path's length tells the courses apart).
+    std::map<std::pair<int32_t, int>, Stay> stays;
+    for (int frame = 0; frame < 3000; ++frame)
+    {
+        Frame(*system, 0, 0);
+        const CFishGroup& group = system->GetGroup(system->GetCurrentGroup());
+        for (int32_t n = 0; n < CFishGroup::kFishCount; ++n)
+        {
+            CPondwick& fish = *group.GetFish()[static_cast<size_t>(n)];
+            CFishMotion& motion = fish.GetMotion();
+            const float d = fish.GetDistance();
+            const float fraction = motion.GetStageFraction(d, false);
+            if (!motion.IsFinished() || fish.GetGoals()[0].Type != kFishGoalAir || fraction <= 0)
+                continue;
+            Stay& stay = stays[{n, static_cast<int>(motion.GetTrajectory().GetEndDistance())}];
+            const StageLength& lengths = motion.GetStageLengths()[0];
+            stay.dives = -motion.GetHeightChange(lengths.Approach + lengths.Stay, 50) / 50 > 0.3f;
+            stay.surfacingUpdates += motion.IsSurfacing(d, 50, 0.3f) ? 1 : 0;
+            stay.justSurfaced += fish.GetObjectControl().GetJustSurfaced();
+            stay.fraction = fraction;
+        }
+    }
+    int surfaced = 0;
+    int ended = 0;
+    for (const auto& [course, stay] : stays)
+    {
+        const std::string which = "fish " + std::to_string(course.first + 1) + ", course " +
+                                  std::to_string(course.second) + ", stay fraction " + std::to_string(stay.fraction);
+        EXPECT_EQ(stay.dives, stay.surfacingUpdates > 0) << which;
+        // A stay still short of its surfacing part when the group goes out of view (or the run
+        // ends) has not surfaced yet.
+        if (stay.fraction <= 0.85f)
+            continue;
+        EXPECT_EQ(stay.dives ? 1 : 0, stay.justSurfaced) << which;
+        surfaced += stay.justSurfaced;
+        ++ended;
+    }
+    EXPECT_GE(ended, 8);
+    EXPECT_GT(surfaced, 0);
+    EXPECT_LT(surfaced, ended);
+    EXPECT_FALSE(log.Contains("Error in Fish")) << log.Text();
 }
 }  // namespace
