@@ -186,7 +186,10 @@ TEST_F(FrameRunTest, ThePondFadesInOverAFoggedBottomUnderBrightBanks)
     const double white = ShareOf(later, [](uint32_t p) { return std::min({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) > 230; });
     // Near the fog colour (5, 7, 2).
     const double fog = ShareOf(later, [](uint32_t p) { return std::max({Channel(p, 16), Channel(p, 8), Channel(p, 0)}) < 40; });
-    EXPECT_LT(white, 0.005) << "a white area: something left undrawn";
+    // The sun's glint on the rippled water clips to white: up to about 2.5 % of a view (1.6 % in
+    // every view at 42 degrees, the views now 34 degrees wide). The white clear colour through a
+    // missing bottom, bank or water layer shows over far more.
+    EXPECT_LT(white, 0.04) << "a white area: something left undrawn";
     EXPECT_GT(fog, 0.05) << "no bottom darkened toward the fog colour";
 }
 
