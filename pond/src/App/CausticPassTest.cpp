@@ -5,21 +5,17 @@
 // declaration of the frame given back as they were, reference counts included.
 #include "App/CausticPass.h"
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppFixture.h"
 
-#include "Engine/Effects/EffectManager.h"
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Storage/DiskStorage.h"
-#include "Engine/Storage/MainStorage.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Node.h"
 #include "Lighting/Caustic.h"
 #include "Water/WaterSurface.h"
 
-#include "FakeShellSystem.h"
 #include "ResourceForwardingDevice.h"
 #include "ScopedManagerDevice.h"
-#include "TestDevice.h"
 
 #include <d3dx9.h>
 #include <gtest/gtest.h>
@@ -56,33 +52,17 @@ size_t IndexOf(const std::vector<SDeviceCall>& calls, const std::string& method,
     return calls.size();
 }
 
-class CausticPassTest : public CTestDeviceFixture
+class CausticPassTest : public CPondAppFixture
 {
 protected:
-    void SetUp() override
-    {
-        CTestDeviceFixture::SetUp();
-        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
-        Storage::GetMainStorage()->AddStorage(&m_Effects, false);
-        m_Pack.SetRoot(kFramePack);
-        Storage::GetMainStorage()->AddStorage(&m_Pack, false);
-    }
+    void SetUp() override { MountPack(kFramePack); }
 
     void TearDown() override
     {
         m_pCaustic.reset();
         m_pScope.reset();
         m_pRecording.reset();
-        if (m_pApp)
-        {
-            m_pApp->ReleaseScene();
-            m_pApp->SetMainScene(nullptr);
-            m_pApp.reset();
-        }
-        EffectManager::DestroyInstance();
-        Storage::GetMainStorage()->RemoveStorage(&m_Pack);
-        Storage::GetMainStorage()->RemoveStorage(&m_Effects);
-        CTestDeviceFixture::TearDown();
+        CPondAppFixture::TearDown();
     }
 
     // The small pond with the shipped control file at the quality, the sound off.
@@ -115,10 +95,6 @@ protected:
         RenderCausticPass(*m_pCaustic, m_pApp->GetWater(), *CDeviceManager::GetInstance(), m_pApp->Tuning());
     }
 
-    Storage::CDiskStorage m_Effects;
-    Storage::CDiskStorage m_Pack;
-    CFakeShellSystem m_System;
-    std::unique_ptr<CPondwickApp> m_pApp;
     std::unique_ptr<CResourceForwardingDevice> m_pRecording;
     std::unique_ptr<CScopedManagerDevice> m_pScope;
     std::unique_ptr<CCaustic> m_pCaustic;

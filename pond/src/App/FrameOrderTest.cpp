@@ -3,22 +3,18 @@
 // groups and fish, the depth clears, and what the final scene pass still draws. And the camera
 // change, one period after the first frame on the game clock.
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppFixture.h"
 
-#include "Engine/Effects/EffectManager.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Animation/ObjectModifier.h"
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
-#include "Engine/Storage/DiskStorage.h"
-#include "Engine/Storage/MainStorage.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/Node.h"
 #include "Lighting/Caustic.h"
 
-#include "FakeShellSystem.h"
 #include "RecordingDevice.h"
 #include "ScopedManagerDevice.h"
-#include "TestDevice.h"
 #include "TestingClock.h"
 
 #include <gtest/gtest.h>
@@ -55,18 +51,12 @@ DWORD Bits(float value)
     return static_cast<DWORD>(CRecordingDevice::FloatBits(value));
 }
 
-class FrameOrderTest : public CTestDeviceFixture
+class FrameOrderTest : public CPondAppFixture
 {
 protected:
-    void SetUp() override
-    {
-        CTestDeviceFixture::SetUp();
-        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
-        Storage::GetMainStorage()->AddStorage(&m_Effects, false);
-        m_Pack.SetRoot(kFramePack);
-        Storage::GetMainStorage()->AddStorage(&m_Pack, false);
-    }
+    void SetUp() override { MountPack(kFramePack); }
 
+    // The application is back on the test device before it is released.
     void TearDown() override
     {
         m_pScope.reset();
@@ -74,14 +64,8 @@ protected:
         {
             D3DPRESENT_PARAMETERS params = {};
             m_pApp->Devices().UseDevice(Device(), params);
-            m_pApp->ReleaseScene();
-            m_pApp->SetMainScene(nullptr);
-            m_pApp.reset();
         }
-        EffectManager::DestroyInstance();
-        Storage::GetMainStorage()->RemoveStorage(&m_Pack);
-        Storage::GetMainStorage()->RemoveStorage(&m_Effects);
-        CTestDeviceFixture::TearDown();
+        CPondAppFixture::TearDown();
     }
 
     // The pond assembled on the test device with the frame's keys of the control file.
@@ -135,10 +119,10 @@ protected:
         return draws;
     }
 
-    Storage::CDiskStorage m_Effects;
-    Storage::CDiskStorage m_Pack;
-    CFakeShellSystem m_System;
-    std::unique_ptr<CPondwickApp> m_pApp;
+    // The second frame's draws at 0.08 s with the pack's two fish shown, after the key was edited to 999
+    // (a range read at the first frame keeps its value until the next run).
+    std::vector<SDraw> DrawSecondFrameWithFishShown(CTestingClock& clock, const char* editedKey);
+
     CRecordingDevice m_Recording;
     std::unique_ptr<CScopedManagerDevice> m_pScope;
     std::map<D3DRENDERSTATETYPE, DWORD> m_States;
@@ -213,6 +197,15 @@ private:
     CShownFish m_Shown[2];
     std::vector<GeomObject*> m_Bodies;
 };
+
+std::vector<SDraw> FrameOrderTest::DrawSecondFrameWithFishShown(CTestingClock& clock, const char* editedKey)
+{
+    const CShownFishBodies shown(*m_pApp->GetScene());
+    *m_pApp->Tuning().GetValuePointer(editedKey) = 999.0f;
+    clock.SetTime(0.08);
+    m_pApp->RenderScene();
+    return TakeDraws();
+}
 }  // namespace
 
 TEST_F(FrameOrderTest, UnderwaterGroupsAndFishAreDrawnUnderFogBeforeTheSceneAboveTheWater)
@@ -227,15 +220,8 @@ TEST_F(FrameOrderTest, UnderwaterGroupsAndFishAreDrawnUnderFogBeforeTheSceneAbov
     EXPECT_LT(FirstCall(calls, "LightEnable"), FirstCall(calls, "Clear"));
     TakeDraws();
     // The frame leaves the fish hidden; the fish system shows those that swim in view.
-    std::vector<SDraw> draws;
-    {
-        const CShownFishBodies shown(*app.GetScene());
-        // The fish's fog range was read on the first frame; a later edit waits for the next run.
-        *app.Tuning().GetValuePointer("Fog.FishWithoutShader.End") = 999.0f;
-        clock.SetTime(0.08);
-        app.RenderScene();
-        draws = TakeDraws();
-    }
+    // The fish's fog range was read on the first frame; a later edit waits for the next run.
+    const std::vector<SDraw> draws = DrawSecondFrameWithFishShown(clock, "Fog.FishWithoutShader.End");
 
     EXPECT_EQ((std::vector<std::string>{"depth clear", "Underwater_Stone01", "Underwater_Pond01",
                                         "Underwater_Trunk01", "Underwater_Grass01", "Underwater_Alga01",
@@ -303,14 +289,7 @@ TEST_F(FrameOrderTest, FromQualityThreeEachUnderwaterMeshGetsItsCausticLayer)
     clock.SetTime(0.04);
     app.RenderScene();
     TakeDraws();
-    std::vector<SDraw> draws;
-    {
-        const CShownFishBodies shown(*app.GetScene());
-        *app.Tuning().GetValuePointer("Fog.Caustic.End") = 999.0f;
-        clock.SetTime(0.08);
-        app.RenderScene();
-        draws = TakeDraws();
-    }
+    const std::vector<SDraw> draws = DrawSecondFrameWithFishShown(clock, "Fog.Caustic.End");
     std::vector<SDraw> underwater;
     for (const SDraw& draw : draws)
     {

@@ -3,22 +3,18 @@
 // drawn scene and freed, the ambient colour following the tuning panel until the scene is released,
 // and a pack without pond cameras and water that is still drawn.
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppFixture.h"
 
-#include "Engine/Effects/EffectManager.h"
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/MaterialMapSlots.h"
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
-#include "Engine/Storage/DiskStorage.h"
-#include "Engine/Storage/MainStorage.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/Node.h"
 #include "Sound/SoundLoadingSteps.h"
 
-#include "FakeShellSystem.h"
 #include "LogCapture.h"
-#include "TestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -32,41 +28,16 @@ namespace
 const char kFullPack[] = "AssemblyPacks/Full";
 const char kBarePack[] = "AssemblyPacks/Bare";
 
-class SceneAssemblyTest : public CTestDeviceFixture
+class SceneAssemblyTest : public CPondAppFixture
 {
 protected:
-    void SetUp() override
-    {
-        CTestDeviceFixture::SetUp();
-        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
-        Storage::GetMainStorage()->AddStorage(&m_Effects, false);
-    }
-
-    void TearDown() override
-    {
-        ReleaseApp();
-        Storage::GetMainStorage()->RemoveStorage(&m_Effects);
-        CTestDeviceFixture::TearDown();
-    }
-
-    // The shell's order: the pond's objects, then the scene, then the effect library.
-    void ReleaseApp()
-    {
-        if (m_pApp)
-        {
-            m_pApp->ReleaseScene();
-            m_pApp->SetMainScene(nullptr);
-            m_pApp.reset();
-        }
-        EffectManager::DestroyInstance();
-        Storage::GetMainStorage()->RemoveStorage(&m_Pack);
-    }
+    // Each test's pack is the root the pack storage takes when its application is made.
+    void SetUp() override { MountPack(kFullPack); }
 
     // The application on the test device with the pack of the folder; the sound off unless asked.
     CPondwickApp& MakeApp(const char* packFolder, bool soundOn = false)
     {
         m_Pack.SetRoot(packFolder);
-        Storage::GetMainStorage()->AddStorage(&m_Pack, false);
         m_pApp = std::make_unique<CPondwickApp>("", m_System);
         D3DPRESENT_PARAMETERS params = {};
         m_pApp->Devices().UseDevice(Device(), params);
@@ -94,11 +65,6 @@ protected:
         }
         return objects;
     }
-
-    Storage::CDiskStorage m_Effects;
-    Storage::CDiskStorage m_Pack;
-    CFakeShellSystem m_System;
-    std::unique_ptr<CPondwickApp> m_pApp;
 };
 }  // namespace
 
