@@ -65,19 +65,6 @@ protected:
         CPondAppFixture::TearDown();
     }
 
-    // The small pond with the shipped control file at the quality, the sound off.
-    CPondwickApp& AssemblePond(int quality)
-    {
-        m_pApp = std::make_unique<CPondwickApp>("", m_System);
-        D3DPRESENT_PARAMETERS params = {};
-        m_pApp->Devices().UseDevice(Device(), params);
-        m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
-        m_pApp->SettingsValues().Get("GraphicsQuality") = NodeValue(quality);
-        EXPECT_TRUE(m_pApp->Tuning().LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
-        m_pApp->InitScene();
-        return *m_pApp;
-    }
-
     // From now on the device manager draws on the recording device, and a caustic of the test's own,
     // set up from the pond's tuning, lives on it.
     CCaustic& RecordWithCaustic()
@@ -111,7 +98,7 @@ TEST_F(CausticPassTest, OnlyFromQualityThreeTheCausticWorksAndTheWaterTakesItsTu
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.quality);
-        CPondwickApp& app = AssemblePond(c.quality);
+        CPondwickApp& app = AssembleShippedPond(c.quality);
         ASSERT_NE(nullptr, app.GetCaustic());
         EXPECT_EQ(c.caustic, app.GetCaustic()->IsInitialised());
         ASSERT_NE(nullptr, app.GetWater());
@@ -128,7 +115,7 @@ TEST_F(CausticPassTest, OnlyFromQualityThreeTheCausticWorksAndTheWaterTakesItsTu
 // at the middle of the grid; the frame's shader and declaration are back afterwards.
 TEST_F(CausticPassTest, TheGridIsDrawnOntoTheNeutralGreyAlongTheLightAtTheGridsMiddle)
 {
-    CPondwickApp& app = AssemblePond(3);
+    CPondwickApp& app = AssembleShippedPond(3);
     ASSERT_NE(nullptr, app.GetWater());
     CCaustic& caustic = RecordWithCaustic();
     ASSERT_TRUE(caustic.IsInitialised());
@@ -219,7 +206,7 @@ TEST_F(CausticPassTest, TheGridIsDrawnOntoTheNeutralGreyAlongTheLightAtTheGridsM
 // reference counts, frame after frame, also when the caustic target cannot be bound.
 TEST_F(CausticPassTest, TheFramesShaderAndDeclarationComeBackWithTheirReferenceCounts)
 {
-    AssemblePond(3);
+    AssembleShippedPond(3);
     RecordWithCaustic();
     ASSERT_TRUE(m_pCaustic->IsInitialised());
     ID3DXBuffer* code = nullptr;
@@ -259,7 +246,7 @@ TEST_F(CausticPassTest, TheFramesShaderAndDeclarationComeBackWithTheirReferenceC
 
 TEST_F(CausticPassTest, ThePreviewIsDrawnWhereItsKeysSayEachEdgeTruncated)
 {
-    AssemblePond(3);
+    AssembleShippedPond(3);
     TuningControl& tuning = m_pApp->Tuning();
     const RECT shipped = CausticPreviewRect(tuning);
     EXPECT_EQ((std::vector<LONG>{180, 570, 680, 1070}),
@@ -304,7 +291,7 @@ TEST_F(CausticPassTest, ThePreviewIsDrawnWhereItsKeysSayEachEdgeTruncated)
 // A caustic set up with a fractional target size makes its target of the whole part.
 TEST_F(CausticPassTest, AFractionalTargetSizeIsCutToItsWholePart)
 {
-    AssemblePond(3);
+    AssembleShippedPond(3);
     *m_pApp->Tuning().GetValuePointer("Caustic.TextureWidth") = 300.9f;
     *m_pApp->Tuning().GetValuePointer("Caustic.TextureHeight") = 200.5f;
     CCaustic& caustic = RecordWithCaustic();

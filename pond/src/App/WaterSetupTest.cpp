@@ -48,14 +48,7 @@ protected:
     CPondwickApp& AssemblePond(int quality)
     {
         ReleaseApp();
-        m_pApp = std::make_unique<CPondwickApp>("", m_System);
-        D3DPRESENT_PARAMETERS params = {};
-        m_pApp->Devices().UseDevice(Device(), params);
-        m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
-        m_pApp->SettingsValues().Get("GraphicsQuality") = NodeValue(quality);
-        EXPECT_TRUE(m_pApp->Tuning().LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
-        m_pApp->InitScene();
-        return *m_pApp;
+        return AssembleShippedPond(quality);
     }
 
 };

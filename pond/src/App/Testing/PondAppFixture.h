@@ -8,9 +8,13 @@
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
+#include "Engine/Tuning/TuningControl.h"
+#include "Engine/Utils/Node.h"
 
 #include "FakeShellSystem.h"
 #include "TestDevice.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -35,6 +39,19 @@ protected:
         Storage::GetMainStorage()->RemoveStorage(&m_Pack);
         Storage::GetMainStorage()->RemoveStorage(&m_Effects);
         CTestDeviceFixture::TearDown();
+    }
+
+    // The pond at the quality with the shipped control file, assembled on the test device; the sound off.
+    CPondwickApp& AssembleShippedPond(int quality)
+    {
+        m_pApp = std::make_unique<CPondwickApp>("", m_System);
+        D3DPRESENT_PARAMETERS params = {};
+        m_pApp->Devices().UseDevice(Device(), params);
+        m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
+        m_pApp->SettingsValues().Get("GraphicsQuality") = NodeValue(quality);
+        EXPECT_TRUE(m_pApp->Tuning().LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
+        m_pApp->InitScene();
+        return *m_pApp;
     }
 
     void ReleaseApp()
