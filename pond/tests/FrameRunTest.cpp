@@ -1,9 +1,9 @@
 // The pond's frame in the renderer program itself at quality 3: the fade-in over the fogged pond,
 // the first camera change through black at one period and the same cameras in every testing run,
-// and the test builds that look through a camera chosen by number (flown freely) or through the
-// light camera, or whose dragonfly comes at once. The runs are shared by the tests of this file. At
-// quality 4, a short run with the shadows and the floating plants, and a test build that shows the
-// lilies' shadow map.
+// and the test builds that look through a camera chosen by number (flown freely), through the bank
+// camera held over the rocking lilies or through the light camera, or whose dragonfly comes at
+// once. The runs are shared by the tests of this file. At quality 4, a short run with the shadows
+// and the floating plants, and a test build that shows the lilies' shadow map.
 #include "RendererRuns.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
@@ -24,6 +24,7 @@ using namespace RendererTest;
 namespace
 {
 const char kFreeCameraRendererPath[] = "..\\testbin\\PondwickFreeCamera.exe";
+const char kBankCameraRendererPath[] = "..\\testbin\\PondwickBankCamera.exe";
 const char kLightCameraRendererPath[] = "..\\testbin\\PondwickLightCamera.exe";
 const char kShadowMapRendererPath[] = "..\\testbin\\PondwickShadowMap.exe";
 const char kCausticPreviewRendererPath[] = "..\\testbin\\PondwickCausticPreview.exe";
@@ -106,6 +107,7 @@ struct SSharedRuns
     SRun change;
     SRun again;
     SRun freeCamera;
+    SRun bankCamera;
     SRun lightCamera;
     SRun dragonfly;
     SRun qualityTwo;
@@ -128,6 +130,8 @@ protected:
             const CScopedFreeCameraStart start;
             g_pRuns->freeCamera = RunAtQualityThree("FrameRunFreeCamera", kFadeSession, kFreeCameraRendererPath);
         }
+        // Shots at 4 and 5 s, after the fade-in.
+        g_pRuns->bankCamera = RunAtQualityThree("FrameRunBankCamera", "/TESTINGMODE=2,4,1", kBankCameraRendererPath);
         g_pRuns->lightCamera = RunAtQualityThree("FrameRunLightCamera", kFadeSession, kLightCameraRendererPath);
         // Its dragonfly comes a second or two after the start: shots at 3, 4 and 5 s.
         g_pRuns->dragonfly = RunAtQualityThree("FrameRunDragonfly", "/TESTINGMODE=3,3,1", kDragonflyRendererPath);
@@ -225,6 +229,107 @@ TEST_F(FrameRunTest, BuildsLookingThroughAChosenFreeCameraOrTheLightCameraDraw)
     }
     const double share = ShareFarApart(Picture(g_pRuns->lightCamera, 1), Picture(g_pRuns->fade, 1));
     EXPECT_GT(share, 0.25) << "the light camera shows what the pond camera shows";
+}
+
+namespace
+{
+// Where the bank ends in the bank camera's view: from here down the water with the lilies.
+constexpr uint32_t kBankBottom = 6;
+// The least area of a whole pad in pixels.
+constexpr size_t kPadArea = 400;
+constexpr float kPadMove = 0.5f;
+
+// A lily pad's green: clearly more green than red and blue. The water and the bottom are grey to
+// grey-green, far from it.
+bool IsPadGreen(uint32_t pixel)
+{
+    const int green = Channel(pixel, 8);
+    return green >= Channel(pixel, 16) + 20 && green >= Channel(pixel, 0) + 30;
+}
+
+// The rows [top, bottom) of a picture of the width.
+std::vector<uint32_t> Rows(const std::vector<uint32_t>& picture, uint32_t width, uint32_t top, uint32_t bottom)
+{
+    const size_t end = std::min(picture.size(), size_t(width) * bottom);
+    const size_t start = std::min(end, size_t(width) * top);
+    return std::vector<uint32_t>(picture.begin() + start, picture.begin() + end);
+}
+
+// The centres of the pads, each a patch of pad green of at least the area, in a picture of the width.
+std::vector<D3DXVECTOR2> PadCentres(const std::vector<uint32_t>& picture, uint32_t width, size_t area)
+{
+    std::vector<D3DXVECTOR2> centres;
+    std::vector<bool> seen(picture.size(), false);
+    for (size_t start = 0; start < picture.size(); ++start)
+    {
+        if (seen[start] || !IsPadGreen(picture[start]))
+            continue;
+        D3DXVECTOR2 sum(0.0f, 0.0f);
+        size_t count = 0;
+        std::vector<size_t> open{start};
+        seen[start] = true;
+        while (!open.empty())
+        {
+            const size_t at = open.back();
+            open.pop_back();
+            sum += D3DXVECTOR2(float(at % width), float(at / width));
+            ++count;
+            const size_t x = at % width;
+            for (const size_t next : {x > 0 ? at - 1 : at, x + 1 < width ? at + 1 : at, at >= width ? at - width : at,
+                                      at + width})
+            {
+                if (next < picture.size() && !seen[next] && IsPadGreen(picture[next]))
+                {
+                    seen[next] = true;
+                    open.push_back(next);
+                }
+            }
+        }
+        if (count >= area)
+            centres.push_back(sum / float(count));
+    }
+    return centres;
+}
+
+// The largest distance from a pad's centre in one picture to the nearest in the other.
+float LargestPadMove(const std::vector<D3DXVECTOR2>& a, const std::vector<D3DXVECTOR2>& b)
+{
+    float largest = 0.0f;
+    for (const D3DXVECTOR2& centre : a)
+    {
+        float nearest = 1e9f;
+        for (const D3DXVECTOR2& other : b)
+        {
+            const D3DXVECTOR2 offset = other - centre;
+            nearest = std::min(nearest, D3DXVec2Length(&offset));
+        }
+        largest = std::max(largest, nearest);
+    }
+    return largest;
+}
+}  // namespace
+
+// Shots 1 s apart over the bank and the lilies: the pads ride the waves, the bank keeps still.
+TEST_F(FrameRunTest, TheLilyPadsRockOnTheWavesWhileTheBankStays)
+{
+    const SRun& run = g_pRuns->bankCamera;
+    ASSERT_TRUE(RanCleanly(run, 2));
+    D3DXIMAGE_INFO info = {};
+    const std::vector<uint32_t> first = ReadPicture(Device(), run.pictures[0], info);
+    const std::vector<uint32_t> second = Picture(run, 1);
+    ASSERT_EQ(size_t(info.Width) * info.Height, first.size());
+    ASSERT_EQ(first.size(), second.size());
+    const uint32_t bankBottom = info.Height / kBankBottom;
+    const std::vector<uint32_t> bank = Rows(first, info.Width, 0, bankBottom);
+    const std::vector<uint32_t> water = Rows(first, info.Width, bankBottom, info.Height);
+    const std::vector<uint32_t> waterLater = Rows(second, info.Width, bankBottom, info.Height);
+    const std::vector<D3DXVECTOR2> pads = PadCentres(water, info.Width, kPadArea);
+    ASSERT_GE(pads.size(), 3u) << "no lily pads in view";
+    const std::vector<D3DXVECTOR2> padsLater = PadCentres(waterLater, info.Width, kPadArea);
+    // The pads ride the waves a pixel or so in a second; the water's changing light at a pad's soft
+    // edge moves a pad's centre a fraction of that.
+    EXPECT_GT(LargestPadMove(pads, padsLater), kPadMove) << "the pads kept still";
+    EXPECT_LT(ShareFarApart(bank, Rows(second, info.Width, 0, bankBottom)), 0.01) << "the bank moved";
 }
 
 TEST_F(FrameRunTest, TheDragonflyTestBuildShowsADragonflyOverTheWater)
