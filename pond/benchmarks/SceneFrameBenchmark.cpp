@@ -124,14 +124,13 @@ SFrameCounts CountFrame(IDirect3DDevice9* device, const std::function<void()>& d
 // Waits until the renderer has done everything asked of it so far.
 void WaitForRenderer(IDirect3DDevice9* device)
 {
-    IDirect3DQuery9* query = nullptr;
+    ComRef<IDirect3DQuery9> query;
     if (FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, &query)) || !query)
         return;
     query->Issue(D3DISSUE_END);
     while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE)
     {
     }
-    query->Release();
 }
 
 // Milliseconds a frame that draws only the pass and waits for the renderer.

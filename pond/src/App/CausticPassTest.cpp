@@ -209,13 +209,12 @@ TEST_F(CausticPassTest, TheFramesShaderAndDeclarationComeBackWithTheirReferenceC
     AssembleShippedPond(3);
     RecordWithCaustic();
     ASSERT_TRUE(m_pCaustic->IsInitialised());
-    ID3DXBuffer* code = nullptr;
+    ComRef<ID3DXBuffer> code;
     const char source[] = "vs_1_1\ndcl_position v0\nmov oPos, v0\n";
     ASSERT_EQ(S_OK, D3DXAssembleShader(source, sizeof(source) - 1, nullptr, nullptr, 0, &code, nullptr));
     ComRef<IDirect3DVertexShader9> shader;
     ComRef<IDirect3DVertexDeclaration9> declaration;
     ASSERT_EQ(S_OK, Device()->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader));
-    code->Release();
     ASSERT_EQ(S_OK, Device()->CreateVertexDeclaration(kFrameElements, &declaration));
     m_pRecording->SetVertexShader(shader.Get());
     m_pRecording->SetVertexDeclaration(declaration.Get());
