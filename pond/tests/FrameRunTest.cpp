@@ -1,6 +1,5 @@
 // The pond's frame in the renderer program itself at quality 3: the fade-in over the fogged pond,
-// the first camera change through black at one period and the same cameras in every testing run,
-// and the test builds that look through a camera chosen by number (flown freely), through the bank
+// the first camera change through black at one period, and the test builds that look through a camera chosen by number (flown freely), through the bank
 // camera held over the rocking lilies or through the light camera, or whose dragonfly comes at
 // once. The runs are shared by the tests of this file. At quality 4, a short run with the shadows
 // and the floating plants, and a test build that shows the lilies' shadow map.
@@ -105,7 +104,6 @@ struct SSharedRuns
 {
     SRun fade;
     SRun change;
-    SRun again;
     SRun freeCamera;
     SRun bankCamera;
     SRun lightCamera;
@@ -123,9 +121,8 @@ protected:
     {
         g_pRuns = std::make_unique<SSharedRuns>();
         g_pRuns->fade = RunAtQualityThree("FrameRunFade", kFadeSession);
-        // The first change comes at 60 s: shots at 59, 61 and 63 s, and once more at 61 s.
+        // The first change comes at 60 s: shots at 59, 61 and 63 s.
         g_pRuns->change = RunAtQualityThree("FrameRunChange", "/TESTINGMODE=3,59,2");
-        g_pRuns->again = RunAtQualityThree("FrameRunAgain", "/TESTINGMODE=1,61,0");
         {
             const CScopedFreeCameraStart start;
             g_pRuns->freeCamera = RunAtQualityThree("FrameRunFreeCamera", kFadeSession, kFreeCameraRendererPath);
@@ -197,11 +194,12 @@ TEST_F(FrameRunTest, ThePondFadesInOverAFoggedBottomUnderBrightBanks)
     EXPECT_GT(fog, 0.05) << "no bottom darkened toward the fog colour";
 }
 
-TEST_F(FrameRunTest, TheFirstCameraChangeFadesThroughBlackAndEveryRunShowsTheSameCameras)
+// That every run shows the same cameras after a change is WaterAndFishRunTest's, on the build
+// with the short camera period.
+TEST_F(FrameRunTest, TheFirstCameraChangeFadesThroughBlack)
 {
     ASSERT_TRUE(RanCleanly(g_pRuns->fade, 2));
     ASSERT_TRUE(RanCleanly(g_pRuns->change, 3));
-    ASSERT_TRUE(RanCleanly(g_pRuns->again, 1));
     const std::vector<uint32_t> start = Picture(g_pRuns->fade, 1);
     const std::vector<uint32_t> before = Picture(g_pRuns->change, 0);
     const std::vector<uint32_t> after = Picture(g_pRuns->change, 1);
@@ -212,7 +210,6 @@ TEST_F(FrameRunTest, TheFirstCameraChangeFadesThroughBlackAndEveryRunShowsTheSam
     EXPECT_NEAR(2.0 / 3.0, beforeRatio, 0.12) << "59 s: the starting camera, a second before the change";
     EXPECT_NEAR(2.0 / 3.0, afterRatio, 0.12) << "61 s: the next camera, a second after the change";
     EXPECT_GT(ShareChangedBeyondTheFade(before, full), 0.25) << "the camera did not change";
-    EXPECT_LT(ShareFarApart(after, Picture(g_pRuns->again, 0)), 0.01) << "another run shows another camera";
 }
 
 TEST_F(FrameRunTest, BuildsLookingThroughAChosenFreeCameraOrTheLightCameraDraw)

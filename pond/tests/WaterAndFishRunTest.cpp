@@ -1,9 +1,11 @@
 // The pond's water and fish in the renderer program itself: the water moving at the lowest quality
-// past a broken sky cube in the working folder, no glints through ten cameras with a black sun cube,
+// past a broken sky cube in the working folder, no glints through ten cameras with a black sun cube
+// (on the look review's build, which changes the camera every 2 s),
 // the damping tables computed at the first start and read at the next, the fish swimming through
 // two camera changes at quality 3 without a complaint (a test build that changes the camera every
-// 5 s instead of every minute, so the run is short), and a test build that draws the fish's
-// obstacle grids, paths and visible rectangle. The runs are shared by the tests of this file.
+// 5 s instead of every minute, so the run is short) and the same picture in a second such run, and a
+// test build that draws the fish's obstacle grids, paths and visible rectangle. The runs are shared
+// by the tests of this file.
 #include "RendererRuns.h"
 #include "ScopedCubeFile.h"
 #include "TestDevice.h"
@@ -28,17 +30,21 @@ namespace
 const char kDampingRendererPath[] = "..\\testbin\\PondwickDampingTables.exe";
 const char kFishPathsRendererPath[] = "..\\testbin\\PondwickFishPaths.exe";
 const char kShortCameraPeriodRendererPath[] = "..\\testbin\\PondwickShortCameraPeriod.exe";
+const char kLookReviewRendererPath[] = "..\\testbin\\PondwickLookReview.exe";
 const char kBrokenCubeLine[] = "FAILED loading cube map Environment.dds: ";
 const char kDampingCreatedLine[] = "FAILED to load water dumping information. Just create this.";
 // Past the fade-in: two shots a second apart.
 const char kSecondApartSession[] = "/TESTINGMODE=2,5,1";
+// The look review's build changes the camera every 2 s and fades through black for 0.1 s either side
+// of a change. Ten shots in the middle of ten camera periods from the second on.
+const char kTenCamerasSession[] = "/TESTINGMODE=10,3,2";
 // The short camera period's build changes the camera every 5 s and fades through black for 1.5 s
 // either side of a change.
-// Ten shots 2 s into ten camera periods, each past its fade-in and before its fade-out.
-const char kTenCamerasSession[] = "/TESTINGMODE=10,2,5";
 // After the camera changes at 5 and 10 s: two shots a second apart, between the fade-in that ends
 // at 11.5 s and the fade-out that starts at 13.5 s.
 const char kTwoChangesSession[] = "/TESTINGMODE=2,12,1";
+// The first of those shots alone.
+const char kTwoChangesAgainSession[] = "/TESTINGMODE=1,12,0";
 constexpr int kPondCameras = 33;
 
 // The file's size in bytes; -1 when there is none.
@@ -104,6 +110,7 @@ struct SSharedRuns
     SRun secondDamping;
     int64_t dampingSizes[2] = {-1, -1};
     SRun twoChanges;
+    SRun twoChangesAgain;
     SRun fishPaths;
 
     const std::string& MakeFolder(const std::string& name)
@@ -130,7 +137,7 @@ protected:
         {
             const std::string folder = FullPath(runs.MakeFolder("WaterRunBlackGlints"));
             const CScopedCubeFile blackGlints(folder + "\\Specular.dds", 0xFF000000u);
-            runs.blackGlints = RunInFolder(folder, kTenCamerasSession, 3, kShortCameraPeriodRendererPath);
+            runs.blackGlints = RunInFolder(folder, kTenCamerasSession, 3, kLookReviewRendererPath);
         }
         {
             const std::string tables = GetDampingTableFolder();
@@ -145,6 +152,8 @@ protected:
         }
         runs.twoChanges = RunInFolder(FullPath(runs.MakeFolder("FishRunTwoChanges")), kTwoChangesSession, 3,
                                       kShortCameraPeriodRendererPath);
+        runs.twoChangesAgain = RunInFolder(FullPath(runs.MakeFolder("FishRunTwoChangesAgain")), kTwoChangesAgainSession,
+                                           3, kShortCameraPeriodRendererPath);
         runs.fishPaths = RunInFolder(FullPath(runs.MakeFolder("FishRunPaths")), kSecondApartSession, 3,
                                      kFishPathsRendererPath);
     }
@@ -227,6 +236,16 @@ TEST_F(WaterAndFishRunTest, FishSwimThroughTwoCameraChangesWithoutAComplaint)
         EXPECT_EQ(0u, CountOccurrences(run.log, line)) << line;
 
     EXPECT_TRUE(MovesBetweenTheShots(run));
+}
+
+// The camera switcher, the water and the fish take the same course in every testing run.
+TEST_F(WaterAndFishRunTest, EveryRunShowsTheSameCamerasAfterTwoChanges)
+{
+    ASSERT_TRUE(RanCleanly(g_pRuns->twoChanges, 2));
+    ASSERT_TRUE(RanCleanly(g_pRuns->twoChangesAgain, 1));
+    D3DXIMAGE_INFO info = {};
+    EXPECT_LT(ShareFarApart(Picture(g_pRuns->twoChanges, 0, info), Picture(g_pRuns->twoChangesAgain, 0, info)), 0.01)
+        << "another run shows another camera";
 }
 
 TEST_F(WaterAndFishRunTest, ABuildDrawsTheFishObstacleGridsPathsAndVisibleRectangle)
