@@ -41,6 +41,7 @@ class MeshRecord:
         self.material = material
         self.fvf = fvf
         self.positions = []
+        self.normals = []
         self.uvs = []
         self.indices = []
         self.weights = []
@@ -66,8 +67,10 @@ def read_description(path):
                     # position, three weights, four bone indices, normal, uv
                     mesh.weights.append([float(a) for a in args[3:6]])
                     mesh.bone_indices.append([int(a) for a in args[6:10]])
+                    mesh.normals.append([float(a) for a in args[10:13]])
                     mesh.uvs.append([float(a) for a in args[13:15]])
                 else:
+                    mesh.normals.append([float(a) for a in args[3:6]])
                     mesh.uvs.append([float(a) for a in args[6:8]])
             elif key == "bone":
                 mesh.bones.append((args[0], int(args[1])))
@@ -111,6 +114,7 @@ def read_description(path):
     for item in items:
         for m in item.meshes:
             m.positions = np.array(m.positions).reshape(-1, 3)
+            m.normals = np.array(m.normals).reshape(-1, 3)
             m.uvs = np.array(m.uvs).reshape(-1, 2)
             m.indices = np.array(m.indices, dtype=np.int64)
             m.weights = np.array(m.weights).reshape(-1, 3)

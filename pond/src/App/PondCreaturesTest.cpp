@@ -2,11 +2,14 @@
 // process on the test device with the control file of the data folder: the four dragonfly models
 // found and hidden with their body and wing noise, the dragonfly now and then over the water the
 // camera sees, the forty shaded materials on "CookTorrance" with live tuning from quality 2 and on
-// the plain effects below it, and the panel's edits reaching the dragonfly, the labels, the water,
-// the caustic and the shadows.
+// the plain effects below it, the panel's edits reaching the dragonfly, the labels, the water,
+// the caustic and the shadows, and a held fish's highlight on the screen.
 #include "App/PondwickApp.h"
 #include "App/Testing/PondAppFixture.h"
 
+#include "Fish/AquaSystem.h"
+#include "Fish/FishGroup.h"
+#include "Fish/Pondwick.h"
 #include "Lighting/BumpEffectVariables.h"
 #include "Lighting/Caustic.h"
 #include "Lighting/ShadowRenderer.h"
@@ -34,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -444,4 +448,73 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheCausticAndTheShadowsByTheirRules)
     ASSERT_EQ(nullptr, plain.GetCaustic());
     for (const char* key : {"Caustic.BrightStart", "Caustic.ProjectionWidth", "Caustic.NormalScale", "Shadow.Color.g"})
         EditTuning(key, 1.0f);
+}
+
+namespace
+{
+// The brightness of a pixel, 0..255.
+float Brightness(uint32_t pixel)
+{
+    return 0.299f * float(pixel >> 16 & 0xFF) + 0.587f * float(pixel >> 8 & 0xFF) + 0.114f * float(pixel & 0xFF);
+}
+}  // namespace
+
+// One fish of the pond held still by the fish system 25 units under the water in the middle of the
+// view, the view narrowed onto it, the clock stopped once its skin is in place. The fish's lit
+// pixels are those its highlight brightens (the same frame with the specular level at 0 is the
+// one without it): its back and flanks shine, the brightest of them well above the fish's mean. A
+// body whose normals point inward is lit only on its fins.
+TEST_F(PondCreaturesTest, AtQualityThreeAHeldFishNearTheSurfaceShowsItsHighlight)
+{
+    CTestingClock clock;
+    clock.Timer().SetSpeed(0.04f);
+    const CLogCapture log;
+    CPondwickApp& app = AssemblePond(3);
+    *app.Tuning().GetValuePointer("CameraAutoChange") = 0.0f;
+    const auto frame = [&] {
+        clock.Timer().Update();
+        return TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
+    };
+    Scene& scene = *app.GetScene();
+    frame();
+    Camera* const camera = scene.GetCurrentCamera();
+    ASSERT_NE(nullptr, camera);
+    D3DXMATRIX toWorld;
+    D3DXMatrixInverse(&toWorld, nullptr, &camera->GetViewMatrix());
+    const D3DXVECTOR3 eye(toWorld._41, toWorld._42, toWorld._43);
+    const D3DXVECTOR3 forward(toWorld._31, toWorld._32, toWorld._33);
+    ASSERT_LT(forward.z, -0.1f);
+    const D3DXVECTOR3 fishPlace = eye + forward * ((-25.0f - eye.z) / forward.z);
+    D3DXVECTOR3 across(1.0f, 1.0f, 0.0f);
+    D3DXVec3Normalize(&across, &across);
+    CAquaSystem& fishSystem = *app.GetAquaSystem();
+    fishSystem.GetGroup(fishSystem.GetCurrentGroup()).GetFish().front()->Hold(fishPlace, across);
+    camera->SetFieldOfView(camera->GetFieldOfView() * 0.2f);
+    camera->UpdateViewMatrix();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    clock.Timer().SetSpeed(0.0f);
+    const CTestImage shown = frame();
+    EditTuning("CookTorrance.Fish.SpecularLevel", 0.0f);
+    const CTestImage dull = frame();
+    ASSERT_EQ(shown.Pixels.size(), dull.Pixels.size());
+
+    std::vector<float> lit;
+    int brightened = 0;
+    for (size_t i = 0; i < shown.Pixels.size(); ++i)
+    {
+        const float gain = Brightness(shown.Pixels[i]) - Brightness(dull.Pixels[i]);
+        if (gain > 1.5f)
+            lit.push_back(Brightness(shown.Pixels[i]));
+        brightened += gain > 25.0f ? 1 : 0;
+    }
+    ASSERT_GT(lit.size(), 400u) << "the fish's lit side fills a good part of the narrowed view";
+    std::sort(lit.begin(), lit.end());
+    float mean = 0.0f;
+    for (const float b : lit)
+        mean += b / float(lit.size());
+    const float top = lit[lit.size() - 1 - lit.size() / 20];
+    EXPECT_GT(brightened, int(lit.size() / 10)) << "the highlight shows";
+    EXPECT_GT(top, mean + 30.0f) << "the brightest twentieth of the fish stands out";
+    EXPECT_FALSE(log.Contains("Error in")) << log.Text();
 }

@@ -162,9 +162,22 @@ def _meshes(items, materials, conditions, images, open_image, fail):
             fail("map sets", name, None, "the water has a Diffuse and a Bump map, both on channel 0")
 
 
+def _outward_share(mesh):
+    """The share of a body's vertices whose normal points away from the middle of its cross-section
+    (the vertices about as far along the fish, +y forward)."""
+    along = np.round(mesh.positions[:, 1] / 2.0)
+    middle = np.zeros_like(mesh.positions)
+    for place in np.unique(along):
+        ring = along == place
+        middle[ring] = mesh.positions[ring].mean(axis=0)
+    away = mesh.positions - middle
+    away[:, 1] = 0.0
+    return float(np.mean(np.einsum("ij,ij->i", away, mesh.normals) > 0.0))
+
+
 def _fish_rig(items, materials, fail):
     """The rig the fish system drives: every body mesh skinned on one full bone list of resolvable
-    bones; the root unturned; the spine's local +y the fish's up and unkeyed; the jaw, gill and fin
+    bones, the body's normals pointing out of it; the root unturned; the spine's local +y the fish's up and unkeyed; the jaw, gill and fin
     bones in one seamless loop over the jaw's range; fourteen distinct skin pairs with alpha."""
     by_name = {i.name: i for i in items}
     for n in range(1, 9):
@@ -197,6 +210,8 @@ def _fish_rig(items, materials, fail):
                 fail("fish rig", body.name, None, "a vertex names a bone outside the list")
             if mesh.weights.min() < -1e-6 or mesh.weights.sum(axis=1).max() > 1.0 + 1e-4:
                 fail("fish rig", body.name, None, "weights outside 0..1")
+        if _outward_share(meshes[0]) < 0.9:
+            fail("fish rig", body.name, None, "the body's normals point into it: the light never reaches it")
         up = root.frames[0][2, :3]
         world = root.frames[0]
         for b in range(2, 11):

@@ -64,7 +64,9 @@ def _body(length, rings=40, around=24):
     triangles = np.concatenate([triangles,
                                 np.stack([np.full(around, snout), j + 1, j], axis=1),
                                 np.stack([np.full(around, tail), last + j, last + j + 1], axis=1)])
-    return positions, uv, triangles
+    # The rings run toward the tail and around from the side over the back: turned so that the
+    # normals point out of the body, where the light and the viewer are.
+    return positions, uv, triangles[:, ::-1]
 
 
 def _fin(outline, rows, length, u0):
@@ -80,6 +82,9 @@ def _fin(outline, rows, length, u0):
     i = np.arange(rows - 1)[:, None] * 6 + np.arange(5)[None, :]
     i = i.reshape(-1)
     triangles = np.concatenate([np.stack([i, i + 6, i + 7], axis=1), np.stack([i, i + 7, i + 1], axis=1)])
+    # A fin is seen from both sides but shaded by its one normal: a sloping fin faces up to the light.
+    if vertex_normals(positions, triangles)[:, 2].sum() < 0.0:
+        triangles = triangles[:, ::-1]
     return positions, uv, triangles, reach
 
 

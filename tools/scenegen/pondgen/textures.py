@@ -229,19 +229,20 @@ def _fish_skin(size, rng, back, belly, patches, patch_cover, seed):
     return np.clip(image, 0, 1)
 
 
-# The skins of the fish, numbered as their materials: (back, belly, patches, patch cover).
+# The skins of the fish, numbered as their materials: (back, belly, patches, patch cover). Koi and
+# goldfish: white with red, orange, gold, bronze, blue-grey; two dark ones that their sheen lifts.
 FISH_SKINS = [
     ((0.93, 0.91, 0.86), (0.97, 0.96, 0.93), (0.86, 0.24, 0.07), 0.55),
     ((0.93, 0.48, 0.10), (0.98, 0.82, 0.52), (0.82, 0.26, 0.04), 0.62),
     ((0.20, 0.20, 0.22), (0.80, 0.78, 0.70), (0.90, 0.55, 0.12), 0.58),
     ((0.95, 0.93, 0.88), (0.98, 0.97, 0.94), (0.10, 0.10, 0.12), 0.66),
     ((0.85, 0.35, 0.08), (0.95, 0.80, 0.55), (0.96, 0.94, 0.90), 0.60),
-    ((0.55, 0.50, 0.35), (0.85, 0.82, 0.70), (0.30, 0.27, 0.18), 0.50),
+    ((0.80, 0.60, 0.32), (0.95, 0.88, 0.72), (0.55, 0.38, 0.18), 0.50),
     ((0.96, 0.80, 0.30), (0.99, 0.92, 0.70), (0.80, 0.30, 0.05), 0.70),
-    ((0.35, 0.38, 0.45), (0.80, 0.82, 0.85), (0.90, 0.90, 0.92), 0.62),
+    ((0.55, 0.62, 0.72), (0.88, 0.90, 0.92), (0.92, 0.45, 0.12), 0.62),
     ((0.90, 0.20, 0.06), (0.98, 0.75, 0.55), (0.15, 0.12, 0.10), 0.68),
     ((0.92, 0.88, 0.78), (0.97, 0.95, 0.90), (0.95, 0.62, 0.10), 0.52),
-    ((0.45, 0.42, 0.30), (0.88, 0.86, 0.78), (0.85, 0.40, 0.10), 0.64),
+    ((0.90, 0.72, 0.28), (0.98, 0.92, 0.75), (0.85, 0.40, 0.10), 0.64),
     ((0.97, 0.60, 0.20), (0.99, 0.88, 0.70), (0.97, 0.96, 0.93), 0.57),
     ((0.25, 0.22, 0.20), (0.70, 0.62, 0.50), (0.95, 0.75, 0.25), 0.60),
     ((0.88, 0.86, 0.84), (0.96, 0.95, 0.94), (0.70, 0.15, 0.10), 0.60),
@@ -285,8 +286,9 @@ def dragonfly(size, rng):
 
 def creature_shading(size, rng):
     """The shading maps the fish and the dragonflies share: a normal map of overlapping scales in
-    offset rows, and a white sheen mask whose alpha is bright toward the bottom of the image (the
-    belly) and broken up by the scales' rims."""
+    offset rows, and a white sheen mask (the highlight's strength) laid out as the fish skins are,
+    v around the body: strong over the back and flanks that the sun above lights, strongest on the
+    silvery belly, and broken up by the scales' rims so that the highlight glitters."""
     u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
     rows = 16.0
     row = np.floor(v * rows)
@@ -297,7 +299,8 @@ def creature_shading(size, rng):
     height = np.clip(1.0 - np.hypot(du * 1.6, dv - 0.15), 0.0, 1.0) ** 0.7
     bump = noise.normal_map(height, 3.0)
     rims = noise.smoothstep(0.25, 0.0, height)
-    sheen = (0.15 + 0.85 * noise.smoothstep(0.35, 0.95, v)) * (1.0 - 0.4 * rims)
+    up = np.sin(v * 2 * np.pi)  # 1 on the back, -1 on the belly
+    sheen = (0.85 - 0.15 * up) * (1.0 - 0.35 * rims)
     return np.clip(bump, 0, 1), _with_alpha(np.ones_like(bump), np.clip(sheen, 0, 1))
 
 
