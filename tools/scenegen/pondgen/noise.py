@@ -135,3 +135,32 @@ def normal_map(height, strength):
     n = np.stack([-du, -dv, np.ones_like(height)], axis=-1)
     n /= np.linalg.norm(n, axis=-1, keepdims=True)
     return n * 0.5 + 0.5
+
+
+def dots(x, y, cell, seed, cover, radius=(0.22, 0.45)):
+    """Scattered round and oval dots (pebbles, gravel, fallen leaves) on the plane: at most one in
+    each lattice cell of cell units, in the given share of the cells, each of its own size (radius
+    range as a share of the cell), shape and turn. 1 inside a dot, 0 outside, with soft rims; unlike
+    thresholded lattice noise, the dots are never squares nor lined up with the lattice."""
+    gx = np.asarray(x, dtype=np.float64) / cell
+    gy = np.asarray(y, dtype=np.float64) / cell
+    ix = np.floor(gx).astype(np.int64)
+    iy = np.floor(gy).astype(np.int64)
+    # A dot's middle lies in the middle half of its cell and its radius is under half a cell, so a
+    # point can lie only in its own cell's dot or those of the three cells on its nearer sides.
+    sx = np.where(gx - ix < 0.5, -1, 1)
+    sy = np.where(gy - iy < 0.5, -1, 1)
+    result = np.zeros(np.broadcast(gx, gy).shape)
+    for dx in (0, 1):
+        for dy in (0, 1):
+            cx, cy = ix + dx * sx, iy + dy * sy
+            present = _hash(cx, cy, seed) < cover
+            px = cx + 0.25 + 0.5 * _hash(cx, cy, seed + 1) - gx
+            py = cy + 0.25 + 0.5 * _hash(cx, cy, seed + 2) - gy
+            size = radius[0] + (radius[1] - radius[0]) * _hash(cx, cy, seed + 3)
+            turn = np.pi * _hash(cx, cy, seed + 4)
+            c, s = np.cos(turn), np.sin(turn)
+            oval = 0.55 + 0.45 * _hash(cx, cy, seed + 5)
+            d = np.hypot(px * c + py * s, (py * c - px * s) / oval) / size
+            result = np.maximum(result, np.where(present, smoothstep(1.0, 0.7, d), 0.0))
+    return result
