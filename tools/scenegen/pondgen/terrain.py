@@ -71,7 +71,8 @@ def _bowl_height(x, y, s, radius):
     wall = EDGE_HEIGHT + (SHELF_DEPTH - EDGE_HEIGHT) * (1.0 - (1.0 - inward) ** 2)
     shelf = -15.0 * noise.smoothstep(0.975, 0.94, s)
     # The bank's top and foot wander, so that its foot is no straight line along the north shore.
-    wander = BANK_WANDER * np.clip(0.5 + noise.fbm(x / 420.0, y / 420.0, 3, seed=17), 0.0, 1.0)
+    wander = BANK_WANDER * np.clip(0.5 + noise.fbm(x / 420.0, y / 420.0, 3, seed=17)
+                                   + 0.5 * noise.fbm(x / 110.0, y / 110.0, 2, seed=19), 0.0, 1.0)
     descent = _bank_descent((BANK_TOP + wander - s) / (BANK_TOP - BANK_FOOT))
     slope = (FLOOR_DEPTH - SHELF_DEPTH + 15.0) * descent
     mud = 9.0 * noise.fbm(x / 260.0, y / 260.0, 3, seed=7) * noise.smoothstep(0.95, 0.85, s)
