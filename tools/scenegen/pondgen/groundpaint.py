@@ -88,8 +88,14 @@ def ground(size, rng, x0, y0, extent):
 
 def _bank(silt, x, y, z, gx, gy):
     """The bank under the water: lighter silt washed down it in streaks, roots near its top and
-    pebbles gathered along its foot."""
+    pebbles gathered along its foot. Painted only where the ground slopes under the water: the
+    open floor and the lawn keep their paint."""
     steep = np.hypot(gx, gy)
+    where = (z < -5.0) & (z > -325.0) & (steep > 0.08)
+    if not where.any():
+        return silt
+    x, y, z, gx, gy, steep = x[where], y[where], z[where], gx[where], gy[where], steep[where]
+    paint = silt[where]
     bank = noise.smoothstep(0.25, 0.9, steep) * noise.smoothstep(-5.0, -30.0, z)
     # Streaks run down the slope: across a north or south bank they are narrow in x, across an east
     # or west bank narrow in y.
@@ -97,11 +103,14 @@ def _bank(silt, x, y, z, gx, gy):
     streaks = (facing * noise.value_noise(x / 7.0, y / 80.0, 113)
                + (1.0 - facing) * noise.value_noise(x / 80.0, y / 7.0, 114))
     washed = _mix((0.62, 0.61, 0.57), (0.48, 0.47, 0.44), noise.smoothstep(0.2, 0.8, streaks))
-    silt = _mix(silt, washed, 0.45 * bank)
+    paint = _mix(paint, washed, 0.45 * bank)
     roots = noise.smoothstep(0.955, 0.99, 1.0 - np.abs(noise.fbm(x / 38.0, y / 38.0, 3, seed=115)))
     roots *= noise.smoothstep(-5.0, -25.0, z) * noise.smoothstep(-170.0, -90.0, z)
-    silt = _mix(silt, (0.38, 0.35, 0.31), 0.6 * roots)
+    paint = _mix(paint, (0.38, 0.35, 0.31), 0.6 * roots)
     foot = noise.smoothstep(-180.0, -250.0, z) * noise.smoothstep(-325.0, -295.0, z) * noise.smoothstep(0.08, 0.3, steep)
     stones = _speckle(x, y, 4.0, 116, 0.3) * foot
     shade = noise.value_noise(x / 4.0, y / 4.0, 117)
-    return _mix(silt, _mix((0.74, 0.73, 0.69), (0.52, 0.51, 0.49), shade), 0.85 * np.clip(stones, 0.0, 1.0))
+    paint = _mix(paint, _mix((0.74, 0.73, 0.69), (0.52, 0.51, 0.49), shade), 0.85 * np.clip(stones, 0.0, 1.0))
+    silt = silt.copy()
+    silt[where] = paint
+    return silt
