@@ -10,6 +10,8 @@ from . import noise, terrain
 LIGHT = np.array([-0.25, 0.25, 1.0]) / np.linalg.norm([-0.25, 0.25, 1.0])
 # The scene's ambient light against the lamp's, as the renderer lights the ground.
 AMBIENT_SHARE = 0.42
+# How much darker the floor is right at the bank's foot than out in the open.
+FOOT_SHADE = 0.35
 
 
 def _mix(a, b, t):
@@ -68,6 +70,13 @@ def ground(size, rng, x0, y0, extent):
 
     gy, gx = np.gradient(z, texel)
     silt = _bank(silt, x, y, z, gx, gy)
+    # Dark muck gathers on the floor along the bank's foot, out to a ragged line: where the lamp
+    # lights the floor fully and the bank hardly at all, it carries the bank's shade out onto the
+    # floor instead of ending it in the foot's line.
+    across = _coarse(lambda a, b: terrain.bank_position(a, b, terrain.normalised_radius(a, b)), x, y)
+    reach = 0.35 + 0.5 * noise.smoothstep(-0.4, 0.4, _coarse(lambda a, b: noise.fbm(a / 150.0, b / 150.0, 3, seed=118), x, y))
+    muck = noise.smoothstep(1.0 + reach, 0.85, across) * noise.smoothstep(0.5, 0.85, across)
+    silt *= (1.0 - FOOT_SHADE * muck)[..., None]
     # The wet earth runs a hand's width under the water and ends in a ragged line, scalloped by the
     # water's wash and broken by pebbles, where the silt takes over.
     edge = _coarse(terrain.inward, x, y) + 14.0 * _coarse(lambda a, b: noise.fbm(a / 90.0, b / 90.0, 4, seed=112), x, y)

@@ -63,6 +63,15 @@ def _bank_descent(t):
     return noise.smoothstep(0.0, 1.0, np.clip(t, 0.0, 1.0) ** 0.6)
 
 
+def bank_position(x, y, s):
+    """Where a point at normalised radius s lies across the bank: 0 at its top, 1 at its foot and
+    beyond 1 out on the floor, in the bank's widths. The bank's top and foot wander, so that its
+    foot is no straight line along the north shore."""
+    wander = BANK_WANDER * np.clip(0.5 + noise.fbm(x / 420.0, y / 420.0, 3, seed=17)
+                                   + 0.5 * noise.fbm(x / 110.0, y / 110.0, 2, seed=19), 0.0, 1.0)
+    return (BANK_TOP + wander - s) / (BANK_TOP - BANK_FOOT)
+
+
 def _bowl_height(x, y, s, radius):
     # The wall is measured in centimetres from the edge, so that it spans a few of the ground mesh's
     # cells along the short north shore too: the water's line across the mesh then follows the
@@ -70,10 +79,7 @@ def _bowl_height(x, y, s, radius):
     inward = np.clip((1.0 - s) * radius / WALL_WIDTH, 0.0, 1.0)
     wall = EDGE_HEIGHT + (SHELF_DEPTH - EDGE_HEIGHT) * (1.0 - (1.0 - inward) ** 2)
     shelf = -15.0 * noise.smoothstep(0.975, 0.94, s)
-    # The bank's top and foot wander, so that its foot is no straight line along the north shore.
-    wander = BANK_WANDER * np.clip(0.5 + noise.fbm(x / 420.0, y / 420.0, 3, seed=17)
-                                   + 0.5 * noise.fbm(x / 110.0, y / 110.0, 2, seed=19), 0.0, 1.0)
-    descent = _bank_descent((BANK_TOP + wander - s) / (BANK_TOP - BANK_FOOT))
+    descent = _bank_descent(bank_position(x, y, s))
     slope = (FLOOR_DEPTH - SHELF_DEPTH + 15.0) * descent
     mud = 9.0 * noise.fbm(x / 260.0, y / 260.0, 3, seed=7) * noise.smoothstep(0.95, 0.85, s)
     height = wall + shelf + slope + mud
