@@ -338,6 +338,30 @@ def _levels(items, worlds, fail):
             fail("levels", item.name, None, "a dragonfly below the water")
 
 
+def _centres(item):
+    """The rounded plan positions of an item's triangles' middles."""
+    found = set()
+    for mesh in item.meshes:
+        corners = mesh.positions[mesh.indices.reshape(-1, 3)]
+        found.update(map(tuple, np.round(corners[:, :, :2].mean(axis=1), 2).tolist()))
+    return found
+
+
+def _water_line(items, fail):
+    """The lawn and the bowl meet in the water's line: a ground triangle that crosses the water held
+    in both, clamped to the water's plane, would cover that line and show a stepped shore along the
+    mesh's cells."""
+    land = [i for i in items if i.name == "Pond_shape01"]
+    if not land:
+        return
+    above = _centres(land[0])
+    for item in items:
+        if item.name.startswith("Underwater_Pond"):
+            shared = len(_centres(item) & above)
+            if shared:
+                fail("water line", item.name, None, "%d triangles lie in the land too" % shared)
+
+
 def _cut_out_problem(material, images, open_image):
     """Why a plant's material would not draw as a two-sided cut-out, or None: its alpha map's image
     needs texels the alpha test drops and texels drawn whole, or the plant shows as a rectangle (or
@@ -532,6 +556,7 @@ def run(images, materials, items, ambient, pack_size, conditions, open_image):
     _fish_rig(items, materials, fail)
     _fish_bending(items, fail)
     _levels(items, worlds, fail)
+    _water_line(items, fail)
     _bottom_textures(items, materials, images, open_image, fail)
     _plant_cut_outs(items, materials, images, open_image, fail)
     if pack_size >= PACK_LIMIT:

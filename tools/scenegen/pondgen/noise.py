@@ -135,3 +135,40 @@ def normal_map(height, strength):
     n = np.stack([-du, -dv, np.ones_like(height)], axis=-1)
     n /= np.linalg.norm(n, axis=-1, keepdims=True)
     return n * 0.5 + 0.5
+
+
+def dots(x, y, cell, seed, cover, radius=(0.22, 0.45)):
+    """Scattered round and oval dots (pebbles, gravel, fallen leaves) on the plane: at most one in
+    each lattice cell of cell units, in the given share of the cells, each of its own size (radius
+    range as a share of the cell), shape and turn. 1 inside a dot, 0 outside, with soft rims; unlike
+    thresholded lattice noise, the dots are never squares nor lined up with the lattice."""
+    gx = (np.asarray(x, dtype=np.float64) / cell).astype(np.float32)
+    gy = (np.asarray(y, dtype=np.float64) / cell).astype(np.float32)
+    ix = np.floor(gx).astype(np.int64)
+    iy = np.floor(gy).astype(np.int64)
+    # Each cell's dot, drawn once for the cells the points fall in and their neighbours.
+    x0, y0 = ix.min() - 1, iy.min() - 1
+    lx, ly = np.meshgrid(np.arange(x0, ix.max() + 2), np.arange(y0, iy.max() + 2))
+    width = lx.shape[1]
+    present = (_hash(lx, ly, seed) < cover).ravel()
+    middle_x = (lx + 0.25 + 0.5 * _hash(lx, ly, seed + 1)).ravel().astype(np.float32)
+    middle_y = (ly + 0.25 + 0.5 * _hash(lx, ly, seed + 2)).ravel().astype(np.float32)
+    # The shape as the inverse radii along the dot's two axes, turned.
+    size = radius[0] + (radius[1] - radius[0]) * _hash(lx, ly, seed + 3)
+    turn = np.pi * _hash(lx, ly, seed + 4)
+    oval = 0.55 + 0.45 * _hash(lx, ly, seed + 5)
+    along_x, along_y = (np.cos(turn) / size).ravel().astype(np.float32), (np.sin(turn) / size).ravel().astype(np.float32)
+    across_x, across_y = (-np.sin(turn) / (size * oval)).ravel().astype(np.float32), (np.cos(turn) / (size * oval)).ravel().astype(np.float32)
+    # A dot's middle lies in the middle half of its cell and its radius is under half a cell, so a
+    # point can lie only in its own cell's dot or those of the three cells on its nearer sides.
+    sx = np.where(gx - ix < 0.5, -1, 1)
+    sy = np.where(gy - iy < 0.5, -1, 1)
+    nearest = np.full(np.broadcast(gx, gy).shape, np.float32(4.0))
+    for dx in (0, 1):
+        for dy in (0, 1):
+            k = (iy + dy * sy - y0) * width + (ix + dx * sx - x0)
+            px = middle_x[k] - gx
+            py = middle_y[k] - gy
+            d2 = (px * along_x[k] + py * along_y[k]) ** 2 + (px * across_x[k] + py * across_y[k]) ** 2
+            nearest = np.minimum(nearest, np.where(present[k], d2, np.float32(4.0)))
+    return smoothstep(1.0, 0.7, np.sqrt(nearest))

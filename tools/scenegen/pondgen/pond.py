@@ -5,7 +5,7 @@ import math
 
 import numpy as np
 
-from . import boxes, cameras, fish, plants, terrain
+from . import boxes, cameras, fish, plants, rimstones, terrain
 from .scene import (ADDRESS_CLAMP, GeomObject, Image, Light, Material, Mesh, Scene, TextureMap,
                     placement, translation)
 from .stones import StoneShape, stone_mesh
@@ -82,13 +82,10 @@ def ground_texture_jobs(chunks):
     return [("ground", CHUNK_TEXELS, ["Ground%02d.jpg" % (k + 1)], chunk_corner(c) + (CHUNK,)) for k, c in enumerate(chunks)]
 
 
-def _part(positions, triangles, keep, clamp):
-    """The triangles chosen by keep, with their own vertices, heights clamped to one side."""
-    tris = triangles[keep]
-    used, inverse = np.unique(tris.reshape(-1), return_inverse=True)
-    points = positions[used].copy()
-    points[:, 2] = clamp(points[:, 2], 0.0)
-    return points, inverse.reshape(-1, 3)
+def _part(positions, normals, triangles, keep):
+    """The triangles chosen by keep, with their own vertices."""
+    used, inverse = np.unique(triangles[keep].reshape(-1), return_inverse=True)
+    return positions[used], normals[used], inverse.reshape(-1, 3)
 
 
 def _quarters(x0, y0, positions, triangles):
@@ -102,25 +99,26 @@ def _quarters(x0, y0, positions, triangles):
 
 def _ground(chunks, materials):
     """"Pond_shape01", the lawn and banks above the water with one mesh a chunk, and the bowl below
-    it, "Underwater_Pond01" on, one a chunk in four meshes."""
+    it, "Underwater_Pond01" on, one a chunk in four meshes. The two meet in the water's line."""
     land, bowls = [], []
     for k, chunk in enumerate(chunks):
         x0, y0 = chunk_corner(chunk)
-        positions, triangles = terrain.grid_surface(x0, y0, CHUNK, CHUNK_CELLS)
-        z = positions[:, 2][triangles]
+        grid, cells = terrain.grid_surface(x0, y0, CHUNK, CHUNK_CELLS)
+        positions, above, below = terrain.split_at_water(grid, cells)
+        triangles = np.concatenate([above, below])
+        normals = terrain.vertex_normals(positions, triangles)
+        is_above = np.arange(len(triangles)) < len(above)
         material = materials["Ground %02d" % (k + 1)]
 
-        def mesh(keep, clamp):
-            points, tris = _part(positions, triangles, keep, clamp)
+        def mesh(keep):
+            points, point_normals, tris = _part(positions, normals, triangles, keep)
             uv = np.stack([(points[:, 0] - x0) / CHUNK, (y0 + CHUNK - points[:, 1]) / CHUNK], axis=1)
-            return Mesh(material, points, terrain.vertex_normals(points, tris), uv, tris)
-        above = (z > 0).any(axis=1)
-        if above.any():
-            land.append(mesh(above, np.maximum))
-        below = (z < 0).any(axis=1)
-        quarters = [below & quarter for quarter in _quarters(x0, y0, positions, triangles)]
-        if below.any():
-            bowls.append([mesh(quarter, np.minimum) for quarter in quarters if quarter.any()])
+            return Mesh(material, points, point_normals, uv, tris)
+        if len(above):
+            land.append(mesh(is_above))
+        quarters = [~is_above & quarter for quarter in _quarters(x0, y0, positions, triangles)]
+        if len(below):
+            bowls.append([mesh(quarter) for quarter in quarters if quarter.any()])
     objects = [GeomObject("Pond_shape01", meshes=land)]
     objects += [GeomObject("Underwater_Pond%02d" % (i + 1), meshes=meshes) for i, meshes in enumerate(bowls)]
     return objects
@@ -158,28 +156,15 @@ def _seen(x, y, chunks):
 
 def _rim_stones(rng, chunks, obstacle):
     pieces = []
-    theta = 0.0
-    while theta < 2 * np.pi:
-        radius = float(terrain.outline_radius(theta))
-        # The shore's length per radian and its direction here, so that the stones follow one
-        # another along the straight and the curved shores alike.
-        slope = (float(terrain.outline_radius(theta + 1e-3)) - radius) / 1e-3
-        shore = math.hypot(radius, slope)
-        length = rng.uniform(40.0, 80.0)
-        width = rng.uniform(28.0, 50.0)
-        thick = rng.uniform(12.0, 22.0)
-        distance = radius + width * 0.5 + rng.uniform(2.0, 18.0)
-        x, y = distance * math.cos(theta), distance * math.sin(theta)
-        heading = theta + math.atan2(radius, slope)
-        theta += length * rng.uniform(0.85, 1.1) / shore
-        if not _seen(x, y, chunks):
+    for stone in rimstones.layout(rng):
+        if not _seen(stone.x, stone.y, chunks):
             continue
-        shape = StoneShape((length * 0.5, width * 0.5, thick * 0.5), profile=0.35, plan=0.45, roughness=0.05, ragged=0.12)
-        ground = float(terrain.height(x, y))
-        matrix = placement((x, y, ground + thick * 0.25), heading + rng.uniform(-0.35, 0.35),
+        shape = StoneShape(stone.half_extents, stone.profile, stone.plan, roughness=0.05, ragged=0.12)
+        ground = float(terrain.height(stone.x, stone.y))
+        matrix = placement((stone.x, stone.y, ground + stone.rise), stone.heading,
                            rng.uniform(-0.07, 0.07), rng.uniform(-0.07, 0.07))
         part = _world(matrix, stone_mesh(shape, rng, around=12, rings=8))
-        pieces.append((x, y, part))
+        pieces.append((stone.x, stone.y, part))
         obstacle.append(boxes.around(part[0]))
     return pieces
 
