@@ -1,9 +1,10 @@
 """The water's two sky cube maps, as uncompressed 32-bit DDS cube files without mip levels.
 
 "Environment.dds" is what the water reflects: a sky with soft clouds over a dark ring of trees at
-the horizon. "Specular.dds" is black but for the sun, a bright disc with a soft halo, whose
-reflection gives the water its glints. Cube directions follow the engine's convention: world
-(x, y, z) is cube (x, z, y), so cube +Y is the zenith and cube +Z the direction the cameras look.
+the horizon. "Specular.dds" is black but for the sun, a small bright disc in a faint haze, whose
+reflection on the ripples gives the water its glints. Cube directions follow the engine's
+convention: world (x, y, z) is cube (x, z, y), so cube +Y is the zenith and cube +Z the direction
+the cameras look.
 """
 import struct
 
@@ -13,7 +14,7 @@ from . import noise
 
 SUN_DIRECTION = np.array([-0.25, 0.25, 1.0]) / np.linalg.norm([-0.25, 0.25, 1.0])
 ENVIRONMENT_SIZE = 256
-SPECULAR_SIZE = 128
+SPECULAR_SIZE = 256
 
 # The file order of the faces: +X, -X, +Y, -Y, +Z, -Z.
 FACE_COUNT = 6
@@ -62,12 +63,18 @@ def environment_face(face, size=ENVIRONMENT_SIZE):
 
 
 def specular_face(face, size=SPECULAR_SIZE):
+    """The sun: a small disc that clips to white, a tight glow around it and a faint wide haze.
+
+    The disc is under a degree across (a couple of texels), so that the ripples break its
+    reflection into sparkles; the haze leaves a dim sheen between them where the glitter runs.
+    """
     d = face_directions(face, size)
     cosine = np.clip(d @ SUN_DIRECTION, -1.0, 1.0)
     angle = np.arccos(cosine)
-    disc = 1.0 - noise.smoothstep(0.035, 0.05, angle)
-    halo = 0.55 * np.exp(-angle / 0.09)
-    level = np.clip(disc + halo, 0.0, 1.0) * 255.0
+    disc = 1.0 - noise.smoothstep(0.017, 0.028, angle)
+    glow = 0.4 * np.exp(-angle / 0.025)
+    haze = 0.10 * np.exp(-angle / 0.12)
+    level = np.clip(disc + glow + haze, 0.0, 1.0) * 255.0
     colour = np.stack([level, level * 0.97, level * 0.9], axis=-1)
     return np.clip(colour, 0, 255).astype(np.uint8)
 
