@@ -37,9 +37,10 @@ constexpr char kDeviceWarning[] = "Warning: DirectSound init failed!";
 // the first fish splash comes within 12 s in every camera's region, and in all but about one run in
 // 200 within 20 s, whatever the fish's start: a 30 s listen leaves it room.
 constexpr DWORD kDragonflyListenMilliseconds = 30000;
-// A played sound correlates at 0.6 to 1 with the capture even under the ambient water loop; sounds
-// not played reach 0.05 (the music, which is off) to 0.12 (a splash, alike in parts to a drop).
-constexpr double kFound = 0.5;
+// A played sound correlates at 0.85 to 1 with the capture even under the ambient water loop, down to
+// 0.45 where the wings or a splash cover all of its plays; sounds not played reach 0.05 (the music,
+// which is off) to 0.12 (a splash, alike in parts to a drop).
+constexpr double kFound = 0.4;
 constexpr double kAboveBackground = 10.0;
 constexpr double kNotFound = 0.25;
 constexpr size_t kSamplesPerSecond = 44100;
