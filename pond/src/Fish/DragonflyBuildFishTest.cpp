@@ -21,8 +21,8 @@
 
 namespace
 {
-// The renderer's slowest frames in the test runs (software rendering): planning takes one step a
-// frame, so fewer frames a second mean fewer courses.
+// Ten frames a second, a slow rate for the software renderer: planning takes one step a frame, so
+// fewer frames mean fewer courses (at 5 or 20 frames a second the first splash comes about as soon).
 constexpr float kFrame = 0.1f;
 // What the build's sound run listens to after the first frame.
 constexpr float kListenSeconds = 30.0f;
