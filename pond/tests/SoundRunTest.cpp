@@ -2,8 +2,9 @@
 // what it plays into a raw PCM file. The pond's sounds load and are heard, the scene's metre marks
 // scale them, WM_USER silences them and gives them back; with sound switched off, or without any
 // sound device (a run of its own on an ALSA set-up without one), the run goes on without sound work.
-// The dragonfly test build, heard with the music off, plays its wings and the water's drops: each
-// found in the capture by correlation with its own samples decoded from the pack's sound files.
+// The dragonfly test build, heard with the music off, plays its wings, the water's drops and the
+// splashes of its surfacing fish: each found in the capture by correlation with its own samples
+// decoded from the pack's sound files.
 #include "RendererProcess.h"
 #include "RunLogFolder.h"
 #include "SoundCapture.h"
@@ -32,11 +33,14 @@ constexpr char kPondSounds[][24] = {
 };
 constexpr char kDeviceWarning[] = "Warning: DirectSound init failed!";
 
-// The drops come every 2 to 9 s, the dragonfly within 2 s and it hops over the water for seconds.
-constexpr DWORD kDragonflyListenMilliseconds = 20000;
-// A played sound correlates at 0.6 to 1 with the capture even under the ambient water loop; sounds
-// not played reach 0.05 (the music, which is off) to 0.12 (a splash, alike in parts to a drop).
-constexpr double kFound = 0.5;
+// The drops come every 2 to 9 s, the dragonfly within 2 s and it hops over the water for seconds;
+// the first fish splash comes within 12 s in every camera's region, and in all but about one run in
+// 200 within 20 s, whatever the fish's start: a 30 s listen leaves it room.
+constexpr DWORD kDragonflyListenMilliseconds = 30000;
+// A played sound correlates at 0.85 to 1 with the capture even under the ambient water loop, down to
+// 0.45 where the wings or a splash cover all of its plays; sounds not played reach 0.05 (the music,
+// which is off) to 0.12 (a splash, alike in parts to a drop).
+constexpr double kFound = 0.4;
 constexpr double kAboveBackground = 10.0;
 constexpr double kNotFound = 0.25;
 constexpr size_t kSamplesPerSecond = 44100;
@@ -94,7 +98,7 @@ protected:
 };
 
 // What the dragonfly test build played (both channels added up) from its start until it was closed
-// twenty seconds after its first frame, with the music off; heard once for the tests here.
+// thirty seconds after its first frame, with the music off; heard once for the tests here.
 const std::vector<float>& DragonflyBuildHeard()
 {
     static const std::vector<float> heard = [] {
@@ -201,11 +205,10 @@ TEST(DragonflySoundRunTest, TheDragonflyBuildIsHeardWithItsWingsAndTheWaterDrops
     EXPECT_LT(unplayed.fPeak, kNotFound) << "the music";
 }
 
-// Open: a fish surfaces with a splash only at the end of an Air stay whose path falls steeply
-// (about half of them), and the fish take an Air stay only every other course, so a 20 s listen
-// holds a surfacing in about half the runs (a minute of fish with Air goals favoured, at the test
-// build's frame rate, gives about three). Run it with --gtest_also_run_disabled_tests.
-TEST(DragonflySoundRunTest, DISABLED_TheDragonflyBuildIsHeardWithTheSurfacingFishSplashes)
+// The build's fish rise to the surface on every course and dive away from it steeply: the group in
+// view splashes every few seconds (FishTests' DragonflyBuildFishTest finds the first splash within
+// the listen in every camera's region).
+TEST(DragonflySoundRunTest, TheDragonflyBuildIsHeardWithTheSurfacingFishSplashes)
 {
     const CSoundFinder finder(DragonflyBuildHeard());
     EXPECT_TRUE(Found(BestMatch(finder, {"splash_1_01.ogg", "splash_2_01.ogg", "splash_3_01.ogg", "splash_4_01.ogg"})))

@@ -334,7 +334,7 @@ TEST_F(AquaSystemTest, AMinuteOfPondKeepsTheFishSoundAndEnteringAtTheEdge)
     EXPECT_FALSE(log.Contains("Error!")) << log.Text();
 }
 
-// Air goals favoured as in the dragonfly test build: a fish surfaces at the end of every Air stay
+// Air goals favoured (20, 1, 2): a fish surfaces at the end of every Air stay
 // whose path falls steeply (more than 15 units over the 100 around the stay's end) and raises
 // JustSurfaced once for it; the other stays, about half of them, end under water.
 TEST_F(AquaSystemTest, FishOnAirGoalsSurfaceOncePerStayThatEndsInADive)

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <map>
+#include <set>
 #include <sstream>
 
 namespace
@@ -15,8 +15,23 @@ D3DXVECTOR3 ReadVector(const nlohmann::json& value)
     return D3DXVECTOR3(value.at(0).get<float>(), value.at(1).get<float>(), value.at(2).get<float>());
 }
 
-// The first number after each key's name in the control file.
+// The region keys of the control file.
 bool ReadKeys(const std::string& path, FishRegionKeys& keys, std::string& error)
+{
+    return ReadControlValues(path,
+                             {
+                                 {"Fish.AquaSystem.STATIC.RegionSizeY", &keys.RegionSizeY},
+                                 {"Fish.AquaSystem.STATIC.CageSize", &keys.CageSize},
+                                 {"Fish.Trajectory.VisibleRect.left", &keys.VisibleLeft},
+                                 {"Fish.Trajectory.VisibleRect.top", &keys.VisibleTop},
+                                 {"Fish.Trajectory.VisibleRect.right", &keys.VisibleRight},
+                                 {"Fish.Trajectory.VisibleRect.bottom", &keys.VisibleBottom},
+                             },
+                             error);
+}
+}  // namespace
+
+bool ReadControlValues(const std::string& path, const std::map<std::string, float*>& wanted, std::string& error)
 {
     std::ifstream file(path);
     if (!file)
@@ -24,15 +39,7 @@ bool ReadKeys(const std::string& path, FishRegionKeys& keys, std::string& error)
         error = "cannot open " + path;
         return false;
     }
-    const std::map<std::string, float*> wanted = {
-        {"Fish.AquaSystem.STATIC.RegionSizeY", &keys.RegionSizeY},
-        {"Fish.AquaSystem.STATIC.CageSize", &keys.CageSize},
-        {"Fish.Trajectory.VisibleRect.left", &keys.VisibleLeft},
-        {"Fish.Trajectory.VisibleRect.top", &keys.VisibleTop},
-        {"Fish.Trajectory.VisibleRect.right", &keys.VisibleRight},
-        {"Fish.Trajectory.VisibleRect.bottom", &keys.VisibleBottom},
-    };
-    size_t found = 0;
+    std::set<std::string> found;
     std::string line;
     while (std::getline(file, line))
     {
@@ -45,16 +52,18 @@ bool ReadKeys(const std::string& path, FishRegionKeys& keys, std::string& error)
         if (key == wanted.end())
             continue;
         *key->second = value;
-        ++found;
+        found.insert(name);
     }
-    if (found != wanted.size())
+    for (const auto& key : wanted)
     {
-        error = path + " lacks some of the fish region keys";
-        return false;
+        if (!found.count(key.first))
+        {
+            error = path + " has no line for " + key.first;
+            return false;
+        }
     }
     return true;
 }
-}  // namespace
 
 void FishRegions::BuildGrid(CAquaStaticGrid& grid, const D3DXVECTOR3& cameraPosition, float aspect) const
 {

@@ -12,6 +12,7 @@
 #include "FishGoalChooser.h"
 #include "FishSettings.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ struct FishRegions
     // The default angle limits and the visible rectangle of the keys at the aspect ratio.
     FishTrajectorySettings TrajectorySettings(float aspect) const;
 };
+
+// The first number after each named key in a control file; false, with the reason, when the file
+// cannot be read or lacks one of the keys.
+bool ReadControlValues(const std::string& path, const std::map<std::string, float*>& wanted, std::string& error);
 
 bool LoadFishRegions(const std::string& exportFile, const std::string& controlFile, FishRegions& regions,
                      std::string& error);
