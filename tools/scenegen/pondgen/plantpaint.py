@@ -73,6 +73,25 @@ def lily_pad(size, rng):
     return _rgba(image, alpha)
 
 
+def lily_flower(size, rng):
+    """A water lily flower seen from above, laid on its petals from the middle out: a yellow heart
+    of stamens, then white petals with faint lengthwise veins that blush pink toward their tips;
+    transparent past the tips' circle."""
+    x, y = _centred(size)
+    r = np.hypot(x, y)
+    theta = np.arctan2(y, x)
+    image = np.ones((size, size, 3)) * np.asarray((0.93, 0.92, 0.86))
+    veins = 0.5 + 0.5 * np.sin(theta * 60.0 + 2.0 * noise.fbm(x * 3.0, y * 3.0, 2, seed=61))
+    image *= (1.0 - 0.06 * veins * noise.smoothstep(0.15, 0.5, r))[..., None]
+    image = _mix(image, (0.90, 0.55, 0.66), 0.8 * noise.smoothstep(0.45, 0.85, r))
+    stamens = 0.5 + 0.5 * np.sin(theta * 40.0) * np.sin(r * 90.0)
+    heart = _mix(np.ones((size, size, 3)) * np.asarray((0.95, 0.75, 0.15)), (0.80, 0.50, 0.08), 0.5 * stamens)
+    image = _mix(image, heart, noise.smoothstep(0.2, 0.12, r))
+    image *= (1.0 + 0.04 * noise.spectral_noise(size, rng, 1.0, low=20))[..., None]
+    texel = 2.0 / size
+    return _rgba(image, noise.smoothstep(0.95, 0.95 - 3.0 * texel, r))
+
+
 def _ellipse(x, y, cx, cy, a, b, turn):
     """The ellipse's normalised radius (1 on the outline) and its coordinates along its axes."""
     c, s = np.cos(turn), np.sin(turn)

@@ -190,19 +190,25 @@ def lily_leaf(rng, radius):
     return positions, vertex_normals(positions, triangles), uv, triangles
 
 
-def lily_flower(rng, radius, petals=10):
-    """A flower sitting on the leaf: two rings of pointed petals opening upward; the texture's
-    pale centre at u 0.5, v 0.5 and petals toward the rim."""
+def lily_flower(rng, radius, petals=8, rise=(0.55, 0.9)):
+    """A flower sitting on the leaf: two rings of pointed petals rising by the given shares of
+    their length (an open flower's, or a bud's steep ones); the texture's yellow heart at u 0.5,
+    v 0.5 and the petals' tips toward its rim."""
     parts = []
-    for ring, (count, length, rise, turn) in enumerate(((petals, radius, 0.55, 0.0), (petals - 3, radius * 0.7, 0.9, 0.3))):
+    rings = ((petals, radius, rise[0], 0.0), (petals - 3, radius * 0.7, rise[1], 0.3))
+    for count, length, lift, turn in rings:
+        turn += rng.uniform(0.0, 0.5)
         for k in range(count):
             a = 2 * np.pi * k / count + turn
             out = np.array([math.cos(a), math.sin(a), 0.0])
             side = np.array([-math.sin(a), math.cos(a), 0.0])
             t = np.linspace(0.0, 1.0, 4)
-            spine = out[None, :] * (length * t)[:, None] + np.array([0, 0, 1.0])[None, :] * (length * rise * t ** 1.3 + 1.0)[:, None]
+            spine = out[None, :] * (length * t)[:, None] + np.array([0, 0, 1.0])[None, :] * (length * lift * t ** 1.3 + 1.0)[:, None]
             widths = length * 0.28 * np.sin(np.pi * np.clip(t * 0.95 + 0.05, 0, 1))
             positions, uv, triangles = _strip(spine, widths, side)
-            uv = np.stack([0.5 + 0.45 * (positions[:, 0] / (radius * 1.2)), 0.5 - 0.45 * (positions[:, 1] / (radius * 1.2))], axis=1)
+            # The petal's own length across the texture, so that a bud's steep petals have tips too.
+            reach = np.linalg.norm(positions[:, :2], axis=1) + (positions[:, 2] - 1.0)
+            direction = positions[:, :2] / np.maximum(np.linalg.norm(positions[:, :2], axis=1, keepdims=True), 1e-6)
+            uv = 0.5 + 0.45 * direction * (reach / (radius * (1.0 + lift)))[:, None] * np.array([1.0, -1.0])
             parts.append(_result(positions, uv, triangles))
     return merge(parts)

@@ -42,6 +42,7 @@ TEXTURE_JOBS = [
     ("pond_grass", 256, ["PondGrass.png"], ()),
     ("alga", 256, ["Alga.png"], ()),
     ("lily_pad", 512, ["Waterlily.png"], ()),
+    ("lily_flower", 128, ["WaterlilyFlower.png"], ()),
     ("duckweed", 128, ["Duckweed.png"], ()),
     ("water", 256, ["Water.jpg", "WaterBump.png"], ()),
     ("dragonfly", 128, ["Dragonfly.png", "DragonflyWing.png"], ()),
@@ -261,6 +262,23 @@ def _clumps(rng, builder, count, low, high, height_range, chunks, obstacle, take
     return pieces
 
 
+def _lily_flower(rng, radius):
+    """Now and then an old leaf has an open flower or a bud beside its middle, away from the notch;
+    None for the others."""
+    if radius < 20.0:
+        return None
+    chance = rng.uniform()
+    if chance < 0.14:
+        positions, normals, uv, triangles = plants.lily_flower(rng, rng.uniform(8.0, 11.0))
+    elif chance < 0.22:
+        positions, normals, uv, triangles = plants.lily_flower(rng, rng.uniform(4.5, 6.0), petals=6, rise=(2.2, 2.6))
+    else:
+        return None
+    angle = rng.uniform(0.6, 2 * np.pi - 0.6)
+    positions = positions + (radius * 0.3 * math.cos(angle), radius * 0.3 * math.sin(angle), 0.0)
+    return positions, normals, uv, triangles
+
+
 def _waterlilies(rng, materials, chunks, views):
     clusters = []
     for theta in np.linspace(-np.pi, np.pi, 14, endpoint=False) + rng.uniform(-0.2, 0.2, 14):
@@ -272,8 +290,11 @@ def _waterlilies(rng, materials, chunks, views):
     pads = lilies.clump_pads(rng, clusters, lambda x, y: terrain.normalised_radius(x, y) <= 0.96)
     leaves = []
     for x, y, radius, turn in pads:
-        mesh = Mesh(materials["Waterlily 01"], *plants.lily_leaf(rng, radius))
-        leaves.append(GeomObject("Waterlily%02d" % (len(leaves) + 1), placement((x, y, LILY_HEIGHT), turn), [mesh]))
+        meshes = [Mesh(materials["Waterlily 01"], *plants.lily_leaf(rng, radius))]
+        flower = _lily_flower(rng, radius)
+        if flower:
+            meshes.append(Mesh(materials["Waterlily flower 01"], *flower))
+        leaves.append(GeomObject("Waterlily%02d" % (len(leaves) + 1), placement((x, y, LILY_HEIGHT), turn), meshes))
     patches = []
     for theta in np.linspace(-np.pi, np.pi, 9, endpoint=False) + 0.17:
         r = 0.9 * float(terrain.outline_radius(theta))
@@ -353,6 +374,8 @@ def _materials(images, chunks):
         material("Alga 01", [tex("DiffuseAlpha", "Alga.png", 0, ADDRESS_CLAMP)], two_sided=True, alpha_ref=CUT_OUT_REF),
         material("Waterlily 01", [tex("DiffuseAlpha", "Waterlily.png", 0, ADDRESS_CLAMP)], (0.4, 0.45, 0.35), 40.0, True,
                  alpha_ref=SOFT_EDGE_REF),
+        material("Waterlily flower 01", [tex("DiffuseAlpha", "WaterlilyFlower.png", 0, ADDRESS_CLAMP)], (0.2, 0.2, 0.2), 20.0,
+                 True, alpha_ref=SOFT_EDGE_REF),
         material("Duckweed 01", [tex("DiffuseAlpha", "Duckweed.png", 0, ADDRESS_CLAMP)], (0.12, 0.14, 0.1), 20.0, True,
                  alpha_ref=SOFT_EDGE_REF),
         material("Water 01", [tex("Diffuse", "Water.jpg"), tex("Bump", "WaterBump.png")], (0.9, 0.9, 0.9), 80.0, alpha=0.6),
