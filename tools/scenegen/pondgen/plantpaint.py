@@ -83,7 +83,7 @@ def lily_flower(size, rng):
     image = np.ones((size, size, 3)) * np.asarray((0.93, 0.92, 0.86))
     veins = 0.5 + 0.5 * np.sin(theta * 60.0 + 2.0 * noise.fbm(x * 3.0, y * 3.0, 2, seed=61))
     image *= (1.0 - 0.06 * veins * noise.smoothstep(0.15, 0.5, r))[..., None]
-    image = _mix(image, (0.90, 0.55, 0.66), 0.8 * noise.smoothstep(0.45, 0.85, r))
+    image = _mix(image, (0.90, 0.55, 0.66), 0.6 * noise.smoothstep(0.55, 0.9, r))
     stamens = 0.5 + 0.5 * np.sin(theta * 40.0) * np.sin(r * 90.0)
     heart = _mix(np.ones((size, size, 3)) * np.asarray((0.95, 0.75, 0.15)), (0.80, 0.50, 0.08), 0.5 * stamens)
     image = _mix(image, heart, noise.smoothstep(0.2, 0.12, r))
