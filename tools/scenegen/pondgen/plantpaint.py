@@ -114,14 +114,18 @@ def _bleed(image, alpha, passes=6):
 
 def duckweed(size, rng):
     """Six to nine clusters of small oval duckweed fronds crowding a disc, each a mother frond with
-    daughters budding from it, green a little lighter than the lily leaves with a darker rim and a
-    pale node; the gaps between them are few and small, so that a patch holds together as a green
+    daughters budding from it, in the lily leaves' green with a darker rim and a pale node, over a
+    sheet of tinier ones; the gaps are few and small, so that a patch holds together as a green
     sheet when seen from afar. The mesh lays the texture on small hexagons, its round middle on
     each."""
     x, y = _centred(size)
-    image = np.zeros((size, size, 3))
-    alpha = np.zeros((size, size))
     texel = 2.0 / size
+    # Under the fronds one can see, a sheet of fronds too small to draw one by one: a speckled
+    # darker green, nearly opaque, its edge broken up.
+    r = np.hypot(x, y) + 0.12 * noise.fbm(x * 4.0, y * 4.0, 3, seed=57)
+    speckle = noise.normalise(noise.spectral_noise(size, rng, 0.6, low=6))
+    image = _mix(np.ones((size, size, 3)) * np.asarray((0.11, 0.22, 0.05)), (0.20, 0.34, 0.09), speckle)
+    alpha = 0.92 * noise.smoothstep(0.85, 0.65, r) * noise.smoothstep(0.15, 0.45, speckle + 0.3 * (0.7 - r))
     light = np.array([-0.4, 0.5, 0.77])
     light /= np.linalg.norm(light)
     fronds = []
@@ -142,7 +146,7 @@ def duckweed(size, rng):
         normal = np.stack([u * 0.6, v * 0.6, dome + 0.3], axis=-1)
         normal /= np.linalg.norm(normal, axis=-1, keepdims=True)
         lit = np.clip(normal @ light, 0, 1)
-        colour = np.ones((size, size, 3)) * np.asarray((0.20, 0.37, 0.09)) * rng.uniform(0.85, 1.08)
+        colour = np.ones((size, size, 3)) * np.asarray((0.17, 0.33, 0.08)) * rng.uniform(0.85, 1.08)
         colour = _mix(colour, (0.12, 0.24, 0.05), noise.smoothstep(0.7, 1.0, d))
         colour = _mix(colour, (0.36, 0.48, 0.20), 0.35 * noise.smoothstep(0.35, 0.1, np.hypot(u + 0.45, v)))
         colour *= (0.75 + 0.35 * lit)[..., None]

@@ -201,7 +201,7 @@ def lily_flower(rng, radius, petals=8, rise=(0.55, 0.9)):
         for k in range(count):
             a = 2 * np.pi * k / count + turn
             out = np.array([math.cos(a), math.sin(a), 0.0])
-            side = np.array([-math.sin(a), math.cos(a), 0.0])
+            side = np.array([math.sin(a), -math.cos(a), 0.0])  # so that the petal's face looks up
             t = np.linspace(0.0, 1.0, 4)
             spine = out[None, :] * (length * t)[:, None] + np.array([0, 0, 1.0])[None, :] * (length * lift * t ** 1.3 + 1.0)[:, None]
             widths = length * 0.28 * np.sin(np.pi * np.clip(t * 0.95 + 0.05, 0, 1))
