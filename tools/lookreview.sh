@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A look review of the pond: a shot of every pond camera at quality 3 and three at quality 4 (with
-# the shadows), 800x600, laid out with the camera names on one sheet to look at. Not a test: nothing
-# is judged here.
+# the shadows, each through a camera held over lily clumps, where the lilies shade the fish),
+# 800x600, laid out with the camera names on one sheet to look at. Not a test: nothing is judged
+# here.
 #   tools/lookreview.sh [output folder]      (default: build/lookreview; the sheet is sheet.png)
 #
 # The look-review build changes the camera every 2 s through 0.2 s of black. A change comes on the
@@ -19,7 +20,9 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
 say "Building the renderer and the look-review build"
-cmake --build "$PONDWICK_BUILD" -j3 --target PondwickRenderer PondwickLookReview >/dev/null
+# The quality-4 shots' builds, each holding a view over lilies.
+held_builds=(PondwickBankCamera PondwickLilyCameraSouth PondwickLilyCameraMiddle)
+cmake --build "$PONDWICK_BUILD" -j3 --target PondwickRenderer PondwickLookReview "${held_builds[@]}" >/dev/null
 
 # A virtual display of the shots' size: the screensaver takes the desktop's resolution.
 unset DISPLAY
@@ -124,7 +127,9 @@ review="$PONDWICK_BUILD/testbin/PondwickLookReview.exe"
 renderer="$PONDWICK_BUILD/bin/Pondwick 3D Screensaver.exe"
 run_session "$out/q3" "$review" 3 "/TESTINGMODE=$shots,1,1"
 run_session "$out/first" "$renderer" 3 /TESTINGMODE=1,57,0
-run_session "$out/q4" "$review" 4 /TESTINGMODE=3,5,2
+for build in "${held_builds[@]}"; do
+    run_session "$out/q4-$build" "$PONDWICK_BUILD/testbin/$build.exe" 4 /TESTINGMODE=1,5,0
+done
 
 # The tiles in camera order, each labelled by its camera; the first view from its undimmed run.
 tiles=()
@@ -146,9 +151,9 @@ distinct="$(printf '%s\n' "${tiles[@]}" | cut -c1-2 | sort -u | wc -l)"
 if [ "$distinct" != "$total" ]; then
     echo "The session showed $distinct of ${total:-?} cameras" >&2
 fi
-for shot in 1 2 3; do
-    camera="$(camera_at "$out/q4/Pondwick.log" $((2 * shot + 3)))"
-    tiles+=("~q4 $camera|$(printf '%s/q4/Pondwick%02d.jpg' "$out" "$shot")")
+for build in "${held_builds[@]}"; do
+    camera="$(camera_at "$out/q4-$build/Pondwick.log" 5)"
+    tiles+=("~q4 $camera|$out/q4-$build/Pondwick01.jpg")
 done
 
 arguments=()

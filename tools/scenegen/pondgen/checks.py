@@ -117,15 +117,16 @@ LOOKUP_NAMES = {"DiffuseAlpha": "Diffuse", "EnvAlpha": "EnvironmentAlpha"}
 
 
 def _floating_pad(item, fail):
-    """The pad (the plant's first mesh) floats with its face in local z 0..1; a lily's is about 40-50
-    across (its notch and wavy rim may take it a little past either end)."""
+    """The pad (the plant's first mesh) floats with its face in local z 0..1; a lily's is 20 to 56
+    across, a young leaf's to an old one's (its notch and wavy rim may take it a little past either
+    end), so that it lies within the circle of the points it rocks on."""
     pad = item.meshes[0].positions
     if pad[:, 2].min() < -1e-3 or pad[:, 2].max() > 1.0 + 1e-3:
         fail("hierarchy", item.name, None, "its pad spans local z %.2f..%.2f, not within 0..1" % (pad[:, 2].min(), pad[:, 2].max()))
     if item.name.startswith("Waterlily"):
         across = max(np.ptp(pad[:, 0]), np.ptp(pad[:, 1]))
-        if not 38.0 <= across <= 52.0:
-            fail("hierarchy", item.name, None, "its pad is %.1f across, not about 40-50" % across)
+        if not 18.0 <= across <= 60.0:
+            fail("hierarchy", item.name, None, "its pad is %.1f across, not about 20-56" % across)
 
 
 def _has_alpha(picture):

@@ -73,6 +73,25 @@ def lily_pad(size, rng):
     return _rgba(image, alpha)
 
 
+def lily_flower(size, rng):
+    """A water lily flower seen from above, laid on its petals from the middle out: a yellow heart
+    of stamens, then white petals with faint lengthwise veins that blush pink toward their tips;
+    transparent past the tips' circle."""
+    x, y = _centred(size)
+    r = np.hypot(x, y)
+    theta = np.arctan2(y, x)
+    image = np.ones((size, size, 3)) * np.asarray((0.93, 0.92, 0.86))
+    veins = 0.5 + 0.5 * np.sin(theta * 60.0 + 2.0 * noise.fbm(x * 3.0, y * 3.0, 2, seed=61))
+    image *= (1.0 - 0.06 * veins * noise.smoothstep(0.15, 0.5, r))[..., None]
+    image = _mix(image, (0.90, 0.55, 0.66), 0.6 * noise.smoothstep(0.55, 0.9, r))
+    stamens = 0.5 + 0.5 * np.sin(theta * 40.0) * np.sin(r * 90.0)
+    heart = _mix(np.ones((size, size, 3)) * np.asarray((0.95, 0.75, 0.15)), (0.80, 0.50, 0.08), 0.5 * stamens)
+    image = _mix(image, heart, noise.smoothstep(0.2, 0.12, r))
+    image *= (1.0 + 0.04 * noise.spectral_noise(size, rng, 1.0, low=20))[..., None]
+    texel = 2.0 / size
+    return _rgba(image, noise.smoothstep(0.95, 0.95 - 3.0 * texel, r))
+
+
 def _ellipse(x, y, cx, cy, a, b, turn):
     """The ellipse's normalised radius (1 on the outline) and its coordinates along its axes."""
     c, s = np.cos(turn), np.sin(turn)
@@ -81,26 +100,45 @@ def _ellipse(x, y, cx, cy, a, b, turn):
     return np.hypot(u, v), u, v
 
 
+def _bleed(image, alpha, passes=6):
+    """The colour under the transparent texels: the blurred colour of the covered ones, so that the
+    smaller mip levels keep the plant's colour at its rim instead of darkening it."""
+    weight = alpha[..., None]
+    colour = image * weight
+    for _ in range(passes):
+        colour = np.stack([noise.blur_wrap(colour[..., k], 2.0) for k in range(3)], axis=-1)
+        weight = noise.blur_wrap(weight[..., 0], 2.0)[..., None]
+    filled = colour / np.maximum(weight, 1e-6)
+    return image * alpha[..., None] + filled * (1.0 - alpha[..., None])
+
+
 def duckweed(size, rng):
-    """Three or four clusters of small oval duckweed fronds, each a mother frond with daughters
-    budding from it, bright green with a darker rim, a pale node and a wet highlight; transparent
-    between them. The mesh lays the texture on small hexagons, its round middle on each."""
+    """Six to nine clusters of small oval duckweed fronds crowding a disc, each a mother frond with
+    daughters budding from it, in the lily leaves' green with a darker rim and a pale node, over a
+    sheet of tinier ones; the gaps are few and small, so that a patch holds together as a green
+    sheet when seen from afar. The mesh lays the texture on small hexagons, its round middle on
+    each."""
     x, y = _centred(size)
-    image = np.zeros((size, size, 3))
-    alpha = np.zeros((size, size))
     texel = 2.0 / size
+    # Under the fronds one can see, a sheet of fronds too small to draw one by one: a speckled
+    # darker green, nearly opaque, its edge broken up.
+    r = np.hypot(x, y) + 0.12 * noise.fbm(x * 4.0, y * 4.0, 3, seed=57)
+    speckle = noise.normalise(noise.spectral_noise(size, rng, 0.6, low=6))
+    image = _mix(np.ones((size, size, 3)) * np.asarray((0.11, 0.22, 0.05)), (0.20, 0.34, 0.09), speckle)
+    alpha = 0.92 * noise.smoothstep(0.85, 0.65, r) * noise.smoothstep(0.15, 0.45, speckle + 0.3 * (0.7 - r))
     light = np.array([-0.4, 0.5, 0.77])
     light /= np.linalg.norm(light)
     fronds = []
-    for k in range(int(rng.integers(3, 5))):
-        a = 2 * np.pi * k / 3.5 + rng.uniform(-0.4, 0.4)
-        reach = 0.0 if k == 0 else rng.uniform(0.42, 0.55)
+    count = int(rng.integers(6, 10))
+    for k in range(count):
+        a = 2 * np.pi * k / (count - 1) + rng.uniform(-0.3, 0.3)
+        reach = 0.0 if k == 0 else rng.uniform(0.38, 0.6)
         cx, cy = reach * np.cos(a), reach * np.sin(a)
         turn = rng.uniform(0, 2 * np.pi)
-        fronds.append((cx, cy, 0.17, 0.12, turn))
+        fronds.append((cx, cy, 0.19, 0.13, turn))
         for d in range(int(rng.integers(2, 4))):
             b = turn + np.pi * (d - 1) * 0.6 + rng.uniform(-0.3, 0.3)
-            fronds.append((cx + 0.17 * np.cos(b), cy + 0.17 * np.sin(b), rng.uniform(0.09, 0.13), rng.uniform(0.07, 0.09), b))
+            fronds.append((cx + 0.18 * np.cos(b), cy + 0.18 * np.sin(b), rng.uniform(0.1, 0.14), rng.uniform(0.07, 0.1), b))
     for cx, cy, a, b, turn in fronds:
         d, u, v = _ellipse(x, y, cx, cy, a, b, turn)
         cover = noise.smoothstep(1.0, 1.0 - 1.5 * texel / b, d)
@@ -108,15 +146,16 @@ def duckweed(size, rng):
         normal = np.stack([u * 0.6, v * 0.6, dome + 0.3], axis=-1)
         normal /= np.linalg.norm(normal, axis=-1, keepdims=True)
         lit = np.clip(normal @ light, 0, 1)
-        colour = np.ones((size, size, 3)) * np.asarray((0.24, 0.46, 0.10)) * rng.uniform(0.85, 1.1)
-        colour = _mix(colour, (0.13, 0.28, 0.05), noise.smoothstep(0.7, 1.0, d))
-        colour = _mix(colour, (0.50, 0.64, 0.28), 0.5 * noise.smoothstep(0.35, 0.1, np.hypot(u + 0.45, v)))
-        colour *= (0.7 + 0.45 * lit)[..., None]
-        colour += 0.2 * (lit ** 24)[..., None]
+        colour = np.ones((size, size, 3)) * np.asarray((0.17, 0.33, 0.08)) * rng.uniform(0.85, 1.08)
+        colour = _mix(colour, (0.12, 0.24, 0.05), noise.smoothstep(0.7, 1.0, d))
+        colour = _mix(colour, (0.36, 0.48, 0.20), 0.35 * noise.smoothstep(0.35, 0.1, np.hypot(u + 0.45, v)))
+        colour *= (0.75 + 0.35 * lit)[..., None]
+        colour += 0.06 * (lit ** 24)[..., None]
         image = _mix(image, colour, cover)
         alpha = np.maximum(alpha, cover)
     image *= (1.0 + 0.05 * noise.spectral_noise(size, rng, 1.0, low=20))[..., None]
-    return _rgba(image, alpha * noise.smoothstep(0.95, 0.85, np.hypot(x, y)))
+    alpha *= noise.smoothstep(0.97, 0.88, np.hypot(x, y))
+    return _rgba(_bleed(image, alpha), alpha)
 
 
 def pond_grass(size, rng):

@@ -1,4 +1,4 @@
-"""Meshes of the pond's plants and logs: clumps of underwater grass, algae fronds, sunken trunks,
+"""Meshes of the pond's plants and wood: clumps of underwater grass, algae fronds, fallen branches,
 duckweed patches and water lily leaves and flowers. Local coordinates, counter-clockwise
 triangles; every builder returns positions, normals, texture coordinates and triangles."""
 import math
@@ -82,38 +82,91 @@ def alga_clump(rng, height, fronds=4, segments=5):
     return merge(parts)
 
 
-def trunk(rng, length, radius, around=10, rings=6):
-    """A log lying along local x, centred, with closed ends; the bark texture runs along v."""
+def _limb(spine, radii, around, u_turns=2.0):
+    """A round limb along spine points (n x 3) with the given radii, its rings square to the spine;
+    the bark texture runs along v (its length over the circumference at the limb's base)."""
+    n = len(spine)
+    along = np.gradient(spine, axis=0)
+    along /= np.linalg.norm(along, axis=1, keepdims=True)
+    # A frame carried along the spine, so that the rings do not twist.
+    side = np.cross(along[0], (0.0, 0.0, 1.0))
+    if np.linalg.norm(side) < 1e-6:
+        side = np.cross(along[0], (0.0, 1.0, 0.0))
+    sides, ups = [], []
+    for k in range(n):
+        side = side - along[k] * np.dot(side, along[k])
+        side /= np.linalg.norm(side)
+        sides.append(side)
+        ups.append(np.cross(along[k], side))
+    sides, ups = np.array(sides), np.array(ups)
     theta = np.linspace(0.0, 2 * np.pi, around + 1)
-    x = np.linspace(-0.5, 0.5, rings + 1) * length
-    xx, tt = np.meshgrid(x, theta, indexing="ij")
-    swell = 1.0 + 0.08 * np.sin(xx / length * 7.0 + rng.uniform(0, 6)) - 0.12 * np.abs(xx / length)
-    r = radius * swell
-    positions = np.stack([xx, np.cos(tt) * r, np.sin(tt) * r], axis=-1).reshape(-1, 3)
-    uv = np.stack([tt / (2 * np.pi) * 2.0, xx / (2 * np.pi * radius)], axis=-1).reshape(-1, 2)
+    ring = np.cos(theta)[None, :, None] * sides[:, None, :] + np.sin(theta)[None, :, None] * ups[:, None, :]
+    positions = (spine[:, None, :] + ring * radii[:, None, None]).reshape(-1, 3)
+    length = np.concatenate([[0.0], np.cumsum(np.linalg.norm(np.diff(spine, axis=0), axis=1))])
+    tt, ll = np.meshgrid(theta, length)
+    uv = np.stack([tt / (2 * np.pi) * u_turns, ll / (2 * np.pi * radii[0])], axis=-1).reshape(-1, 2)
     columns = around + 1
     j = np.arange(around)
     tris = []
-    for ring in range(rings):
-        a, b = ring * columns, (ring + 1) * columns
-        tris += [np.stack([a + j, b + j, b + j + 1], axis=1), np.stack([a + j, b + j + 1, a + j + 1], axis=1)]
+    for k in range(n - 1):
+        a, b = k * columns, (k + 1) * columns
+        tris += [np.stack([a + j, b + j + 1, b + j], axis=1), np.stack([a + j, a + j + 1, b + j + 1], axis=1)]
+    # Each end closed by a point on the spine a little past it: the base a cut, the tip rounded.
     ends = len(positions)
-    positions = np.concatenate([positions, [[x[0], 0, 0], [x[-1], 0, 0]]])
-    uv = np.concatenate([uv, [[0.5, 0.5], [0.5, 0.5]]])
-    last = rings * columns
+    positions = np.concatenate([positions, [spine[0] - along[0] * radii[0] * 0.2, spine[-1] + along[-1] * radii[-1]]])
+    uv = np.concatenate([uv, [[0.5, 0.0], [0.5, uv[-1, 1]]]])
+    last = (n - 1) * columns
     tris += [np.stack([np.full(around, ends), j + 1, j], axis=1),
              np.stack([np.full(around, ends + 1), last + j, last + j + 1], axis=1)]
     return _result(positions, uv, np.concatenate(tris))
 
 
-def duckweed_patch(rng, radius, clusters=48):
+def _bent_spine(rng, start, direction, length, bend, sag, segments):
+    """Points along a gently bent line from start: it turns by bend (radians, in the ground's plane)
+    over its length, with a small wiggle, and sags by sag at its middle."""
+    t = np.linspace(0.0, 1.0, segments + 1)
+    heading = math.atan2(direction[1], direction[0]) + bend * (t - 0.5) + 0.06 * np.sin(t * 9.0 + rng.uniform(0, 6))
+    steps = np.stack([np.cos(heading), np.sin(heading)], axis=1) * (length / segments)
+    xy = np.concatenate([[[0.0, 0.0]], np.cumsum(steps[:-1] * 0.5 + steps[1:] * 0.5, axis=0)])
+    z = -sag * np.sin(np.pi * t)
+    return np.asarray(start, dtype=np.float64) + np.column_stack([xy, z])
+
+
+def branch(rng, length, radius, around=9, segments=8):
+    """A fallen branch lying along local x, centred: round and tapering toward its tip, slightly
+    bent, with a side twig forking off and the stub of a broken one; the bark runs along v."""
+    spine = _bent_spine(rng, (0.0, 0.0, 0.0), (1.0, 0.0), length, rng.uniform(-0.35, 0.35), radius * 0.3, segments)
+    spine -= (spine[0] + spine[-1]) * 0.5
+    t = np.linspace(0.0, 1.0, segments + 1)
+    radii = radius * (1.0 - 0.6 * t) * (1.0 + 0.05 * np.sin(t * 13.0 + rng.uniform(0, 6)))
+    parts = [_limb(spine, radii, around)]
+    side = rng.choice((-1.0, 1.0))
+    for share, reach, thickness, turn in ((rng.uniform(0.35, 0.6), rng.uniform(0.3, 0.45), 0.55, rng.uniform(0.4, 0.7)),
+                                          (rng.uniform(0.15, 0.3), rng.uniform(0.05, 0.08), 0.5, rng.uniform(0.9, 1.3))):
+        k = int(round(share * segments))
+        forward = spine[min(k + 1, segments)] - spine[max(k - 1, 0)]
+        heading = math.atan2(forward[1], forward[0]) + side * turn
+        base = radii[k] * thickness
+        steps = 4 if reach > 0.1 else 1
+        twig = _bent_spine(rng, spine[k], (math.cos(heading), math.sin(heading)), length * reach, side * 0.3, 0.0, steps)
+        twig[:, 2] -= np.linspace(0.0, 1.0, steps + 1) * base * 0.5  # settles toward the bottom
+        parts.append(_limb(twig, base * np.linspace(1.0, 0.45 if steps > 1 else 0.8, steps + 1), max(around - 3, 5)))
+        side = -side
+    return merge(parts)
+
+
+def duckweed_patch(rng, radius, clusters=64):
     """Small hexagons, each carrying the texture's cluster of fronds turned its own way, crowded
-    toward the patch's middle; local z 0..0.3 (they float)."""
+    into an unbroken sheet in the patch's middle and thinning out to strays at its ragged edge;
+    local z 0..0.3 (they float)."""
     parts = []
+    lobes = rng.uniform(0, 2 * np.pi, 3)
     for _ in range(clusters):
-        r = radius * rng.uniform() ** 0.7
         a = rng.uniform(0, 2 * np.pi)
-        size = rng.uniform(3.5, 5.0)
+        # The edge wanders in and out around the patch.
+        edge = radius * (1.0 + 0.18 * sum(math.sin(a * (k + 2) + lobes[k]) for k in range(3)) / 3.0)
+        r = edge * rng.uniform() ** 0.8
+        size = rng.uniform(6.0, 8.5) * (1.0 - 0.3 * r / edge)
         theta = np.linspace(0, 2 * np.pi, 6, endpoint=False) + rng.uniform(0, 2 * np.pi)
         ring = np.stack([np.cos(theta) * size, np.sin(theta) * size * 0.8, np.zeros(6)], axis=1)
         ring += (math.cos(a) * r, math.sin(a) * r, rng.uniform(0.0, 0.3))
@@ -126,26 +179,36 @@ def duckweed_patch(rng, radius, clusters=48):
 
 
 def lily_leaf(rng, radius):
-    """A lily leaf with its face in local z 0..1."""
-    positions, normals, uv, triangles = lily_pad_mesh(radius, rng, segments=20, rings=3)
+    """A lily leaf with its face in local z 0..1; every other leaf shows the texture mirrored across
+    its notch, so that neighbours differ. A young small leaf has fewer triangles."""
+    positions, normals, uv, triangles = lily_pad_mesh(radius, rng, segments=int(np.clip(round(radius * 0.8), 12, 20)),
+                                                      rings=2 if radius < 15.0 else 3)
+    if rng.uniform() < 0.5:
+        uv[:, 1] = 1.0 - uv[:, 1]
     z = positions[:, 2]
     positions[:, 2] = (z - z.min()) / max(z.max() - z.min(), 1e-6)
     return positions, vertex_normals(positions, triangles), uv, triangles
 
 
-def lily_flower(rng, radius, petals=10):
-    """A flower sitting on the leaf: two rings of pointed petals opening upward; the texture's
-    pale centre at u 0.5, v 0.5 and petals toward the rim."""
+def lily_flower(rng, radius, petals=8, rise=(0.55, 0.9)):
+    """A flower sitting on the leaf: two rings of pointed petals rising by the given shares of
+    their length (an open flower's, or a bud's steep ones); the texture's yellow heart at u 0.5,
+    v 0.5 and the petals' tips toward its rim."""
     parts = []
-    for ring, (count, length, rise, turn) in enumerate(((petals, radius, 0.55, 0.0), (petals - 3, radius * 0.7, 0.9, 0.3))):
+    rings = ((petals, radius, rise[0], 0.0), (petals - 3, radius * 0.7, rise[1], 0.3))
+    for count, length, lift, turn in rings:
+        turn += rng.uniform(0.0, 0.5)
         for k in range(count):
             a = 2 * np.pi * k / count + turn
             out = np.array([math.cos(a), math.sin(a), 0.0])
-            side = np.array([-math.sin(a), math.cos(a), 0.0])
+            side = np.array([math.sin(a), -math.cos(a), 0.0])  # so that the petal's face looks up
             t = np.linspace(0.0, 1.0, 4)
-            spine = out[None, :] * (length * t)[:, None] + np.array([0, 0, 1.0])[None, :] * (length * rise * t ** 1.3 + 1.0)[:, None]
+            spine = out[None, :] * (length * t)[:, None] + np.array([0, 0, 1.0])[None, :] * (length * lift * t ** 1.3 + 1.0)[:, None]
             widths = length * 0.28 * np.sin(np.pi * np.clip(t * 0.95 + 0.05, 0, 1))
             positions, uv, triangles = _strip(spine, widths, side)
-            uv = np.stack([0.5 + 0.45 * (positions[:, 0] / (radius * 1.2)), 0.5 - 0.45 * (positions[:, 1] / (radius * 1.2))], axis=1)
+            # The petal's own length across the texture, so that a bud's steep petals have tips too.
+            reach = np.linalg.norm(positions[:, :2], axis=1) + (positions[:, 2] - 1.0)
+            direction = positions[:, :2] / np.maximum(np.linalg.norm(positions[:, :2], axis=1, keepdims=True), 1e-6)
+            uv = 0.5 + 0.45 * direction * (reach / (radius * (1.0 + lift)))[:, None] * np.array([1.0, -1.0])
             parts.append(_result(positions, uv, triangles))
     return merge(parts)

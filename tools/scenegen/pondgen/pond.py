@@ -5,7 +5,7 @@ import math
 
 import numpy as np
 
-from . import boxes, cameras, fish, plants, rimstones, terrain
+from . import boxes, cameras, fish, lilies, plants, rimstones, terrain
 from .scene import (ADDRESS_CLAMP, GeomObject, Image, Light, Material, Mesh, Scene, TextureMap,
                     placement, translation)
 from .stones import StoneShape, stone_mesh
@@ -42,6 +42,7 @@ TEXTURE_JOBS = [
     ("pond_grass", 256, ["PondGrass.png"], ()),
     ("alga", 256, ["Alga.png"], ()),
     ("lily_pad", 512, ["Waterlily.png"], ()),
+    ("lily_flower", 128, ["WaterlilyFlower.png"], ()),
     ("duckweed", 128, ["Duckweed.png"], ()),
     ("water", 256, ["Water.jpg", "WaterBump.png"], ()),
     ("dragonfly", 128, ["Dragonfly.png", "DragonflyWing.png"], ()),
@@ -205,21 +206,30 @@ def _underwater_stones(rng, chunks, obstacle, taken):
 
 
 def _trunks(rng, material, chunks, obstacle, taken):
+    """Fallen branches on the bottom, each laid along the ground under its two ends and sunk a
+    little into the silt."""
     objects = []
     for x, y in _spots(rng, 12, 0.15, 0.8, chunks, 220.0, taken):
-        length = rng.uniform(180.0, 360.0)
-        radius = rng.uniform(10.0, 18.0)
-        yaw = rng.uniform(0, np.pi)
-        ground = float(terrain.height(x, y))
-        matrix = placement((x, y, ground + radius * 0.55), yaw, 0.0, rng.uniform(-0.04, 0.04))
-        positions, normals, uv, triangles = plants.trunk(rng, length, radius)
+        # A branch's shape comes from a generator of its own, seeded by the five draws a branch
+        # has always taken from the pond's: the stones and plants laid out after it stay put.
+        own = np.random.default_rng((rng.uniform(size=5) * 2.0 ** 32).astype(np.uint64))
+        length = own.uniform(150.0, 320.0)
+        radius = own.uniform(5.0, 11.0)
+        yaw = own.uniform(0, np.pi)
+        reach = np.array([math.cos(yaw), math.sin(yaw)]) * length * 0.5
+        low, high = (float(terrain.height(x + s * reach[0], y + s * reach[1])) for s in (-1.0, 1.0))
+        ground = max((low + high) * 0.5, float(terrain.height(x, y)))
+        matrix = placement((x, y, ground + radius * 0.4), yaw, 0.0, -math.atan2(high - low, length))
+        positions, normals, uv, triangles = plants.branch(own, length, radius)
         objects.append(GeomObject("Underwater_Trunk%02d" % (len(objects) + 1), matrix,
                                   [Mesh(material, positions, normals, uv, triangles)]))
         world = _world(matrix, (positions, normals, uv, triangles))[0]
         along = positions[:, 0]
-        for k in range(5):  # a diagonal log gets a box for each fifth of its length
-            section = (along >= length * (k / 5 - 0.5) - 1e-6) & (along <= length * ((k + 1) / 5 - 0.5) + 1e-6)
-            obstacle.append(boxes.around(world[section]))
+        cuts = np.linspace(along.min() - 1e-6, along.max() + 1e-6, 6)
+        for k in range(5):  # a diagonal branch gets a box for each fifth of its length
+            section = (along >= cuts[k]) & (along <= cuts[k + 1])
+            if section.any():
+                obstacle.append(boxes.around(world[section]))
     return objects
 
 
@@ -237,42 +247,48 @@ def _clumps(rng, builder, count, low, high, height_range, chunks, obstacle, take
     return pieces
 
 
+def _lily_flower(rng, radius):
+    """Now and then an old leaf has an open flower or a bud beside its middle, away from the notch;
+    None for the others."""
+    if radius < 20.0:
+        return None
+    chance = rng.uniform()
+    if chance < 0.14:
+        positions, normals, uv, triangles = plants.lily_flower(rng, rng.uniform(8.0, 11.0))
+    elif chance < 0.22:
+        positions, normals, uv, triangles = plants.lily_flower(rng, rng.uniform(4.5, 6.0), petals=6, rise=(2.2, 2.6))
+    else:
+        return None
+    angle = rng.uniform(0.6, 2 * np.pi - 0.6)
+    positions = positions + (radius * 0.3 * math.cos(angle), radius * 0.3 * math.sin(angle), 0.0)
+    return positions, normals, uv, triangles
+
+
 def _waterlilies(rng, materials, chunks, views):
     clusters = []
     for theta in np.linspace(-np.pi, np.pi, 14, endpoint=False) + rng.uniform(-0.2, 0.2, 14):
         s = rng.uniform(0.82, 0.93)
         r = s * float(terrain.outline_radius(theta))
         clusters.append((r * math.cos(theta), r * math.sin(theta), int(rng.integers(4, 9))))
-    clusters += [(600.0, 300.0, 5), (-800.0, 500.0, 4), (200.0, -900.0, 4)]
-    pads = []
-    for cx, cy, count in clusters:
-        if not _seen(cx, cy, chunks):
-            continue
-        for _ in range(count * 20):
-            if count == 0:
-                break
-            x, y = rng.normal(cx, 70.0), rng.normal(cy, 70.0)
-            radius = rng.uniform(20.0, 25.0)
-            if terrain.normalised_radius(x, y) > 0.96:
-                continue
-            if any(math.hypot(x - px, y - py) < radius + pr + 3.0 for px, py, pr in pads):
-                continue
-            pads.append((x, y, radius))
-            count -= 1
-    lilies = []
-    for x, y, radius in pads:
-        mesh = Mesh(materials["Waterlily 01"], *plants.lily_leaf(rng, radius))
-        lilies.append(GeomObject("Waterlily%02d" % (len(lilies) + 1), placement((x, y, LILY_HEIGHT), rng.uniform(0, 2 * np.pi)),
-                                 [mesh]))
+    clusters += [(600.0, 300.0, 7), (-800.0, 500.0, 5), (200.0, -900.0, 6)]
+    clusters = [c for c in clusters if _seen(c[0], c[1], chunks)]
+    pads = lilies.clump_pads(rng, clusters, lambda x, y: terrain.normalised_radius(x, y) <= 0.96)
+    leaves = []
+    for x, y, radius, turn in pads:
+        meshes = [Mesh(materials["Waterlily 01"], *plants.lily_leaf(rng, radius))]
+        flower = _lily_flower(rng, radius)
+        if flower:
+            meshes.append(Mesh(materials["Waterlily flower 01"], *flower))
+        leaves.append(GeomObject("Waterlily%02d" % (len(leaves) + 1), placement((x, y, LILY_HEIGHT), turn), meshes))
     patches = []
     for theta in np.linspace(-np.pi, np.pi, 9, endpoint=False) + 0.17:
         r = 0.9 * float(terrain.outline_radius(theta))
         x, y = r * math.cos(theta), r * math.sin(theta)
-        if not _seen(x, y, chunks) or any(math.hypot(x - px, y - py) < 90.0 for px, py, _ in pads):
+        if not _seen(x, y, chunks) or any(math.hypot(x - px, y - py) < 90.0 for px, py, _, _ in pads):
             continue
         mesh = Mesh(materials["Duckweed 01"], *plants.duckweed_patch(rng, rng.uniform(35.0, 60.0)))
         patches.append(GeomObject("Duckweed01_%02d" % (len(patches) + 1), translation((x, y, DUCKWEED_HEIGHT)), [mesh]))
-    return lilies + patches
+    return leaves + patches
 
 
 def _water(material):
@@ -343,7 +359,9 @@ def _materials(images, chunks):
         material("Alga 01", [tex("DiffuseAlpha", "Alga.png", 0, ADDRESS_CLAMP)], two_sided=True, alpha_ref=CUT_OUT_REF),
         material("Waterlily 01", [tex("DiffuseAlpha", "Waterlily.png", 0, ADDRESS_CLAMP)], (0.4, 0.45, 0.35), 40.0, True,
                  alpha_ref=SOFT_EDGE_REF),
-        material("Duckweed 01", [tex("DiffuseAlpha", "Duckweed.png", 0, ADDRESS_CLAMP)], (0.3, 0.35, 0.25), 30.0, True,
+        material("Waterlily flower 01", [tex("DiffuseAlpha", "WaterlilyFlower.png", 0, ADDRESS_CLAMP)], (0.2, 0.2, 0.2), 20.0,
+                 True, alpha_ref=SOFT_EDGE_REF),
+        material("Duckweed 01", [tex("DiffuseAlpha", "Duckweed.png", 0, ADDRESS_CLAMP)], (0.12, 0.14, 0.1), 20.0, True,
                  alpha_ref=SOFT_EDGE_REF),
         material("Water 01", [tex("Diffuse", "Water.jpg"), tex("Bump", "WaterBump.png")], (0.9, 0.9, 0.9), 80.0, alpha=0.6),
         material("Bbox 01", []),
