@@ -142,8 +142,8 @@ def _legs():
     for k, y in enumerate((2.6, 1.9, 1.2)):
         for side in (-1.0, 1.0):
             hip = np.array([side * 0.35, y, -0.7])
-            knee = hip + np.array([side * (0.6 + 0.15 * k), 0.2 + 0.2 * k, -0.8])
-            foot = knee + np.array([-side * 0.3, 1.3, -0.15])
+            knee = hip + np.array([side * (0.45 + 0.1 * k), 0.1 + 0.15 * k, -0.55])
+            foot = knee + np.array([-side * 0.25, 0.8, 0.05])
             legs.append(_limb([hip, knee, foot], 0.09, 4, LEG_UV))
     return legs
 
@@ -182,10 +182,10 @@ def _smooth(edge0, edge1, x):
 # The wings: (name's number, root on the thorax, length, chord along the span from root to tip).
 # The fore wings are narrow at the root; the hind wings broadest near it.
 WINGS = (
-    (1, (0.35, 2.45, 0.95), 6.6, lambda s: 0.45 + 0.85 * _smooth(0.0, 0.3, s)),
-    (2, (0.35, 1.15, 0.95), 6.3, lambda s: 0.7 + 1.5 * _smooth(0.0, 0.12, s) * (1.0 - 0.5 * s)),
+    (1, (0.35, 2.45, 0.95), 6.6, lambda s: 0.4 + 0.85 * _smooth(0.0, 0.35, s)),
+    (2, (0.35, 1.15, 0.95), 6.3, lambda s: 0.8 + 1.6 * _smooth(0.0, 0.1, s) * (1.0 - 0.45 * _smooth(0.05, 0.6, s))),
 )
-WING_STATIONS = 9
+WING_STATIONS = 12
 
 
 def wing_root(number, sign):
@@ -199,11 +199,13 @@ def wing(number, sign):
     triangles between its leading and trailing edges, spanning along x from the root at the origin,
     the front face up."""
     _, _, length, chord = WINGS[number - 1]
-    s = np.linspace(0.0, 1.0, WING_STATIONS)
-    # The leading edge runs nearly straight, swept back a little toward the rounded tip.
-    lead = 0.15 - 0.2 * s - 0.3 * _smooth(0.8, 1.0, s)
-    width = chord(s) * np.sqrt(np.clip(1.0 - ((s - 0.75) / 0.27) ** 2 * (s > 0.75), 0.0, 1.0))
-    width = np.maximum(width, 0.12)
+    # The stations crowd toward the tip, where the outline rounds off.
+    s = np.sin(0.5 * np.pi * np.linspace(0.0, 1.0, WING_STATIONS))
+    tip = np.sqrt(np.clip(1.0 - ((s - 0.7) / 0.3) ** 2 * (s > 0.7), 0.0, 1.0))
+    # The leading edge runs nearly straight, swept back a little; the trailing one curves up to
+    # meet it at the rounded tip.
+    width = np.maximum(chord(s) * tip, 0.05)
+    lead = 0.15 - 0.2 * s - 0.5 * width * (1.0 - tip)
     x = sign * length * s
     positions = np.empty((2 * len(s), 3))
     positions[0::2] = np.stack([x, lead, np.zeros_like(s)], axis=1)
