@@ -11,7 +11,6 @@ front to the claspers and v around it from the right side over the back; its low
 the eyes' facets (u below 0.5) and the legs' colour. The wing texture (DragonflyWing.png): u from
 the root to the tip, v across the wing from the leading edge to the trailing one.
 """
-import math
 
 import numpy as np
 
@@ -67,7 +66,7 @@ def _tube(rings, around, u, v0, v1):
     v from v0 to v1 around; both ends are capped by fans. Triangles wound so the normals point out."""
     theta = np.linspace(0.0, 2.0 * np.pi, around + 1)  # the seam repeats for the texture
     y, rx, rz, cz = (rings[:, k][:, None] for k in range(4))
-    positions = np.stack([rx * np.cos(theta) + 0 * y, y + 0 * theta, cz + rz * np.sin(theta)], axis=-1).reshape(-1, 3)
+    positions = np.stack(np.broadcast_arrays(rx * np.cos(theta), y, cz + rz * np.sin(theta)), axis=-1).reshape(-1, 3)
     uv = np.stack(np.broadcast_arrays(u[:, None], v0 + (v1 - v0) * theta[None, :] / (2 * np.pi)), axis=-1).reshape(-1, 2)
     columns = around + 1
     j = np.arange(around)
