@@ -17,6 +17,8 @@ FORMATS = (0x112, 0x212, 0x111C)
 FVF_SKINNED = 0x111C
 FISH_SKINS = 14
 FISH_TRIANGLES = 2500
+DRAGONFLY_TRIANGLES = 2000
+DRAGONFLY_MAPS = [("Bump", 0), ("DiffuseAlpha", 0), ("EnvAlpha", 0)]
 FISH_PARTS = (["_Dummy01", "_body01", "_eye01", "_eye02", "_facedummy01", "_plavdummy01"]
               + ["_Bone%02d" % b for b in range(2, 11)] + ["_jaw_Bone%02d" % b for b in range(1, 5)]
               + ["_gills_Bone01", "_gills_Bone02"] + ["_plav_Bone%02d" % b for b in range(1, 13)])
@@ -163,10 +165,10 @@ def _meshes(items, materials, conditions, images, open_image, fail):
             fail("map sets", name, None, "the water has a Diffuse and a Bump map, both on channel 0")
 
 
-def _outward_share(mesh):
+def _outward_share(mesh, step=2.0):
     """The share of a body's vertices whose normal points away from the middle of its cross-section
-    (the vertices about as far along the fish, +y forward)."""
-    along = np.round(mesh.positions[:, 1] / 2.0)
+    (the vertices within about step of each other along the body, +y forward)."""
+    along = np.round(mesh.positions[:, 1] / step)
     middle = np.zeros_like(mesh.positions)
     for place in np.unique(along):
         ring = along == place
@@ -246,6 +248,50 @@ def _fish_rig(items, materials, fail):
             images.add(maps[0].get("texture", [None])[0])
     if len(images) != 2 * FISH_SKINS:
         fail("fish skins", "Fish ..", None, "%d distinct skin images, not %d" % (len(images), 2 * FISH_SKINS))
+
+
+def _dragonfly_models(items, materials, fail):
+    """The models the dragonfly system drives: a top-level root of one unturned frame (its +y the
+    heading), the body under it whose first mesh is a closed shell with outward normals, four
+    wings under the body rooted at their origin and spanning along x outward, every material the
+    two-sided creature set on channel 0, and at most DRAGONFLY_TRIANGLES a dragonfly."""
+    by_name = {i.name: i for i in items}
+    for n in range(1, 5):
+        root, body = by_name.get("Dragonfly_%02d" % n), by_name.get("Dragonfly%02d" % n)
+        if root is None or body is None:
+            continue
+        if root.parent or len(root.frames) != 1 or not np.allclose(root.frames[0][:3, :3], np.identity(3), atol=1e-6):
+            fail("dragonflies", root.name, None, "a dragonfly's root is top-level with one unturned frame")
+        if body.parent != root.name or not body.meshes:
+            fail("dragonflies", body.name, None, "the body lies under its root and has meshes")
+            continue
+        if _outward_share(body.meshes[0], 0.5) < 0.9:
+            fail("dragonflies", body.name, None, "the body's normals point into it: the light never reaches it")
+        length = np.ptp(np.concatenate([m.positions for m in body.meshes])[:, 1])
+        if not 12.0 <= length <= 18.0:
+            fail("dragonflies", body.name, None, "%.1f long, not about 15" % length)
+        triangles = sum(len(m.indices) // 3 for m in body.meshes)
+        meshes = list(body.meshes)
+        for side, sign in (("l", -1.0), ("r", 1.0)):
+            for k in (1, 2):
+                wing = by_name.get("%s_%swing%02d" % (body.name, side, k))
+                if wing is None:
+                    continue
+                triangles += sum(len(m.indices) // 3 for m in wing.meshes)
+                meshes += wing.meshes
+                if wing.parent != body.name or not wing.meshes:
+                    fail("dragonflies", wing.name, None, "a wing lies under the body and has meshes")
+                    continue
+                x = np.concatenate([m.positions for m in wing.meshes])[:, 0] * sign
+                if abs(x.min()) > 1e-3 or x.max() < 3.0:
+                    fail("dragonflies", wing.name, None, "not rooted at its origin and spanning outward along x")
+        if triangles > DRAGONFLY_TRIANGLES:
+            fail("dragonflies", root.name, None, "%d triangles, more than %d" % (triangles, DRAGONFLY_TRIANGLES))
+        for name in sorted({m.material for m in meshes}):
+            material = materials.get(name, {"maps": []})
+            if (sorted((m["kind"], m["channel"]) for m in material["maps"]) != DRAGONFLY_MAPS
+                    or not material.get("twoSided")):
+                fail("dragonflies", name, None, "not two-sided with DiffuseAlpha, Bump and EnvAlpha on channel 0")
 
 
 RIG_RADIUS = 200.0
@@ -556,6 +602,7 @@ def run(images, materials, items, ambient, pack_size, conditions, open_image):
     _meshes(items, materials, conditions, images, open_image, fail)
     _fish_rig(items, materials, fail)
     _fish_bending(items, fail)
+    _dragonfly_models(items, materials, fail)
     _levels(items, worlds, fail)
     _water_line(items, fail)
     _bottom_textures(items, materials, images, open_image, fail)

@@ -5,7 +5,7 @@ import math
 
 import numpy as np
 
-from . import boxes, cameras, fish, lilies, plants, rimstones, terrain
+from . import boxes, cameras, dragonfly, fish, lilies, plants, rimstones, terrain
 from .scene import (ADDRESS_CLAMP, GeomObject, Image, Light, Material, Mesh, Scene, TextureMap,
                     placement, translation)
 from .stones import StoneShape, stone_mesh
@@ -45,7 +45,7 @@ TEXTURE_JOBS = [
     ("lily_flower", 128, ["WaterlilyFlower.png"], ()),
     ("duckweed", 128, ["Duckweed.png"], ()),
     ("water", 256, ["Water.jpg", "WaterBump.png"], ()),
-    ("dragonfly", 128, ["Dragonfly.png", "DragonflyWing.png"], ()),
+    ("dragonfly", 256, ["Dragonfly.png", "DragonflyWing.png"], ()),
     ("creature_shading", 256, ["CreatureBump.png", "CreatureSheen.png"], ()),
 ] + [("fish_skin", 256, ["Fish%02d.png" % n, "Fish%02d_01.png" % n], (n,)) for n in range(1, FISH_SKINS + 1)]
 
@@ -303,42 +303,23 @@ def _water(material):
     return GeomObject("Water01", translation((0, 0, 0)), [Mesh(material, positions, normals, uv, triangles)])
 
 
-def _dragonfly_meshes(body_material, wing_material):
-    t = np.linspace(0.0, 1.0, 9)
-    spine = np.stack([np.zeros_like(t), 3.0 - 8.0 * t, np.zeros_like(t)], axis=1)
-    widths = 0.35 + 0.25 * np.exp(-((t - 0.12) / 0.1) ** 2)
-    body = []
-    for side in (np.array([1.0, 0.0, 0.0]), np.array([0.0, 0.0, 1.0])):
-        positions, uv, triangles = plants._strip(spine, widths, side)
-        body.append(plants._result(positions, uv[:, ::-1], triangles))
-    body = plants.merge(body)
-
-    def wing(sign, forward):
-        outline = np.array([[0.0, 0.0, 0.0], [sign * 4.5, 0.6, 0.0], [sign * 4.5, -0.4, 0.0], [0.0, -0.6, 0.0]])
-        outline[:, 1] += forward
-        uv = np.array([[0.0, 0.3], [1.0, 0.4], [1.0, 0.7], [0.0, 0.7]])
-        triangles = np.array([[0, 1, 2], [0, 2, 3]]) if sign > 0 else np.array([[0, 2, 1], [0, 3, 2]])
-        return Mesh(wing_material, *plants._result(outline, uv, triangles))
-    return Mesh(body_material, *body), wing
-
-
 def _dragonflies(materials):
     """Four dragonflies resting over the lawn out of every view, heading +y."""
     objects = []
     spots = ((-3300.0, 2600.0), (3300.0, 2600.0), (-3300.0, -2700.0), (3300.0, -2700.0))
+    shell, parts = dragonfly.body()
     for n in range(1, DRAGONFLIES + 1):
         x, y = spots[n - 1]
         root = "Dragonfly_%02d" % n
         body_name = "Dragonfly%02d" % n
-        body, wing = _dragonfly_meshes(materials["Dragonfly %02d" % n], None)
+        body_material = materials["Dragonfly %02d" % n]
         objects.append(GeomObject(root, translation((x, y, 200.0))))
-        objects.append(GeomObject(body_name, parent=root, meshes=[body]))
+        objects.append(GeomObject(body_name, parent=root, meshes=[Mesh(body_material, *shell), Mesh(body_material, *parts)]))
         for side, sign in (("l", -1.0), ("r", 1.0)):
-            for k, forward in ((1, 1.2), (2, -0.6)):
-                wing_material = materials["D%02d_motionwings %02d" % (n, k)]
-                _, wing = _dragonfly_meshes(materials["Dragonfly %02d" % n], wing_material)
-                objects.append(GeomObject("%s_%swing%02d" % (body_name, side, k), translation((0.0, 0.0, 0.3)),
-                                          parent=body_name, meshes=[wing(sign, forward)]))
+            for k in (1, 2):
+                wing = Mesh(materials["D%02d_motionwings %02d" % (n, k)], *dragonfly.wing(k, sign))
+                objects.append(GeomObject("%s_%swing%02d" % (body_name, side, k), translation(dragonfly.wing_root(k, sign)),
+                                          parent=body_name, meshes=[wing]))
     return objects
 
 

@@ -7,7 +7,7 @@ Bump maps are tangent-space normal maps (see noise.normal_map).
 """
 import numpy as np
 
-from . import noise
+from . import dragonflypaint, noise
 
 
 def _palette_mix(weights, colors):
@@ -267,21 +267,8 @@ def fish_skin(size, rng, number):
 
 
 def dragonfly(size, rng):
-    """A dragonfly's body (metallic blue-green with dark rings) and its wings (clear with dark
-    veins and a spot near the tip), both with alpha."""
-    u, v = np.meshgrid((np.arange(size) + 0.5) / size, (np.arange(size) + 0.5) / size)
-    rings = noise.smoothstep(0.75, 0.95, 0.5 + 0.5 * np.cos(u * 2 * np.pi * 10.0))
-    sheen = 0.5 + 0.5 * np.sin(v * 2 * np.pi)
-    body = _palette_mix([sheen, 1 - sheen], [(0.15, 0.55, 0.60), (0.05, 0.25, 0.35)])
-    body *= (1.0 - 0.7 * rings)[..., None]
-    veins = np.maximum(noise.smoothstep(0.9, 1.0, 0.5 + 0.5 * np.cos(u * 2 * np.pi * 30.0)),
-                       noise.smoothstep(0.92, 1.0, 0.5 + 0.5 * np.cos(v * 2 * np.pi * 12.0)))
-    spot = noise.smoothstep(0.06, 0.03, np.hypot(u - 0.88, (v - 0.5) * 0.5))
-    wing = np.ones_like(body) * np.asarray((0.80, 0.86, 0.90))
-    wing = wing * (1 - 0.8 * np.maximum(veins, spot)[..., None])
-    wing_alpha = 0.25 + 0.7 * np.maximum(veins, spot)
-    blurred = noise.blur_wrap(wing_alpha, 0.6)
-    return _with_alpha(np.clip(body, 0, 1), np.ones_like(u)), _with_alpha(np.clip(wing, 0, 1), np.clip(blurred, 0, 1))
+    """A dragonfly's body and its wings, both with alpha (painted in dragonflypaint)."""
+    return dragonflypaint.body(size), dragonflypaint.wing(size, rng)
 
 
 def creature_shading(size, rng):
