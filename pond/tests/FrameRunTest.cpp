@@ -1,8 +1,9 @@
 // The pond's frame in the renderer program itself at quality 3: the fade-in over the fogged pond,
-// the first camera change through black at one period, and the test builds that look through a camera chosen by number (flown freely), through the bank
-// camera held over the rocking lilies or through the light camera, or whose dragonfly comes at
-// once. The runs are shared by the tests of this file. At quality 4, a short run with the shadows
-// and the floating plants, and a test build that shows the lilies' shadow map.
+// the first camera change through black at one period, and the test builds that look through a
+// camera chosen by number (flown freely), through the bank camera held over the rocking lilies or
+// through the light camera, or whose dragonfly comes at once. The runs are shared by the tests of
+// this file. At quality 4, a short run with the shadows and the floating plants, and a test build
+// that shows the lilies' shadow map.
 #include "RendererRuns.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
