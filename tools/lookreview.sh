@@ -21,7 +21,7 @@ out="$(cd "$out" && pwd)"
 
 say "Building the renderer and the look-review build"
 # The quality-4 shots' builds, each holding a view over lilies.
-held_builds=(PondwickBankCamera PondwickLilyCameraSouth PondwickLilyCameraMiddle)
+held_builds=(PondwickBankCamera PondwickLilyCamera24 PondwickLilyCamera31)
 cmake --build "$PONDWICK_BUILD" -j3 --target PondwickRenderer PondwickLookReview "${held_builds[@]}" >/dev/null
 
 # A virtual display of the shots' size: the screensaver takes the desktop's resolution.
