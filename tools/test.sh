@@ -6,9 +6,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$PONDWICK_ROOT/tools/bootstrap.sh"
 "$PONDWICK_ROOT/tools/build.sh"
 
-# The renderer's runs take the screen's size: an 800x600 virtual screen keeps them to the size their
-# pictures are judged at, and a frame in software costs about a third of one at 1280x1024.
-export PONDWICK_XVFB_SCREEN="${PONDWICK_XVFB_SCREEN:-800x600x24}"
 source "$PONDWICK_ROOT/tools/wine-env.sh"
 pondwick_wine_start
 trap pondwick_wine_stop EXIT
