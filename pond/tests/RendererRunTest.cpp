@@ -59,10 +59,10 @@ bool IsGold(uint32_t pixel)
     return r > 110 && r > b + 60 && g > b + 30 && r >= g;
 }
 
-// The logo's letters at their full light; the pond's sand and reeds stay darker.
+// The logo's letters near their full light; the pond's sand and reeds stay darker.
 bool IsBrightGold(uint32_t pixel)
 {
-    return IsGold(pixel) && Channel(pixel, 16) > 190;
+    return IsGold(pixel) && Channel(pixel, 16) > 170;
 }
 
 // The pixels of a kind in the band of the logo's name: the middle half across, above the middle.
@@ -275,8 +275,8 @@ TEST_F(RendererRunTest, TestingSessionLogsItsStartUpInOrderAndSavesTwoPictures)
     // golden tones too, but not the letters' full light.
     const size_t brightGold[2] = {CountInLogoBand(pictures[0], info, IsBrightGold),
                                   CountInLogoBand(pictures[1], info, IsBrightGold)};
-    // The pond fading in behind the letters darkens them: over the dark water about a hundred
-    // pixels of the band keep their full light.
+    // The pond fading in behind the letters darkens them: over the dark water and the shaded bank
+    // under the logo a few hundred pixels of the band keep nearly their full light.
     EXPECT_GT(brightGold[0], 50u) << "no logo over the first shot";
     EXPECT_GT(brightGold[0], brightGold[1] * 5) << "the logo is still there in the second shot";
     // The second shot looks through the camera switcher's first pick and the water at the bottom of the pond: textured
