@@ -192,11 +192,15 @@ TEST_F(WaterAndFishRunTest, TheWaterMovesAtTheLowestQualityPastABrokenSkyCubeInT
 
     // The program's own sky: the picture is drawn as always, and the waves move.
     EXPECT_TRUE(MovesBetweenTheShots(run));
-    // The program's own sun cube: its glints on the waves are blocks of white (what a black one
-    // must leave none of).
+    // The program's own sun cube: its glints are small sparkles on the waves, a few pixels of white
+    // each (a black one must leave no block of white).
     D3DXIMAGE_INFO info = {};
     const std::vector<uint32_t> picture = Picture(run, 1, info);
-    EXPECT_GT(CountWhiteBlocks(picture, info.Width, info.Height), 0) << "no glints";
+    EXPECT_GT(ShareOf(picture, [](uint32_t pixel) {
+                  return std::min({Channel(pixel, 16), Channel(pixel, 8), Channel(pixel, 0)}) >= 245;
+              }) * double(picture.size()),
+              16.0)
+        << "no glints";
 }
 
 TEST_F(WaterAndFishRunTest, ABlackSunCubeLeavesNoGlintThroughTenCameras)
