@@ -13,6 +13,8 @@ PACKAGES=(
     libfreetype-dev fonts-dejavu-core
     imagemagick sox vorbis-tools
     python3-numpy python3-pil fluidsynth fluid-soundfont-gm
+    # The compiler cache: a clone on a machine that built before compiles only what changed.
+    ccache
     # The crash report tests make a certificate for their loopback mail relay.
     openssl
     # Wine's DirectShow parses and decodes media files through GStreamer (the music tests play a

@@ -6,3 +6,6 @@ PONDWICK_BUILD="${PONDWICK_BUILD:-$PONDWICK_ROOT/build}"
 export PONDWICK_ROOT PONDWICK_CACHE PONDWICK_BUILD
 
 say() { printf '== %s\n' "$*"; }
+
+# The compiler cache's limit: a build of everything fills about half of it.
+PONDWICK_CCACHE_SIZE="${PONDWICK_CCACHE_SIZE:-6G}"
