@@ -32,28 +32,7 @@ pondwick_wine_start
 
 product_key='HKLM\Software\Brightmoor\Pondwick 3D Screensaver'
 maker_key='HKLM\Software\Brightmoor'
-saved_values=()
-# Remembers a registry text value (or that there was none), to put back at the end.
-remember_value() {
-    local key="$1" name="$2" previous
-    previous="$(wine reg query "$key" /v "$name" 2>/dev/null | tr -d '\r' |
-        sed -n "s/^ *$name *REG_SZ *//p")" || true
-    saved_values+=("$key|$name|$previous")
-}
-set_value() {
-    wine reg add "$1" /v "$2" /t REG_SZ /d "$3" /f >/dev/null 2>&1
-}
-restore_values() {
-    local entry key name previous
-    for entry in "${saved_values[@]}"; do
-        IFS='|' read -r key name previous <<<"$entry"
-        if [ -n "$previous" ]; then
-            set_value "$key" "$name" "$previous"
-        else
-            wine reg delete "$key" /v "$name" /f >/dev/null 2>&1 || true
-        fi
-    done
-}
+source "$PONDWICK_ROOT/tools/registry-values.sh"
 finish() {
     restore_values
     pondwick_wine_stop

@@ -4,6 +4,7 @@
 // handling) is the real program's on the real desktop settings. "/w" on a desktop without
 // composition then runs the overlay output as a user's machine would. "/crash" faults on purpose a
 // few frames after the key colour reached the desktop. The log tells when the key colour was set.
+#include "App/ApplicationMain.h"
 #include "App/PondwickApp.h"
 #include "Engine/D3DApplication/DesktopSystem.h"
 #include "Engine/D3DApplication/DesktopWallpaper.h"
@@ -81,10 +82,5 @@ private:
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    CWallpaperTestApp application(commandLine ? commandLine : "");
-    int exitCode = 0;
-    if (SUCCEEDED(application.Create(instance)))
-        exitCode = application.Run();
-    application.Shutdown();
-    return exitCode;
+    return RunApplication<CWallpaperTestApp>(instance, commandLine);
 }
