@@ -205,7 +205,7 @@ TEST_F(LauncherProgramTest, SettingsDialogOfAWindowThatDoesNotExistOpensWithoutO
 // says which value was refused.
 TEST_F(LauncherProgramTest, LogsRootDirThatNamesNoFolderIsRefusedInTheLogsFirstLine)
 {
-    const std::string file = m_strSaverFolder + "\NotAFolder.txt";
+    const std::string file = m_strSaverFolder + "\\NotAFolder.txt";
     std::ofstream(file) << "x";
     const struct
     {

@@ -20,6 +20,9 @@
 
 #include <d3dx9math.h>
 
+#include <memory>
+#include <new>
+
 using namespace InputTest;
 
 namespace
@@ -420,9 +423,21 @@ TEST_F(ScreensaverSounds, LoadersStopReportingToTheApplicationAtTheTeardown)
         ASSERT_EQ(S_OK, InitDirectSound(nullptr));
         loadSound();
         EXPECT_EQ(steps, app.nSteps);
-
-        app.Loading().RegisterWithSoundLoaders();
     }
-    // The application went without its teardown: it took itself out all the same.
+
+    // An application that goes without its teardown takes itself out all the same. Another one made
+    // in its place and never registered hears what a registration left behind would report (a load
+    // reporting to the gone one itself would call into a dead object).
+    struct SPlace
+    {
+        alignas(CCountingApp) unsigned char bytes[sizeof(CCountingApp)];
+    };
+    const auto place = std::make_unique<SPlace>();
+    CCountingApp* const gone = new (place->bytes) CCountingApp;
+    gone->Loading().RegisterWithSoundLoaders();
+    gone->~CCountingApp();
+    CCountingApp* const successor = new (place->bytes) CCountingApp;
     loadSound();
+    EXPECT_EQ(0, successor->nSteps) << "the gone application's registration was left behind";
+    successor->~CCountingApp();
 }

@@ -74,14 +74,7 @@ protected:
     // The pond at the graphics quality, assembled; the sound off.
     CPondwickApp& AssemblePond(int quality)
     {
-        m_pApp = std::make_unique<CPondwickApp>("", m_System);
-        D3DPRESENT_PARAMETERS params = {};
-        m_pApp->Devices().UseDevice(Device(), params);
-        D3DCAPS9 caps = {};
-        Device()->GetDeviceCaps(&caps);
-        m_pApp->Devices().SetDeviceCaps(caps);
-        m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
-        m_pApp->SettingsValues().Get("GraphicsQuality") = NodeValue(quality);
+        MakeAppAtQuality(quality);
         EXPECT_TRUE(m_pApp->Tuning().LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
         // As the shell's start-up does: the pond takes the panel's edits.
         m_pApp->Tuning().SetChangeHandler(m_pApp.get());

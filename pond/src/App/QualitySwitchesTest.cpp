@@ -1,25 +1,49 @@
-// The quality switches over every quality and the pixel shader versions around 2.0.
+// The quality switches over every quality, on devices below and from pixel shader 2.0.
 #include "App/QualitySwitches.h"
 
 #include <gtest/gtest.h>
 
 TEST(QualitySwitches, FollowTheQualityAndBumpNeedsPixelShaderTwo)
 {
-    for (int quality = 0; quality <= 4; ++quality)
+    const struct
     {
-        for (const int shader : {0, 14, 20, 30})
-        {
-            SCOPED_TRACE(testing::Message() << "quality " << quality << ", pixel shader " << shader);
-            const SQualitySwitches switches = ChooseQualitySwitches(quality, shader);
-            EXPECT_EQ(quality, switches.graphicsQuality);
-            EXPECT_EQ(quality >= 2, switches.fullSizeTextures);
-            EXPECT_EQ(quality >= 2 && shader >= 20, switches.waterBump);
-            EXPECT_EQ(quality >= 2 && shader >= 20, switches.bumpMaterials);
-            EXPECT_EQ(quality >= 1, switches.fullWater);
-            EXPECT_EQ(quality >= 3, switches.caustic);
-            EXPECT_EQ(quality >= 4, switches.shadows);
-        }
+        int quality;
+        int pixelShader;
+        bool fullSizeTextures;
+        // The water and the creatures' materials go bumped together.
+        bool bump;
+        bool fullWater;
+        bool caustic;
+        bool shadows;
+    } cases[] = {
+        // Nothing on at the lowest quality: reduced water, half-size textures.
+        {0, 0, false, false, false, false, false},
+        {0, 30, false, false, false, false, false},
+        {1, 14, false, false, true, false, false},
+        {1, 20, false, false, true, false, false},
+        {2, 14, true, false, true, false, false},
+        {2, 20, true, true, true, false, false},
+        {3, 14, true, false, true, true, false},
+        {3, 20, true, true, true, true, false},
+        {3, 30, true, true, true, true, false},
+        // Shadows below pixel shader 2.0, without the bump.
+        {4, 14, true, false, true, true, true},
+        {4, 20, true, true, true, true, true},
+        {4, 30, true, true, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", pixel shader " << c.pixelShader);
+        const SQualitySwitches switches = ChooseQualitySwitches(c.quality, c.pixelShader);
+        EXPECT_EQ(c.quality, switches.graphicsQuality);
+        EXPECT_EQ(c.fullSizeTextures, switches.fullSizeTextures);
+        EXPECT_EQ(c.bump, switches.waterBump);
+        EXPECT_EQ(c.bump, switches.bumpMaterials);
+        EXPECT_EQ(c.fullWater, switches.fullWater);
+        EXPECT_EQ(c.caustic, switches.caustic);
+        EXPECT_EQ(c.shadows, switches.shadows);
     }
     EXPECT_EQ(20, PixelShaderVersionOf(D3DPS_VERSION(2, 0)));
     EXPECT_EQ(14, PixelShaderVersionOf(D3DPS_VERSION(1, 4)));
+    EXPECT_EQ(30, PixelShaderVersionOf(D3DPS_VERSION(3, 0)));
 }

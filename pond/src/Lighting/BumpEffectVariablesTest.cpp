@@ -374,6 +374,55 @@ TEST_F(CookTorranceTest, EffectReloadsReattachTheVariablesAndAReleasedObjectWrit
     ExpectValue(D3DXVECTOR4(0.5f, 0.25f, 1.0f, 0), fish, "Roughness");
 }
 
+// A key's bindings run in the order they were made. A probe bound after the object writes a mark
+// into the variable once the object's binding has written the edit; a second binding of the object,
+// made at a reload, would run after the probe and write over the mark.
+TEST_F(CookTorranceTest, EffectReloadsKeepOneBindingAKey)
+{
+    SetFishTuning();
+    Material& fish = MakeMaterial("Fish 01", m_pRidges.Get());
+    Shade(fish, "Fish");
+    const D3DXVECTOR4 mark(-7, -7, -7, -7);
+    const auto markVariable = [&fish, mark](const char* name) {
+        fish.GetTechnique()->GetVariable(name)->SetVector(mark);
+    };
+    const struct
+    {
+        const char* pVariable;
+        const char* pKey;
+        bool bColour;
+    } keys[] = {
+        {"Roughness", "CookTorrance.Fish.Roughness", false},
+        {"ReflectanceAtNormalIncidence", "CookTorrance.Fish.Reflectance", false},
+        {"DiffuseLevel", "CookTorrance.Fish.DiffuseLevel", false},
+        {"SpecularLevel", "CookTorrance.Fish.SpecularLevel", false},
+        {"DiffuseColor", "CookTorrance.Fish.DiffuseColor", true},
+        {"SpecularColor", "CookTorrance.Fish.SpecularColor", true},
+        {"AmbientColor", "Ambient", true},
+    };
+    for (const auto& key : keys)
+    {
+        const char* const name = key.pVariable;
+        const std::string k = key.pKey;
+        if (key.bColour)
+            m_Tuning.BindCallback3(k + ".r", k + ".g", k + ".b", [=](float, float, float) { markVariable(name); });
+        else
+            m_Tuning.BindCallback(k, [=](float) { markVariable(name); });
+    }
+    EffectManager* const library = EffectManager::GetInstance(Storage::GetMainStorage());
+    for (int reload = 0; reload < 2; ++reload)
+    {
+        fish.MarkForUpdate();
+        library->NotifyEffectUpdated(std::weak_ptr<Effect>());
+    }
+    for (const auto& key : keys)
+    {
+        SCOPED_TRACE(key.pKey);
+        Edit(key.bColour ? key.pKey + std::string(".g") : key.pKey, 0.3f);
+        ExpectValue(mark, fish, key.pVariable);
+    }
+}
+
 TEST_F(CookTorranceTest, ALitBumpedSphereShowsAHighlightThatItsNormalMapBreaksUp)
 {
     SetFishTuning();

@@ -1,5 +1,6 @@
-// The caustic: its brightness texture, its set-up failures, the shader constants and the states of
-// the projection call by call, and the picture of a small water grid of our own drawn through it.
+// The caustic: its brightness texture, its set-up failures, the water's vertex as it reads it, the
+// shader constants and the states of the projection call by call, and the picture of a small water
+// grid of our own drawn through it.
 #include "Lighting/Caustic.h"
 
 #include "Engine/Graphics/DeviceManager.h"
@@ -10,14 +11,15 @@
 #include "RecordingDeviceFixture.h"
 #include "ResourceForwardingDevice.h"
 #include "TestDevice.h"
+#include "Water/WaterSurface.h"
 
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,14 +27,31 @@ namespace
 {
 constexpr uint32_t kTargetSize = 256;
 
-// The water grid's vertex as the caustic's declaration reads it.
-struct SWaterVertex
-{
-    float x, y, z;
-    float nx, ny, nz;
-    float u, v;
-    float wave;
+// The water grid's vertex, 36 bytes: position, normal, the texture coordinate and the wave's own.
+const D3DVERTEXELEMENT9 kWaterVertexLayout[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    {0, 32, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+    D3DDECL_END(),
 };
+constexpr size_t kWaterLayoutElements = sizeof(kWaterVertexLayout) / sizeof(kWaterVertexLayout[0]);
+
+void ExpectWaterVertexLayout(const std::vector<D3DVERTEXELEMENT9>& elements, const char* whose)
+{
+    ASSERT_EQ(kWaterLayoutElements, elements.size()) << whose;
+    for (size_t i = 0; i < kWaterLayoutElements; ++i)
+    {
+        const D3DVERTEXELEMENT9& expected = kWaterVertexLayout[i];
+        const D3DVERTEXELEMENT9& actual = elements[i];
+        EXPECT_EQ(expected.Stream, actual.Stream) << whose << ", element " << i;
+        EXPECT_EQ(expected.Offset, actual.Offset) << whose << ", element " << i;
+        EXPECT_EQ(expected.Type, actual.Type) << whose << ", element " << i;
+        EXPECT_EQ(expected.Method, actual.Method) << whose << ", element " << i;
+        EXPECT_EQ(expected.Usage, actual.Usage) << whose << ", element " << i;
+        EXPECT_EQ(expected.UsageIndex, actual.UsageIndex) << whose << ", element " << i;
+    }
+}
 
 D3DXVECTOR3 LightDirection()
 {
@@ -204,7 +223,9 @@ TEST_F(CausticTest, AWorkingFolderShaderThatFailsGivesWayToTheResource)
     }
 }
 
-TEST_F(CausticTest, BeginRenderSetsTheShaderConstantsInOrder)
+// The caustic draws the water's own vertex buffer: its declaration, the water's vertex format and
+// the water's vertex record all lay the vertex out as written above.
+TEST_F(CausticTest, TheDeclarationReadsTheWaterVertex)
 {
     CResourceForwardingDevice device(Device());
     CDeviceManager::GetInstance()->SetDevice(&device);
@@ -212,16 +233,37 @@ TEST_F(CausticTest, BeginRenderSetsTheShaderConstantsInOrder)
         CCaustic caustic(*CDeviceManager::GetInstance());
         ASSERT_TRUE(InitShipped(caustic));
         ASSERT_EQ(1u, device.GetDeclarations().size());
-        const std::vector<D3DVERTEXELEMENT9>& elements = device.GetDeclarations()[0];
-        const D3DVERTEXELEMENT9 expected[] = {
-            {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-            {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-            {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-            {0, 32, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
-            D3DDECL_END(),
-        };
-        ASSERT_EQ(5u, elements.size());
-        EXPECT_EQ(0, std::memcmp(expected, elements.data(), sizeof(expected)));
+        ExpectWaterVertexLayout(device.GetDeclarations()[0], "the caustic's declaration");
+    }
+    CDeviceManager::GetInstance()->SetDevice(Device());
+
+    D3DVERTEXELEMENT9 fromFormat[MAX_FVF_DECL_SIZE] = {};
+    ASSERT_EQ(D3D_OK, D3DXDeclaratorFromFVF(kWaterVertexFormat, fromFormat));
+    std::vector<D3DVERTEXELEMENT9> formatElements;
+    for (const D3DVERTEXELEMENT9& element : fromFormat)
+    {
+        formatElements.push_back(element);
+        if (element.Stream == 0xFF)
+            break;
+    }
+    ExpectWaterVertexLayout(formatElements, "the water's vertex format");
+
+    EXPECT_EQ(36u, sizeof(WaterVertex));
+    EXPECT_EQ(36u, D3DXGetFVFVertexSize(kWaterVertexFormat));
+    EXPECT_EQ(kWaterVertexLayout[0].Offset, offsetof(WaterVertex, Position));
+    EXPECT_EQ(kWaterVertexLayout[1].Offset, offsetof(WaterVertex, Normal));
+    EXPECT_EQ(kWaterVertexLayout[2].Offset, offsetof(WaterVertex, U));
+    EXPECT_EQ(kWaterVertexLayout[2].Offset + sizeof(float), offsetof(WaterVertex, V));
+    EXPECT_EQ(kWaterVertexLayout[3].Offset, offsetof(WaterVertex, Inner));
+}
+
+TEST_F(CausticTest, BeginRenderSetsTheShaderConstantsInOrder)
+{
+    CResourceForwardingDevice device(Device());
+    CDeviceManager::GetInstance()->SetDevice(&device);
+    {
+        CCaustic caustic(*CDeviceManager::GetInstance());
+        ASSERT_TRUE(InitShipped(caustic));
 
         const D3DXVECTOR3 centre(120.0f, -40.0f, 0.0f);
         const D3DXVECTOR3 light = LightDirection();
@@ -390,8 +432,8 @@ protected:
                 const float slopeY = amplitude * k * std::cos(k * 0.7f * y) * 0.7f;
                 D3DXVECTOR3 normal(-slopeX, -slopeY, 1.0f);
                 D3DXVec3Normalize(&normal, &normal);
-                m_Vertices.push_back({x, y, 0.0f, normal.x, normal.y, normal.z, float(column) / kCells,
-                                      float(row) / kCells, 0.0f});
+                m_Vertices.push_back(
+                    {D3DXVECTOR3(x, y, 0.0f), normal, float(column) / kCells, float(row) / kCells, 0.0f});
             }
         for (int row = 0; row < kCells; ++row)
             for (int column = 0; column < kCells; ++column)
@@ -425,7 +467,7 @@ protected:
         manager.SetRenderState(D3DRS_ZENABLE, FALSE);
         Device()->SetPixelShader(nullptr);
         Device()->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, UINT(m_Vertices.size()), UINT(m_Indices.size() / 3),
-                                         m_Indices.data(), D3DFMT_INDEX16, m_Vertices.data(), sizeof(SWaterVertex));
+                                         m_Indices.data(), D3DFMT_INDEX16, m_Vertices.data(), sizeof(WaterVertex));
         EXPECT_EQ(S_OK, caustic.EndRender());
         Device()->EndScene();
         Device()->SetVertexShader(nullptr);
@@ -456,7 +498,7 @@ protected:
         return levels;
     }
 
-    std::vector<SWaterVertex> m_Vertices;
+    std::vector<WaterVertex> m_Vertices;
     std::vector<uint16_t> m_Indices;
 };
 

@@ -41,6 +41,21 @@ protected:
         CTestDeviceFixture::TearDown();
     }
 
+    // The application on the test device, which tells it its caps, at the graphics quality; the
+    // sound off. Nothing is assembled yet.
+    CPondwickApp& MakeAppAtQuality(int quality)
+    {
+        m_pApp = std::make_unique<CPondwickApp>("", m_System);
+        D3DPRESENT_PARAMETERS params = {};
+        m_pApp->Devices().UseDevice(Device(), params);
+        D3DCAPS9 caps = {};
+        Device()->GetDeviceCaps(&caps);
+        m_pApp->Devices().SetDeviceCaps(caps);
+        m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);
+        m_pApp->SettingsValues().Get("GraphicsQuality") = NodeValue(quality);
+        return *m_pApp;
+    }
+
     // The pond at the quality with the shipped control file, assembled on the test device; the sound off.
     CPondwickApp& AssembleShippedPond(int quality)
     {
