@@ -357,7 +357,8 @@ void CPondwick::CFishObjectControl::Update(float distance)
     m_Roll = swim.GoalType == kFishGoalAir && swim.StayFraction > kRollStartFraction ? AirStayRoll(swim)
                                                                                       : ReturnRoll(m_Roll, dt);
     UpdateSurfacing(swim.GoalType == kFishGoalAir && swim.StayFraction > kBreakSurfaceFraction && swim.Surfacing);
-    m_Sway = NoiseAlong(kSwayNoise, distance, m_Animation.NoiseRotationScale) * m_Animation.NoiseRotationAmplitude * kPi;
+    m_Sway =
+        NoiseAlong(kSwayNoise, distance, m_Animation.NoiseRotationScale) * m_Animation.NoiseRotationAmplitude * kPi;
     PlaceRoot(m_pTrajectoryFunctor->GetPosition(0), heading, m_Sway + m_Roll);
     BeatBody(swim);
 }
@@ -440,9 +441,8 @@ CPondwick::CFishObjectControl::SurfaceBeat CPondwick::CFishObjectControl::Surfac
             if (w > kLeastGillWeight)
             {
                 const float noise = NoiseAlong(kGillNoise, swim.Distance, m_Animation.GillsAirNoiseScale);
-                beat.GillRate =
-                    (std::max(noise * m_Animation.GillsAirNoiseFactor + w, 0.0f) * m_Animation.GillsAnimAirFactor + 1.0f) *
-                    kBaseRate;
+                const float pumping = std::max(noise * m_Animation.GillsAirNoiseFactor + w, 0.0f);
+                beat.GillRate = (pumping * m_Animation.GillsAnimAirFactor + 1.0f) * kBaseRate;
             }
             beat.Frequency =
                 static_cast<float>((std::pow(w, kSurfaceBeatExponent) * kSurfaceBeatGain + 1.0) * beat.Frequency);
