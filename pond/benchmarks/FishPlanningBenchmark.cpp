@@ -11,7 +11,6 @@
 #include "FishRegions.h"
 #include "FishRig.h"
 #include "FishTuning.h"
-#include "SceneObjectsTestSupport.h"
 
 #include "Engine/Effects/Material.h"
 #include "Engine/Scene/Camera/Camera.h"
@@ -172,12 +171,7 @@ SystemFigures TimeFishSystem(const FishRegions& regions, float aspect)
         AddFishRig(scene, n, {});
     for (int32_t nn = 1; nn <= CAquaSystem::kSkinCount; ++nn)
         AddSkinMaterials(scene, nn, FakeTexture(nn), FakeTexture(100 + nn));
-    for (size_t b = 0; b < regions.Obstacles.size(); ++b)
-    {
-        char name[16];
-        snprintf(name, sizeof(name), "Bbox%03zu", b + 2);
-        scene.AddObject(MakeBoxObject(name, regions.Obstacles[b].Box.Min, regions.Obstacles[b].Box.Max));
-    }
+    regions.AddObstacleObjects(scene);
     std::vector<std::unique_ptr<Camera>> cameras;
     std::vector<Camera*> list;
     for (const FishRegionCamera& region : regions.Cameras)

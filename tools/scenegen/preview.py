@@ -13,11 +13,14 @@ triangles on screen are kept, unless the material is two-sided.
 import math
 import os
 import re
-import shlex
 import sys
 
 import numpy as np
 from PIL import Image
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pondgen import description  # noqa: E402
 
 
 # Skinned vertex formats hold three blend weights and four blend indices after the position.
@@ -36,64 +39,52 @@ class Material:
 
 
 def read_description(path):
-    folder = os.path.dirname(path)
-    images, materials, objects, lights, cameras = {}, {}, [], [], []
-    ambient = np.zeros(4)
-    current = None
-    mesh = None
-    material = None
-    map_kind = None
-    with open(path) as text:
-        for line in text:
-            if not line.strip() or line.lstrip().startswith("#"):
-                continue
-            words = shlex.split(line)
-            key, args = words[0], words[1:]
-            if key == "image":
-                images[args[0]] = os.path.join(folder, args[1])
-            elif key == "material":
-                material = materials.setdefault(args[0], Material(args[0]))
-                current = material
-            elif key in ("diffuse", "specular") and current is material:
-                setattr(material, key, np.array([float(a) for a in args]))
-            elif key == "power":
-                material.power = float(args[0])
-            elif key == "twoSided":
-                material.two_sided = args[0] != "0"
-            elif key == "map":
-                # A colour map with alpha is drawn as a colour map.
-                map_kind = "Diffuse" if args[0] == "DiffuseAlpha" else args[0]
-                material.maps[map_kind] = [None, int(args[1])]
-            elif key == "texture":
-                material.maps[map_kind][0] = args[0]
-            elif key in ("object", "light", "camera"):
-                current = {"kind": key, "name": args[0], "matrix": np.identity(4), "meshes": [], "parent": None,
-                           "framed": False}
-                {"object": objects, "light": lights, "camera": cameras}[key].append(current)
-            elif key == "frame" and isinstance(current, dict) and not current["framed"]:
-                # The first key is the rest pose.
-                current["matrix"] = np.array([float(a) for a in args[1:17]]).reshape(4, 4)
-                current["framed"] = True
-            elif key == "parent" and isinstance(current, dict):
-                current["parent"] = args[0]
-            elif key == "projection":
-                current["projection"] = np.array([float(a) for a in args]).reshape(4, 4)
-            elif key == "diffuse" and isinstance(current, dict):
-                current["diffuse"] = np.array([float(a) for a in args])
-            elif key == "mesh":
-                mesh = {"material": args[0], "format": int(args[1], 0), "vertices": [], "indices": []}
-                current["meshes"].append(mesh)
-            elif key == "vertex":
-                values = [float(a) for a in args]
-                if mesh["format"] & SKINNED_BITS:
-                    values = values[:3] + values[3 + BONE_VALUES:]  # drawn at rest: the bone data go
-                mesh["vertices"].append(values)
-            elif key == "indices":
-                mesh["indices"].extend(int(a) for a in args)
-            elif key == "environment":
-                ambient = np.array([float(a) for a in args])
+    """The description as this renderer draws it: materials with their colours and maps by kind,
+    and the objects, lights and cameras at their first key frame, placed under their parents."""
+    images, records, items, environment = description.read(path)
+    materials = {name: _material(record) for name, record in records.items()}
+    placed = {"object": [], "light": [], "camera": []}
+    for item in items:
+        placed[item.kind].append(_drawn_item(item))
+    objects, lights, cameras = placed["object"], placed["light"], placed["camera"]
+    ambient = np.array(environment) if environment is not None else np.zeros(4)
     _place_under_parents(objects + lights + cameras)
     return images, materials, objects, lights, cameras, ambient
+
+
+def _material(record):
+    material = Material(record["name"])
+    for key in ("diffuse", "specular"):
+        if key in record:
+            setattr(material, key, np.array(record[key]))
+    material.power = record.get("power", material.power)
+    material.two_sided = record.get("twoSided", 0) != 0
+    for texture_map in record["maps"]:
+        # A colour map with alpha is drawn as a colour map.
+        kind = "Diffuse" if texture_map["kind"] == "DiffuseAlpha" else texture_map["kind"]
+        texture = texture_map.get("texture")
+        material.maps[kind] = [texture[0] if texture else None, texture_map["channel"]]
+    return material
+
+
+def _drawn_item(item):
+    # The first key is the rest pose.
+    drawn = {"kind": item.kind, "name": item.name, "parent": item.parent,
+             "matrix": item.frames[0] if item.frames else np.identity(4),
+             "meshes": [_drawn_mesh(mesh) for mesh in item.meshes]}
+    if item.projection is not None:
+        drawn["projection"] = item.projection
+    if "diffuse" in item.values:
+        drawn["diffuse"] = np.array(item.values["diffuse"])
+    return drawn
+
+
+def _drawn_mesh(mesh):
+    vertices = mesh.rows
+    if mesh.fvf & SKINNED_BITS:
+        # drawn at rest: the bone data go
+        vertices = np.hstack([vertices[:, :3], vertices[:, 3 + BONE_VALUES:]])
+    return {"material": mesh.material, "format": mesh.fvf, "vertices": vertices, "indices": mesh.indices}
 
 
 def _place_under_parents(items):

@@ -1,7 +1,7 @@
-// The occupancy grid of one camera region: a box of water cut into cells that are free (0), marked
-// by a fish's planned path (1) or a permanent obstacle (2). It is set up once from the scene's
-// obstacle boxes; the fish's step planner asks it for free water and each fish marks the cells of
-// its path so that the others plan around it.
+// CAquaStaticGrid is the obstacle grid of one camera region: a box of water cut into cells that are
+// free (0), marked by a fish's planned path (1) or a permanent obstacle (2). It is set up once from
+// the scene's obstacle boxes; the fish's step planner asks it for free water and each fish marks
+// the cells of its path so that the others plan around it.
 //   CAquaStaticGrid grid;
 //   grid.Setup(regionBox, D3DXVECTOR3(17, 17, 17));
 //   grid.MarkBox(rockBox, true, true);
@@ -104,6 +104,13 @@ public:
     uint64_t GetFallbackSearches() const { return m_FallbackSearches; }
 
 private:
+    struct StepQuery;
+    // The best tries of one turn magnitude, each leaving the most free water.
+    void CollectCandidates(const StepQuery& query, int32_t magnitude, std::vector<PointDir>& candidates) const;
+    // The slow search when no magnitude found free water: the first ring turn that does.
+    bool SearchWideningRings(const StepQuery& query, PointDir& out) const;
+    bool TryRingTurn(const StepQuery& query, int32_t yawOffset, int32_t pitchOffset, float look, PointDir& out) const;
+
     struct IndexRange
     {
         int32_t Lo[3];

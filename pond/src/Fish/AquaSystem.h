@@ -1,9 +1,9 @@
-// The pond's fish system: one obstacle grid per scene camera (the region of water that camera
-// sees) and two fish groups that take turns. The current group swims in the region of the camera on
-// screen and drives the eight fish models; the idle group waits in the region of the camera shown
-// next and, once the preparation start has passed since the last change, swims there unseen. At a
-// camera change the two swap, so the new picture opens on fish already in motion. It also builds
-// once the pool of skin texture pairs the fish take from.
+// CAquaSystem is the pond's fish system: one obstacle grid per scene camera (the region of water
+// that camera sees) and two fish groups that take turns. The current group swims in the region of
+// the camera on screen and drives the eight fish models; the idle group waits in the region of the
+// camera shown next and, once the preparation start has passed since the last change, swims there
+// unseen. At a camera change the two swap, so the new picture opens on fish already in motion. It
+// also builds once the pool of skin texture pairs the fish take from.
 //   CAquaSystem fish(scene, cameras, {width, depth}, {17, 17, 17}, goals, -500, 15);
 //   fish.SetSettings(speed, animation, trajectory, goals);
 //   fish.SetPreparationStart(60, 15);

@@ -48,16 +48,14 @@ float FirstSplash(const FishRegions& regions, const FishRegionCamera& region, co
         AddFishRig(scene, n, {});
     for (int32_t nn = 1; nn <= CAquaSystem::kSkinCount; ++nn)
         AddSkinMaterials(scene, nn, FakeTexture(nn), FakeTexture(100 + nn));
+    // The pack's obstacles, which the fish system marks as the scene assembly's boxes.
+    regions.AddObstacleObjects(scene);
     const std::unique_ptr<Camera> camera = PlaceRegionCamera(region);
     const FishGoalSettings goals{{tuning.Air, tuning.Bottom, tuning.Research}, kDefaultResearchPoints};
     const float depth = regions.Keys.RegionSizeY;
     CAquaSystem system(scene, {camera.get()}, D3DXVECTOR2(depth * kAspect4x3, depth),
                        D3DXVECTOR3(regions.Keys.CageSize, regions.Keys.CageSize, regions.Keys.CageSize), goals,
                        FishRegions::kBottom, FishRegions::kTop);
-    // The pack's obstacles as the scene assembly's boxes mark them.
-    auto& grid = const_cast<CAquaStaticGrid&>(system.GetGrids()[0]);
-    for (const FishObstacle& obstacle : regions.Obstacles)
-        grid.MarkBox(obstacle.Box, true, true);
     FishTrajectorySettings trajectory = regions.TrajectorySettings(kAspect4x3);
     trajectory.MaxAngleB = static_cast<int32_t>(tuning.MaxAngleB);
     system.SetSettings(DefaultSpeedSettings(), DefaultAnimationSettings(), trajectory, goals);

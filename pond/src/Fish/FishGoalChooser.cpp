@@ -13,7 +13,37 @@ namespace
 constexpr float kMaxApproach = 2000.0f;
 // A weight at or below this counts as switched off when the previous kind is left out.
 constexpr double kLeastWeight = 0.0001;
+// An Air stay is 110 to 310 units of path long: a draw between 0.11 and 0.31 thousands.
+constexpr float kAirStaySpread = 0.2f;
+constexpr float kAirStayLeast = 0.11f;
+constexpr float kAirStayUnit = 1000.0f;
 
+// The fixed part of each kind of goal, in normalised region coordinates (z 0 at the region's
+// bottom). Air rises to the surface anywhere and leans steeply up; Bottom goes down anywhere and
+// leans a little down; Research goes near one of the settings' points and does not lean. The Air
+// stay is drawn, the Research target picked.
+struct GoalShape
+{
+    int32_t Type;
+    D3DXVECTOR3 Target;
+    D3DXVECTOR3 TargetJitter;
+    D3DXVECTOR3 AttainTolerance;
+    D3DXVECTOR3 HeadingBias;
+    float StayLength;
+};
+const GoalShape kGoalShapes[] = {
+    {kFishGoalAir, {0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 0.1f}, {1.0f, 1.0f, 0.2f}, {0.0f, 0.0f, 3.5f}, 0.0f},
+    {kFishGoalBottom, {0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.06f}, {1.0f, 1.0f, 0.48f}, {0.0f, 0.0f, -0.5f}, 900.0f},
+    {kFishGoalResearch, {0.0f, 0.0f, 0.0f}, {0.05f, 0.05f, 0.05f}, {0.1f, 0.1f, 0.1f}, {0.0f, 0.0f, 0.0f}, 1200.0f},
+};
+
+const GoalShape* FindGoalShape(int32_t type)
+{
+    for (const GoalShape& shape : kGoalShapes)
+        if (shape.Type == type)
+            return &shape;
+    return nullptr;
+}
 }  // namespace
 
 CFishGoalChooser::CFishGoalChooser() : m_Types{kFishGoalAir, kFishGoalBottom, kFishGoalResearch}
@@ -106,39 +136,25 @@ FishGoal CFishGoalChooser::ChooseGoal(const FishGoal* previous) const
 
 void CFishGoalChooser::FillGoal(FishGoal& goal) const
 {
-    switch (goal.Type)
+    const GoalShape* const shape = FindGoalShape(goal.Type);
+    if (!shape)
     {
-    case kFishGoalAir:
-        goal.Target = D3DXVECTOR3(0.5f, 0.5f, 1.0f);
-        goal.TargetJitter = D3DXVECTOR3(0.5f, 0.5f, 0.1f);
-        goal.AttainTolerance = D3DXVECTOR3(1.0f, 1.0f, 0.2f);
-        goal.HeadingBias = D3DXVECTOR3(0.0f, 0.0f, 3.5f);
-        goal.MaxApproach = kMaxApproach;
-        goal.StayLength = (RandomRange(0.0f, 1.0f) * 0.2f + 0.11f) * 1000.0f;
+        LogPrint(GlobalLog, "Unknown fish goal type \n");
         return;
-    case kFishGoalBottom:
-        goal.Target = D3DXVECTOR3(0.5f, 0.5f, 0.0f);
-        goal.TargetJitter = D3DXVECTOR3(0.5f, 0.5f, 0.06f);
-        goal.AttainTolerance = D3DXVECTOR3(1.0f, 1.0f, 0.48f);
-        goal.HeadingBias = D3DXVECTOR3(0.0f, 0.0f, -0.5f);
-        goal.MaxApproach = kMaxApproach;
-        goal.StayLength = 900.0f;
-        return;
-    case kFishGoalResearch:
+    }
+    goal.Target = shape->Target;
+    goal.TargetJitter = shape->TargetJitter;
+    goal.AttainTolerance = shape->AttainTolerance;
+    goal.HeadingBias = shape->HeadingBias;
+    goal.MaxApproach = kMaxApproach;
+    goal.StayLength = shape->StayLength;
+    if (goal.Type == kFishGoalAir)
+        goal.StayLength = (RandomRange(0.0f, 1.0f) * kAirStaySpread + kAirStayLeast) * kAirStayUnit;
+    if (goal.Type == kFishGoalResearch)
     {
         const std::vector<D3DXVECTOR3>& points = m_Settings.ResearchPoints;
         const int draw = DrawRandom();
         if (!points.empty())
             goal.Target = points[static_cast<size_t>(draw) % points.size()];
-        goal.TargetJitter = D3DXVECTOR3(0.05f, 0.05f, 0.05f);
-        goal.AttainTolerance = D3DXVECTOR3(0.1f, 0.1f, 0.1f);
-        goal.HeadingBias = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-        goal.MaxApproach = kMaxApproach;
-        goal.StayLength = 1200.0f;
-        return;
-    }
-    default:
-        LogPrint(GlobalLog, "Unknown fish goal type \n");
-        return;
     }
 }

@@ -15,10 +15,12 @@ namespace
 constexpr float kRadiansToDegrees = 57.2957764f;
 constexpr int32_t kStartTries = 10;
 // Once the second half of an Air stay begins the fish asks for a dive of 35 to 55 degrees.
+constexpr double kDiveFromStayShare = 0.5;
 constexpr float kDiveLeast = 35.0f;
 constexpr float kDiveMost = 55.0f;
+constexpr double kLeastDive = 0.001;
+// At the surface the steps are at most this share of the stay long.
 constexpr double kAirStepFactor = 0.45;
-
 
 // asin of a value that rounding may have carried just beyond 1.
 float ASinClamped(float x)
@@ -104,88 +106,99 @@ void CFishMotion::PlaceStart()
 
 void CFishMotion::PlanNextPoint()
 {
-    const int32_t maxAngleA = m_Settings.MaxAngleA;
-    const int32_t maxAngleB = m_Settings.MaxAngleB;
     MarkTrajectory(false);
     const PointDir end = m_pTrajectory->GetEndPose();
     const FishGoal* goal = CurrentGoal();
-    const bool airStay = goal && m_Stage == 1 && goal->Type == kFishGoalAir;
-
-    float extra = 0;
-    if (airStay && GetStageElapsed() > goal->StayLength * 0.5)
-        extra = RandomRange(kDiveLeast, kDiveMost);
-
-    int32_t yawBias = 0;
-    int32_t pitchBias = 0;
-    int32_t yawLimit = maxAngleA;
-    const int32_t pitchLimit = maxAngleB;
-    float maxStep = kOpenStageLength;
-    if (goal)
-    {
-        D3DXVECTOR3 toTarget = m_Target - end.Point;
-        D3DXVec3Normalize(&toTarget, &toTarget);
-        const float turn = end.Dir.x * toTarget.y - end.Dir.y * toTarget.x;
-        yawBias = static_cast<int32_t>(ASinClamped(turn) * kRadiansToDegrees);
-        const float sign = end.Dir.z > toTarget.z ? 1.0f : -1.0f;
-        const int32_t pitch = static_cast<int32_t>(
-            std::fabs(ASinClamped(end.Dir.z) - ASinClamped(toTarget.z)) * sign * kRadiansToDegrees);
-        pitchBias = extra > 0.001 ? static_cast<int32_t>(extra) : pitch;
-        if (airStay)
-        {
-            // At the surface the fish swims straight on.
-            maxStep = static_cast<float>(goal->StayLength * kAirStepFactor);
-            yawBias = 0;
-            yawLimit = 0;
-        }
-    }
-
+    const StepRequest request = SteerTowardsTarget(end, goal);
     PointDir out;
-    if (!m_pGrid || !m_pGrid->PlanStep(out, end, m_BodySize, m_AheadFraction, maxStep, yawLimit, pitchLimit, yawBias,
-                                       pitchBias))
+    if (!m_pGrid || !m_pGrid->PlanStep(out, end, m_BodySize, m_AheadFraction, request.MaxStep, request.YawLimit,
+                                       request.PitchLimit, request.YawBias, request.PitchBias))
     {
         Reset();
         return;
     }
     m_pTrajectory->AppendPoint(out.Point);
     MarkTrajectory(true);
-    const float elapsed = GetStageElapsed();
+    AdvanceStage(out, goal);
+}
 
+CFishMotion::StepRequest CFishMotion::SteerTowardsTarget(const PointDir& end, const FishGoal* goal) const
+{
+    StepRequest request{0, 0, m_Settings.MaxAngleA, m_Settings.MaxAngleB, kOpenStageLength};
+    if (!goal)
+        return request;
+    const bool airStay = m_Stage == 1 && goal->Type == kFishGoalAir;
+    float dive = 0;
+    if (airStay && GetStageElapsed() > goal->StayLength * kDiveFromStayShare)
+        dive = RandomRange(kDiveLeast, kDiveMost);
+
+    D3DXVECTOR3 toTarget = m_Target - end.Point;
+    D3DXVec3Normalize(&toTarget, &toTarget);
+    const float turn = end.Dir.x * toTarget.y - end.Dir.y * toTarget.x;
+    request.YawBias = static_cast<int32_t>(ASinClamped(turn) * kRadiansToDegrees);
+    const float sign = end.Dir.z > toTarget.z ? 1.0f : -1.0f;
+    const int32_t pitch =
+        static_cast<int32_t>(std::fabs(ASinClamped(end.Dir.z) - ASinClamped(toTarget.z)) * sign * kRadiansToDegrees);
+    request.PitchBias = dive > kLeastDive ? static_cast<int32_t>(dive) : pitch;
+    if (airStay)
+    {
+        // At the surface the fish swims straight on.
+        request.MaxStep = static_cast<float>(goal->StayLength * kAirStepFactor);
+        request.YawBias = 0;
+        request.YawLimit = 0;
+    }
+    return request;
+}
+
+void CFishMotion::AdvanceStage(const PointDir& out, const FishGoal* goal)
+{
+    const float elapsed = GetStageElapsed();
     if (m_GoalIndex < 0)
     {
         LogFishError(kFishLineNegativeGoalIndex);
         return;
     }
     if (!goal)
+        LeaveTheView(out, elapsed);
+    else if (m_Stage == 0)
+        AdvanceApproach(*goal, elapsed);
+    else
+        AdvanceStay(*goal, elapsed);
+}
+
+void CFishMotion::LeaveTheView(const PointDir& out, float elapsed)
+{
+    if (!IsInVisibleRect(out.Point))
     {
-        if (!IsInVisibleRect(out.Point))
-        {
-            m_pTrajectory->AppendPoint(out.Point + out.Dir);
-            m_bFinished = true;
-        }
-        else if (elapsed > m_GiveUpLength)
-            Reset();
-        return;
+        m_pTrajectory->AppendPoint(out.Point + out.Dir);
+        m_bFinished = true;
     }
-    if (m_Stage == 0)
+    else if (elapsed > m_GiveUpLength)
+        Reset();
+}
+
+void CFishMotion::AdvanceApproach(const FishGoal& goal, float elapsed)
+{
+    if (IsGoalAttained())
     {
-        if (IsGoalAttained())
-        {
-            SetStageLength(elapsed);
-            NextStage();
-            m_Target = NewTarget();
-        }
-        else if (elapsed > goal->MaxApproach)
-        {
-            // Out of reach: the goal is skipped with an empty stay.
-            SetStageLength(elapsed);
-            NextStage();
-            SetStageLength(0);
-            NextStage();
-            m_Target = NewTarget();
-        }
-        return;
+        SetStageLength(elapsed);
+        NextStage();
+        m_Target = NewTarget();
     }
-    if (elapsed > goal->StayLength)
+    else if (elapsed > goal.MaxApproach)
+    {
+        // Out of reach: the goal is skipped with an empty stay.
+        SetStageLength(elapsed);
+        NextStage();
+        SetStageLength(0);
+        NextStage();
+        m_Target = NewTarget();
+    }
+}
+
+void CFishMotion::AdvanceStay(const FishGoal& goal, float elapsed)
+{
+    if (elapsed > goal.StayLength)
     {
         SetStageLength(elapsed);
         NextStage();

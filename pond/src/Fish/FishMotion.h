@@ -111,8 +111,29 @@ private:
         bool Past = false;
     };
 
+    // What the planner is asked for one step: the turn the fish would like in degrees (a positive
+    // pitch turns it down), the turn's limits and the longest step.
+    struct StepRequest
+    {
+        int32_t YawBias;
+        int32_t PitchBias;
+        int32_t YawLimit;
+        int32_t PitchLimit;
+        float MaxStep;
+    };
+
     int32_t GoalCount() const;
     const FishGoal* CurrentGoal() const;
+    // Towards the target, or straight on while all goals are done; the second half of an Air stay
+    // asks for a dive.
+    StepRequest SteerTowardsTarget(const PointDir& end, const FishGoal* goal) const;
+    // Books the stage progress of the step just planned to out.
+    void AdvanceStage(const PointDir& out, const FishGoal* goal);
+    // All goals done: the path ends once a step leaves the picture, or starts over after too long.
+    void LeaveTheView(const PointDir& out, float elapsed);
+    void AdvanceApproach(const FishGoal& goal, float elapsed);
+    // Wanders from target to target around the goal until the stay length is used up.
+    void AdvanceStay(const FishGoal& goal, float elapsed);
     StageSpot FindStage(float distance, bool openCountsZero, EFishErrorLine outsideLine) const;
     void PlaceStart();
     GridBox BodyBoxAt(float distance);

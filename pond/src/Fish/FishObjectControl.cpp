@@ -22,6 +22,8 @@ namespace
 constexpr float kHalfPi = 1.57079637f;
 constexpr float kPi = 3.14159274f;
 constexpr double kEndMargin = 0.2;
+// The body reads the path half its bones' offset behind the fish's distance.
+constexpr double kBodyOffsetShare = 0.5;
 constexpr float kEmptyPathPoint = 1e20f;
 constexpr int32_t kFirstSpineBone = 2;
 constexpr int32_t kLastSpineBone = 10;
@@ -34,8 +36,64 @@ constexpr float kEyeMinHold = 0.3f;
 constexpr float kEyeMaxHold = 2.5f;
 constexpr float kWaveNumber = 0.025f;
 constexpr float kWaveDivisor = 10.0f;
+// The rate every bone's keyframe loop plays at before the speed law scales it.
 constexpr float kBaseRate = 1.001f;
 constexpr int32_t kSkinTries = 30;
+
+// The bend limit: at the surface it shrinks with the stage weight (none in the middle of the stay),
+// and below a third of full speed it shrinks with the speed.
+constexpr double kBendWeightExponent = 0.2;
+constexpr float kSlowSpeedFactor = 0.3333f;
+constexpr float kSlowBendGain = 3.0f;
+// Outside an Air stay the roll returns to level at this share of pi a second.
+constexpr float kRollReturnRate = 0.3f;
+
+// A place in the noise field that one wobble of the fish reads along its path; the path length one
+// noise unit spans is fixed or tuned.
+struct NoisePlace
+{
+    float X;
+    float Y;
+};
+constexpr NoisePlace kLeanNoise{0.4f, 0.3f};
+constexpr float kLeanNoiseScale = 100.0f;
+constexpr NoisePlace kRollNoise{0.3f, 0.5f};
+constexpr float kRollNoiseScale = 80.0f;
+constexpr NoisePlace kSwayNoise{0.33f, 0.15f};
+constexpr NoisePlace kGillNoise{0.4f, 0.5f};
+
+// The goal's heading bias leans the fish by 40 % to 100 % of the stage weight (noise between -1
+// and 1 times 0.6 plus 0.4), and by 0.15 of that while it does not break the surface.
+constexpr float kLeanNoiseShare = 0.6f;
+constexpr float kLeanLeast = 0.4f;
+constexpr float kSubmergedLeanShare = 0.15f;
+
+// The roll of an Air stay by the stay's fraction: level until 2 %, rising to the course's middle
+// roll at 70 % and on to its end roll at the end, with a wobble of up to pi / 20 at full weight;
+// a tenth of it while the fish does not break the surface. The roll takes over from the return to
+// level once 1 % of the stay has passed; the fish breaks the surface in its last 15 %.
+constexpr float kRollStartFraction = 0.01f;
+constexpr float kRollRiseFraction = 0.02f;
+constexpr float kRollMidFraction = 0.7f;
+constexpr float kRollRiseSpan = 0.68f;
+constexpr float kRollEndSpan = 0.3f;
+constexpr double kRollWobble = 0.157079637;
+constexpr float kSubmergedRollShare = 0.1f;
+constexpr float kBreakSurfaceFraction = 0.85f;
+
+// At the surface the gills pump with a noisy stage weight (from a weight above 0.001) and the body
+// beats up to 2.3 times as fast: 1 + 1.3 w^0.3.
+constexpr float kLeastGillWeight = 0.001f;
+constexpr double kSurfaceBeatExponent = 0.3;
+constexpr double kSurfaceBeatGain = 1.3;
+// The speed law's rate scales the beat within a third and three times.
+constexpr float kLeastBeatScale = 1.0f / 3.0f;
+constexpr float kMostBeatScale = 3.0f;
+
+float NoiseAlong(const NoisePlace& place, float distance, float scale)
+{
+    return ImprovedNoise3(place.X, place.Y, distance / scale);
+}
 
 std::string FishName(const char* format, int32_t fishNumber)
 {
@@ -76,7 +134,7 @@ CRandomRotationModifier* FindEyeModifier(const Object& eye)
 
 float CPondwick::CFishObjectControl::CFishTrajectoryFunctor::SampleDistance(float offset) const
 {
-    float d = static_cast<float>(m_Distance - static_cast<double>(offset) * 0.5);
+    float d = static_cast<float>(m_Distance - static_cast<double>(offset) * kBodyOffsetShare);
     const float end = m_Trajectory.GetEndDistance();
     if (!(d < end - kEndMargin))
         d = static_cast<float>(end - kEndMargin);
@@ -248,15 +306,17 @@ void CPondwick::CFishObjectControl::Detach()
 
 float CPondwick::CFishObjectControl::LimitBend(int32_t goalType, float weight, float speedFactor)
 {
-    float limit = goalType == kFishGoalAir ? static_cast<float>((1.0 - std::pow(weight, 0.2)) * kHalfPi) : kHalfPi;
-    if (speedFactor < 0.3333f)
-        limit *= speedFactor * 3.0f;
+    float limit = goalType == kFishGoalAir
+                      ? static_cast<float>((1.0 - std::pow(weight, kBendWeightExponent)) * kHalfPi)
+                      : kHalfPi;
+    if (speedFactor < kSlowSpeedFactor)
+        limit *= speedFactor * kSlowBendGain;
     return limit;
 }
 
 float CPondwick::CFishObjectControl::ReturnRoll(float roll, float dt)
 {
-    const float step = dt * kPi * 0.3f;
+    const float step = dt * kPi * kRollReturnRate;
     if (roll > 0)
         return std::max(roll - step, 0.0f);
     return std::min(roll + step, 0.0f);
@@ -289,78 +349,103 @@ void CPondwick::CFishObjectControl::Update(float distance)
     const float dt = static_cast<float>(m_Timer.GetFrameDelta());
     if (!m_bDriven)
         return;
-    const float d = distance;
-    m_pTrajectoryFunctor->SetDistance(d);
+    m_pTrajectoryFunctor->SetDistance(distance);
     m_pBodyModifier->SetTrajectory(m_pTrajectoryFunctor.get());
+    const SwimState swim = ReadSwimState(distance);
+    m_pBodyModifier->SetMaxBend(LimitBend(swim.GoalType, swim.Weight, swim.SpeedFactor));
+    const D3DXVECTOR3 heading = LeanedHeading(swim);
+    m_Roll = swim.GoalType == kFishGoalAir && swim.StayFraction > kRollStartFraction ? AirStayRoll(swim)
+                                                                                      : ReturnRoll(m_Roll, dt);
+    UpdateSurfacing(swim.GoalType == kFishGoalAir && swim.StayFraction > kBreakSurfaceFraction && swim.Surfacing);
+    m_Sway =
+        NoiseAlong(kSwayNoise, distance, m_Animation.NoiseRotationScale) * m_Animation.NoiseRotationAmplitude * kPi;
+    PlaceRoot(m_pTrajectoryFunctor->GetPosition(0), heading, m_Sway + m_Roll);
+    BeatBody(swim);
+}
 
-    const bool surf = m_Motion.IsSurfacing(d, kSurfacingWindow, kSurfacingSlope);
-    const GoalStage stage = m_Motion.GetGoalStage(d, true);
-    const float w = stage.Weight;
-    const int32_t type = stage.Goal ? stage.Goal->Type : -1;
-    const float stayFraction = m_Motion.GetStageFraction(d, false);
-    const float v = m_SpeedControl.GetSpeed(d);
-    const float f0 = m_SpeedControl.GetSpeedFactor(d);
-    const float f1 = m_SpeedControl.GetSpeedFactor(d + v * m_Animation.AccelTime);
-
-    const D3DXVECTOR3 point = m_pTrajectoryFunctor->GetPosition(0);
-    const D3DXVECTOR3 direction = m_pTrajectoryFunctor->GetDirection(0);
-    m_pBodyModifier->SetMaxBend(LimitBend(type, w, f0));
-
-    // The goal's heading bias leans the fish (up towards the surface), fully only while surfacing.
-    const float k = ImprovedNoise3(0.4f, 0.3f, d / 100.0f) * 0.6f + 0.4f;
-    D3DXVECTOR3 bias(0, 0, 0);
-    if (stage.Goal)
-        bias = stage.Goal->HeadingBias * (w * k);
-    if (!surf)
-        bias *= 0.15f;
-    D3DXVECTOR3 heading = direction + bias;
-    D3DXVec3Normalize(&heading, &heading);
-
-    if (type == kFishGoalAir && stayFraction > 0.01f)
-    {
-        float target = 0;
-        if (stayFraction < 0.02f)
-            target = 0;
-        else if (stayFraction < 0.7f)
-            target = m_RollMid * (stayFraction - 0.02f) / 0.68f;
-        else
-            target = m_RollMid + (m_RollEnd - m_RollMid) * (stayFraction - 0.7f) / 0.3f;
-        const double noise = ImprovedNoise3(0.3f, 0.5f, d / 80.0f);
-        m_Roll = static_cast<float>(target + noise * 0.157079637 * w);
-        m_Roll = std::max(-kHalfPi, std::min(m_Roll, kHalfPi));
-        if (!surf)
-            m_Roll *= 0.1f;
-    }
-    else
-        m_Roll = ReturnRoll(m_Roll, dt);
-
-    UpdateSurfacing(type == kFishGoalAir && stayFraction > 0.85f && surf);
-    m_Sway = ImprovedNoise3(0.33f, 0.15f, d / m_Animation.NoiseRotationScale) * m_Animation.NoiseRotationAmplitude * kPi;
-    PlaceRoot(point, heading, m_Sway + m_Roll);
-
+CPondwick::CFishObjectControl::SwimState CPondwick::CFishObjectControl::ReadSwimState(float distance)
+{
+    // The surfacing test comes first: it latches in the motion.
+    SwimState swim;
+    swim.Distance = distance;
+    swim.Surfacing = m_Motion.IsSurfacing(distance, kSurfacingWindow, kSurfacingSlope);
+    const GoalStage stage = m_Motion.GetGoalStage(distance, true);
+    swim.Goal = stage.Goal;
+    swim.GoalType = stage.Goal ? stage.Goal->Type : -1;
+    swim.Weight = stage.Weight;
+    swim.StayFraction = m_Motion.GetStageFraction(distance, false);
+    const float speed = m_SpeedControl.GetSpeed(distance);
+    swim.SpeedFactor = m_SpeedControl.GetSpeedFactor(distance);
+    // The speed factor a moment ahead gives the acceleration the beat follows.
     const float accelTime = m_Animation.AccelTime;
-    const float acceleration = accelTime > 0 ? (f1 - f0) / accelTime : 0.0f;
+    const float ahead = m_SpeedControl.GetSpeedFactor(distance + speed * accelTime);
+    swim.Acceleration = accelTime > 0 ? (ahead - swim.SpeedFactor) / accelTime : 0.0f;
+    return swim;
+}
+
+D3DXVECTOR3 CPondwick::CFishObjectControl::LeanedHeading(const SwimState& swim) const
+{
+    const float lean = NoiseAlong(kLeanNoise, swim.Distance, kLeanNoiseScale) * kLeanNoiseShare + kLeanLeast;
+    D3DXVECTOR3 bias(0, 0, 0);
+    if (swim.Goal)
+        bias = swim.Goal->HeadingBias * (swim.Weight * lean);
+    if (!swim.Surfacing)
+        bias *= kSubmergedLeanShare;
+    D3DXVECTOR3 heading = m_pTrajectoryFunctor->GetDirection(0) + bias;
+    D3DXVec3Normalize(&heading, &heading);
+    return heading;
+}
+
+float CPondwick::CFishObjectControl::AirStayRoll(const SwimState& swim) const
+{
+    const float fraction = swim.StayFraction;
+    float target = 0;
+    if (fraction < kRollRiseFraction)
+        target = 0;
+    else if (fraction < kRollMidFraction)
+        target = m_RollMid * (fraction - kRollRiseFraction) / kRollRiseSpan;
+    else
+        target = m_RollMid + (m_RollEnd - m_RollMid) * (fraction - kRollMidFraction) / kRollEndSpan;
+    const double noise = NoiseAlong(kRollNoise, swim.Distance, kRollNoiseScale);
+    float roll = static_cast<float>(target + noise * kRollWobble * swim.Weight);
+    roll = std::max(-kHalfPi, std::min(roll, kHalfPi));
+    if (!swim.Surfacing)
+        roll *= kSubmergedRollShare;
+    return roll;
+}
+
+void CPondwick::CFishObjectControl::BeatBody(const SwimState& swim)
+{
+    const float f0 = swim.SpeedFactor;
+    const float acceleration = swim.Acceleration;
     const float maxAccel = m_Animation.MaxAbsAccel;
     const float rate = Interp(m_Animation.SpeedFactors, f0, 0, 1) *
                        Interp(m_Animation.AccelFactors, acceleration, -maxAccel, maxAccel);
     const float amplitude = Interp(m_Animation.BodySpeedFactorsAmplitude, f0, 0, 1) * m_Animation.BodyBaseAmplitude *
                             Interp(m_Animation.BodyAccelFactorsAmplitude, acceleration, -maxAccel, maxAccel);
+    const SurfaceBeat beat = SurfaceBeatOf(swim);
+    const float scale = std::max(kLeastBeatScale, std::min(rate, kMostBeatScale));
+    m_pBodyModifier->SetWave(beat.Frequency * scale, kWaveNumber, amplitude * scale, kWaveDivisor);
+    SetPlaybackRates(beat.GillRate, scale);
+}
 
-    // At the surface the gills pump and the body beats faster.
-    float gill = kBaseRate;
-    float frequency = m_Animation.BodySpeedBase;
-    switch (type)
+CPondwick::CFishObjectControl::SurfaceBeat CPondwick::CFishObjectControl::SurfaceBeatOf(const SwimState& swim) const
+{
+    SurfaceBeat beat{kBaseRate, m_Animation.BodySpeedBase};
+    const float w = swim.Weight;
+    switch (swim.GoalType)
     {
     case kFishGoalAir:
-        if (surf)
+        if (swim.Surfacing)
         {
-            if (w > 0.001f)
+            if (w > kLeastGillWeight)
             {
-                const float noise = ImprovedNoise3(0.4f, 0.5f, d / m_Animation.GillsAirNoiseScale);
-                gill = (std::max(noise * m_Animation.GillsAirNoiseFactor + w, 0.0f) * m_Animation.GillsAnimAirFactor + 1.0f) *
-                       kBaseRate;
+                const float noise = NoiseAlong(kGillNoise, swim.Distance, m_Animation.GillsAirNoiseScale);
+                const float pumping = std::max(noise * m_Animation.GillsAirNoiseFactor + w, 0.0f);
+                beat.GillRate = (pumping * m_Animation.GillsAnimAirFactor + 1.0f) * kBaseRate;
             }
-            frequency = static_cast<float>((std::pow(w, 0.3) * 1.3 + 1.0) * frequency);
+            beat.Frequency =
+                static_cast<float>((std::pow(w, kSurfaceBeatExponent) * kSurfaceBeatGain + 1.0) * beat.Frequency);
         }
         break;
     case kFishGoalBottom:
@@ -370,10 +455,7 @@ void CPondwick::CFishObjectControl::Update(float distance)
         LogFishError(kFishLineUnknownGoalType);
         break;
     }
-
-    const float scale = std::max(1.0f / 3.0f, std::min(rate, 3.0f));
-    m_pBodyModifier->SetWave(frequency * scale, kWaveNumber, amplitude * scale, kWaveDivisor);
-    SetPlaybackRates(gill, scale);
+    return beat;
 }
 
 void CPondwick::CFishObjectControl::PlaceRoot(const D3DXVECTOR3& point, const D3DXVECTOR3& heading, float turn)

@@ -82,6 +82,33 @@ public:
     Material* GetFinMaterial() const { return m_pBodyMaterial2; }
 
 private:
+    // What one update reads of the path and the speed law at the fish's distance.
+    struct SwimState
+    {
+        float Distance = 0;
+        // The fish turns down steeply at the end of an Air stay: it breaks the surface.
+        bool Surfacing = false;
+        const FishGoal* Goal = nullptr;
+        int32_t GoalType = -1;
+        float Weight = 0;
+        float StayFraction = 0;
+        float SpeedFactor = 0;
+        float Acceleration = 0;
+    };
+    // The gill pumping and body beat before the speed law scales them.
+    struct SurfaceBeat
+    {
+        float GillRate;
+        float Frequency;
+    };
+
+    SwimState ReadSwimState(float distance);
+    // The path's direction leaned by the goal's heading bias.
+    D3DXVECTOR3 LeanedHeading(const SwimState& swim) const;
+    float AirStayRoll(const SwimState& swim) const;
+    // The body wave and the bones' playback rates from the speed law and the surface.
+    void BeatBody(const SwimState& swim);
+    SurfaceBeat SurfaceBeatOf(const SwimState& swim) const;
     Object* FindRequired(const std::string& name);
     void AttachBodyModifier();
     void AttachEyeModifier(GeomObject* eye, CRandomRotationModifier& own, CRandomRotationModifier*& used);

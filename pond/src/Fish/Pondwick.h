@@ -1,7 +1,8 @@
-// One fish of a fish group: its planning part (CFishMotion), its speed law, the control of its
-// scene objects and its marker dummies, and the goal list of its course. A fish lives in courses:
-// a new goal and a path planned one point a frame from out of sight while the fish is hidden, then
-// it swims the path at the speed law until 10 units before its end, where the next course starts.
+// CPondwick is one fish (the application beside it is CPondwickApp) of a fish group: its planning
+// part (CFishMotion), its speed law, the control of its scene objects and its marker dummies, and
+// the goal list of its course. A fish lives in courses: a new goal and a path planned one point a
+// frame from out of sight while the fish is hidden, then it swims the path at the speed law until
+// 10 units before its end, where the next course starts.
 //   CPondwick fish(&grid, chooser, bodySize, 1, scene, pool, states);
 //   fish.SetSettings(speed, animation, trajectory);
 //   fish.Update(true);   // every frame; false moves and plans without touching the scene

@@ -8,13 +8,12 @@ import re
 import numpy as np
 
 from . import cameras as camera_rules
+from .scene import FVF_SKINNED
 from .startbands import reach
-from .views import (ASPECTS, REFRACTION_FOV_FACTOR, REGION_HEIGHT, REGION_Z, WATER_GRIDS, View, inside_polygon,
-                    polygon_area)
+from .views import ASPECTS, REFRACTION_FOV_FACTOR, REGION_HEIGHT, REGION_Z, View, inside_polygon, polygon_area
 
 POND_CAMERA = re.compile(r"Camera..")
 FORMATS = (0x112, 0x212, 0x111C)
-FVF_SKINNED = 0x111C
 FISH_SKINS = 14
 FISH_TRIANGLES = 2500
 DRAGONFLY_TRIANGLES = 2000

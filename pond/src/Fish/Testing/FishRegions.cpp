@@ -1,9 +1,13 @@
 #include "FishRegions.h"
 
+#include "SceneObjectsTestSupport.h"
+
 #include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Scene/Graph/Scene.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -72,6 +76,16 @@ void FishRegions::BuildGrid(CAquaStaticGrid& grid, const D3DXVECTOR3& cameraPosi
                D3DXVECTOR3(Keys.CageSize, Keys.CageSize, Keys.CageSize));
     for (const FishObstacle& obstacle : Obstacles)
         grid.MarkBox(obstacle.Box, true, true);
+}
+
+void FishRegions::AddObstacleObjects(Scene& scene) const
+{
+    for (size_t b = 0; b < Obstacles.size(); ++b)
+    {
+        char name[16];
+        std::snprintf(name, sizeof(name), "Bbox%03zu", b + 2);
+        scene.AddObject(MakeBoxObject(name, Obstacles[b].Box.Min, Obstacles[b].Box.Max));
+    }
 }
 
 FishTrajectorySettings FishRegions::TrajectorySettings(float aspect) const

@@ -18,6 +18,7 @@
 #include <vector>
 
 class Camera;
+class Scene;
 
 constexpr float kAspect4x3 = 4.0f / 3.0f;
 constexpr float kAspect16x9 = 16.0f / 9.0f;
@@ -60,6 +61,9 @@ struct FishRegions
 
     // Sets the grid up over the camera's region and marks every obstacle permanent.
     void BuildGrid(CAquaStaticGrid& grid, const D3DXVECTOR3& cameraPosition, float aspect) const;
+    // The obstacles as the pack holds them, box objects numbered from "Bbox002", for a fish system
+    // made on the scene to mark.
+    void AddObstacleObjects(Scene& scene) const;
     // The default angle limits and the visible rectangle of the keys at the aspect ratio.
     FishTrajectorySettings TrajectorySettings(float aspect) const;
 };
