@@ -132,6 +132,8 @@ TEST(SoundReadBroken, RefusesBrokenFilesWithALogLine)
          "  ReadMMIO error: the format is refused: its block of 2 bytes is no 2 channels of 16 bits\n"},
         {"block-too-large.wav", true, Riff(Chunk("fmt ", PcmFormat(1, 22050, 60000, 8)) + data),
          "  ReadMMIO error: the format is refused: its block of 60000 bytes is no 1 channels of 8 bits\n"},
+        {"bits-4096.wav", true, Riff(Chunk("fmt ", PcmFormat(1, 22050, 512, 4096)) + data),
+         "  ReadMMIO error: the format is refused: its samples have 4096 bits\n"},
         {"empty.ogg", false, "", "  CCOggSoundRead::Open error: ov_open returned "},
         {"text.ogg", false, "These are not the sounds you are looking for.", "  CCOggSoundRead::Open error: ov_open returned "},
         {"wave.ogg", false, Riff(Chunk("fmt ", Format()) + data), "  CCOggSoundRead::Open error: ov_open returned "},
@@ -261,8 +263,8 @@ uint32_t ReadToTheEnd(CSoundRead& reader, HRESULT& last)
 }
 }  // namespace
 
-// Ogg streams with damage after their headers: the size is what decodes, and a decoding error in the
-// middle of a read keeps the samples before it and ends the stream.
+// Ogg streams with damage after their headers: the size is what decodes, and a decoding error fails
+// the read and ends the stream until Reset.
 TEST(SoundReadBroken, OggStreamsDamagedInTheirAudio)
 {
     const std::string noise = ReadBytes("SoundTestData/noise.ogg");
@@ -304,7 +306,7 @@ TEST(SoundReadBroken, OggStreamsDamagedInTheirAudio)
         ASSERT_EQ(S_OK, opened);
         HRESULT last = E_FAIL;
         const uint32_t decoded = ReadToTheEnd(reader, last);
-        EXPECT_EQ(S_OK, last);
+        EXPECT_EQ(c.whole ? S_OK : E_FAIL, last);
         EXPECT_EQ(1u, log.Count(c.logged)) << log.Text();
         EXPECT_EQ(0u, reader.GetRemaining());
         if (c.whole)
@@ -316,9 +318,15 @@ TEST(SoundReadBroken, OggStreamsDamagedInTheirAudio)
         }
         else
         {
-            // One read of a megabyte: what came before the hole is in it.
-            EXPECT_GT(decoded, 0u);
-            EXPECT_LT(decoded, wholeSize);
+            // One read of a megabyte, which failed; the stream gives nothing more until Reset.
+            EXPECT_EQ(0u, decoded);
+            uint32_t count = 1;
+            uint8_t buffer[64];
+            EXPECT_EQ(S_OK, reader.Read(sizeof(buffer), buffer, count));
+            EXPECT_EQ(0u, count);
+            ASSERT_EQ(S_OK, reader.Reset());
+            EXPECT_EQ(S_OK, reader.Read(sizeof(buffer), buffer, count));
+            EXPECT_EQ(sizeof(buffer), count);
         }
     }
 }
