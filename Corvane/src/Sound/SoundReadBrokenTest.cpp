@@ -330,3 +330,55 @@ TEST(SoundReadBroken, OggStreamsDamagedInTheirAudio)
         }
     }
 }
+
+namespace
+{
+// Every byte the reader gives until it ends or fails, and how the last read ended.
+std::vector<uint8_t> ReadAllBytes(CSoundRead& reader, HRESULT& last)
+{
+    std::vector<uint8_t> all;
+    std::vector<uint8_t> buffer(4096);
+    for (uint32_t count = 1; count > 0;)
+    {
+        last = reader.Read(uint32_t(buffer.size()), buffer.data(), count);
+        if (FAILED(last))
+            break;
+        all.insert(all.end(), buffer.begin(), buffer.begin() + count);
+    }
+    return all;
+}
+}  // namespace
+
+// Streams damaged in their audio: after Reset the reader gives the same bytes, and ends the same way,
+// as the first time. (A seek back to the start kept the decoder's view of the damage: a stream whose
+// first audio page is broken decoded whole once, and then failed at once after every Reset.)
+TEST(SoundReadBroken, ADamagedStreamGivesTheSameBytesAfterReset)
+{
+    const std::vector<std::string> pages = OggPages(ReadBytes("SoundTestData/noise.ogg"));
+    ASSERT_GT(pages.size(), 4u);
+    std::vector<std::string> firstAudioBroken = pages;
+    std::string& firstAudio = firstAudioBroken[2];
+    firstAudio[firstAudio.size() / 2] = char(firstAudio[firstAudio.size() / 2] ^ 0x55);
+    std::vector<std::string> pageLostNoLength = pages;
+    pageLostNoLength.erase(pageLostNoLength.begin() + long(pages.size()) - 2);
+    pageLostNoLength.back() = WithGranule(pageLostNoLength.back(), -1);
+    CTestFolder folder("ResetDamagedOgg");
+    for (const auto& damaged : {firstAudioBroken, pageLostNoLength})
+    {
+        const std::string path = folder.WriteFile("damaged.ogg", Join(damaged));
+        COggSoundRead reader;
+        ASSERT_EQ(S_OK, reader.Open(0, path));
+        HRESULT firstEnd = S_OK;
+        const std::vector<uint8_t> first = ReadAllBytes(reader, firstEnd);
+        EXPECT_FALSE(first.empty());
+        for (int again = 0; again < 2; ++again)
+        {
+            ASSERT_EQ(S_OK, reader.Reset());
+            HRESULT end = S_OK;
+            const std::vector<uint8_t> bytes = ReadAllBytes(reader, end);
+            EXPECT_EQ(first.size(), bytes.size()) << again;
+            EXPECT_TRUE(first == bytes) << again;
+            EXPECT_EQ(firstEnd, end) << again;
+        }
+    }
+}
