@@ -1,8 +1,8 @@
 // Prints the time one load of each shipped data file takes through the engine's own readers: the
-// control file, the localisation table, the two bitmap fonts, the pond scene pack and the effect
-// descriptions (the library's scan of their headers, then each file loaded with its shaders), each
-// loaded a thousand times (or as often as the first argument says). Run it from the build folder in a display
-// (the fonts need a device):
+// control file, a play list of 50,000 lines (a hundredth as often), the localisation table, the two
+// bitmap fonts, the pond scene pack and the effect descriptions (the library's scan of their headers,
+// then each file loaded with its shaders), each loaded a thousand times (or as often as the first
+// argument says). Run it from the build folder in a display (the fonts need a device):
 //   cd build && ../tools/wine-run.sh Corvane/ReaderBenchmark.exe [loads]
 #include "Engine/Effects/Effect.h"
 #include "Engine/Effects/EffectManager.h"
@@ -10,6 +10,7 @@
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Storage/DiskStorage.h"
 #include "Engine/Storage/MainStorage.h"
+#include "Engine/Utils/FileList.h"
 #include "Engine/Utils/Translator.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "TestDevice.h"
@@ -67,6 +68,14 @@ int main(int argc, char** argv)
     Measure("ControlFile.txt", loads, [] {
         TuningControl control;
         return control.LoadFromStorage("ControlFile.txt", 2);
+    });
+    // A play list of 50,000 lines that each name a file: only its first entries are probed and kept.
+    std::string playList;
+    for (int i = 0; i < 50000; ++i)
+        playList += "ControlFile.txt\n";
+    Measure("play list of 50,000 lines", std::max(1, loads / 100), [&playList] {
+        StringVector files;
+        return ParseFileList(files, READER_BENCHMARK_DATA_FOLDER "\\", playList);
     });
     const std::string languages = std::string(READER_BENCHMARK_DATA_FOLDER) + "\\Languages.xml";
     Measure("Languages.xml", loads, [&languages] {

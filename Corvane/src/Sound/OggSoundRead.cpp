@@ -135,7 +135,7 @@ uint32_t COggSoundRead::CountDecodedBytes()
             break;
         total += uint64_t(result);
     }
-    ov_raw_seek(m_pDecoder.get(), 0);
+    Reset();
     LogPrint(GlobalLog, "  COggSoundRead::Open: the stream tells no length; %u bytes decode\n", unsigned(total));
     return uint32_t(total);
 }
@@ -156,6 +156,7 @@ HRESULT COggSoundRead::OpenResource(const uint8_t* bytes, uint32_t size)
 
 HRESULT COggSoundRead::OpenFile(const std::string& name)
 {
+    m_strFileName = name;
     m_pFile = name.empty() ? nullptr : std::fopen(name.c_str(), "rb");
     if (!m_pFile)
     {
@@ -177,36 +178,81 @@ HRESULT COggSoundRead::OpenFile(const std::string& name)
 
 HRESULT COggSoundRead::Reset()
 {
-    m_Memory.uPosition = 0;
-    if (m_pFile)
-        std::fseek(m_pFile, 0, SEEK_SET);
-    if (m_bDecoderOpen)
-        ov_raw_seek(m_pDecoder.get(), 0);
     m_uReadBytes = 0;
     m_bEnded = false;
-    return S_OK;
+    m_Frame.clear();
+    m_uFrameTaken = 0;
+    if (!m_bDecoderOpen)
+        return S_OK;
+    // The decoder opened again: a seek back to the start keeps the decoder's state about holes and
+    // damaged pages, so that a damaged stream could give other bytes the second time than the first.
+    const uint8_t* const bytes = m_Memory.pData;
+    const uint32_t size = m_Memory.uSize;
+    ov_clear(m_pDecoder.get());  // also closes a file the decoder was given
+    std::memset(m_pDecoder.get(), 0, sizeof(OggVorbis_File));
+    m_bDecoderOpen = false;
+    m_pFile = nullptr;
+    const HRESULT opened = bytes ? OpenResource(bytes, size) : OpenFile(m_strFileName);
+    if (SUCCEEDED(opened))
+        return S_OK;
+    LogPrint(GlobalLog, "  COggSoundRead::Reset error: the stream does not open again\n");
+    m_bEnded = true;
+    return E_FAIL;
+}
+
+long COggSoundRead::DecodeFrames(uint8_t* destination, uint32_t size)
+{
+    // ov_read refuses a length that holds no whole frame, and cuts any other to whole frames.
+    int section = 0;
+    return ov_read(m_pDecoder.get(), reinterpret_cast<char*>(destination), int(std::min(size, kDecodePiece)),
+                   0 /* little-endian */, 2 /* 16-bit words */, 1 /* signed */, &section);
+}
+
+uint32_t COggSoundRead::TakeFramePart(uint8_t* destination, uint32_t size)
+{
+    if (m_uFrameTaken >= m_Frame.size())
+        return 0;
+    const uint32_t taken = std::min<uint32_t>(size, uint32_t(m_Frame.size()) - m_uFrameTaken);
+    std::memcpy(destination, m_Frame.data() + m_uFrameTaken, taken);
+    m_uFrameTaken += taken;
+    return taken;
 }
 
 HRESULT COggSoundRead::Read(uint32_t size, uint8_t* destination, uint32_t& count)
 {
-    count = 0;
+    count = TakeFramePart(destination, size);
+    const uint32_t frameBytes = std::max<uint32_t>(m_Format.nBlockAlign, 1);
     while (count < size && !m_bEnded)
     {
-        int section = 0;
-        const int piece = static_cast<int>(std::min(size - count, kDecodePiece));
-        const long result = ov_read(m_pDecoder.get(), reinterpret_cast<char*>(destination + count), piece,
-                                    0 /* little-endian */, 2 /* 16-bit words */, 1 /* signed */, &section);
-        if (result <= 0)
+        // A read that ends inside a frame gets that frame decoded apart, and the next read its rest.
+        const bool partFrame = size - count < frameBytes;
+        if (partFrame)
+        {
+            m_Frame.assign(frameBytes, 0);
+            m_uFrameTaken = frameBytes;
+        }
+        const long result = partFrame ? DecodeFrames(m_Frame.data(), frameBytes)
+                                      : DecodeFrames(destination + count, size - count);
+        if (result == 0)
         {
             m_bEnded = true;
-            if (result == 0)
-                break;
-            // What decoded before the damage is kept; a read that got nothing at all failed.
+            break;
+        }
+        if (result < 0)
+        {
+            m_bEnded = true;
             LogPrint(GlobalLog, "  COggSoundRead::Read error: error in the stream\n");
             m_uReadBytes += count;
-            return count > 0 ? S_OK : E_FAIL;
+            return E_FAIL;
         }
-        count += static_cast<uint32_t>(result);
+        if (!partFrame)
+        {
+            count += uint32_t(result);
+            continue;
+        }
+        m_Frame.resize(size_t(result));
+        m_uFrameTaken = 0;
+        count += TakeFramePart(destination + count, size - count);
     }
     m_uReadBytes += count;
     return S_OK;
@@ -222,9 +268,12 @@ HRESULT COggSoundRead::Close()
     m_bDecoderOpen = false;
     m_pFile = nullptr;
     m_Memory = {};
+    m_strFileName.clear();
     m_uTotalBytes = 0;
     m_uReadBytes = 0;
     m_bEnded = false;
+    m_Frame.clear();
+    m_uFrameTaken = 0;
     return S_OK;
 }
 

@@ -132,6 +132,8 @@ TEST(SoundReadBroken, RefusesBrokenFilesWithALogLine)
          "  ReadMMIO error: the format is refused: its block of 2 bytes is no 2 channels of 16 bits\n"},
         {"block-too-large.wav", true, Riff(Chunk("fmt ", PcmFormat(1, 22050, 60000, 8)) + data),
          "  ReadMMIO error: the format is refused: its block of 60000 bytes is no 1 channels of 8 bits\n"},
+        {"bits-4096.wav", true, Riff(Chunk("fmt ", PcmFormat(1, 22050, 512, 4096)) + data),
+         "  ReadMMIO error: the format is refused: its samples have 4096 bits\n"},
         {"empty.ogg", false, "", "  CCOggSoundRead::Open error: ov_open returned "},
         {"text.ogg", false, "These are not the sounds you are looking for.", "  CCOggSoundRead::Open error: ov_open returned "},
         {"wave.ogg", false, Riff(Chunk("fmt ", Format()) + data), "  CCOggSoundRead::Open error: ov_open returned "},
@@ -261,8 +263,8 @@ uint32_t ReadToTheEnd(CSoundRead& reader, HRESULT& last)
 }
 }  // namespace
 
-// Ogg streams with damage after their headers: the size is what decodes, and a decoding error in the
-// middle of a read keeps the samples before it and ends the stream.
+// Ogg streams with damage after their headers: the size is what decodes, and a decoding error fails
+// the read and ends the stream until Reset.
 TEST(SoundReadBroken, OggStreamsDamagedInTheirAudio)
 {
     const std::string noise = ReadBytes("SoundTestData/noise.ogg");
@@ -304,7 +306,7 @@ TEST(SoundReadBroken, OggStreamsDamagedInTheirAudio)
         ASSERT_EQ(S_OK, opened);
         HRESULT last = E_FAIL;
         const uint32_t decoded = ReadToTheEnd(reader, last);
-        EXPECT_EQ(S_OK, last);
+        EXPECT_EQ(c.whole ? S_OK : E_FAIL, last);
         EXPECT_EQ(1u, log.Count(c.logged)) << log.Text();
         EXPECT_EQ(0u, reader.GetRemaining());
         if (c.whole)
@@ -316,9 +318,67 @@ TEST(SoundReadBroken, OggStreamsDamagedInTheirAudio)
         }
         else
         {
-            // One read of a megabyte: what came before the hole is in it.
-            EXPECT_GT(decoded, 0u);
-            EXPECT_LT(decoded, wholeSize);
+            // One read of a megabyte, which failed; the stream gives nothing more until Reset.
+            EXPECT_EQ(0u, decoded);
+            uint32_t count = 1;
+            uint8_t buffer[64];
+            EXPECT_EQ(S_OK, reader.Read(sizeof(buffer), buffer, count));
+            EXPECT_EQ(0u, count);
+            ASSERT_EQ(S_OK, reader.Reset());
+            EXPECT_EQ(S_OK, reader.Read(sizeof(buffer), buffer, count));
+            EXPECT_EQ(sizeof(buffer), count);
+        }
+    }
+}
+
+namespace
+{
+// Every byte the reader gives until it ends or fails, and how the last read ended.
+std::vector<uint8_t> ReadAllBytes(CSoundRead& reader, HRESULT& last)
+{
+    std::vector<uint8_t> all;
+    std::vector<uint8_t> buffer(4096);
+    for (uint32_t count = 1; count > 0;)
+    {
+        last = reader.Read(uint32_t(buffer.size()), buffer.data(), count);
+        if (FAILED(last))
+            break;
+        all.insert(all.end(), buffer.begin(), buffer.begin() + count);
+    }
+    return all;
+}
+}  // namespace
+
+// Streams damaged in their audio: after Reset the reader gives the same bytes, and ends the same way,
+// as the first time. (A seek back to the start kept the decoder's view of the damage: a stream whose
+// first audio page is broken decoded whole once, and then failed at once after every Reset.)
+TEST(SoundReadBroken, ADamagedStreamGivesTheSameBytesAfterReset)
+{
+    const std::vector<std::string> pages = OggPages(ReadBytes("SoundTestData/noise.ogg"));
+    ASSERT_GT(pages.size(), 4u);
+    std::vector<std::string> firstAudioBroken = pages;
+    std::string& firstAudio = firstAudioBroken[2];
+    firstAudio[firstAudio.size() / 2] = char(firstAudio[firstAudio.size() / 2] ^ 0x55);
+    std::vector<std::string> pageLostNoLength = pages;
+    pageLostNoLength.erase(pageLostNoLength.begin() + long(pages.size()) - 2);
+    pageLostNoLength.back() = WithGranule(pageLostNoLength.back(), -1);
+    CTestFolder folder("ResetDamagedOgg");
+    for (const auto& damaged : {firstAudioBroken, pageLostNoLength})
+    {
+        const std::string path = folder.WriteFile("damaged.ogg", Join(damaged));
+        COggSoundRead reader;
+        ASSERT_EQ(S_OK, reader.Open(0, path));
+        HRESULT firstEnd = S_OK;
+        const std::vector<uint8_t> first = ReadAllBytes(reader, firstEnd);
+        EXPECT_FALSE(first.empty());
+        for (int again = 0; again < 2; ++again)
+        {
+            ASSERT_EQ(S_OK, reader.Reset());
+            HRESULT end = S_OK;
+            const std::vector<uint8_t> bytes = ReadAllBytes(reader, end);
+            EXPECT_EQ(first.size(), bytes.size()) << again;
+            EXPECT_TRUE(first == bytes) << again;
+            EXPECT_EQ(firstEnd, end) << again;
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -120,6 +121,42 @@ TEST(OggSoundRead, ReadsWhatIsLeftAndThenNothing)
     EXPECT_EQ(S_OK, reader.Reset());
     EXPECT_EQ(total / 2, reader.GetRemaining());
     EXPECT_EQ(total, ReadAll(reader).size());
+}
+
+// A frame of 255 channels is 510 bytes, so reads of a power of two end inside one: every read is
+// served whole, in any piece size the same bytes come, and after Reset the same bytes come again.
+TEST(OggSoundRead, AStreamOf255ChannelsReadsWholeInAnyPieces)
+{
+    COggSoundRead reader;
+    const CLogCapture log;
+    ASSERT_EQ(S_OK, reader.Open(0, kFixtures + "channels255.ogg"));
+    ExpectFormat(reader.GetFormat(), 255, 8000);
+    // 0.2 s at 8000 Hz.
+    ASSERT_EQ(816000u, reader.GetSize());
+    std::vector<uint8_t> buffer(65536);
+    uint32_t count = 0;
+    EXPECT_EQ(S_OK, reader.Read(65536, buffer.data(), count));
+    EXPECT_EQ(65536u, count);
+    const std::vector<uint8_t> firstRead(buffer.begin(), buffer.end());
+    const std::vector<uint8_t> rest = ReadAll(reader, 100000);
+    EXPECT_EQ(816000u - 65536u, rest.size());
+    EXPECT_EQ(0u, reader.GetRemaining());
+
+    ASSERT_EQ(S_OK, reader.Reset());
+    EXPECT_EQ(1600u, reader.GetRemaining());
+    const std::vector<uint8_t> whole = ReadAll(reader, 65536);
+    ASSERT_EQ(816000u, whole.size());
+    EXPECT_TRUE(std::equal(firstRead.begin(), firstRead.end(), whole.begin()));
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + 65536));
+    for (const uint32_t piece : {7u, 509u, 511u, 4097u})
+    {
+        ASSERT_EQ(S_OK, reader.Reset());
+        EXPECT_EQ(whole, ReadAll(reader, piece)) << piece;
+    }
+    COggSoundRead fresh;
+    ASSERT_EQ(S_OK, fresh.Open(0, kFixtures + "channels255.ogg"));
+    EXPECT_EQ(whole, ReadAll(fresh, 100000));
+    EXPECT_EQ("", log.Text());
 }
 
 TEST(OggSoundRead, DecodesEveryPondSound)

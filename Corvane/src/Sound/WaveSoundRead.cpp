@@ -49,8 +49,16 @@ HRESULT Fail(const char* format, MMRESULT result)
     return E_FAIL;
 }
 
+// The sample sizes stored in RIFF/WAVE files: whole bytes of integers, or single and double floats.
+bool IsSampleSize(WORD formatTag, WORD bitsPerSample)
+{
+    if (formatTag == kIeeeFloatFormat)
+        return bitsPerSample == 32 || bitsPerSample == 64;
+    return bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
+}
+
 // Null when the format describes samples that can be played, else why not. A compressed format's
-// block holds packed samples, so only the PCM kinds have their block size checked.
+// block holds packed samples, so only the PCM kinds have their sample and block sizes checked.
 const char* FindFormatProblem(const WAVEFORMAT& format, WORD bitsPerSample)
 {
     if (format.nChannels == 0)
@@ -59,8 +67,8 @@ const char* FindFormatProblem(const WAVEFORMAT& format, WORD bitsPerSample)
         return "its sample rate is 0";
     if (format.wFormatTag != WAVE_FORMAT_PCM && format.wFormatTag != kIeeeFloatFormat)
         return nullptr;
-    if (bitsPerSample == 0)
-        return "its samples have 0 bits";
+    if (!IsSampleSize(format.wFormatTag, bitsPerSample))
+        return FormatTemp("its samples have %u bits", unsigned(bitsPerSample));
     const unsigned blockAlign = format.nChannels * ((bitsPerSample + 7u) / 8u);
     if (format.nBlockAlign != blockAlign)
         return FormatTemp("its block of %u bytes is no %u channels of %u bits", unsigned(format.nBlockAlign),

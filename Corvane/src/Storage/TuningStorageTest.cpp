@@ -109,7 +109,10 @@ TEST(TuningStorage, HostileControlFiles)
     } cases[] = {
         {"a path of 20,000 parts", deepPath + " 1\nB.x 2\n", false,
          "hostile.txt : Error: A path of more than 64 parts is refused [Line: 1; Column: 1]",
-         [](TuningControl& control) { EXPECT_TRUE(control.GetRoot().GetBranches().empty()); }},
+         [](TuningControl& control) {
+             ASSERT_EQ(1u, control.GetRoot().GetBranches().size());
+             EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"B", "x"}));
+         }},
         {"a path of 64 parts", Repeat("a", 64, ".") + " 1\n", true, "",
          [](TuningControl& control) { EXPECT_EQ(63u, Depth(control.GetRoot())); }},
         {"a deep cursor", "A.x 1\n(" + deepPath + ")\n", false, "[Line: 2; Column: 1]",
@@ -139,9 +142,12 @@ TEST(TuningStorage, HostileControlFiles)
              EXPECT_EQ(std::vector<float>{5.0f}, leaf->GetValues());
              EXPECT_EQ(10.0f, leaf->GetInfo().m_fMax);
          }},
-        {"a line that starts with a zero byte", std::string("A.x 1\n\0A.y 2\n", 13), false,
-         "hostile.txt : Error: Unrecognised line, the rest of the file is skipped [Line: 2; Column: 1]",
-         [](TuningControl& control) { EXPECT_EQ(nullptr, control.GetRoot().FindLeaf({"A", "y"})); }},
+        {"a line that starts with a zero byte", std::string("A.x 1\n\0A.y 2\nA.z 3\n", 19), false,
+         "hostile.txt : Error: Unrecognised line, it is skipped [Line: 2; Column: 1]",
+         [](TuningControl& control) {
+             EXPECT_EQ(nullptr, control.GetRoot().FindLeaf({"A", "y"}));
+             EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "z"}));
+         }},
         {"infinities", "A.x inf\nA.y[] -inf; inf\n", true, "",
          [inf](TuningControl& control) {
              EXPECT_EQ(std::vector<float>{inf}, control.GetRoot().FindLeaf({"A", "x"})->GetValues());
@@ -174,5 +180,93 @@ TEST(TuningStorage, HostileControlFiles)
         std::cout << c.what << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()
                   << " ms\n";
         EXPECT_TRUE(log.Contains(c.log)) << log.Text().substr(0, 2000);
+    }
+}
+
+namespace
+{
+// The tree as text: every leaf's path, flags and values, the open branches and the cursor.
+void DumpBranch(const TuningControl::CBranch& branch, const std::string& path, std::string& dump)
+{
+    if (branch.m_bExpanded)
+        dump += "open " + path + "\n";
+    for (const auto& child : branch.GetBranches())
+        DumpBranch(child.second, path + "." + child.first, dump);
+    for (const auto& leaf : branch.GetLeaves())
+    {
+        dump += path + "." + leaf.first + (leaf.second.IsHidden() ? " hidden" : "");
+        for (const float value : leaf.second.GetValues())
+            dump += " " + std::to_string(value);
+        dump += "\n";
+    }
+}
+
+std::string Dump(TuningControl& control)
+{
+    std::string dump;
+    DumpBranch(control.GetRoot(), "", dump);
+    return dump + "cursor " + control.GetCursorPath() + "\n";
+}
+}  // namespace
+
+// The three loaders of a control file that names a path take the same text the same way: a line that
+// fails is logged with its place and skipped, the lines after it are read, and the same parameters
+// result whichever loader read it.
+TEST(TuningStorage, TheThreeLoadersKeepTheSameParameters)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool result;
+        std::vector<const char*> logs;  // texts the log must receive from every loader
+        std::vector<std::vector<std::string>> present;
+    } cases[] = {
+        {"two bad lines between good ones", "A.x 1\nbroken line\n%A\nA.y 2\n?\n(A.y)\nA.z 3\n", false,
+         {"values.txt : Error: Unrecognised line, it is skipped [Line: 2; Column: 7]",
+          "values.txt : Error: Unrecognised line, it is skipped [Line: 5; Column: 1]"},
+         {{"A", "x"}, {"A", "y"}, {"A", "z"}}},
+        {"trailing text, then a range cut short", "A.x 1 junk\nA.y 2 <0, 1\nA.z 3\n", false,
+         {"values.txt : Error: Expected command or object tag [Line: 1; Column: 7]",
+          "values.txt : Error: Expected command or object tag [Line: 2; Column: 7]"},
+         {{"A", "z"}}},
+        {"a zero byte and a path too deep", std::string("\0A.x 1\n", 7) + Repeat("a", 65, ".") + " 1\nA.z 3\n", false,
+         {"values.txt : Error: Unrecognised line, it is skipped [Line: 1; Column: 1]",
+          "values.txt : Error: A path of more than 64 parts is refused [Line: 2; Column: 1]"},
+         {{"A", "z"}}},
+        {"a vector of 700 values and a path of 1,041 bytes",
+         "A.v[] " + Repeat("0.25", 700, "; ") + "\nPath." + std::string(1036, 'N') + " 4\n", true, {},
+         {{"A", "v"}, {"Path", std::string(1036, 'N')}}},
+    };
+    StorageFolder folder("TuningStorageAgree");
+    const std::string path = folder.GetFolder().GetPath() + "\\values.txt";
+    const struct
+    {
+        const char* name;
+        std::function<bool(TuningControl&)> load;
+    } loaders[] = {
+        {"LoadFile", [&path](TuningControl& control) { return control.LoadFile(path, 2); }},
+        {"Load", [&path](TuningControl& control) { return control.Load(path, 106, 2); }},
+        {"LoadFromStorage", [](TuningControl& control) { return control.LoadFromStorage("values.txt", 2); }},
+    };
+    for (const auto& c : cases)
+    {
+        folder.GetFolder().WriteFile("values.txt", c.text);
+        std::string first;
+        for (const auto& loader : loaders)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + loader.name);
+            TuningControl control;
+            const CLogCapture log;
+            EXPECT_EQ(c.result, loader.load(control));
+            for (const char* expected : c.logs)
+                EXPECT_TRUE(log.Contains(expected)) << log.Text().substr(0, 2000);
+            for (const auto& leaf : c.present)
+                EXPECT_NE(nullptr, control.GetRoot().FindLeaf(leaf)) << leaf.front();
+            const std::string dump = Dump(control);
+            if (first.empty())
+                first = dump;
+            EXPECT_EQ(first, dump);
+        }
     }
 }

@@ -16,6 +16,9 @@ std::string JoinTuningPath(const std::string& parent, const std::string& name);
 // Splits at every "."; empty components stay. An empty path gives no components.
 std::vector<std::string> SplitTuningPath(const std::string& path);
 std::string UpperCase(std::string text);
+// True when the dotted path is one that a control file's line can name: components of letters, digits
+// and "_", at most CStructLoader::kMaxPathDepth of them.
+bool IsControlFilePath(const std::string& path);
 // Reads one number at the start of the text (leading whitespace skipped). True when a number was
 // recognised; whole tells whether nothing but whitespace followed it.
 bool ParseNumberPrefix(const std::string& text, float& number, bool& whole);
@@ -26,9 +29,9 @@ std::string FormatTuningNumber(float value);
 // byte-order mark at the start is skipped.
 std::vector<std::string> SplitControlText(const std::string& text);
 
-// Parses lines in order until the first one that fails, which is logged with its line and the column
-// where it stopped matching under the name source. True when every line parsed. A failed line changes
-// nothing in the tree.
+// Parses every line in order. A line that fails is logged with its line and the column where it
+// stopped matching under the name source, changes nothing in the tree and is skipped. True when every
+// line parsed.
 bool ParseControlLines(TuningControl::CStructLoader& loader, const std::vector<std::string>& lines, int mode,
                        const std::string& source);
 

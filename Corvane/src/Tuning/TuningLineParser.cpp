@@ -28,6 +28,8 @@ using PositionIterator = classic::position_iterator<std::string::const_iterator>
 using Loader = TuningControl::CStructLoader;
 
 const char kPositionFile[] = "Get";
+// The characters of a path component.
+const char kComponentChars[] = "a-zA-Z0-9_";
 constexpr int kTabStop = 4;
 
 template <class Iterator>
@@ -127,7 +129,7 @@ struct ControlLineGrammar : classic::grammar<ControlLineGrammar>
                     l->m_CursorComponents = l->m_PathComponents;
             };
 
-            const chset<> componentChars("a-zA-Z0-9_");
+            const chset<> componentChars(kComponentChars);
             const chset<> wordFirst("a-zA-Z_");
 
             component = lexeme_d[+componentChars][onComponent];
@@ -324,6 +326,18 @@ void TuningControl::CStructLoader::OpenParsedPath()
         node = m_pRoot->FindBranch(m_PathComponents);
     if (node)
         node->SetExpanded(true);
+}
+
+bool IsControlFilePath(const std::string& path)
+{
+    const classic::chset<> componentChars(kComponentChars);
+    size_t components = 0;
+    const auto countComponent = [&components](std::string::const_iterator, std::string::const_iterator) {
+        ++components;
+    };
+    const classic::parse_info<std::string::const_iterator> info =
+        classic::parse(path.begin(), path.end(), (+componentChars)[countComponent] % '.');
+    return info.full && components <= TuningControl::CStructLoader::kMaxPathDepth;
 }
 
 bool ParseNumberPrefix(const std::string& text, float& number, bool& whole)

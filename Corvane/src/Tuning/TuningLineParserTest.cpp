@@ -189,8 +189,12 @@ TEST(ControlFileLoad, DiskFileTriesEveryLineAndRestoresTheCursor)
     const CLogCapture capture;
     EXPECT_FALSE(control.LoadFile(path, 2));
     const std::string log = capture.Text();
-    EXPECT_NE(std::string::npos, log.find("ошибка описания параметра в строке 2 'broken line'\n"));
-    EXPECT_NE(std::string::npos, log.find("ошибка описания параметра в строке 5 '?'\n"));
+    EXPECT_NE(std::string::npos,
+              log.find("ControlFileLoad.txt : Error: Unrecognised line, it is skipped [Line: 2; Column: 7]\n"))
+        << log;
+    EXPECT_NE(std::string::npos,
+              log.find("ControlFileLoad.txt : Error: Unrecognised line, it is skipped [Line: 5; Column: 1]\n"))
+        << log;
     EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "y"}));
     EXPECT_TRUE(control.GetRoot().m_bExpanded);
     EXPECT_EQ("A.y", control.GetCursorPath());
@@ -208,9 +212,9 @@ TEST(ControlFileLoad, MissingDiskFileIsLoggedAndLeavesTheTree)
     EXPECT_TRUE(control.GetRoot().m_bExpanded);
 }
 
-TEST(ControlFileLoad, FirstBadLineStopsTheReadWithItsPositionLogged)
+TEST(ControlFileLoad, BadLineIsSkippedWithItsPositionLogged)
 {
-    const char* path = "ControlFileStop.txt";
+    const char* path = "ControlFileSkip.txt";
     {
         std::ofstream file(path, std::ios::binary);
         file << "A.x 1\n  A.y\nA.z 3\n";
@@ -218,10 +222,11 @@ TEST(ControlFileLoad, FirstBadLineStopsTheReadWithItsPositionLogged)
     TuningControl control;
     const CLogCapture capture;
     EXPECT_FALSE(control.Load(path, 106, 2));
-    EXPECT_NE(std::string::npos, capture.Text().find("ControlFileStop.txt : Error: Unrecognised line, the rest of "
-                                                          "the file is skipped [Line: 2; Column: 6]"))
+    EXPECT_NE(std::string::npos,
+              capture.Text().find("ControlFileSkip.txt : Error: Unrecognised line, it is skipped [Line: 2; Column: 6]"))
         << capture.Text();
     EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "x"}));
-    EXPECT_EQ(nullptr, control.GetRoot().FindLeaf({"A", "z"}));
+    EXPECT_EQ(nullptr, control.GetRoot().FindLeaf({"A", "y"}));
+    EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "z"}));
     remove(path);
 }

@@ -27,8 +27,9 @@ bool ReadControlResource(int id, std::string& text)
     return true;
 }
 
-// The bytes of a control file on disk, or false when it does not open. Every path reads whole lines
-// through SplitControlText, so that a line keeps its own number and any line end ends a line.
+// The bytes of a control file on disk, or false when it does not open. Every loader reads whole lines
+// through SplitControlText and parses them through LoadLines, so that a line keeps its own number,
+// any line end ends a line and the same text gives the same parameters whichever loader read it.
 bool ReadControlFile(const std::string& path, std::string& text)
 {
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
@@ -63,6 +64,9 @@ std::vector<std::string> SplitControlText(const std::string& text)
 bool ParseControlLines(TuningControl::CStructLoader& loader, const std::vector<std::string>& lines, int mode,
                        const std::string& source)
 {
+    // A line that fails costs that line alone: what follows it is as good as what came before, and
+    // every loader keeps the same parameters from the same text.
+    bool result = true;
     for (size_t i = 0; i < lines.size(); ++i)
     {
         loader.SetPosition(source, unsigned(i + 1));
@@ -70,10 +74,10 @@ bool ParseControlLines(TuningControl::CStructLoader& loader, const std::vector<s
         const bool byteOrderMark = i == 0 && StartsWithByteOrderMark(line.c_str());
         if (loader.ParseLine(byteOrderMark ? line.substr(sizeof(kByteOrderMark) - 1) : line, mode))
             continue;
-        loader.LogLineMessage("Error: Unrecognised line, the rest of the file is skipped", loader.GetFailColumn());
-        return false;
+        loader.LogLineMessage("Error: Unrecognised line, it is skipped", loader.GetFailColumn());
+        result = false;
     }
-    return true;
+    return result;
 }
 
 void TuningControl::FinishLoading()
@@ -85,12 +89,9 @@ void TuningControl::FinishLoading()
 bool TuningControl::LoadFromResource()
 {
     std::string text;
-    bool result = ReadControlResource(kControlFileId, text);
-    if (result)
-        result = ParseControlLines(*m_pLoader, SplitControlText(text), 2,
-                                   std::string(kControlFileType) + " " + std::to_string(kControlFileId));
-    FinishLoading();
-    return result;
+    const bool found = ReadControlResource(kControlFileId, text);
+    return LoadLines(found ? SplitControlText(text) : std::vector<std::string>(), 2,
+                     std::string(kControlFileType) + " " + std::to_string(kControlFileId));
 }
 
 bool TuningControl::LoadLines(const std::vector<std::string>& lines, int mode, const std::string& source)
@@ -115,18 +116,7 @@ bool TuningControl::LoadFile(const std::string& path, int mode)
         FinishLoading();
         return false;
     }
-    bool result = true;
-    const std::vector<std::string> lines = SplitControlText(text);
-    for (size_t i = 0; i < lines.size(); ++i)
-    {
-        m_pLoader->SetPosition(path, unsigned(i + 1));
-        if (m_pLoader->ParseLine(lines[i], mode))
-            continue;
-        LogPrint(GlobalLog, "ошибка описания параметра в строке %i '%s'\n", int(i + 1), lines[i].c_str());
-        result = false;
-    }
-    FinishLoading();
-    return result;
+    return LoadLines(SplitControlText(text), mode, path);
 }
 
 bool TuningControl::Load(const std::string& path, int resourceId, int mode)
@@ -139,7 +129,5 @@ bool TuningControl::Load(const std::string& path, int resourceId, int mode)
         found = ReadControlResource(resourceId, text);
         source = std::string(kControlFileType) + " " + std::to_string(resourceId);
     }
-    const bool result = found && ParseControlLines(*m_pLoader, SplitControlText(text), mode, source);
-    FinishLoading();
-    return result;
+    return LoadLines(found ? SplitControlText(text) : std::vector<std::string>(), mode, source);
 }

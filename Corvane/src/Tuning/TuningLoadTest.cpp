@@ -28,7 +28,8 @@ std::string VectorLine(const char* path, int count)
 }  // namespace
 
 // Control files on disk that the program did not write, through both disk loaders: each is answered
-// at once with its log line, a failed line changes nothing, and what was loaded before stays.
+// at once with its log line, a failed line changes nothing and is skipped, and what was loaded before
+// stays.
 TEST(TuningLoad, HostileDiskFiles)
 {
     const std::string longLine = VectorLine("Long.v[]", 400);  // about 2,300 bytes
@@ -37,29 +38,24 @@ TEST(TuningLoad, HostileDiskFiles)
         const char* what;
         std::string text;
         bool result;
-        const char* fileLog;  // what LoadFile logs ("" for nothing)
-        const char* loadLog;  // what Load logs ("" for nothing)
+        const char* log;  // what both loaders log ("" for nothing)
         std::vector<std::vector<std::string>> present;
         std::vector<std::vector<std::string>> absent;
     } cases[] = {
-        {"carriage returns alone", "A.x 1\rA.y 2\rA.z 3\r", true, "", "", {{"A", "x"}, {"A", "y"}, {"A", "z"}}, {}},
+        {"carriage returns alone", "A.x 1\rA.y 2\rA.z 3\r", true, "", {{"A", "x"}, {"A", "y"}, {"A", "z"}}, {}},
         {"a line that starts with a zero byte", std::string("A.x 1\n\0A.y 2\nA.z 3\n", 19), false,
-         "ошибка описания параметра в строке 2 ''\n",
-         "hostile.txt : Error: Unrecognised line, the rest of the file is skipped [Line: 2; Column: 1]",
-         {{"A", "x"}},
+         "hostile.txt : Error: Unrecognised line, it is skipped [Line: 2; Column: 1]",
+         {{"A", "x"}, {"A", "z"}},
          {{"A", "y"}}},
-        {"a bad line after one of 2,300 bytes", longLine + "\nbroken\n", false,
-         "ошибка описания параметра в строке 2 'broken'\n",
-         "hostile.txt : Error: Unrecognised line, the rest of the file is skipped [Line: 2; Column: 7]",
-         {{"Long", "v"}},
+        {"a bad line after one of 2,300 bytes", longLine + "\nbroken\nA.z 3\n", false,
+         "hostile.txt : Error: Unrecognised line, it is skipped [Line: 2; Column: 7]",
+         {{"Long", "v"}, {"A", "z"}},
          {}},
         {"trailing text on a line of 1,100 bytes", "A.x 1\nA.y 2 " + std::string(1100, 'x') + "\nA.z 3\n", false,
          "hostile.txt : Error: Expected command or object tag [Line: 2; Column: 7]",
-         "hostile.txt : Error: Expected command or object tag [Line: 2; Column: 7]",
-         {{"A", "x"}},
+         {{"A", "x"}, {"A", "z"}},
          {{"A", "y"}}},
         {"a range cut mid-line", "A.x 1\nBefore.x 150 <0, 1\n", false,
-         "hostile.txt : Error: Expected command or object tag [Line: 2; Column: 14]",
          "hostile.txt : Error: Expected command or object tag [Line: 2; Column: 14]",
          {{"A", "x"}},
          {}},
@@ -68,10 +64,9 @@ TEST(TuningLoad, HostileDiskFiles)
     {
         const char* name;
         LoadCall load;
-        bool fileLog;
     } loaders[] = {
-        {"LoadFile", [](TuningControl& control, const std::string& path) { return control.LoadFile(path, 2); }, true},
-        {"Load", [](TuningControl& control, const std::string& path) { return control.Load(path, 106, 2); }, false},
+        {"LoadFile", [](TuningControl& control, const std::string& path) { return control.LoadFile(path, 2); }},
+        {"Load", [](TuningControl& control, const std::string& path) { return control.Load(path, 106, 2); }},
     };
     const CTestFolder folder("TuningLoadHostile");
     for (const auto& loader : loaders)
@@ -86,9 +81,8 @@ TEST(TuningLoad, HostileDiskFiles)
             bool result = !c.result;
             EXPECT_LT(SecondsTaken([&] { result = loader.load(control, path); }), kHostileInputSeconds);
             EXPECT_EQ(c.result, result);
-            const char* const expected = loader.fileLog ? c.fileLog : c.loadLog;
-            if (*expected)
-                EXPECT_TRUE(log.Contains(expected)) << log.Text().substr(0, 2000);
+            if (*c.log)
+                EXPECT_TRUE(log.Contains(c.log)) << log.Text().substr(0, 2000);
             else
                 EXPECT_EQ("", log.Text());
             for (const auto& leaf : c.present)

@@ -45,15 +45,15 @@ TEST(TuningResource, ShippedControlFileGivesThePanelItsLook)
     EXPECT_EQ("Tuning.EnableDraw", control.GetCursorPath());
 }
 
-TEST(TuningResource, BrokenResourceKeepsWhatWasReadAndSaysWhere)
+TEST(TuningResource, BrokenResourceSkipsTheBadLineAndSaysWhere)
 {
     TuningControl control;
     const CLogCapture log;
     EXPECT_FALSE(control.Load("NoSuchValues.txt", 107, 2));
-    EXPECT_NE(std::string::npos, log.Text().find("CONTROLFILE 107 : Error: Unrecognised line, the rest of the "
-                                                          "file is skipped [Line: 3; Column: 11]"))
+    EXPECT_NE(std::string::npos,
+              log.Text().find("CONTROLFILE 107 : Error: Unrecognised line, it is skipped [Line: 3; Column: 11]"))
         << log.Text();
     EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "y"}));
-    EXPECT_EQ(nullptr, control.GetRoot().FindLeaf({"A", "z"}));
+    EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "z"}));
     EXPECT_FALSE(control.Load("NoSuchValues.txt", 108, 2));
 }

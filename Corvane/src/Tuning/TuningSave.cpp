@@ -8,8 +8,6 @@
 namespace
 {
 constexpr int kBackupCount = 5;
-// The readers take lines of at most 1,023 bytes with their line end, which is "\r\n" on disk.
-constexpr size_t kMaxLineLength = 1021;
 
 std::string BackupName(const std::string& path, int number)
 {
@@ -26,11 +24,10 @@ bool Move(const std::string& from, const std::string& to)
     return MoveFileA(from.c_str(), to.c_str()) != FALSE;
 }
 
-// A line of at most kMaxLineLength bytes and its end; a longer one (a path of that length) is left out.
+// Lines are written whole, however long: the loaders read whole lines of any length.
 void WriteLine(FILE* pFile, const std::string& line)
 {
-    if (line.size() <= kMaxLineLength)
-        fprintf(pFile, "%s\n", line.c_str());
+    fprintf(pFile, "%s\n", line.c_str());
 }
 
 const char* TypeTag(const TuningControl::CParamInfo& info)
@@ -71,33 +68,24 @@ std::string DescriptionText(const TuningControl::CParamInfo& info)
 
 void TuningControl::CLeaf::WriteValues(FILE* pFile, const std::string& path) const
 {
+    // A name the loaders refuse would come back as nothing but an error: it is left out here, said once.
+    if (!IsControlFilePath(path))
+    {
+        LogPrint(GlobalLog, "ERROR: '%s' is no path a control file can name, the parameter is not saved\n",
+                 path.c_str());
+        return;
+    }
     std::string line = m_Info.m_bHidden || !GetValue(0).m_bUsed ? "#" + path : path;
     if (m_Info.m_bVector)
         line += "[]";
-    const std::string tail = DescriptionText(m_Info);
-    int written = 0;
-    for (; written < GetValueCount(); ++written)
-    {
-        const std::string value = (written == 0 ? " " : "; ") + FormatTuningNumber(GetValue(written).m_fValue);
-        if (line.size() + value.size() + tail.size() > kMaxLineLength)
-            break;
-        line += value;
-    }
-    if (written == 0)
-    {
-        LogPrint(GlobalLog, "ERROR: '%s' does not fit in a line of %u bytes and is not saved\n", path.c_str(),
-                 unsigned(kMaxLineLength));
-        return;
-    }
-    if (written < GetValueCount())
-        LogPrint(GlobalLog, "ERROR: '%s' keeps %i of its %i values, a line holds %u bytes\n", path.c_str(), written,
-                 GetValueCount(), unsigned(kMaxLineLength));
-    WriteLine(pFile, line + tail);
+    for (int i = 0; i < GetValueCount(); ++i)
+        line += (i == 0 ? " " : "; ") + FormatTuningNumber(GetValue(i).m_fValue);
+    WriteLine(pFile, line + DescriptionText(m_Info));
 }
 
 void TuningControl::CLeaf::WriteExpanded(FILE* pFile, const std::string& path) const
 {
-    if (m_Info.m_bVector && m_bExpanded)
+    if (m_Info.m_bVector && m_bExpanded && IsControlFilePath(path))
         WriteLine(pFile, "%" + path + "[] ");
 }
 
@@ -111,7 +99,7 @@ void TuningControl::CBranch::WriteValues(FILE* pFile, const std::string& path) c
 
 void TuningControl::CBranch::WriteExpanded(FILE* pFile, const std::string& path) const
 {
-    if (m_bExpanded && !path.empty())
+    if (m_bExpanded && !path.empty() && IsControlFilePath(path))
         WriteLine(pFile, "%" + path + " ");
     for (const auto& child : m_Branches)
         child.second.WriteExpanded(pFile, JoinTuningPath(path, child.first));
@@ -121,7 +109,7 @@ void TuningControl::CBranch::WriteExpanded(FILE* pFile, const std::string& path)
 
 void TuningControl::WriteCursor(FILE* pFile) const
 {
-    if (!m_strCursorPath.empty())
+    if (!m_strCursorPath.empty() && IsControlFilePath(m_strCursorPath))
         WriteLine(pFile, "(" + m_strCursorPath + ") ");
 }
 

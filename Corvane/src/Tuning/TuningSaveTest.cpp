@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -172,7 +173,7 @@ TEST(TuningSave, EveryValueKindReloadsToTheSameTree)
                                         inf, -inf, -0.0f, 0.1f, 16777217.0f, 123456.789f};
     for (size_t i = 0; i < awkward.size(); ++i)
         *control.GetValuePointer("Values.Single" + std::to_string(i)) = awkward[i];
-    // A vector of 55 values, large and small: with ten decimals it would be over the 1,023-byte line.
+    // A vector of 55 values, large and small.
     TuningControl::CLeaf* vector = control.GetWalker().GetLeaf("Values.Vector", true);
     for (int i = 1; i < 55; ++i)
         vector->InsertElement(i - 1);
@@ -180,10 +181,6 @@ TEST(TuningSave, EveryValueKindReloadsToTheSameTree)
         vector->GetValue(i).m_fValue = (i % 2 ? 1e20f : 1e-7f) / float(i + 3);
     control.GetVector("Values.Vector");
     ASSERT_TRUE(control.Save(path));
-
-    const std::string text = ReadAll(path);
-    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        EXPECT_LE(end + 1 - start, 1023u) << text.substr(start, 80);
 
     TuningControl fromFile;
     EXPECT_TRUE(fromFile.LoadFile(path, 2));
@@ -193,26 +190,53 @@ TEST(TuningSave, EveryValueKindReloadsToTheSameTree)
     ExpectSameLeaves(control.GetRoot(), fromLoad.GetRoot(), "");
 }
 
-TEST(TuningSave, LinesStayWithinTheReadersLength)
+// What the loaders take, however long its line, is saved whole and read back whole; a name no line
+// can hold is left out, said once, and the rest of the file reads without an error.
+TEST(TuningSave, LongLinesAreSavedWholeAndUnreadableNamesLeftOut)
 {
     const CTestFolder folder("TuningSaveLong");
     const std::string path = folder.GetPath() + "\\values.txt";
     TuningControl control;
     TuningControl::CLeaf* vector = control.GetWalker().GetLeaf("Long", true);
-    for (int i = 1; i < 400; ++i)
+    for (int i = 1; i < 700; ++i)
         vector->InsertElement(i - 1);
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 700; ++i)
         vector->GetValue(i).m_fValue = 1.0f / float(i + 3);
-    control.GetValuePointerWithDefault(std::string(1100, 'N'), 1.0f);
+    const std::string longPath = "Path." + std::string(1036, 'N');  // 1,041 bytes
+    control.GetValuePointerWithDefault(longPath, 1.0f);
+    std::string deepPath = "a";
+    for (int i = 1; i <= 64; ++i)
+        deepPath += ".a";
+    const char* const unreadable[] = {"Scene.Stone 01.Range", "Dash-ed", "Empty..Part", "Zero\0Byte"};
+    for (const char* name : unreadable)
+        control.GetValuePointerWithDefault(std::string(name, name[0] == 'Z' ? 9 : strlen(name)), 2.0f);
+    control.GetValuePointerWithDefault(deepPath, 3.0f);
     const CLogCapture log;
     ASSERT_TRUE(control.Save(path));
-    EXPECT_TRUE(log.Contains("ERROR: 'Long' keeps ")) << log.Text();
-    EXPECT_TRUE(log.Contains("does not fit in a line of 1021 bytes and is not saved")) << log.Text();
+    for (const char* name : {"Scene.Stone 01.Range", "Dash-ed", "Empty..Part"})
+        EXPECT_EQ(1u, log.Count(std::string("ERROR: '") + name + "' is no path a control file can name, the "
+                                "parameter is not saved\n")) << log.Text();
+    EXPECT_EQ(5u, log.Count("ERROR: ")) << log.Text();
 
-    TuningControl reloaded;
-    EXPECT_TRUE(reloaded.LoadFile(path, 2));
-    const TuningControl::CLeaf* kept = reloaded.GetRoot().FindLeaf({"Long"});
-    ASSERT_NE(nullptr, kept);
-    EXPECT_LT(40, kept->GetValueCount());
-    EXPECT_EQ(vector->GetValue(kept->GetValueCount() - 1).m_fValue, kept->GetValues().back());
+    const struct
+    {
+        const char* name;
+        std::function<bool(TuningControl&)> load;
+    } loaders[] = {
+        {"LoadFile", [&path](TuningControl& loaded) { return loaded.LoadFile(path, 2); }},
+        {"Load", [&path](TuningControl& loaded) { return loaded.Load(path, 0, 2); }},
+    };
+    for (const auto& loader : loaders)
+    {
+        SCOPED_TRACE(loader.name);
+        TuningControl reloaded;
+        const CLogCapture reloadLog;
+        EXPECT_TRUE(loader.load(reloaded));
+        EXPECT_EQ("", reloadLog.Text().substr(0, 2000));
+        const TuningControl::CLeaf* kept = reloaded.GetRoot().FindLeaf({"Long"});
+        ASSERT_NE(nullptr, kept);
+        EXPECT_EQ(vector->GetValues(), kept->GetValues());
+        EXPECT_NE(nullptr, reloaded.GetRoot().FindLeaf({"Path", std::string(1036, 'N')}));
+        EXPECT_EQ(2u, reloaded.GetRoot().GetBranches().size() + reloaded.GetRoot().GetLeaves().size());
+    }
 }

@@ -8,6 +8,7 @@
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 
@@ -19,6 +20,10 @@ constexpr size_t kLongestListLine = 2022;
 constexpr int64_t kLargestListFile = 16 * 1024 * 1024;
 // What a log line shows of a line: paths are far shorter.
 constexpr size_t kShownLineLength = 260;
+// The most entries one list gives. Each entry costs a probe or two of the file system, about a tenth
+// of a millisecond each on a slow one (under Wine, or on a network drive): a list this long reads in a
+// fraction of a second. The entries after these are left out, with a line.
+constexpr size_t kMostListEntries = 1000;
 
 // The line as a log line shows it: cut, with control bytes as "?".
 std::string ShownLine(const std::string& line)
@@ -72,22 +77,26 @@ std::string ResolveLine(const std::string& folder, const std::string& line, cons
     const EPathKind joinedKind = KindOfPath(joined);
     if (joinedKind == EPathKind::File)
         return joined;
-    const EPathKind kind = KindOfPath(line);
+    // Without a folder the line was probed as written already.
+    const EPathKind kind = folder.empty() ? joinedKind : KindOfPath(line);
     if (kind == EPathKind::File)
         return line;
     problem = joinedKind == EPathKind::Folder || kind == EPathKind::Folder ? "it names a folder" : "no such file";
     return std::string();
 }
 
-// The one rule of every list line, from a list file or from a text: a line end's CR is cut off, a
-// blank line or a comment is passed over, a line that names a file enters the list and any other
-// is refused with a log line.
-void AddListLine(StringVector& destination, const std::string& folder, std::string line)
+// A line end's CR is cut off; what is left is an entry unless it is blank or a comment.
+bool IsListEntry(std::string& line)
 {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    if (line.empty() || line[0] == '#')
-        return;
+    return !line.empty() && line[0] != '#';
+}
+
+// The one rule of every list entry, from a list file or from a text: an entry that names a file enters
+// the list and any other is refused with a log line.
+void AddListEntry(StringVector& destination, const std::string& folder, const std::string& line)
+{
     const char* problem = nullptr;
     std::string path = ResolveLine(folder, line, problem);
     if (problem)
@@ -96,15 +105,30 @@ void AddListLine(StringVector& destination, const std::string& folder, std::stri
         destination.PushBack(std::move(path));
 }
 
-// Every line of one list in order. An editor's UTF-8 byte-order mark before the first line is no part
-// of the first path.
-void AddListLines(StringVector& destination, const std::string& folder, std::vector<std::string> lines)
+// Every line of one list in order, up to kMostListEntries entries; source names the list in the log
+// line about the entries left out ("" for a list that is no file). An editor's UTF-8 byte-order mark
+// before the first line is no part of the first path.
+void AddListLines(StringVector& destination, const std::string& folder, std::vector<std::string> lines,
+                  const std::string& source)
 {
     static const char kByteOrderMark[] = "\xEF\xBB\xBF";
     if (!lines.empty() && lines[0].compare(0, 3, kByteOrderMark) == 0)
         lines[0].erase(0, 3);
-    for (std::string& line : lines)
-        AddListLine(destination, folder, std::move(line));
+    size_t entries = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (!IsListEntry(lines[i]))
+            continue;
+        if (entries == kMostListEntries)
+        {
+            const size_t leftOut = std::count_if(lines.begin() + i, lines.end(), IsListEntry);
+            LogPrint(GlobalLog, "File list%s: only its first %u entries are read, %u after them are left out\n",
+                     source.c_str(), unsigned(kMostListEntries), unsigned(leftOut));
+            return;
+        }
+        ++entries;
+        AddListEntry(destination, folder, lines[i]);
+    }
 }
 
 std::string FolderOf(const std::string& path)
@@ -186,7 +210,7 @@ bool ReadFileList(StringVector& destination, std::string path)
         LogPrint(GlobalLog, "File list \"%s\" not read: %s\n", ShownLine(path).c_str(), problem);
         return !destination.empty();
     }
-    AddListLines(destination, FolderOf(path), ReadListLines(path));
+    AddListLines(destination, FolderOf(path), ReadListLines(path), " \"" + ShownLine(path) + "\"");
     return !destination.empty();
 }
 
@@ -194,6 +218,6 @@ bool ParseFileList(StringVector& destination, const std::string& folder, const s
 {
     std::vector<std::string> lines;
     boost::algorithm::split(lines, text, boost::algorithm::is_any_of("\n"), boost::algorithm::token_compress_on);
-    AddListLines(destination, folder, std::move(lines));
+    AddListLines(destination, folder, std::move(lines), "");
     return !destination.empty();
 }

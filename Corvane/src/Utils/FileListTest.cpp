@@ -164,6 +164,32 @@ TEST_F(FileListTest, BothReadersRefuseWhatNamesNoFileWithALogLine)
     }
 }
 
+// Every entry costs a probe of the file system: a list of 50,000 gives its first 1,000, and says so.
+TEST_F(FileListTest, ALongListGivesItsFirstEntriesWithALogLine)
+{
+    std::string text = "#EXTM3U\n";
+    for (int i = 0; i < 50000; ++i)
+        text += "a.mp3\r\n# a comment is no entry\n\n";
+    WriteBinary("lists\\list.m3u", text);
+    const struct
+    {
+        bool fromFile;
+        const char* logLine;
+    } cases[] = {
+        {false, "File list: only its first 1000 entries are read, 49000 after them are left out\n"},
+        {true, "File list \"lists\\list.m3u\": only its first 1000 entries are read, 49000 after them are left out\n"},
+    };
+    for (const auto& c : cases)
+    {
+        StringVector list;
+        const CLogCapture log;
+        EXPECT_TRUE(c.fromFile ? ReadFileList(list, "lists\\list.m3u") : ParseFileList(list, "lists\\", text));
+        EXPECT_EQ(1000u, list.Size()) << c.fromFile;
+        EXPECT_EQ("lists\\a.mp3", list.Get(999));
+        EXPECT_EQ(1u, log.Count(c.logLine)) << log.Text().substr(0, 2000);
+    }
+}
+
 TEST_F(FileListTest, ListFilesThatAreNoFilesAreNotRead)
 {
     CTestFolder huge("HugeList");

@@ -1,12 +1,16 @@
 // Decodes Ogg Vorbis sounds through libvorbisfile into 16-bit signed little-endian PCM, from a
 // program resource held in memory or from a file. Decoding goes in pieces of at most 4096 bytes,
-// so a large read needs no large buffer of its own. The music streams use its length and position.
+// so a large read needs no large buffer of its own; a read of any size is served, also one that ends
+// inside a sample frame (as a frame of 255 channels is 510 bytes). A decoding error fails the read
+// and ends the stream until Reset, which opens the stream again and so reads the same bytes again.
+// The music streams use its length and position.
 #pragma once
 
 #include "Engine/Sound/SoundRead.h"
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 struct OggVorbis_File;
 
@@ -45,6 +49,11 @@ private:
     HRESULT OpenFile(const std::string& name);
     void ReadStreamInfo();
     uint32_t CountDecodedBytes();
+    // Decodes whole sample frames into the destination, at most size bytes and at least one frame:
+    // ov_read's result.
+    long DecodeFrames(uint8_t* destination, uint32_t size);
+    // Hands out what is left of the frame decoded last; the bytes copied.
+    uint32_t TakeFramePart(uint8_t* destination, uint32_t size);
 
     std::unique_ptr<OggVorbis_File> m_pDecoder;
     bool m_bDecoderOpen = false;
@@ -56,7 +65,12 @@ private:
     // stream, which then yields nothing more until Reset.
     uint32_t m_uReadBytes = 0;
     bool m_bEnded = false;
+    // The last frame decoded for a read that ended inside it, and how much of it was handed out.
+    std::vector<uint8_t> m_Frame;
+    uint32_t m_uFrameTaken = 0;
     WAVEFORMATEX m_Format = {};
     // Only while a file is open and not yet handed to the decoder, or when it is the decoder's.
     FILE* m_pFile = nullptr;
+    // The file the decoder reads, opened again by Reset; empty for bytes in memory.
+    std::string m_strFileName;
 };

@@ -141,7 +141,8 @@ public:
     bool LoadFile(const std::string& path, int mode);
     // Through the main storage; the storage room defines it (Engine/Storage/TuningStorage.h).
     bool LoadFromStorage(const std::string& path, int mode);
-    // Parses the lines in order until the first failure, logged under the name source.
+    // Parses the lines in order; a line that fails is logged under the name source and skipped. Every
+    // loader ends here, so a text gives the same parameters whichever loader read it.
     bool LoadLines(const std::vector<std::string>& lines, int mode, const std::string& source);
     // A whole control file's text, cut into lines at any of the three line ends.
     bool LoadText(const std::string& text, int mode, const std::string& source);

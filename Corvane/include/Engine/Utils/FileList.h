@@ -2,7 +2,8 @@
 // as the play list and play-list files keep them. Only files enter a list: a line is tried against
 // the list file's folder first, then as written. Both readers take a line by one rule: a CR before
 // the line end is cut off, and a line over 2022 bytes, with a zero byte, naming a device ("NUL",
-// "AUX.ogg"), a folder or nothing is skipped with a log line.
+// "AUX.ogg"), a folder or nothing is skipped with a log line. A list gives at most its first 1,000
+// entries (each costs a probe of the file system); the rest are left out with a log line.
 #pragma once
 
 #include <string>

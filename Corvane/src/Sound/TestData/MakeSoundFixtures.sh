@@ -19,6 +19,11 @@ sox -n -r 22050 -b 16 -c 1 "$out/noise.wav" synth 2 pinknoise vol 0.3
 oggenc -Q -s 1 -q 4 -o "$out/noise.ogg" "$out/noise.wav"
 rm "$out/noise.wav"
 
+# The most channels a Vorbis stream holds: a frame of 510 bytes, which reads of a power of two end inside.
+sox -n -r 8000 -b 16 -c 255 "$out/channels255.wav" synth 0.2 sine 440 vol 0.5
+oggenc -Q -s 1 -q 0 -o "$out/channels255.ogg" "$out/channels255.wav"
+rm "$out/channels255.wav"
+
 head -c 4000 "$out/tone22050.wav" > "$out/cut.wav"
 head -c 100 "$out/tone22050.ogg" > "$out/cut-header.ogg"
 ogg_size=$(stat -c %s "$out/noise.ogg")
