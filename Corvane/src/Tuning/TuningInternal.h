@@ -29,11 +29,10 @@ std::string FormatTuningNumber(float value);
 // byte-order mark at the start is skipped.
 std::vector<std::string> SplitControlText(const std::string& text);
 
-// Parses every line in order. A line that fails is logged with its line and the column where it
-// stopped matching under the name source, changes nothing in the tree and is skipped. True when every
-// line parsed.
+// Parses every line in order. A line that fails is logged (as report says) under the name source,
+// changes nothing in the tree and is skipped. True when every line parsed.
 bool ParseControlLines(TuningControl::CStructLoader& loader, const std::vector<std::string>& lines, int mode,
-                       const std::string& source);
+                       const std::string& source, ControlLineReport report);
 
 struct TuningControl::CPathAlias
 {

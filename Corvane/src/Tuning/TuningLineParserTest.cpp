@@ -189,12 +189,8 @@ TEST(ControlFileLoad, DiskFileTriesEveryLineAndRestoresTheCursor)
     const CLogCapture capture;
     EXPECT_FALSE(control.LoadFile(path, 2));
     const std::string log = capture.Text();
-    EXPECT_NE(std::string::npos,
-              log.find("ControlFileLoad.txt : Error: Unrecognised line, it is skipped [Line: 2; Column: 7]\n"))
-        << log;
-    EXPECT_NE(std::string::npos,
-              log.find("ControlFileLoad.txt : Error: Unrecognised line, it is skipped [Line: 5; Column: 1]\n"))
-        << log;
+    EXPECT_NE(std::string::npos, log.find("ошибка описания параметра в строке 2 'broken line'\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("ошибка описания параметра в строке 5 '?'\n")) << log;
     EXPECT_NE(nullptr, control.GetRoot().FindLeaf({"A", "y"}));
     EXPECT_TRUE(control.GetRoot().m_bExpanded);
     EXPECT_EQ("A.y", control.GetCursorPath());

@@ -62,7 +62,7 @@ std::vector<std::string> SplitControlText(const std::string& text)
 }
 
 bool ParseControlLines(TuningControl::CStructLoader& loader, const std::vector<std::string>& lines, int mode,
-                       const std::string& source)
+                       const std::string& source, ControlLineReport report)
 {
     // A line that fails costs that line alone: what follows it is as good as what came before, and
     // every loader keeps the same parameters from the same text.
@@ -75,6 +75,8 @@ bool ParseControlLines(TuningControl::CStructLoader& loader, const std::vector<s
         if (loader.ParseLine(byteOrderMark ? line.substr(sizeof(kByteOrderMark) - 1) : line, mode))
             continue;
         loader.LogLineMessage("Error: Unrecognised line, it is skipped", loader.GetFailColumn());
+        if (report == ControlLineReport::AlsoNumberAndText)
+            LogPrint(GlobalLog, "ошибка описания параметра в строке %i '%s'\n", int(i + 1), line.c_str());
         result = false;
     }
     return result;
@@ -94,9 +96,10 @@ bool TuningControl::LoadFromResource()
                      std::string(kControlFileType) + " " + std::to_string(kControlFileId));
 }
 
-bool TuningControl::LoadLines(const std::vector<std::string>& lines, int mode, const std::string& source)
+bool TuningControl::LoadLines(const std::vector<std::string>& lines, int mode, const std::string& source,
+                              ControlLineReport report)
 {
-    const bool result = !lines.empty() && ParseControlLines(*m_pLoader, lines, mode, source);
+    const bool result = !lines.empty() && ParseControlLines(*m_pLoader, lines, mode, source, report);
     FinishLoading();
     return result;
 }
@@ -116,7 +119,8 @@ bool TuningControl::LoadFile(const std::string& path, int mode)
         FinishLoading();
         return false;
     }
-    return LoadLines(SplitControlText(text), mode, path);
+    // A disk file's failing line is also reported by its number and text, as the file's editor sees it.
+    return LoadLines(SplitControlText(text), mode, path, ControlLineReport::AlsoNumberAndText);
 }
 
 bool TuningControl::Load(const std::string& path, int resourceId, int mode)

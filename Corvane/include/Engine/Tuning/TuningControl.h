@@ -13,6 +13,14 @@
 
 class CachedText;
 
+// How a control-file line that fails is logged: always with its line and the column where it stopped
+// matching; a file read from disk also with its line number and text.
+enum class ControlLineReport
+{
+    LineAndColumn,
+    AlsoNumberAndText,
+};
+
 class TuningControl
 {
 public:
@@ -143,7 +151,8 @@ public:
     bool LoadFromStorage(const std::string& path, int mode);
     // Parses the lines in order; a line that fails is logged under the name source and skipped. Every
     // loader ends here, so a text gives the same parameters whichever loader read it.
-    bool LoadLines(const std::vector<std::string>& lines, int mode, const std::string& source);
+    bool LoadLines(const std::vector<std::string>& lines, int mode, const std::string& source,
+                   ControlLineReport report = ControlLineReport::LineAndColumn);
     // A whole control file's text, cut into lines at any of the three line ends.
     bool LoadText(const std::string& text, int mode, const std::string& source);
     bool Load(const std::string& path, int resourceId, int mode);
