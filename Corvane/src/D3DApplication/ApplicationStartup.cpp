@@ -79,8 +79,8 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
     m_Windows.EnumerateMonitors(m_Devices.Adapters());
     if (m_Windows.GetMonitorCount() == 0)
     {
-        // A display that is not ready yet (the first start in a new session) lists no monitor:
-        // there is nothing to draw on, and the run must not end as if it had drawn.
+        // A display that is not ready yet lists no monitor: there is nothing to draw on, and the
+        // run must not end as if it had drawn.
         LogPrint(GlobalLog, "No monitor found: no display device is attached to the desktop\n");
         m_Devices.ReleaseDirect3D();
         RaiseInternalError(kStartupLineNoMonitor);

@@ -23,6 +23,7 @@ const D3DVERTEXELEMENT9 kCausticVertexElements[] = {
     D3DDECL_END(),
 };
 
+// The longest shader file in the working folder that is assembled at all.
 constexpr uint64_t kMaxShaderFileBytes = 64 * 1024;
 
 // The eye stands this far back from the centre along the light.
@@ -139,7 +140,10 @@ std::string AssembleShaderFile(const char* name, ComRef<ID3DXBuffer>& code)
                std::to_string(kMaxShaderFileBytes) + " of a shader file";
     ComRef<ID3DXBuffer> errors;
     if (FAILED(D3DXAssembleShaderFromFileA(name, nullptr, nullptr, 0, &code, &errors)) || !code)
-        return TrimmedText(errors.Get());
+    {
+        const std::string text = TrimmedText(errors.Get());
+        return text.empty() ? std::string("it does not assemble") : text;
+    }
     return FindVertexShaderLengthFault(static_cast<const uint32_t*>(code->GetBufferPointer()),
                                        code->GetBufferSize() / sizeof(uint32_t));
 }
