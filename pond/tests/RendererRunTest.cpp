@@ -4,6 +4,8 @@
 #include "Engine/Shell/ShellLog.h"
 #include "RendererPictures.h"
 #include "RendererProcess.h"
+#include "RendererRuns.h"
+#include "ScopedCubeFile.h"
 #include "Sound/SoundLoadingSteps.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
@@ -387,4 +390,36 @@ TEST_F(RendererRunTest, RefusedLogFolderAndQualityAreSaidInTheDefaultLog)
         << log;
     EXPECT_EQ(log.find("Setting graphics quality: 99"), std::string::npos) << log;
     EXPECT_NE(log.find("Setting graphics quality: "), std::string::npos) << log;
+}
+
+// Files planted in the working folder, which the renderer reads before its own: a sky cube whose
+// header claims sides of 2^31 - 1 texels, a sun cube that claims 2^32 - 1 mip levels, and a caustic
+// shader of 700,000 valid instructions (10 MB). Each is refused with its line and the program's own
+// is used: the run draws at quality 3 and ends as always.
+TEST_F(RendererRunTest, HostileCubeMapsAndALongShaderInTheWorkingFolderGiveWayToTheProgramsOwn)
+{
+    CTestFolder folder("RendererRunPlanted");
+    const std::string path = FullPath(folder.GetPath());
+    const CScopedCubeFile vastSky(path + "\\Environment.dds", 0xFFFF00FF,
+                                  {{CScopedCubeFile::kWidthWord, 0x7FFFFFFF}, {CScopedCubeFile::kHeightWord, 0x7FFFFFFF}});
+    const CScopedCubeFile deepSun(path + "\\Specular.dds", 0xFF000000,
+                                  {{CScopedCubeFile::kFlagsWord, 0x2100F}, {CScopedCubeFile::kMipCountWord, 0xFFFFFFFF}});
+    {
+        std::ofstream shader(path + "\\Caustic.vsh", std::ios::binary);
+        shader << "vs_1_1\ndcl_position v0\n";
+        for (int i = 0; i < 700000; ++i)
+            shader << "add r0, r0, c1\n";
+        shader << "mov oPos, r0\n";
+    }
+    const char* const refusals[] = {
+        "DDS image Specular.dds refused: its header claims 4294967295 mip levels, more than the 4 of a side of 8",
+        "DDS image Environment.dds refused: a cube side of 2147483647 is not a power of two",
+        "Caustic.vsh in the working folder is not used: the file holds ",
+    };
+    const SRun run = RunInFolder(path, "/TESTINGMODE=2,1,1", 3);
+    ASSERT_TRUE(RanCleanly(run, 2)) << run.log;
+    for (const char* line : refusals)
+        EXPECT_EQ(1u, CountOf(run.log, line)) << line << "\n" << run.log;
+    D3DXIMAGE_INFO info = {};
+    EXPECT_GT(CountColours(Device(), run.pictures[1], info), 40u) << "no textured scene";
 }

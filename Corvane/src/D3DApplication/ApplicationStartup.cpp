@@ -32,6 +32,7 @@ bool CanDrawBehindIcons()
 enum EStartupErrorLine : unsigned
 {
     kStartupLineEnumeration = 67,
+    kStartupLineNoMonitor = 79,
     kStartupLineInitApplication = 108,
     kStartupLineDeviceCreation = 233,
 };
@@ -76,6 +77,15 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
         RaiseInternalError(kStartupLineEnumeration);
 
     m_Windows.EnumerateMonitors(m_Devices.Adapters());
+    if (m_Windows.GetMonitorCount() == 0)
+    {
+        // A display that is not ready yet lists no monitor: there is nothing to draw on, and the
+        // run must not end as if it had drawn.
+        LogPrint(GlobalLog, "No monitor found: no display device is attached to the desktop\n");
+        m_Devices.ReleaseDirect3D();
+        RaiseInternalError(kStartupLineNoMonitor);
+        return E_FAIL;
+    }
     m_Devices.SetDeviceCaps(m_Devices.Adapters().Get(0).devices[0].d3dCaps);
 
     if (m_bWallpaperMode)

@@ -1,5 +1,6 @@
 #include "Engine/Graphics/DeviceManager.h"
 #include "FakeDirect3D.h"
+#include "FakeDisplayDevices.h"
 #include "LogCapture.h"
 #include "TestApplication.h"
 #include "Presentation.h"
@@ -100,6 +101,39 @@ TEST_F(StartupTest, NoUsableAdapterShowsTheHardwareTextAndEndsWithAFailureCode)
     EXPECT_TRUE(log.Contains("No hardware-accelerated Direct3D devices"));
     EXPECT_TRUE(log.Contains("Device 0:"));
     EXPECT_EQ(m_App.Devices().GetDirect3D(), nullptr);
+}
+
+namespace
+{
+int g_nFatalErrorHookCalls = 0;
+void CountFatalError()
+{
+    ++g_nFatalErrorHookCalls;
+}
+}  // namespace
+
+// A desktop that lists no monitor yet (its display is not ready) is a failed start-up: a line that
+// says so and the failure path, never a run that ends as if it had drawn.
+TEST_F(StartupTest, NoMonitorIsAStartUpFailure)
+{
+    CFakeDesktop desktop({{0, {0, 0}, 1024, 768, 60}});
+    m_App.Windows().SetDisplayDevices(desktop);
+    g_nFatalErrorHookCalls = 0;
+    FatalErrorHook = CountFatalError;
+    CLogCapture log;
+    EXPECT_EQ(m_App.Create(GetModuleHandleA(nullptr)), E_FAIL);
+    FatalErrorHook = nullptr;
+    EXPECT_EQ(1, g_nFatalErrorHookCalls);
+    const std::string text = log.Text();
+    const size_t said = text.find("No monitor found: no display device is attached to the desktop\n");
+    ASSERT_NE(said, std::string::npos) << text;
+    EXPECT_NE(text.find("Error in Corvane\\src\\D3DApplication\\ApplicationStartup, line ", said), std::string::npos)
+        << text;
+    EXPECT_FALSE(log.Contains("Failed to create window.")) << text;
+    EXPECT_TRUE(m_D3D.GetCreateDeviceCalls().empty());
+    EXPECT_EQ(m_App.Devices().GetDirect3D(), nullptr);
+    EXPECT_EQ(m_App.Windows().GetMainWindow(), nullptr);
+    EXPECT_FALSE(m_App.IsStarted());
 }
 
 TEST_F(StartupTest, FailedInitApplicationStopsBeforeDeviceCreation)

@@ -16,7 +16,7 @@ HRESULT CreateCubeTextureFromResourceEx(IDirect3DDevice9* device, HMODULE module
     HGLOBAL loaded = LoadResource(module, found);
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     const DWORD length = SizeofResource(module, found);
-    if (!bytes || length == 0 || !AcceptDdsResource(module, resource))
+    if (!bytes || length == 0 || !AcceptDdsCubeResource(module, resource, GetMaxCubeSide(device)))
         return D3DXERR_INVALIDDATA;
     return D3DXCreateCubeTextureFromFileInMemoryEx(device, bytes, length, size, mipLevels, usage, format, pool, filter,
                                                    mipFilter, colorKey, info, palette, texture);

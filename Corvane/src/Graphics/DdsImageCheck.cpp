@@ -3,6 +3,8 @@
 #include "DdsHeader.h"
 #include "Engine/Utils/Log.h"
 
+#include <d3d9.h>
+
 #include <algorithm>
 #include <string>
 
@@ -16,6 +18,7 @@ constexpr uint32_t kPixelFormatAlphaOnly = 0x2;
 constexpr uint32_t kPixelFormatBumpDuDv = 0x80000;
 // A DDS with the "DX10" code has a second header of this size after the first.
 constexpr uint32_t kDx10HeaderSize = 20;
+constexpr uint32_t kCubeFaces = 6;
 
 constexpr uint32_t FourCc(const char (&code)[5])
 {
@@ -88,11 +91,35 @@ uint32_t CountFaces(uint32_t caps2)
     return std::max(faces, 1u);
 }
 
+// Exact for any side (the texture helpers' IsPowerOfTwo rounds through single-precision logarithms).
+bool IsPowerOfTwoSide(uint32_t side)
+{
+    return side != 0 && (side & (side - 1)) == 0;
+}
+
+// Empty when the header describes a cube of six square faces whose side the device takes (any side
+// when maxSide is 0), else the reason. D3DX fills a whole face of the side the header claims before
+// it looks at the data.
+std::string FindCubeFault(const uint8_t* bytes, uint32_t maxSide)
+{
+    const uint32_t caps2 = ReadUInt32(bytes, kCaps2Offset);
+    const uint32_t faces = (caps2 & kCaps2CubeMap) ? CountFaces(caps2) : 0;
+    if (faces != kCubeFaces)
+        return "a cube needs six faces, its header has " + std::to_string(faces);
+    const uint32_t width = ReadUInt32(bytes, kWidthOffset);
+    const uint32_t height = ReadUInt32(bytes, kHeightOffset);
+    if (width != height)
+        return "its faces of " + std::to_string(width) + " x " + std::to_string(height) + " texels are not square";
+    if (!IsPowerOfTwoSide(width))
+        return "a cube side of " + std::to_string(width) + " is not a power of two";
+    if (maxSide != 0 && width > maxSide)
+        return "a cube side of " + std::to_string(width) + " is more than the device's " + std::to_string(maxSide);
+    return std::string();
+}
+
 // Empty when the header describes what the data can hold, else the reason.
 std::string FindHeaderFault(const uint8_t* bytes, uint64_t size)
 {
-    if (size < kSize)
-        return std::string();  // D3DX refuses it at once
     const uint32_t width = ReadUInt32(bytes, kWidthOffset);
     const uint32_t height = ReadUInt32(bytes, kHeightOffset);
     const uint32_t caps2 = ReadUInt32(bytes, kCaps2Offset);
@@ -128,46 +155,106 @@ std::string FindHeaderFault(const uint8_t* bytes, uint64_t size)
                std::to_string(size);
     return std::string();
 }
+
+bool Refuse(const std::string& name, const std::string& fault)
+{
+    LogPrint(GlobalLog, "DDS image %s refused: %s\n", name.c_str(), fault.c_str());
+    return false;
+}
+
+// A header shorter than its full size is no DDS that D3DX would read: it refuses it at once.
+bool IsCheckedDds(const uint8_t* bytes, uint64_t size)
+{
+    return HasMagic(bytes, size) && size >= kSize;
+}
+
+// The file's header and whole size; false when it does not open or is shorter than a header. Only
+// the header is read: the levels are measured against the file's size.
+bool ReadFileHeader(const std::string& path, uint8_t (&header)[kSize], uint64_t& size)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD read = 0;
+    LARGE_INTEGER length = {};
+    const bool readHeader = GetFileSizeEx(file, &length) && ReadFile(file, header, kSize, &read, nullptr);
+    CloseHandle(file);
+    size = uint64_t(length.QuadPart);
+    return readHeader && read == kSize;
+}
+
+struct SRcData
+{
+    const void* pBytes = nullptr;
+    uint64_t uSize = 0;
+};
+
+SRcData LockRcData(HMODULE module, const char* resource)
+{
+    HRSRC found = FindResourceA(module, resource, MAKEINTRESOURCEA(10));  // RT_RCDATA
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    return bytes ? SRcData{bytes, SizeofResource(module, found)} : SRcData();
+}
+
+std::string ResourceName(const char* resource)
+{
+    return IS_INTRESOURCE(resource) ? "resource " + std::to_string(uintptr_t(resource))
+                                    : "resource " + std::string(resource);
+}
 }  // namespace
 
 bool AcceptDdsImage(const void* data, uint64_t size, const std::string& name)
 {
     const uint8_t* const bytes = static_cast<const uint8_t*>(data);
-    if (!HasMagic(bytes, size))
+    if (!IsCheckedDds(bytes, size))
         return true;
     const std::string fault = FindHeaderFault(bytes, size);
-    if (fault.empty())
+    return fault.empty() || Refuse(name, fault);
+}
+
+bool AcceptDdsCubeImage(const void* data, uint64_t size, const std::string& name, uint32_t maxSide)
+{
+    const uint8_t* const bytes = static_cast<const uint8_t*>(data);
+    if (!IsCheckedDds(bytes, size))
         return true;
-    LogPrint(GlobalLog, "DDS image %s refused: %s\n", name.c_str(), fault.c_str());
-    return false;
+    std::string fault = FindCubeFault(bytes, maxSide);
+    if (fault.empty())
+        fault = FindHeaderFault(bytes, size);
+    return fault.empty() || Refuse(name, fault);
 }
 
 bool AcceptDdsFile(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return true;
     uint8_t header[kSize] = {};
-    DWORD read = 0;
-    LARGE_INTEGER size = {};
-    const bool readHeader = GetFileSizeEx(file, &size) && ReadFile(file, header, kSize, &read, nullptr);
-    CloseHandle(file);
-    // Shorter than a header: no DDS that D3DX would read. Only the header is read; the levels are
-    // measured against the file's whole size.
-    if (!readHeader || read < kSize)
-        return true;
-    return AcceptDdsImage(header, uint64_t(size.QuadPart), path);
+    uint64_t size = 0;
+    return !ReadFileHeader(path, header, size) || AcceptDdsImage(header, size, path);
+}
+
+bool AcceptDdsCubeFile(const std::string& path, uint32_t maxSide)
+{
+    uint8_t header[kSize] = {};
+    uint64_t size = 0;
+    return !ReadFileHeader(path, header, size) || AcceptDdsCubeImage(header, size, path, maxSide);
+}
+
+uint32_t GetMaxCubeSide(IDirect3DDevice9* device)
+{
+    D3DCAPS9 caps = {};
+    if (!device || FAILED(device->GetDeviceCaps(&caps)))
+        return 0;
+    return caps.MaxTextureWidth;
 }
 
 bool AcceptDdsResource(HMODULE module, const char* resource)
 {
-    HRSRC found = FindResourceA(module, resource, MAKEINTRESOURCEA(10));  // RT_RCDATA
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes)
-        return true;
-    const std::string name = IS_INTRESOURCE(resource) ? "resource " + std::to_string(uintptr_t(resource))
-                                                      : "resource " + std::string(resource);
-    return AcceptDdsImage(bytes, SizeofResource(module, found), name);
+    const SRcData data = LockRcData(module, resource);
+    return !data.pBytes || AcceptDdsImage(data.pBytes, data.uSize, ResourceName(resource));
+}
+
+bool AcceptDdsCubeResource(HMODULE module, const char* resource, uint32_t maxSide)
+{
+    const SRcData data = LockRcData(module, resource);
+    return !data.pBytes || AcceptDdsCubeImage(data.pBytes, data.uSize, ResourceName(resource), maxSide);
 }

@@ -64,10 +64,14 @@ ComRef<IDirect3DBaseTexture9> EnvironmentMap::Load(IDirect3DDevice9* device, con
                                                    const TextureLoadDesc& desc)
 {
     // A refused DDS changes nothing: the map keeps its cube and faces.
+    if (GetUpperExtension(desc.strName) == kCubeFileExtension)
+    {
+        if (!AcceptDdsCubeImage(data.pData, data.uSize, desc.strName, GetMaxCubeSide(device)))
+            return nullptr;
+        return LoadCubeFile(data);
+    }
     if (!AcceptDdsImage(data.pData, data.uSize, desc.strName))
         return nullptr;
-    if (GetUpperExtension(desc.strName) == kCubeFileExtension)
-        return LoadCubeFile(data);
     if (m_bComplete)
         return nullptr;
     return LoadCubeFace(device, data, desc);

@@ -11,6 +11,14 @@ namespace
 {
 const char kMakerFolder[] = "Brightmoor\\";
 
+// The temporary folder, with the line that says which folder could not hold the log and why.
+std::string TakeTemporaryLogFolder(const std::string& folder, const std::string& problem, std::string* refusal)
+{
+    if (refusal)
+        *refusal += FormatTemp("Log folder \"%s\" refused: %s; the log is in the temporary folder\n", folder.c_str(),
+                               problem.c_str());
+    return GetTemporaryFolder();
+}
 }  // namespace
 
 std::string ShellLogFileName(const std::string& productName, bool wallpaperMode)
@@ -18,15 +26,19 @@ std::string ShellLogFileName(const std::string& productName, bool wallpaperMode)
     return productName + (wallpaperMode ? " Wallpaper.log" : ".log");
 }
 
-std::string GetDefaultLogFolder(const std::string& fullProductName)
+std::string GetDefaultLogFolder(const std::string& fullProductName, std::string* refusal)
 {
     char appData[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
-        return GetTemporaryFolder();
+        return TakeTemporaryLogFolder(kMakerFolder + fullProductName, "the user has no local application data folder",
+                                      refusal);
     const std::string folder = WithFinalBackslash(appData) + kMakerFolder + fullProductName;
     const int made = SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
-    if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS)
-        return GetTemporaryFolder();
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return TakeTemporaryLogFolder(folder, FormatTemp("it cannot be made (error %i)", made), refusal);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return TakeTemporaryLogFolder(folder, "it names a file", refusal);
     return folder + '\\';
 }
 
@@ -59,10 +71,11 @@ std::string GetShellLogPath(const std::string& productName, const std::string& f
     const std::string disable = ReadMakerValue("DisableLogging");
     std::string refused;
     const std::string root = disable == "1" ? std::string() : AcceptLogsRootDir(ReadMakerValue("LogsRootDir"), refused);
+    // The default folder is made only when it is used.
+    const std::string defaultFolder =
+        disable != "1" && root.empty() ? GetDefaultLogFolder(fullProductName, &refused) : std::string();
     if (refusal)
         *refusal = refused;
-    // The default folder is made only when it is used.
-    const std::string defaultFolder = disable != "1" && root.empty() ? GetDefaultLogFolder(fullProductName) : "";
     return ChooseShellLogPath(disable, root, defaultFolder, ShellLogFileName(productName, wallpaperMode));
 }
 

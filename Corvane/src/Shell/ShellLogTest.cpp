@@ -1,5 +1,6 @@
 // Where the renderer's log goes: the switch, the override folder and the default folder per mode.
 #include "Engine/Shell/ShellLog.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include "LogCapture.h"
 #include "TestFolder.h"
@@ -8,6 +9,8 @@
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 TEST(ShellLog, PathFollowsTheSwitchAndTheOverrideFolder)
 {
@@ -75,6 +78,37 @@ TEST(ShellLog, DefaultFolderIsTheUsersOwnBesideTheTangentCache)
     const DWORD attributes = GetFileAttributesA(expected.c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << "not made";
     RemoveDirectoryA(expected.c_str());
+}
+
+// A default folder that cannot be had (a file has its name, or the folder on its way) leaves the log
+// in the temporary folder, and the line that says why goes into the log's first lines.
+TEST(ShellLog, DefaultFolderThatCannotBeMadeGivesTheTemporaryFolderWithItsLine)
+{
+    char appData[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)));
+    const std::string blocked = std::string(appData) + "\\Brightmoor\\ShellLogTest Blocked";
+    SHCreateDirectoryExA(nullptr, (std::string(appData) + "\\Brightmoor").c_str(), nullptr);
+    RemoveDirectoryA(blocked.c_str());
+    FILE* const file = std::fopen(blocked.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    std::fclose(file);
+    const struct
+    {
+        const char* product;
+        std::string line;
+    } cases[] = {
+        {"ShellLogTest Blocked", "Log folder \"" + blocked + "\" refused: it names a file; the log is in the temporary "
+                                                              "folder\n"},
+        {"ShellLogTest Blocked\\Inner", "Log folder \"" + blocked + "\\Inner\" refused: it cannot be made (error "},
+    };
+    for (const auto& c : cases)
+    {
+        std::string refusal;
+        EXPECT_EQ(GetTemporaryFolder(), GetDefaultLogFolder(c.product, &refusal)) << c.product;
+        EXPECT_EQ(0u, refusal.rfind(c.line, 0)) << refusal;
+        EXPECT_EQ(refusal.size() - 1, refusal.find('\n')) << "one line: " << refusal;
+    }
+    DeleteFileA(blocked.c_str());
 }
 
 TEST(ShellLog, FirstLinesNameTheProgramItsArchitectureAndBuild)

@@ -1,6 +1,7 @@
 // A one-colour uncompressed cube (8 x 8 faces, no mip levels) written as a DDS file to the path,
-// removed again at the end.
+// removed again at the end; a test of hostile headers changes words of the header.
 //   const CScopedCubeFile glints("Specular.dds", 0xFF000000);
+//   const CScopedCubeFile vast("Specular.dds", 0xFF000000, {{CScopedCubeFile::kWidthWord, 0x7FFFFFFF}});
 #pragma once
 
 #include <windows.h>
@@ -15,7 +16,20 @@
 class CScopedCubeFile
 {
 public:
-    CScopedCubeFile(const std::string& path, uint32_t colour) : m_strPath(path)
+    // Words of the header by their index (the magic is word 0).
+    static constexpr size_t kFlagsWord = 2;
+    static constexpr size_t kHeightWord = 3;
+    static constexpr size_t kWidthWord = 4;
+    static constexpr size_t kMipCountWord = 7;
+    static constexpr size_t kCaps2Word = 28;
+    struct SHeaderWord
+    {
+        size_t uIndex;
+        uint32_t uValue;
+    };
+
+    CScopedCubeFile(const std::string& path, uint32_t colour, const std::vector<SHeaderWord>& changes = {})
+        : m_strPath(path)
     {
         constexpr uint32_t kSide = 8;
         // Size, flags (caps, height, width, pitch, pixel format), height, width, pitch, depth, mips.
@@ -26,6 +40,8 @@ public:
         // Complex texture, a cube with all six faces.
         header[27] = 0x1008;
         header[28] = 0xFE00;
+        for (const SHeaderWord& change : changes)
+            header[change.uIndex] = change.uValue;
         std::ofstream file(path, std::ios::binary);
         file.write(reinterpret_cast<const char*>(header), sizeof header);
         const std::vector<uint32_t> face(kSide * kSide, colour);

@@ -11,6 +11,7 @@
 #include "Engine/Effects/MaterialMapSlots.h"
 #include "Engine/Graphics/BufferManager.h"
 #include "Engine/Graphics/CubeTextureResource.h"
+#include "Engine/Graphics/DdsImageCheck.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/PowerOfTwo.h"
 #include "Engine/Scene/Camera/Camera.h"
@@ -56,12 +57,13 @@ void LogCubeFailure(const char* name, HRESULT hr)
     LogPrint(GlobalLog, "FAILED loading cube map %s: %s\n", name, DXGetErrorString9A(hr));
 }
 
-// A cube file in the working folder comes first; one that is there but does not load is logged and
-// the program's own cube is taken. Null (logged) when neither loads; the caller takes the reference.
+// A cube file in the working folder comes first; one that is there but is refused or does not load
+// is logged and the program's own cube is taken. Null (logged) when neither loads; the caller takes
+// the reference.
 IDirect3DCubeTexture9* LoadCubeMap(IDirect3DDevice9* device, const char* name)
 {
     IDirect3DCubeTexture9* texture = nullptr;
-    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES && AcceptDdsCubeFile(name, GetMaxCubeSide(device)))
     {
         const HRESULT hr = D3DXCreateCubeTextureFromFileExA(device, name, D3DX_DEFAULT, 0, 0, D3DFMT_UNKNOWN,
                                                             D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
@@ -154,7 +156,8 @@ void CPondwickApp::InitWater(bool low)
 void CPondwickApp::LoadOrComputeDamping()
 {
     const CDampingTableFolder tables(GetDampingTableFolder());
-    if (m_pWater->LoadDamping())
+    std::string refused;
+    if (m_pWater->LoadDamping(&refused))
         return;
     LogPrint(GlobalLog, "FAILED to load water dumping information. Just create this.\n");
     const Scene& scene = *GetMainScene();
@@ -167,7 +170,7 @@ void CPondwickApp::LoadOrComputeDamping()
     damp("Duckweed01_\\d+", 0.99f);
     damp("Waterlily\\d+", 0.95f);
     damp("Pond_shape01", 0.0f);
-    m_pWater->SaveDamping(tables.GetFolder());
+    m_pWater->SaveDamping(tables.GetFolder(), refused);
 }
 
 void CPondwickApp::InitRefraction()

@@ -1,6 +1,7 @@
 #include "Lighting/Caustic.h"
 
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Graphics/ShaderLength.h"
 #include "Engine/Graphics/TexMap.h"
 #include "Engine/Graphics/TextureTexels.h"
 #include "Engine/Scene/Camera/Camera.h"
@@ -21,6 +22,9 @@ const D3DVERTEXELEMENT9 kCausticVertexElements[] = {
     {0, 32, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
     D3DDECL_END(),
 };
+
+// The longest shader file in the working folder that is assembled at all.
+constexpr uint64_t kMaxShaderFileBytes = 64 * 1024;
 
 // The eye stands this far back from the centre along the light.
 constexpr float kEyeDistance = 400.0f;
@@ -116,6 +120,33 @@ bool FileExists(const char* name)
 {
     return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
 }
+
+uint64_t FileSize(const char* name)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data))
+        return 0;
+    return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Empty with the file's shader assembled into code, else why it is not used. The program's shader
+// is about a kilobyte: a file far longer is no tuning of it, and the assembler's memory and the
+// device's work grow with the file, for minutes at a few megabytes of instructions.
+std::string AssembleShaderFile(const char* name, ComRef<ID3DXBuffer>& code)
+{
+    const uint64_t size = FileSize(name);
+    if (size > kMaxShaderFileBytes)
+        return "the file holds " + std::to_string(size) + " bytes, more than the " +
+               std::to_string(kMaxShaderFileBytes) + " of a shader file";
+    ComRef<ID3DXBuffer> errors;
+    if (FAILED(D3DXAssembleShaderFromFileA(name, nullptr, nullptr, 0, &code, &errors)) || !code)
+    {
+        const std::string text = TrimmedText(errors.Get());
+        return text.empty() ? std::string("it does not assemble") : text;
+    }
+    return FindVertexShaderLengthFault(static_cast<const uint32_t*>(code->GetBufferPointer()),
+                                       code->GetBufferSize() / sizeof(uint32_t));
+}
 }  // namespace
 
 CCaustic::~CCaustic()
@@ -158,12 +189,11 @@ bool CCaustic::LoadVertexShader()
     if (FileExists(kShaderName))
     {
         ComRef<ID3DXBuffer> code;
-        ComRef<ID3DXBuffer> errors;
-        const HRESULT assembled = D3DXAssembleShaderFromFileA(kShaderName, nullptr, nullptr, 0, &code, &errors);
-        if (SUCCEEDED(assembled) && code && CreateShaderObjects(*code.Get()))
+        std::string reason = AssembleShaderFile(kShaderName, code);
+        if (reason.empty() && CreateShaderObjects(*code.Get()))
             return true;
-        const std::string reason =
-            FAILED(assembled) ? TrimmedText(errors.Get()) : std::string("the device refuses the assembled shader");
+        if (reason.empty())
+            reason = "the device refuses the assembled shader";
         LogPrint(GlobalLog, "%s in the working folder is not used: %s\n", kShaderName, reason.c_str());
     }
 

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -173,32 +175,53 @@ TEST_F(CausticTest, InitFailuresLeaveTheCausticOff)
     }
 }
 
-// A shader file in the working folder comes first; one that does not work gives way to the
-// program's own with one line, a missing one silently.
+namespace
+{
+// A vertex shader of the version: the position's declaration, count times the line, and the
+// position written out.
+std::string ShaderOf(const char* version, const std::string& line, int count)
+{
+    std::string text = std::string(version) + "\ndcl_position v0\n";
+    for (int i = 0; i < count; ++i)
+        text += line;
+    return text + "mov oPos, v0\n";
+}
+}  // namespace
+
+// A shader file in the working folder comes first; one that does not work, or is longer than its
+// version allows or far longer than the program's own, gives way to the program's own with one line
+// (the device never sees a file it need not), a missing one silently. Comments count only towards
+// the size.
 TEST_F(CausticTest, AWorkingFolderShaderThatFailsGivesWayToTheResource)
 {
+    const std::string add = "add r0, r0, c1\n";
+    const std::string refused = "Caustic.vsh in the working folder is not used: ";
+    const std::string huge = ShaderOf("vs_1_1", add, 5000);
     struct Case
     {
-        const char* fileText;
+        bool file;
+        std::string fileText;
         bool refusedByDevice;
-        const char* logged;
+        std::string logged;
     };
     const Case cases[] = {
-        {nullptr, false, nullptr},
-        {"vs_1_1\nmov oPos, v0\n", false, nullptr},
-        {"vs_1_1\nnot an instruction r0\n", false, "Caustic.vsh in the working folder is not used: "},
-        {"vs_1_1\nmov oPos, v0\n", true,
-         "Caustic.vsh in the working folder is not used: the device refuses the assembled shader\n"},
+        {false, "", false, ""},
+        {true, "vs_1_1\nmov oPos, v0\n", false, ""},
+        {true, "vs_1_1\nnot an instruction r0\n", false, refused},
+        {true, "vs_1_1\nmov oPos, v0\n", true, refused + "the device refuses the assembled shader\n"},
+        {true, ShaderOf("vs_1_1", add, 127), false, ""},
+        {true, ShaderOf("vs_1_1", add, 128), false, refused + "its 129 instructions are more than the 128 of vs_1_1\n"},
+        {true, ShaderOf("vs_2_0", add, 255), false, ""},
+        {true, ShaderOf("vs_2_0", add, 256), false, refused + "its 257 instructions are more than the 256 of vs_2_0\n"},
+        {true, ShaderOf("vs_1_1", "; a note of the tuner's on the shader below\n", 1000), false, ""},
+        {true, huge, false,
+         refused + "the file holds " + std::to_string(huge.size()) + " bytes, more than the 65536 of a shader file\n"},
+        {true, "ps_2_0\nmov oC0, c0\n", false, refused + "it is no vertex shader of a version from vs_1_0 to vs_3_0\n"},
     };
     for (const Case& c : cases)
     {
-        if (c.fileText)
-        {
-            FILE* const file = std::fopen(CCaustic::kShaderName, "wb");
-            ASSERT_NE(nullptr, file);
-            std::fputs(c.fileText, file);
-            std::fclose(file);
-        }
+        if (c.file)
+            std::ofstream(CCaustic::kShaderName, std::ios::binary) << c.fileText;
         CResourceForwardingDevice device(Device());
         CDeviceManager::GetInstance()->SetDevice(&device);
         if (c.refusedByDevice)
@@ -212,7 +235,8 @@ TEST_F(CausticTest, AWorkingFolderShaderThatFailsGivesWayToTheResource)
         std::remove(CCaustic::kShaderName);
         CDeviceManager::GetInstance()->SetDevice(Device());
         EXPECT_FALSE(log.Contains("FAILED")) << log.Text();
-        if (c.logged)
+        EXPECT_EQ(c.refusedByDevice ? 2u : 1u, device.CountCalls("CreateVertexShader")) << c.logged;
+        if (!c.logged.empty())
         {
             EXPECT_EQ(1u, log.Count(c.logged)) << log.Text();
         }

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -25,6 +26,41 @@ struct SFileCloser
 {
     void operator()(FILE* file) const { fclose(file); }
 };
+
+// Empty when every factor is a number from 0 to 1 (NaN fails both comparisons), else the reason.
+std::string FindFactorFault(const std::vector<float>& factors, size_t tableSize)
+{
+    const auto bad = std::find_if(factors.begin(), factors.end(),
+                                  [](float factor) { return !(factor >= 0.0f && factor <= 1.0f); });
+    if (bad == factors.end())
+        return std::string();
+    const size_t index = size_t(bad - factors.begin());
+    char value[32] = "not a finite number";
+    if (std::isfinite(*bad))
+        snprintf(value, sizeof(value), "%g", double(*bad));
+    return "factor " + std::to_string(index % tableSize) + " of table " + std::to_string(index / tableSize + 1) +
+           " is " + value + ", not a number from 0 to 1";
+}
+
+bool FileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The first "Damping%02i.bin" the folder does not hold; empty (logged) when it holds them all.
+std::string FindFreeTablePath(const std::string& folder)
+{
+    for (int number = 1; number <= kLastTableNumber; ++number)
+    {
+        char name[32];
+        snprintf(name, sizeof(name), "Damping%02i.bin", number);
+        if (!FileExists(folder + name))
+            return folder + name;
+    }
+    LogPrint(GlobalLog, "FAILED to save water damping information: %s holds Damping01.bin to Damping%02i.bin\n",
+             folder.c_str(), kLastTableNumber);
+    return std::string();
+}
 }  // namespace
 
 void CWaterSurface::ComputeDamping(float factor, const GeomObject& object)
@@ -61,7 +97,7 @@ void CWaterSurface::ComputeDamping(float factor, const GeomObject& object)
     }
 }
 
-bool CWaterSurface::LoadDamping()
+bool CWaterSurface::LoadDamping(std::string* refused)
 {
     Storage::CMainStorage* const storage = Storage::GetMainStorage();
     std::vector<std::string> names;
@@ -81,6 +117,15 @@ bool CWaterSurface::LoadDamping()
             complete = file->Read(tables.data() + table * points, int(points * sizeof(float))) != 0;
         if (!complete)
             continue;
+        // Out of range, a factor would grow the waves without end or flatten them for good.
+        const std::string fault = FindFactorFault(tables, points);
+        if (!fault.empty())
+        {
+            LogPrint(GlobalLog, "Water damping table %s refused: %s\n", name.c_str(), fault.c_str());
+            if (refused && refused->empty())
+                *refused = name;
+            continue;
+        }
         const float* from = tables.data();
         for (auto& [camera, grid] : m_Grids)
         {
@@ -92,23 +137,12 @@ bool CWaterSurface::LoadDamping()
     return false;
 }
 
-bool CWaterSurface::SaveDamping(const std::string& folder) const
+bool CWaterSurface::SaveDamping(const std::string& folder, const std::string& replacing) const
 {
-    std::string path;
-    for (int number = 1;; ++number)
-    {
-        if (number > kLastTableNumber)
-        {
-            LogPrint(GlobalLog, "FAILED to save water damping information: %s holds Damping01.bin to Damping%02i.bin\n",
-                     folder.c_str(), kLastTableNumber);
-            return false;
-        }
-        char name[32];
-        snprintf(name, sizeof(name), "Damping%02i.bin", number);
-        path = folder + name;
-        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-            break;
-    }
+    const bool replace = !replacing.empty() && FileExists(folder + replacing);
+    const std::string path = replace ? folder + replacing : FindFreeTablePath(folder);
+    if (path.empty())
+        return false;
     std::unique_ptr<FILE, SFileCloser> file(fopen(path.c_str(), "wb"));
     const auto fail = [&path, &file]() {
         LogPrint(GlobalLog, "FAILED to save water damping information to %s\n", path.c_str());

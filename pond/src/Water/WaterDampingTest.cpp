@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,4 +157,60 @@ TEST_F(WaterDampingTest, AFailedSaveIsLoggedAndKeepsTheFactors)
     EXPECT_FALSE(water.SaveDamping(folder.GetPath() + "\\"));
     EXPECT_EQ(1u, log.Count("Damping01.bin to Damping99.bin")) << log.Text();
     EXPECT_EQ(computed, water.GetCurrentGrid()->Damping);
+}
+
+// A table of the right size whose factors are not numbers from 0 to 1 would flatten the water or
+// grow its waves on every start: it is refused with a line, and the tables computed instead take
+// its place rather than a new number's.
+TEST_F(WaterDampingTest, ATableOfFactorsOutsideZeroToOneIsRefusedAndReplaced)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::string withNan = Tables({0.5f, 0.5f});
+    std::memcpy(&withNan[(81 + 40) * sizeof(float)], &nan, sizeof nan);
+    std::string noise(2 * 81 * sizeof(float), '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919u + 13u) >> 3);
+    const struct
+    {
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {Tables({1.5f, 0.5f}), "Water damping table Damping01.bin refused: factor 0 of table 1 is 1.5, not a number "
+                               "from 0 to 1\n"},
+        {withNan, "Water damping table Damping01.bin refused: factor 40 of table 2 is not a finite number, not a "
+                  "number from 0 to 1\n"},
+        {Tables({0.5f, 3e38f}), "Water damping table Damping01.bin refused: factor 0 of table 2 is 3e+38, not a number "
+                                "from 0 to 1\n"},
+        {Tables({-0.25f, 0.5f}), "Water damping table Damping01.bin refused: factor 0 of table 1 is -0.25, not a "
+                                 "number from 0 to 1\n"},
+        {noise, "Water damping table Damping01.bin refused: factor "},
+    };
+    for (const auto& c : cases)
+    {
+        m_pWater.reset();
+        m_Cameras.clear();
+        CWaterSurface& water = MakeWater(9, 2);
+        const CTestFolder folder("DampingRefused");
+        const CDampingTableFolder tables(folder.GetPath());
+        folder.WriteFile("Damping01.bin", c.bytes);
+        std::string refused;
+        {
+            const CLogCapture log;
+            EXPECT_FALSE(water.LoadDamping(&refused)) << c.line;
+            EXPECT_EQ(1u, log.Count(c.line)) << log.Text();
+        }
+        EXPECT_EQ("Damping01.bin", refused);
+        for (const WaterCameraGrid* grid : GridsInFileOrder())
+            EXPECT_EQ(std::vector<float>(81, 1.0f), grid->Damping) << "no grid takes a refused table";
+
+        water.ComputeDamping(0.5f, *MakeCover("Waterlily01", 15.0f, -25.0f, 25.0f, -15.0f));
+        const std::vector<float> computed = water.GetCurrentGrid()->Damping;
+        ASSERT_TRUE(water.SaveDamping(tables.GetFolder(), refused));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder.GetPath() + "\\Damping02.bin").c_str()));
+        water.BuildCameraGrid(water.GetCurrentCamera());
+        const CLogCapture log;
+        ASSERT_TRUE(water.LoadDamping()) << c.line;
+        EXPECT_EQ(computed, water.GetCurrentGrid()->Damping);
+        EXPECT_FALSE(log.Contains("refused")) << log.Text();
+    }
 }

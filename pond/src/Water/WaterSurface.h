@@ -129,11 +129,15 @@ public:
     // Damping tables.
     // The factor at every inner point of every grid whose upward ray meets a mesh of the object.
     void ComputeDamping(float factor, const GeomObject& object);
-    // The first "Damping...bin" of the main storage whose size fits all grids; false when none.
-    bool LoadDamping();
+    // The first "Damping...bin" of the main storage whose size fits all grids and whose factors
+    // are numbers from 0 to 1; false when none. A file of the right size with another factor is
+    // refused with a line, and the first such name goes to refused (when given) for the tables
+    // computed instead to take its place.
+    bool LoadDamping(std::string* refused = nullptr);
     // All grids' tables to "Damping%02i.bin" (the first free number) in the folder (with a final
-    // backslash); false, with a log line, when it cannot be written.
-    bool SaveDamping(const std::string& folder) const;
+    // backslash), or over the file of the name replacing when the folder holds one; false, with a
+    // log line, when it cannot be written.
+    bool SaveDamping(const std::string& folder, const std::string& replacing = std::string()) const;
 
     // For the set-up and the tests.
     int GetWidth() const { return m_uWidth; }

@@ -9,7 +9,8 @@
 #include <string>
 
 // The log file's path; empty when logging is switched off. A "LogsRootDir" that names no folder is
-// passed over for the default folder, and refusal (when given) receives the log line that says so.
+// passed over for the default folder, a default folder that cannot be had for the temporary folder,
+// and refusal (when given) receives the log lines that say so.
 std::string GetShellLogPath(const std::string& productName, const std::string& fullProductName, bool wallpaperMode,
                             std::string* refusal = nullptr);
 
@@ -26,8 +27,10 @@ std::string ChooseShellLogPath(const std::string& disableLogging, const std::str
 std::string ShellLogFileName(const std::string& productName, bool wallpaperMode);
 
 // The default folder of the log, made when missing, with its final backslash: the user's local
-// application data folder, else the temporary folder.
-std::string GetDefaultLogFolder(const std::string& fullProductName);
+// application data folder, else (it cannot be made, a file has its name, the user has none) the
+// temporary folder, and refusal (when given) receives the log line that says which folder was
+// refused and why.
+std::string GetDefaultLogFolder(const std::string& fullProductName, std::string* refusal = nullptr);
 
 // "<title> <version> (<build date> <build time>)", "Architecture: ..." and "Build Hash: ...".
 void LogShellStartLines(const std::string& title, const std::string& version, const std::string& buildHash);

@@ -1,0 +1,63 @@
+// The instructions of assembled shaders against what their versions allow.
+#include "Engine/Graphics/ShaderLength.h"
+
+#include "Engine/Utils/ComRef.h"
+
+#include <d3dx9.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<uint32_t> Assemble(const std::string& source)
+{
+    ComRef<ID3DXBuffer> code;
+    ComRef<ID3DXBuffer> errors;
+    if (FAILED(D3DXAssembleShader(source.c_str(), UINT(source.size()), nullptr, nullptr, 0, &code, &errors)) || !code)
+        return {};
+    const uint32_t* const tokens = static_cast<const uint32_t*>(code->GetBufferPointer());
+    return std::vector<uint32_t>(tokens, tokens + code->GetBufferSize() / sizeof(uint32_t));
+}
+
+std::string Repeated(const std::string& line, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += line;
+    return text;
+}
+}  // namespace
+
+// Declarations and definitions are no instructions; before version 2 a definition's constants
+// follow without the parameter bit and must not be taken for instructions.
+TEST(ShaderLength, CountsTheInstructionsOfEveryVersion)
+{
+    const struct
+    {
+        std::string source;
+        uint32_t instructions;
+        std::string fault;
+    } cases[] = {
+        {"vs_1_1\ndcl_position v0\ndef c20, 1, 0.5, 0.25, 2\nm4x4 oPos, v0, c0\nmov oD0, c20\n", 2, ""},
+        {"vs_1_1\n" + Repeated("add r0, r0, c1\n", 128), 128, ""},
+        {"vs_1_1\n" + Repeated("add r0, r0, c1\n", 129), 129, "its 129 instructions are more than the 128 of vs_1_1"},
+        {"vs_2_0\ndcl_position v0\ndef c20, 1, 0.5, 0.25, 2\ndefi i0, 3, 0, 0, 0\n" +
+             Repeated("mad r0, v0, c20, r0\n", 255) + "mov oPos, r0\n",
+         256, ""},
+        {"vs_2_0\n" + Repeated("add r0, r0, c1\n", 257), 257, "its 257 instructions are more than the 256 of vs_2_0"},
+        {"vs_2_x\ndefb b0, true\nmov oPos, c0\n", 1, ""},
+        {"vs_3_0\ndcl_position v0\ndcl_position o0\n" + Repeated("add r0, r0, c1\n", 513), 513,
+         "its 513 instructions are more than the 512 of vs_3_0"},
+        {"ps_2_0\ndcl t0\nmov oC0, t0\n", 1, "it is no vertex shader of a version from vs_1_0 to vs_3_0"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<uint32_t> tokens = Assemble(c.source);
+        ASSERT_FALSE(tokens.empty()) << c.source;
+        EXPECT_EQ(c.instructions, CountShaderInstructions(tokens.data(), tokens.size())) << c.source;
+        EXPECT_EQ(c.fault, FindVertexShaderLengthFault(tokens.data(), tokens.size())) << c.source;
+    }
+    EXPECT_EQ("it is no vertex shader of a version from vs_1_0 to vs_3_0", FindVertexShaderLengthFault(nullptr, 0));
+}
