@@ -69,6 +69,9 @@ void EffectFileEntry::ReadHeader()
         return Refuse("it holds no element");
     if (!meta && !EqualsIgnoringCase(root.name(), "Effect"))
         return Refuse(("its root element is <" + std::string(root.name()) + ">, not <Effect>").c_str());
+    // A meta text's Lua code may hold what XML does not allow: only its expansion must parse.
+    if (!meta && !result)
+        return Refuse(kNotWellFormedReason);
     m_bListed = true;
     m_strName = root.child("Name").child_value();
     for (const pugi::xml_node texture : root.child("Condition").children("Texture"))
@@ -88,6 +91,8 @@ std::weak_ptr<Effect> EffectFileEntry::GetEffect()
     }
     if (!LoadEffectText(*m_pEffect, text, m_strPath, m_pEnvironment))
         m_bListed = false;
+    else if (m_bListed && m_pEffect->GetName() != m_strName)
+        Refuse(("it is listed as \"" + m_strName + "\" but its effect is named \"" + m_pEffect->GetName() + "\"").c_str());
     return m_pEffect;
 }
 
