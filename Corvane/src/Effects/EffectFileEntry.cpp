@@ -1,6 +1,7 @@
 #include "EffectFileEntry.h"
 
 #include "Engine/Effects/Effect.h"
+#include "Engine/Effects/LuaMetaText.h"
 #include "Engine/Storage/Storage.h"
 #include "Engine/Utils/Log.h"
 #include "EffectKeywords.h"
@@ -22,6 +23,13 @@ void LineAndColumn(const std::string& text, ptrdiff_t offset, int& line, int& co
     const size_t lineStart = lastBreak == std::string::npos ? 0 : lastBreak + 1;
     line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n'));
     column = 1 + static_cast<int>(end - lineStart);
+}
+bool HoldsLuaBlock(const std::string& text)
+{
+    CLuaMetaText metaText;
+    metaText.SetText(text.data(), static_cast<int>(text.size()));
+    metaText.Parse();
+    return metaText.HasBlocks();
 }
 }  // namespace
 
@@ -63,8 +71,9 @@ void EffectFileEntry::ReadHeader()
     }
     const pugi::xml_node root = document.document_element();
     // The effect loader reads only an Effect element (in any case); a meta text's root may come
-    // from its Lua code, so only the expanded text tells.
-    const bool meta = text.find("<lua>") != std::string::npos;
+    // from its Lua code, so only the expanded text tells. A text is meta as the effect will read
+    // it: when it holds a whole block.
+    const bool meta = HoldsLuaBlock(text);
     if (!meta && !root)
         return Refuse("it holds no element");
     if (!meta && !EqualsIgnoringCase(root.name(), "Effect"))

@@ -402,6 +402,8 @@ TEST_F(EffectLibrary, FilesTheLoaderCannotReadAreNotListed)
         {"a file cut after 7 bytes", "<Effect", "Effect file A.xml refused: it is not well-formed XML\n"},
         {"a file cut inside a pass", EffectFile("Pond", {}, "FromA").substr(0, EffectFile("Pond", {}, "FromA").find("<Code>")),
          "Effect file A.xml refused: it is not well-formed XML\n"},
+        {"an open tag without its block", "<Effect>" + header + "<Technique><Pass><![CD<lua>ATA[x]]></Pass></Technique></Effect>",
+         "Effect file A.xml refused: it is not well-formed XML\n"},
         {"a second name", "<Effect>" + header + "<Name>Mix</Name></Effect>",
          "Effect file A.xml refused: it is listed as \"Pond\" but its effect is named \"Mix\"\n"},
         {"a meta text whose first name on a line is another's",
