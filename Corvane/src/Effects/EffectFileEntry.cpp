@@ -24,6 +24,8 @@ void LineAndColumn(const std::string& text, ptrdiff_t offset, int& line, int& co
     line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n'));
     column = 1 + static_cast<int>(end - lineStart);
 }
+
+// As the effect's meta text cuts the text: an open tag with a close tag after it.
 bool HoldsLuaBlock(const std::string& text)
 {
     CLuaMetaText metaText;
