@@ -1,6 +1,7 @@
 #include "EffectFileEntry.h"
 
 #include "Engine/Effects/Effect.h"
+#include "Engine/Effects/LuaMetaText.h"
 #include "Engine/Storage/Storage.h"
 #include "Engine/Utils/Log.h"
 #include "EffectKeywords.h"
@@ -22,6 +23,15 @@ void LineAndColumn(const std::string& text, ptrdiff_t offset, int& line, int& co
     const size_t lineStart = lastBreak == std::string::npos ? 0 : lastBreak + 1;
     line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(end), '\n'));
     column = 1 + static_cast<int>(end - lineStart);
+}
+
+// As the effect's meta text cuts the text: an open tag with a close tag after it.
+bool HoldsLuaBlock(const std::string& text)
+{
+    CLuaMetaText metaText;
+    metaText.SetText(text.data(), static_cast<int>(text.size()));
+    metaText.Parse();
+    return metaText.HasBlocks();
 }
 }  // namespace
 
@@ -63,12 +73,16 @@ void EffectFileEntry::ReadHeader()
     }
     const pugi::xml_node root = document.document_element();
     // The effect loader reads only an Effect element (in any case); a meta text's root may come
-    // from its Lua code, so only the expanded text tells.
-    const bool meta = text.find("<lua>") != std::string::npos;
+    // from its Lua code, so only the expanded text tells. A text is meta as the effect will read
+    // it: when it holds a whole block.
+    const bool meta = HoldsLuaBlock(text);
     if (!meta && !root)
         return Refuse("it holds no element");
     if (!meta && !EqualsIgnoringCase(root.name(), "Effect"))
         return Refuse(("its root element is <" + std::string(root.name()) + ">, not <Effect>").c_str());
+    // A meta text's Lua code may hold what XML does not allow: only its expansion must parse.
+    if (!meta && !result)
+        return Refuse(kNotWellFormedReason);
     m_bListed = true;
     m_strName = root.child("Name").child_value();
     for (const pugi::xml_node texture : root.child("Condition").children("Texture"))
@@ -88,6 +102,8 @@ std::weak_ptr<Effect> EffectFileEntry::GetEffect()
     }
     if (!LoadEffectText(*m_pEffect, text, m_strPath, m_pEnvironment))
         m_bListed = false;
+    else if (m_bListed && m_pEffect->GetName() != m_strName)
+        Refuse(("it is listed as \"" + m_strName + "\" but its effect is named \"" + m_pEffect->GetName() + "\"").c_str());
     return m_pEffect;
 }
 

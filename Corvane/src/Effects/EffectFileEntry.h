@@ -23,12 +23,13 @@ public:
     EffectFileEntry(const std::string& path, Storage::IStorage* storage, CLuaEnvironment* environment);
 
     // Reads name and condition from the file again and drops the effect, so the next GetEffect
-    // loads the file anew. A file that does not open or parse is logged; what the parser read stands.
-    // A file the effect loader could not read (refused by CheckEffectText, a root other than
-    // Effect) is logged and not listed.
+    // loads the file anew. A file that does not open is logged. A plain text the effect loader could
+    // not read whole (refused by CheckEffectText, not well-formed, a root other than Effect) is
+    // logged and not listed.
     void ReadHeader();
     // The entry's effect, loaded when it has none; a file that no longer opens gives an empty effect.
-    // A plain text the loader reads no effect from is logged and no longer listed.
+    // A plain text the loader reads no effect from, or not whole, and an effect named otherwise than
+    // the entry is listed, are logged and no longer listed.
     std::weak_ptr<Effect> GetEffect();
     // False for a file whose effect cannot load: lookups pass it by.
     bool IsListed() const { return m_bListed; }

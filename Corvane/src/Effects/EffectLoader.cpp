@@ -11,11 +11,16 @@ namespace
 // An effect file on disk larger than this is no description.
 constexpr uint64_t kMaxEffectFileBytes = 64 * 1024 * 1024;
 
-// The parser's own words for a document it could not read whole. An empty text is not broken: it
-// just holds no effect.
+// An empty text is not broken: it just holds no effect.
+bool DocumentParsedWhole(const TiXmlDocument& document)
+{
+    return !document.Error() || document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
+}
+
+// The parser's own words for a document it could not read whole.
 void RecordParseError(const TiXmlDocument& document, CLoaderMessages& messages)
 {
-    if (!document.Error() || document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
+    if (DocumentParsedWhole(document))
         return;
     // The parser knows no place for an error at the end of the text.
     if (document.ErrorRow() > 0)
@@ -59,10 +64,12 @@ bool EffectLoader::Load(const char* text, int length, Effect& effect)
 {
     const std::string copy(text ? text : "", text && length > 0 ? static_cast<size_t>(length) : 0);
     TiXmlDocument document;
+    m_bParsedWhole = true;
     if (!ParseChecked(copy, document))
         return false;
     const bool read = ReadDocument(document, effect);
     RecordParseError(document, m_Messages);
+    m_bParsedWhole = DocumentParsedWhole(document);
     return read;
 }
 

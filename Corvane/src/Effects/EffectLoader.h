@@ -73,6 +73,9 @@ public:
     static std::string ReadElementText(const TiXmlElement& element);
 
     const std::vector<std::string>& GetMessages() const { return m_Messages.Get(); }
+    // False when the text of the last Load did not parse to its end (the XML error is among the
+    // messages): what was read from it is only part of the description.
+    bool ParsedWhole() const { return m_bParsedWhole; }
 
     // The HLSL source compiled for a shader of the pass read so far: the declarations of the linked
     // constants (and, for a pixel shader, a sampler per stage texture) before the code.
@@ -154,6 +157,7 @@ private:
     void AddPixelVariant(IDirect3DPixelShader9* shader);
 
     CLoaderMessages m_Messages;
+    bool m_bParsedWhole = true;
     Effect* m_pEffect = nullptr;
     Technique m_Technique;
     Pass m_Pass;

@@ -217,7 +217,8 @@ TEST_F(EffectLibrary, BrokenFilesAndShadersAreLoggedAndTheRestIsUsable)
     EXPECT_EQ(1, badShader->GetTechniqueCount()) << "a shader that does not build leaves its technique";
     EXPECT_NE(std::string::npos, log.UnstampedText().find("Messages on load effect file Shader.xml:\nError in pixel shader: \n"));
     EXPECT_EQ("Good", FoundName({"Diffuse"}, "Good"));
-    EXPECT_EQ("Broken", FoundName({"Light"}, ".*")) << "what the parser read stands";
+    EXPECT_NE(std::string::npos, scanned.find("Effect file Broken.xml refused: it is not well-formed XML\n")) << scanned;
+    EXPECT_EQ("(none)", FoundName({"Light"}, ".*")) << "what the parser read before its error is never served";
 }
 
 TEST_F(EffectLibrary, CompiledMetaEffectsAreSharedForEqualValues)
@@ -376,8 +377,9 @@ TEST(EffectLibraryDeathTest, AnObserverDestroyedAfterTheLibraryIsReleasedSkipsIt
         ::testing::ExitedWithCode(0), "");
 }
 
-// Files the library would list but the loader reads no effect from: each is refused with its line,
-// answers in bounded time, and the next file of the same name serves.
+// Files the library would list but the loader reads no effect from, or only part of one, or one of
+// another name: each is refused with its line, answers in bounded time, and the next file of the
+// same name serves.
 TEST_F(EffectLibrary, FilesTheLoaderCannotReadAreNotListed)
 {
     struct SCase
@@ -397,6 +399,16 @@ TEST_F(EffectLibrary, FilesTheLoaderCannotReadAreNotListed)
          "Effect file A.xml refused: elements are nested more than 64 deep\n"},
         {"text only pugixml reads", Utf16Text("<Effect>" + header + "</Effect>"),
          "Effect file A.xml refused: the effect loader reads no <Effect> element from it\n"},
+        {"a file cut after 7 bytes", "<Effect", "Effect file A.xml refused: it is not well-formed XML\n"},
+        {"a file cut inside a pass", EffectFile("Pond", {}, "FromA").substr(0, EffectFile("Pond", {}, "FromA").find("<Code>")),
+         "Effect file A.xml refused: it is not well-formed XML\n"},
+        {"an open tag without its block", "<Effect>" + header + "<Technique><Pass><![CD<lua>ATA[x]]></Pass></Technique></Effect>",
+         "Effect file A.xml refused: it is not well-formed XML\n"},
+        {"a second name", "<Effect>" + header + "<Name>Mix</Name></Effect>",
+         "Effect file A.xml refused: it is listed as \"Pond\" but its effect is named \"Mix\"\n"},
+        {"a meta text whose first name on a line is another's",
+         "<Effect><Technique><Name>Mix</Name></Technique>\n" + header + "<lua>print('')</lua></Effect>",
+         "Effect file A.xml refused: it is listed as \"Pond\" but its effect is named \"Mix\"\n"},
     };
     for (const SCase& c : cases)
     {

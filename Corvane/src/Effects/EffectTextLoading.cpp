@@ -14,9 +14,18 @@ bool LoadEffectText(Effect& effect, const std::string& text, const std::string& 
     const bool loaded = loader.Load(text.data(), static_cast<int>(text.size()), effect);
     LogLoaderMessages("effect file", fileName, loader);
     if (!loaded)
+    {
         LogPrint(GlobalLog, "Effect file %s refused: the effect loader reads no <Effect> element from it\n",
                  fileName.c_str());
-    return loaded;
+        return false;
+    }
+    // What was read before the XML error is only part of the description: never served.
+    if (!loader.ParsedWhole())
+    {
+        LogPrint(GlobalLog, "Effect file %s refused: %s\n", fileName.c_str(), kNotWellFormedReason);
+        return false;
+    }
+    return true;
 }
 
 void LogLoaderMessages(const char* what, const std::string& name, const EffectLoader& loader)

@@ -9,7 +9,11 @@ class CLuaEnvironment;
 class Effect;
 class EffectLoader;
 
-// True for a meta effect, and for a plain one whose text held an Effect element (else logged).
+// Why a text that does not parse to its end is refused, in the refusal lines.
+constexpr char kNotWellFormedReason[] = "it is not well-formed XML";
+
+// True for a meta effect, and for a plain one whose text parsed whole and held an Effect element
+// (else logged).
 bool LoadEffectText(Effect& effect, const std::string& text, const std::string& fileName, CLuaEnvironment* environment);
 
 // "Messages on load <what> <name>:" and every message of the load, one a line; nothing when the

@@ -2,6 +2,7 @@
 
 #include "Engine/Effects/LuaGlobals.h"
 #include "Engine/Utils/Log.h"
+#include "LuaPatternFunctions.h"
 #include "LuaStateLimits.h"
 
 extern "C" {
@@ -96,6 +97,7 @@ lua_State* OpenState()
     OpenLibrary(state, luaopen_string, LUA_STRLIBNAME);
     LimitOsLibrary(state);
     LimitChunkLoading(state);
+    BoundPatternFunctions(state);
     return state;
 }
 }  // namespace

@@ -1,7 +1,7 @@
 // Lua meta text: cutting a text into literal pieces and blocks, expanding the blocks in a fresh
 // state per update with the engine's functions (print, PrintToLog, require and the variable table),
 // what a failing block, a bad argument or a module leaves in the log, and the bounds a hostile block
-// meets (instructions, memory, text chunks only, no file loaders).
+// meets (instructions, time, pattern steps, memory, text chunks only, no file loaders).
 #include "Engine/Effects/LuaMetaText.h"
 
 #include "Engine/Effects/LuaEnvironment.h"
@@ -284,6 +284,10 @@ TEST_F(LuaMetaText, HostileBlocksFailAloneWithinTheirBounds)
         {"an endless loop", "while true do end", "the code ran more than 1000000 instructions\n"},
         {"an endless loop that catches its own errors", "while true do pcall(function() while true do end end) end",
          "the code ran more than 1000000 instructions\n"},
+        {"a pattern search that backtracks without end", "print(string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b'))",
+         "the pattern searches took more than 10000000 steps\n"},
+        {"library calls without end", "local s = string.rep('a', 2^17) while true do s = s:upper():lower() end",
+         "the code ran longer than 1000 ms\n"},
         {"a gigabyte string", "local s = string.rep('ab', 2^29) print(#s)",
          "Error message: not enough memory: the block may use at most 64 MiB\n"},
         {"tables without end", "local t = {} for i = 1, 1e9 do t[i] = {i, i, i, i} end", "Error message: "},

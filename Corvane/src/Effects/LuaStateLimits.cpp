@@ -6,6 +6,7 @@ extern "C" {
 #include <luajit.h>
 }
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -15,12 +16,26 @@ namespace
 // enough to cost nothing measurable.
 constexpr int kHookInterval = 1000;
 
+using Clock = std::chrono::steady_clock;
+
+// The bounds a chunk can run past, each with its error.
+enum class ELuaBound
+{
+    None,
+    Instructions,
+    Time,
+    PatternSteps,
+};
+
 // What the allocator and the hook of one state keep; it lives as long as the state.
 struct SLuaLimits
 {
     size_t uMemoryUsed = 0;
     bool bMemoryCapHit = false;
     uint64_t uInstructions = 0;
+    uint64_t uPatternStepsLeft = kMaxLuaPatternSteps;
+    Clock::time_point Deadline;
+    ELuaBound eBoundHit = ELuaBound::None;
 };
 
 void* LimitedAllocate(void* userData, void* block, size_t oldSize, size_t newSize)
@@ -51,15 +66,35 @@ SLuaLimits* Limits(lua_State* state)
     return static_cast<SLuaLimits*>(userData);
 }
 
+void CountInstructions(lua_State* state, lua_Debug*);
+
+int RaiseBoundError(lua_State* state, ELuaBound bound)
+{
+    Limits(state)->eBoundHit = bound;
+    // From here every instruction fails, so a pcall inside the chunk cannot catch its way on.
+    lua_sethook(state, &CountInstructions, LUA_MASKCOUNT, 1);
+    switch (bound)
+    {
+    case ELuaBound::Time:
+        return luaL_error(state, "the code ran longer than %d ms", kMaxLuaBlockMilliseconds);
+    case ELuaBound::PatternSteps:
+        return luaL_error(state, "the pattern searches took more than %d steps", static_cast<int>(kMaxLuaPatternSteps));
+    default:
+        return luaL_error(state, "the code ran more than %d instructions", static_cast<int>(kMaxLuaInstructions));
+    }
+}
+
 void CountInstructions(lua_State* state, lua_Debug*)
 {
     SLuaLimits* const limits = Limits(state);
+    if (limits->eBoundHit != ELuaBound::None)
+        RaiseBoundError(state, limits->eBoundHit);
     limits->uInstructions += kHookInterval;
-    if (limits->uInstructions <= kMaxLuaInstructions)
-        return;
-    // From here every instruction fails, so a pcall inside the chunk cannot catch its way on.
-    lua_sethook(state, &CountInstructions, LUA_MASKCOUNT, 1);
-    luaL_error(state, "the code ran more than %d instructions", static_cast<int>(kMaxLuaInstructions));
+    if (limits->uInstructions > kMaxLuaInstructions)
+        RaiseBoundError(state, ELuaBound::Instructions);
+    // Library calls (a long string built again and again) can take their time with few instructions.
+    if (Clock::now() > limits->Deadline)
+        RaiseBoundError(state, ELuaBound::Time);
 }
 }  // namespace
 
@@ -72,7 +107,7 @@ lua_State* OpenLimitedLuaState()
     // From here the state owns its limits: CloseLimitedLuaState frees them after the state.
     limits.release();
     luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
-    lua_sethook(state, &CountInstructions, LUA_MASKCOUNT, kHookInterval);
+    RestartLuaInstructionBudget(state);
     return state;
 }
 
@@ -87,7 +122,20 @@ void RestartLuaInstructionBudget(lua_State* state)
     SLuaLimits* const limits = Limits(state);
     limits->uInstructions = 0;
     limits->bMemoryCapHit = false;
+    limits->uPatternStepsLeft = kMaxLuaPatternSteps;
+    limits->Deadline = Clock::now() + std::chrono::milliseconds(kMaxLuaBlockMilliseconds);
+    limits->eBoundHit = ELuaBound::None;
     lua_sethook(state, &CountInstructions, LUA_MASKCOUNT, kHookInterval);
+}
+
+uint64_t& LuaPatternStepsLeft(lua_State* state)
+{
+    return Limits(state)->uPatternStepsLeft;
+}
+
+int RaiseLuaPatternStepsError(lua_State* state)
+{
+    return RaiseBoundError(state, ELuaBound::PatternSteps);
 }
 
 bool HitLuaMemoryCap(lua_State* state)

@@ -110,9 +110,14 @@ bool Effect::CompileExpanded()
     if (!loaded)
         LogPrint(GlobalLog, "Meta effect %s refused: the effect loader reads no <Effect> element from its expanded text\n",
                  m_strName.c_str());
-    // A text that held no effect is not compiled, so it is never served as a good compile.
-    m_bCompiled = loaded;
-    return loaded;
+    else if (!loader.ParsedWhole())
+        LogPrint(GlobalLog, "Meta effect %s refused: its expanded text is not well-formed XML\n", m_strName.c_str());
+    // A text that held no effect, or only part of one, is not compiled, so it is never served as a
+    // good compile.
+    m_bCompiled = loaded && loader.ParsedWhole();
+    if (!m_bCompiled)
+        ClearContent();
+    return m_bCompiled;
 }
 
 Technique* Effect::FindValidTechnique()

@@ -136,6 +136,18 @@ TEST_F(MetaEffect, AnExpansionWithoutAnEffectIsNotCompiled)
               log.UnstampedText());
 }
 
+TEST_F(MetaEffect, AnExpansionCutShortIsNotCompiled)
+{
+    ASSERT_TRUE(LoadMeta("<lua>print('<Effect><Name>Cut</Name><Technique><Name>Half</Name><Pass>')</lua>"));
+    const MetaVariableMap none;
+    m_Effect.GetMetaText()->Update(&none);
+    const CLogCapture log;
+    EXPECT_FALSE(m_Effect.CompileExpanded());
+    EXPECT_FALSE(m_Effect.IsCompiled());
+    EXPECT_EQ(0, m_Effect.GetTechniqueCount()) << "what was read before the XML error is dropped";
+    EXPECT_TRUE(log.Contains("Meta effect Cut refused: its expanded text is not well-formed XML\n")) << log.UnstampedText();
+}
+
 TEST_F(MetaEffect, CompileWithoutMaterialValues)
 {
     ASSERT_TRUE(LoadMeta(kMetaText));

@@ -357,8 +357,8 @@ void CRandomBlur::SetDrawStates() const
     manager.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     manager.SetRenderState(D3DRS_ZENABLE, FALSE);
     manager.SetRenderState(D3DRS_DEPTHBIAS, 0);
-    m_pDevice->SetVertexShader(nullptr);
-    m_pDevice->SetPixelShader(nullptr);
+    manager.SetVertexShader(nullptr);
+    manager.SetPixelShader(nullptr);
 }
 
 HRESULT CRandomBlur::RenderSampleSingle(float u, float v, IDirect3DTexture9* texture, float weight)

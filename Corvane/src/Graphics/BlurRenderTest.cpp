@@ -4,6 +4,7 @@
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
 
+#include "FakeShaderObjects.h"
 #include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "TargetState.h"
@@ -297,6 +298,31 @@ public:
 private:
     IDirect3DDevice9* m_pReal;
 };
+
+// The passes draw with the fixed-function pipeline; the caller's shaders are bound again after them.
+TEST_F(Blur, LeavesTheDevicesShadersAsFound)
+{
+    RealTexturesDevice device(Device());
+    CFakeVertexShader vertexShader;
+    CFakePixelShader pixelShader;
+    device.SetVertexShader(&vertexShader);
+    device.SetPixelShader(&pixelShader);
+    CDeviceManager::GetInstance()->SetDevice(&device);
+    {
+        CRandomBlur blur(&device, m_pSource.Get(), false);
+        blur.SetParameters(2, 9, 0.01f);
+        ASSERT_NE(nullptr, blur.Render());
+        EXPECT_LT(0u, device.CountCalls("DrawPrimitiveUP"));
+    }
+    ComRef<IDirect3DVertexShader9> boundVertex;
+    ComRef<IDirect3DPixelShader9> boundPixel;
+    device.GetVertexShader(&boundVertex);
+    device.GetPixelShader(&boundPixel);
+    EXPECT_EQ(&vertexShader, boundVertex.Get());
+    EXPECT_EQ(&pixelShader, boundPixel.Get());
+    EXPECT_EQ(0u, CDeviceManager::GetInstance()->GetStateLevel());
+    CDeviceManager::GetInstance()->SetDevice(Device());
+}
 
 TEST_F(Blur, ViewportFailureFailsThePass)
 {

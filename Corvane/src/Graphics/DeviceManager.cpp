@@ -181,6 +181,7 @@ void CDeviceManager::PushStates()
     m_RenderStates.Open(m_uLevel);
     m_TextureStageStates.Open(m_uLevel);
     m_SamplerStates.Open(m_uLevel);
+    m_SavedShaders[m_uLevel] = SSavedShaders();
 }
 
 void CDeviceManager::PopStates()
@@ -206,6 +207,7 @@ void CDeviceManager::PopStates()
             pDevice->SetSamplerState(entry / kSamplerStateCount,
                                      static_cast<D3DSAMPLERSTATETYPE>(entry % kSamplerStateCount), value);
     });
+    RestoreShaders(m_uLevel);
     --m_uLevel;
 }
 

@@ -3,7 +3,9 @@
 #include "Engine/Graphics/DeviceManager.h"
 
 #include "DeviceStateTables.h"
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Log.h"
+#include "FakeShaderObjects.h"
 #include "LogCapture.h"
 #include "RecordingDevice.h"
 #include "TestDevice.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -157,6 +160,42 @@ TEST_F(DeviceManagerStates, PopRestoresKindByKindInOrderOfFirstChange)
         "SetSamplerState 2 5 1", "SetSamplerState 0 1 1",
     };
     EXPECT_EQ(expected, calls);
+}
+
+TEST_F(DeviceManagerStates, ShadersSetInsideAPushAreBoundAgainByItsPop)
+{
+    using ShaderPair = std::pair<void*, void*>;
+    CFakeVertexShader callersVertex;
+    CFakePixelShader callersPixel;
+    CFakeVertexShader innerVertex;
+    m_Device.SetVertexShader(&callersVertex);
+    m_Device.SetPixelShader(&callersPixel);
+    const auto bound = [this]() {
+        ComRef<IDirect3DVertexShader9> vertex;
+        ComRef<IDirect3DPixelShader9> pixel;
+        m_Device.GetVertexShader(&vertex);
+        m_Device.GetPixelShader(&pixel);
+        return ShaderPair(vertex.Get(), pixel.Get());
+    };
+
+    m_Manager.PushStates();
+    m_Manager.SetVertexShader(nullptr);
+    m_Manager.SetPixelShader(nullptr);
+    m_Manager.PushStates();
+    m_Manager.SetVertexShader(&innerVertex);
+    m_Manager.SetVertexShader(nullptr);
+    m_Manager.PopStates();
+    EXPECT_EQ(ShaderPair(nullptr, nullptr), bound()) << "the inner level found none bound";
+    EXPECT_EQ(1u, innerVertex.GetReferenceCount()) << "a replaced shader is not held";
+    m_Manager.PopStates();
+    EXPECT_EQ(ShaderPair(&callersVertex, &callersPixel), bound());
+    EXPECT_EQ(1u, callersVertex.GetReferenceCount()) << "held only while its level is open";
+    EXPECT_EQ(1u, callersPixel.GetReferenceCount());
+
+    m_Manager.SetPixelShader(nullptr);
+    m_Manager.PushStates();
+    m_Manager.PopStates();
+    EXPECT_EQ(ShaderPair(&callersVertex, nullptr), bound()) << "a set at the base level stays";
 }
 
 TEST_F(DeviceManagerStates, BaseLevelChangesAreNeverUndone)

@@ -726,13 +726,18 @@ HRESULT CRecordingDevice::CreatePixelShader(const DWORD * byte_code, IDirect3DPi
 
 HRESULT CRecordingDevice::SetPixelShader(IDirect3DPixelShader9* pShader)
 {
+    m_pPixelShader = pShader;
     return Record("SetPixelShader", {Pointer(pShader)});
 }
 
 HRESULT CRecordingDevice::GetPixelShader(IDirect3DPixelShader9** ppShader)
 {
     if (ppShader)
-        *ppShader = nullptr;
+    {
+        *ppShader = m_pPixelShader;
+        if (m_pPixelShader)
+            m_pPixelShader->AddRef();
+    }
     return Record("GetPixelShader", {Pointer(ppShader)});
 }
 

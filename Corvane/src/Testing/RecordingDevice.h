@@ -215,6 +215,7 @@ private:
     std::map<std::pair<DWORD, DWORD>, DWORD> m_SamplerStates;
     std::map<D3DTRANSFORMSTATETYPE, D3DMATRIX> m_Transforms;
     IDirect3DVertexShader9* m_pVertexShader = nullptr;
+    IDirect3DPixelShader9* m_pPixelShader = nullptr;
     IDirect3DVertexDeclaration9* m_pVertexDeclaration = nullptr;
 };
 

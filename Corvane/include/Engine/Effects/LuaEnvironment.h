@@ -24,7 +24,7 @@ public:
     // Opens a state with the base, table, math and string libraries and the clock, time and date
     // of the os library: data cannot run commands, remove files or end the program. Chunks load as
     // text only and never from a file; the state runs under the bounds of LuaStateLimits (memory,
-    // instructions, no JIT).
+    // instructions, time, pattern steps, no JIT), the string library's pattern functions included.
     CLuaEnvironment();
     ~CLuaEnvironment();
     CLuaEnvironment(const CLuaEnvironment&) = delete;

@@ -5,6 +5,7 @@
 // Get it with CDeviceManager::GetInstance(); the application hands it the device with SetDevice.
 #pragma once
 
+#include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Singleton.h"
 
 #include <windows.h>
@@ -54,6 +55,11 @@ public:
     void PushStates();
     void PopStates();
     uint32_t GetStateLevel() const { return m_uLevel; }
+
+    // Shaders set through these inside a push are bound again by its pop as the level found them
+    // (read from the device at the level's first set). The device's result unchanged.
+    HRESULT SetVertexShader(IDirect3DVertexShader9* pShader);
+    HRESULT SetPixelShader(IDirect3DPixelShader9* pShader);
 
     // Transforms. The projection slot keeps the matrix as given; the device gets it with the depth
     // bias folded into its near plane.
@@ -161,6 +167,15 @@ private:
         template <typename Apply> void Restore(uint32_t level, Apply apply);
     };
 
+    // The shaders a level found bound, kept from its first set to its pop.
+    struct SSavedShaders
+    {
+        bool bVertexSaved = false;
+        ComRef<IDirect3DVertexShader9> pVertex;
+        bool bPixelSaved = false;
+        ComRef<IDirect3DPixelShader9> pPixel;
+    };
+
     struct SLightEntry
     {
         BOOL bEnabled = FALSE;
@@ -171,12 +186,14 @@ private:
     void AddToCounter(uint32_t& counter, uint32_t bytes);
     HRESULT CountCreated(HRESULT hr, const void* pObject, void (CDeviceManager::*add)(uint32_t), uint32_t bytes);
     void WriteDefaultStates();
+    void RestoreShaders(uint32_t level);
 
     IDirect3DDevice9* m_pDevice = nullptr;
     uint32_t m_uLevel = 0;
     SStateTable<kRenderStateCount> m_RenderStates;
     SStateTable<kTextureStageCount * kTextureStageStateCount> m_TextureStageStates;
     SStateTable<kSamplerCount * kSamplerStateCount> m_SamplerStates;
+    std::array<SSavedShaders, kLevelCount> m_SavedShaders;
 
     std::array<D3DMATRIX, 16> m_Transforms;
     float m_fDepthBias = 0.0f;

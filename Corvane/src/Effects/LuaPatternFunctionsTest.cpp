@@ -1,0 +1,185 @@
+// The bounded pattern functions give what LuaJIT's own give, call for call (a table of calls run in
+// an effect text's state and in a plain LuaJIT state), and a search that would take longer than its
+// budget fails soon, whichever function and however it is called.
+#include "LuaPatternFunctions.h"
+
+#include "Engine/Effects/LuaEnvironment.h"
+#include "LuaPatternMatcher.h"
+#include "LuaStateLimits.h"
+#include "SecondsTaken.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+// Every result of a call (or its error) as one text: kind and value of each.
+const char kShowResults[] = R"(
+function Show(...)
+  local parts = {}
+  for i = 1, select('#', ...) do
+    local value = select(i, ...)
+    parts[#parts + 1] = type(value) .. ':' .. tostring(value)
+  end
+  return table.concat(parts, ',')
+end
+function Collect(iterator)
+  local matches = {}
+  for _ = 1, 100 do
+    local captures = {iterator()}
+    if captures[1] == nil then break end
+    for i = 1, #captures do captures[i] = tostring(captures[i]) end
+    matches[#matches + 1] = table.concat(captures, '/')
+  end
+  return table.concat(matches, ';')
+end
+)";
+
+// Closes a state of ours whose string library LuaJIT's own functions serve.
+struct SStateCloser
+{
+    void operator()(lua_State* state) const { CloseLimitedLuaState(state); }
+};
+
+class LuaPatternFunctions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // LuaJIT's own allocator is not what the program uses: the reference runs on ours too.
+        m_pReference.reset(OpenLimitedLuaState());
+        for (const lua_CFunction open : {luaopen_base, luaopen_table, luaopen_string})
+        {
+            lua_pushcfunction(m_pReference.get(), open);
+            lua_call(m_pReference.get(), 0, 0);
+        }
+        ASSERT_EQ(0, luaL_dostring(m_pReference.get(), kShowResults));
+        ASSERT_EQ(0, luaL_dostring(Bounded(), kShowResults));
+    }
+
+    lua_State* Bounded() const { return m_Environment.GetState(); }
+
+    // What the call gives in the state, with its budgets whole.
+    static std::string Results(lua_State* state, const std::string& call)
+    {
+        RestartLuaInstructionBudget(state);
+        const std::string chunk = "return Show(pcall(function() return " + call + " end))";
+        if (luaL_dostring(state, chunk.c_str()) != 0)
+            return std::string("chunk failed: ") + lua_tostring(state, -1);
+        std::string text = lua_tostring(state, -1);
+        lua_settop(state, 0);
+        return text;
+    }
+
+    CLuaEnvironment m_Environment;
+    std::unique_ptr<lua_State, SStateCloser> m_pReference;
+};
+}  // namespace
+
+TEST_F(LuaPatternFunctions, AnswerAsLuasOwn)
+{
+    const char* const calls[] = {
+        // find: plain and pattern searches, start positions, anchors, captures.
+        "string.find('hello world', 'o w')", "string.find('hello', 'l+')", "string.find('hello', 'xyz')",
+        "string.find('hello', '')", "string.find('hello', '', 6)", "string.find('hello', '', 10)",
+        "string.find('hello', 'l', -2)", "string.find('hello', 'l', -10)", "string.find('hello', 'l', 0)",
+        "string.find('a.b', '.', 1, true)", "string.find('a+b', '+', 1, true)", "string.find('a.b', '.', 1, false)",
+        "string.find('a\\0b', '\\0')", "string.find('a\\0b', 'a\\0b')", "string.find('a\\0b', 'a\\0.')",
+        "string.find('a\\0b', '%z')", "string.find('key = value', '(%w+)%s*=%s*(%w+)')",
+        "string.find('THE (quick) fox', '%((%a+)%)')", "string.find('f(a(b)c)d', '%b()')",
+        "string.find('THE quick', '%f[%a]%a+', 4)", "string.find('hello', '()ll()')", "string.find('aaab', 'a-b')",
+        "string.find('abcabc', '(abc)%1')", "string.find('x]', '[]]')", "string.find('a-z', '[a%-z]+')",
+        "string.find('hello', '[^aeiou]+')", "string.find('hello', 'h.?e')", "string.find('hello', '^e')",
+        "string.find('hello', 'o$')", "string.find('a$b', '$b')", "string.find('x', '[%a-]')",
+        "string.find('Az09_', '[A-Z][a-z]%d+%p')", "string.find('\\t x', '%S')", "string.find('abc', '[a-]')",
+        "string.find('', '')", "string.find('', 'x*')", "string.find(12345, 3)", "('hello'):find('l')",
+        // match.
+        "string.match('key=val', '(%w+)=(%w+)')", "string.match('hello', '.-')", "string.match('hello', '()')",
+        "string.match('abc', 'b', -1)", "string.match('2024-01-02', '(%d+)-(%d+)-(%d+)')",
+        "string.match('  trim me  ', '^%s*(.-)%s*$')", "string.match('[[x]]', '%[(%b[])%]')",
+        "string.match('aXb', '%u')", "string.match('', '.*')", "string.match('hello', '(h)(e)(l)(l)(o)')",
+        "('x=1'):match('=(%d)')",
+        // gmatch.
+        "Collect(string.gmatch('one two  three', '%a+'))", "Collect(string.gmatch('k1=v1, k2=v2', '(%w+)=(%w+)'))",
+        "Collect(string.gmatch('abc', ''))", "Collect(string.gmatch('abc', '()'))",
+        "Collect(string.gmatch('a,b,,c', '([^,]*)'))", "Collect(string.gmatch('^a^a', '^a'))",
+        // gsub: replacement texts, tables, functions, counts, anchors.
+        "string.gsub('hello world', 'o', '0')", "string.gsub('hello', '', '-')",
+        "string.gsub('hello world', '(%w+)', '<%1>')", "string.gsub('hello', 'l', '%%')",
+        "string.gsub('hello', 'l', '%0%0')", "string.gsub('a.b', '%.', '%%.')", "string.gsub('x y', '%s', '%z')",
+        "string.gsub('abc', '%w', {a = '1', b = 2})", "string.gsub('abc', '%w', function(c) return c:upper() end)",
+        "string.gsub('abc', '%w', function() return false end)", "string.gsub('hello hello', 'hello', 'bye', 1)",
+        "string.gsub('hello', 'l', 'L', 0)", "string.gsub('aaa', '^a', 'b')", "string.gsub('abc', 'b', 5)",
+        "string.gsub('', '', 'x')", "string.gsub('abc', '(b)()', '%2')", "('abc'):gsub('b', 'B')",
+        // Errors.
+        "string.find('a', '%')", "string.find('a', '[a')", "string.find('a', '(a')", "string.find('a', 'a)')",
+        "string.find('a', '%1')", "string.find('a', '%f')", "string.find('a', '%b')", "string.find('a', '%bx')",
+        "string.find(string.rep('a', 40), string.rep('(a)', 33))", "string.find(string.rep('a', 300), string.rep('a?', 300))",
+        "string.find(nil, 'x')", "string.find('abc', nil)", "string.match('abc', '((a)')",
+        "string.gsub('abc', '%w', '%2')", "string.gsub('abc', '%w', {a = true})",
+        "string.gsub('abc', '%w', function() return {} end)", "string.gsub('abc', 'b')", "string.gsub('abc', 'b', '%')",
+        "string.gmatch('abc')", "string.gsub('abc', '(b)', function() error('inner') end)",
+    };
+    for (const char* call : calls)
+        EXPECT_EQ(Results(m_pReference.get(), call), Results(Bounded(), call)) << call;
+    EXPECT_EQ("boolean:true,number:3,number:4", Results(Bounded(), "string.find('hello', 'l+')"));
+    EXPECT_EQ("boolean:true,string:<hello> <world>,number:2", Results(Bounded(), "string.gsub('hello world', '(%w+)', '<%1>')"));
+}
+
+// Searches that backtrack without end, or compare long strings at every place: each fails on the
+// step budget, soon, through any of the functions, and a pcall does not let the chunk go on.
+TEST_F(LuaPatternFunctions, SearchesPastTheirBudgetFailSoon)
+{
+    const std::string endless = "string.rep('a', 40), string.rep('a*', 40) .. 'b'";
+    const std::string calls[] = {
+        "string.find(" + endless + ")",
+        "string.match(" + endless + ")",
+        "Collect(string.gmatch(" + endless + "))",
+        "string.gsub(" + endless + ", 'x')",
+        "string.gsub('aaaa', 'a', function() return string.find(" + endless + ") end)",
+        "string.find(string.rep('a', 2^22), string.rep('a', 2^20) .. 'b', 1, true)",
+        "string.find(string.rep('a', 2^22), string.rep('a', 2^20) .. 'b')",
+        "string.rep('a', 40):find(string.rep('a-', 40) .. 'b')",
+        "string.find(string.rep('(', 2^20), string.rep('%b()', 8))",
+    };
+    const std::string error = "the pattern searches took more than " + std::to_string(kMaxLuaPatternSteps) + " steps";
+    for (const std::string& call : calls)
+    {
+        std::string results;
+        EXPECT_LT(SecondsTaken([&] { results = Results(Bounded(), call); }), 2.0) << call;
+        // The pcall around the call does not catch it: the chunk fails as a whole.
+        EXPECT_EQ("chunk failed: " + error, results) << call;
+    }
+}
+
+TEST(LuaPatternMatcher, StepsComeFromTheSharedBudget)
+{
+    const std::string subject(30, 'a');
+    uint64_t stepsLeft = 1000;
+    const std::string plain = "a+";
+    CLuaPatternMatcher first(subject.data(), subject.size(), plain.data(), plain.size(), stepsLeft);
+    EXPECT_EQ(subject.data() + subject.size(), first.MatchAt(subject.data(), plain.data()));
+    const uint64_t afterFirst = stepsLeft;
+    EXPECT_LT(afterFirst, 1000u);
+    EXPECT_GT(afterFirst, 900u) << "a greedy run costs about a step a character";
+
+    const std::string hostile = [] {
+        std::string pattern;
+        for (int i = 0; i < 30; ++i)
+            pattern += "a*";
+        return pattern + "b";
+    }();
+    CLuaPatternMatcher second(subject.data(), subject.size(), hostile.data(), hostile.size(), stepsLeft);
+    EXPECT_EQ(nullptr, second.MatchAt(subject.data(), hostile.data()));
+    EXPECT_EQ(CLuaPatternMatcher::kOutOfSteps, second.GetError());
+    EXPECT_EQ(0u, stepsLeft);
+    EXPECT_EQ(nullptr, second.MatchAt(subject.data(), plain.data())) << "an error stays";
+}
