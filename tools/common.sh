@@ -7,5 +7,5 @@ export PONDWICK_ROOT PONDWICK_CACHE PONDWICK_BUILD
 
 say() { printf '== %s\n' "$*"; }
 
-# The compiler cache's limit: a build of everything fills about half of it.
+# The compiler cache's limit: far more than a build of everything stores (about 0.3 GB compressed).
 PONDWICK_CCACHE_SIZE="${PONDWICK_CCACHE_SIZE:-6G}"
