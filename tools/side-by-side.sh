@@ -3,11 +3,18 @@
 # virtual display and with a wineserver of its own, as the test programs that start the renderer
 # run (tools/wine-run.sh), and counts how the runs ended: the exit codes, the runs whose device
 # failed ("Failed to create device"), whose screenshot failed and whose X connection saw an error.
-# Not a test: it shows whether runs side by side disturb each other.
-#   tools/side-by-side.sh [runs at once] [rounds] [screen]     (default: nproc, 3, 800x600x24)
+# Not a test: it shows whether runs side by side disturb each other. With --stale-server each run's
+# prefix first gets a wineserver started on another display (1280x1024), as a run that was killed
+# or another command leaves it: the runs must not mind.
+#   tools/side-by-side.sh [--stale-server] [runs at once] [rounds] [screen]   (default: nproc, 3, 800x600x24)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+stale_server=0
+if [ "${1:-}" = --stale-server ]; then
+    stale_server=1
+    shift
+fi
 at_once="${1:-$(nproc)}"
 rounds="${2:-3}"
 export PONDWICK_XVFB_SCREEN="${3:-800x600x24}"
@@ -23,6 +30,10 @@ run_once() {
     local folder="$work/$1"
     mkdir -p "$folder"
     local status=0
+    local stale_display_pid=""
+    if [ "$stale_server" = 1 ]; then
+        stale_display_pid="$(leave_stale_server "SideBySide$2")"
+    fi
     # Wine's "start /wait" ends with the program's own exit code: a loaded machine can take longer to
     # tear the program's process down than the wineserver waits before it kills it, and the killed
     # process's status (137) is not the program's.
@@ -30,10 +41,21 @@ run_once() {
         "$PONDWICK_ROOT/tools/wine-run.sh" start /wait /unix "$renderer" /TESTINGMODE=2,1,1 >output.txt 2>&1) ||
         status=$?
     echo "$status" >"$folder/exit"
+    [ -z "$stale_display_pid" ] || kill "$stale_display_pid" 2>/dev/null || true
     local prefix="${WINEPREFIX:-$PONDWICK_CACHE/wineprefix}-SideBySide$2"
     cp "$prefix/drive_c/users/$(whoami)/AppData/Local/Brightmoor/Pondwick 3D Screensaver/Pondwick.log" \
         "$folder/Pondwick.log" 2>/dev/null || true
 }
+
+# Starts the prefix's wineserver and desktop on a display of another size and leaves them running;
+# prints the process id of that display.
+leave_stale_server() (
+    unset DISPLAY
+    export PONDWICK_XVFB_SCREEN=1280x1024x24
+    source "$PONDWICK_ROOT/tools/wine-env.sh"
+    pondwick_wine_start_own "$1" >/dev/null
+    echo "$PONDWICK_XVFB_PID"
+)
 
 say "Running the renderer $((at_once * rounds)) times, $at_once at once, on $PONDWICK_XVFB_SCREEN screens"
 start=$SECONDS
