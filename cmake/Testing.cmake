@@ -24,9 +24,10 @@ endfunction()
 # (as in CI) it has no times of its own but these, so without them a long program could start last
 # and leave a core idle at the end. Programs not listed take a few seconds.
 set(PONDWICK_TEST_COSTS
-    PondRuns=450 PondFrameRuns=300 SettingsProgramTests=171 PondWaterFishRuns=170 PondTests=146
-    PondWallpaperRuns=94 OverlayTests=89 ErrorReportProgramTests=73 UtilsTests=55 D3DApplicationTests=48
-    ShellTests=45 SettingsTests=39 SoundTests=27 GraphTests=19)
+    PondRuns=330 PondFrameRuns=300 SettingsProgramTests=171 PondTests=146 PondWaterFishRuns=130
+    PondWallpaperRuns=90 OverlayTests=89 ErrorReportProgramTests=73 PondLargeScreenRuns=70 UtilsTests=55
+    D3DApplicationTests=48 ShellTests=45 PondTestsWithoutSoundDevice=40 SettingsTests=39 SoundTests=27
+    GraphTests=19)
 
 # pondwick_set_test_cost(<test>): gives the test its cost from the list above; called where the test
 # is added.

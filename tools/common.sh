@@ -7,5 +7,6 @@ export PONDWICK_ROOT PONDWICK_CACHE PONDWICK_BUILD
 
 say() { printf '== %s\n' "$*"; }
 
-# The compiler cache's limit: far more than a build of everything stores (about 0.3 GB compressed).
+# The compiler cache's limit: a build of everything adds about 0.4 GB to it (0.8 GB of objects,
+# compressed), so it holds the builds of many checkouts and versions.
 PONDWICK_CCACHE_SIZE="${PONDWICK_CCACHE_SIZE:-6G}"

@@ -24,11 +24,11 @@ say "Building the renderer and the look-review build"
 held_builds=(PondwickBankCamera PondwickLilyCamera24 PondwickLilyCamera31)
 cmake --build "$PONDWICK_BUILD" -j3 --target PondwickRenderer PondwickLookReview "${held_builds[@]}" >/dev/null
 
-# A virtual display of the shots' size: the screensaver takes the desktop's resolution.
-unset DISPLAY
+# A virtual display of the shots' size (the screensaver takes the desktop's resolution) and a Wine
+# prefix of its own: the tests may be using the project's prefix on another display meanwhile.
 export PONDWICK_XVFB_SCREEN=800x600x24
 source "$PONDWICK_ROOT/tools/wine-env.sh"
-pondwick_wine_start
+pondwick_wine_start_own LookReview
 
 product_key='HKLM\Software\Brightmoor\Pondwick 3D Screensaver'
 maker_key='HKLM\Software\Brightmoor'

@@ -40,16 +40,18 @@ pondwick_start_display() {
 }
 
 pondwick_make_prefix() {
-    # Sound goes to a null device so that tests never need a sound card.
-    export ALSA_CONFIG_PATH="$PONDWICK_CACHE/asound.conf"
-    if [ ! -f "$ALSA_CONFIG_PATH" ]; then
+    # Sound goes to a null device so that tests never need a sound card; a test that measures what
+    # was played brings a set-up of its own.
+    local null_sound="$PONDWICK_CACHE/asound.conf"
+    if [ ! -f "$null_sound" ]; then
         mkdir -p "$PONDWICK_CACHE"
-        cat > "$ALSA_CONFIG_PATH" <<'ALSA'
+        cat > "$null_sound" <<'ALSA'
 pcm.!default { type file slave.pcm "null" file "/dev/null" format "raw" }
 pcm.null { type null }
 ctl.!default { type hw card 0 }
 ALSA
     fi
+    export ALSA_CONFIG_PATH="${ALSA_CONFIG_PATH:-$null_sound}"
     if [ -f "$WINEPREFIX/.pondwick-ready" ]; then
         return 0
     fi
@@ -143,6 +145,54 @@ REG
         echo "Could not clear the test values in the prefix's registry" >&2
         return 1
     fi
+}
+
+# Switches to a prefix of the caller's own, "<the project's prefix>-<name>", so that programs run
+# side by side without sharing a registry, a desktop or a wineserver: a screensaver started in one
+# would close another's, and a test's registry values would steer the other's run. Made once from
+# the project's prefix (which must exist), and made again when that one is made again. Wine's own
+# programs and libraries are nearly all of a prefix's 700 MB and nothing here writes them: the copy
+# links them and copies only the rest (the registry, the users' folders, the settings files).
+pondwick_use_own_prefix() {
+    local base="$WINEPREFIX"
+    local own="$base-$1"
+    if [ ! -f "$own/.pondwick-ready" ] || [ "$base/.pondwick-ready" -nt "$own/.pondwick-ready" ]; then
+        rm -rf "$own" "$own.making"
+        cp -a --link "$base" "$own.making"
+        find "$own.making" -type f ! -path '*/drive_c/windows/system32/*' ! -path '*/drive_c/windows/winsxs/*' \
+            -exec sh -c 'for f; do cp -p "$f" "$f.copy" && mv -f "$f.copy" "$f"; done' sh {} +
+        mv "$own.making" "$own"
+    fi
+    export WINEPREFIX="$own"
+}
+
+# Ends a wineserver still running for the prefix, with its programs. A prefix serves one display at a
+# time: its wineserver's desktop holds the screen's size of the display it started on (a run that was
+# killed left it, or another command started it there), and a program started for another display
+# asks that size of its own. The renderer's full-screen device then fails ("D3DERR_NOTAVAILABLE"),
+# the windowed one it falls back to cannot read the front buffer, and windows of the other display
+# are unknown on this one (X's "BadWindow"). A caller that owns the prefix calls it before
+# pondwick_wine_start.
+pondwick_end_other_wineserver() {
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+}
+
+# Starts Wine in a prefix of its own (pondwick_use_own_prefix) on a virtual display of its own; the
+# project's prefix is made first when there is none.
+pondwick_wine_start_own() {
+    unset DISPLAY
+    if [ ! -f "$WINEPREFIX/.pondwick-ready" ]; then
+        mkdir -p "$(dirname "$WINEPREFIX")"
+        (
+            flock 9
+            pondwick_wine_start
+            pondwick_wine_stop
+        ) 9>"$WINEPREFIX.lock"
+    fi
+    pondwick_use_own_prefix "$1"
+    pondwick_end_other_wineserver
+    pondwick_wine_start
 }
 
 pondwick_wine_start() {

@@ -165,7 +165,8 @@ struct PanelCounts
 };
 
 // Counts over the picture with the panel against the same picture without it. The panel lies in
-// the left part of the screen, from its header near the top to a few lines below y = 240.
+// the left part of the screen, from its header near the top to a few lines below y = 240. These
+// counts and the logo's are laid out for a screen of 1280 x 1024, which their run asks for.
 PanelCounts CountPanelPixels(const std::vector<uint32_t>& panel, const std::vector<uint32_t>& plain, UINT width)
 {
     constexpr UINT kPanelRight = 640;

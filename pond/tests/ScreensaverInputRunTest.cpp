@@ -2,6 +2,7 @@
 // settings-reload message does not), P saves numbered screenshots to the user's pictures (and a
 // screenshot that cannot be written does not stop the run), and in a testing session F1 puts the
 // key help over the picture and F the frame rate, which is written back at the end.
+#include "Engine/Shell/ShellOverlay.h"
 #include "RendererPictures.h"
 #include "RendererProcess.h"
 #include "RunLogFolder.h"
@@ -56,6 +57,19 @@ struct SArea
     UINT left, top, right, bottom;
     bool Holds(UINT x, UINT y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
+
+// The counts of the help's pixels were laid out on a screen of 1280 x 1024: on another they follow
+// the area of the overlay's text, which is drawn at a size that follows the screen's height (and a
+// little larger on narrow screens).
+double TextScaleAgainst1280x1024(const D3DXIMAGE_INFO& info)
+{
+    return OverlayTextScale(info.Width, info.Height, 1) / OverlayTextScale(1280, 1024, 1);
+}
+
+size_t ScaledPixelCount(size_t countAt1280x1024, double textScale)
+{
+    return static_cast<size_t>(double(countAt1280x1024) * textScale * textScale);
+}
 
 struct SAreaCounts
 {
@@ -218,7 +232,7 @@ TEST_F(ScreensaverInputRunTest, HelpAndFrameRateAppearOverTheSamePicture)
 
     // Laid out for 1024 x 768 and scaled: the frame rate at the top left, the help below it, its
     // labels at x = 37 and its texts 20 further right, a line from y = 100 on every 15 and two
-    // pixels (a little more on small screens, whose text is larger).
+    // pixels (a little more on small screens, whose text is larger: as much more as the text).
     const UINT width = keysInfo.Width;
     const float scaleX = width / 1024.0f;
     const float scaleY = keysInfo.Height / 768.0f;
@@ -228,20 +242,21 @@ TEST_F(ScreensaverInputRunTest, HelpAndFrameRateAppearOverTheSamePicture)
     const SAreaCounts inFrameRate = CountArea(keys, plain, width, frameRate);
     const SAreaCounts inHelp = CountArea(keys, plain, width, help);
     const SAreaCounts everywhere = CountArea(keys, plain, width, whole);
-    EXPECT_GT(inFrameRate.logoColoured, 40u) << "no frame rate";
-    EXPECT_GT(inHelp.logoColoured, 300u) << "no key help";
+    const double textScale = TextScaleAgainst1280x1024(keysInfo);
+    EXPECT_GT(inFrameRate.logoColoured, ScaledPixelCount(40, textScale)) << "no frame rate";
+    EXPECT_GT(inHelp.logoColoured, ScaledPixelCount(300, textScale)) << "no key help";
     // F1, F, M, P and S, one line each, in the logo's colour.
     const char* const lines[] = {"F1", "F", "M", "P", "S"};
     const UINT labelLeft = UINT(37 * scaleX);
     const UINT textLeft = UINT(57 * scaleX);
-    const UINT lineStep = UINT(15 * scaleY + 2);
+    const UINT lineStep = UINT(15 * scaleY + 2 * TextScaleFactorForWidth(width));
     for (UINT line = 0; line < 5; ++line)
     {
         const UINT top = UINT(100 * scaleY) + line * lineStep;
         const SAreaCounts label = CountArea(keys, plain, width, {labelLeft, top, textLeft, top + lineStep});
         const SAreaCounts text = CountArea(keys, plain, width, {textLeft, top, UINT(420 * scaleX), top + lineStep});
-        EXPECT_GT(label.logoColoured, 5u) << "no label on the line of " << lines[line];
-        EXPECT_GT(text.logoColoured, 40u) << "no help text on the line of " << lines[line];
+        EXPECT_GT(label.logoColoured, ScaledPixelCount(5, textScale)) << "no label on the line of " << lines[line];
+        EXPECT_GT(text.logoColoured, ScaledPixelCount(40, textScale)) << "no help text on the line of " << lines[line];
     }
     // Same clock, same frames: elsewhere only JPEG noise may differ.
     EXPECT_LT(everywhere.changed - inFrameRate.changed - inHelp.changed, 100u);

@@ -96,8 +96,10 @@ std::string RecordedRequest::Header(const std::string& name) const
 
 CHttpsRecorder::CHttpsRecorder(const std::string& certificateName)
 {
-    const std::string unixFolder =
-        std::string(PONDWICK_TEST_BUILD_FOLDER) + "/https-recorder-" + std::to_string(GetCurrentProcessId());
+    // Test programs in Wine prefixes of their own run side by side, and each prefix counts its
+    // process ids from the same start: the tick count at the start tells their recorders apart.
+    const std::string unixFolder = std::string(PONDWICK_TEST_BUILD_FOLDER) + "/https-recorder-" +
+                                   std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
     m_strFolder = WindowsPathOf(unixFolder);
     std::error_code ignored;
     std::filesystem::remove_all(m_strFolder, ignored);
