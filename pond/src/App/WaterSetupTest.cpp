@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -330,6 +331,9 @@ D3DXVECTOR2 ShadeCentre(const CTestImage& mask, const D3DXVECTOR2& around, int r
 // caster's own map gives a hard shadow in the shadow colour in the same place.
 TEST_F(WaterSetupTest, AtQualityFourAHeldFishShadesTheBottomAlongTheLight)
 {
+    // The held fish still bends and beats as the renderer's one random sequence says: started from a
+    // fixed seed, what ran before in the process does not move its body between the two pictures.
+    srand(1);
     CTestingClock clock;
     clock.Timer().SetSpeed(0.04f);
     const CLogCapture log;
