@@ -5,6 +5,7 @@
 #include "Engine/Graphics/TexMap.h"
 #include "Engine/Graphics/TextureTexels.h"
 #include "Engine/Scene/Camera/Camera.h"
+#include "Engine/Utils/FileSize.h"
 #include "Engine/Utils/Log.h"
 
 #include <d3dx9.h>
@@ -24,7 +25,7 @@ const D3DVERTEXELEMENT9 kCausticVertexElements[] = {
 };
 
 // The longest shader file in the working folder that is assembled at all.
-constexpr uint64_t kMaxShaderFileBytes = 64 * 1024;
+constexpr int64_t kMaxShaderFileBytes = 64 * 1024;
 
 // The eye stands this far back from the centre along the light.
 constexpr float kEyeDistance = 400.0f;
@@ -121,20 +122,12 @@ bool FileExists(const char* name)
     return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
 }
 
-uint64_t FileSize(const char* name)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data))
-        return 0;
-    return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 // Empty with the file's shader assembled into code, else why it is not used. The program's shader
 // is about a kilobyte: a file far longer is no tuning of it, and the assembler's memory and the
 // device's work grow with the file, for minutes at a few megabytes of instructions.
 std::string AssembleShaderFile(const char* name, ComRef<ID3DXBuffer>& code)
 {
-    const uint64_t size = FileSize(name);
+    const int64_t size = GetFileSizeAt(name);
     if (size > kMaxShaderFileBytes)
         return "the file holds " + std::to_string(size) + " bytes, more than the " +
                std::to_string(kMaxShaderFileBytes) + " of a shader file";

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The bytes of the stream, its position kept; -1 when the stream cannot seek.
 int64_t GetStreamSize(FILE* stream);
+
+// The bytes of the file the path names, without opening it; -1 when there is no such file.
+int64_t GetFileSizeAt(const std::string& path);
