@@ -63,7 +63,7 @@ TuningControl::CLeaf* TuningControl::UseLeaf(const std::string& path, bool vecto
     return leaf;
 }
 
-float TuningControl::ReadFirstValue(const std::string& path)
+float TuningControl::ReadValue(const std::string& path)
 {
     return *GetValuePointer(path);
 }
@@ -105,7 +105,7 @@ std::vector<float> TuningControl::GetVector(const std::string& path)
 void TuningControl::BindCallback(const std::string& path, const Callback1& callback)
 {
     m_Bindings1.emplace(path, callback);
-    callback(ReadFirstValue(path));
+    callback(ReadValue(path));
 }
 
 void TuningControl::BindCallback2(const std::string& path1, const std::string& path2, const Callback2& callback)
@@ -151,13 +151,13 @@ void TuningControl::NotifyChanged(float value, const std::string& path)
 
 void TuningControl::ApplyBindings(const std::string& path)
 {
-    CallBindings(path, ReadFirstValue(path));
+    CallBindings(path, ReadValue(path));
 }
 
 void TuningControl::ApplyAllBindings()
 {
     for (const auto& entry : m_Bindings1)
-        entry.second(ReadFirstValue(entry.first));
+        entry.second(ReadValue(entry.first));
     CallEveryBinding(*this, m_Bindings2);
     CallEveryBinding(*this, m_Bindings3);
     CallEveryBinding(*this, m_Bindings4);

@@ -378,19 +378,19 @@ TuningControl::CPanelSettings TuningControl::ReadPanelSettings(const std::string
     for (const auto& entry : colours)
     {
         const std::string base = prefix + entry.name;
-        entry.colour[2] = ReadFirstValue(base + ".b");
-        entry.colour[1] = ReadFirstValue(base + ".g");
-        entry.colour[0] = ReadFirstValue(base + ".r");
+        entry.colour[2] = ReadValue(base + ".b");
+        entry.colour[1] = ReadValue(base + ".g");
+        entry.colour[0] = ReadValue(base + ".r");
         entry.colour[3] = 1.0f;
     }
-    settings.m_bBackground = ReadFirstValue(prefix + ".EnableBackground") != 0.0f;
-    settings.m_fMarginX = ReadFirstValue(prefix + ".BackgroundDispl.x");
-    settings.m_fMarginY = ReadFirstValue(prefix + ".BackgroundDispl.y");
-    settings.m_iTabShift = int(ReadFirstValue(prefix + ".TabShift"));
+    settings.m_bBackground = ReadValue(prefix + ".EnableBackground") != 0.0f;
+    settings.m_fMarginX = ReadValue(prefix + ".BackgroundDispl.x");
+    settings.m_fMarginY = ReadValue(prefix + ".BackgroundDispl.y");
+    settings.m_iTabShift = int(ReadValue(prefix + ".TabShift"));
     settings.m_fFontScale = *GetValuePointerWithDefault(prefix + ".FontScale", 1.0f);
-    settings.m_fPosX = ReadFirstValue(prefix + ".Pos.x");
-    settings.m_fPosY = ReadFirstValue(prefix + ".Pos.y");
-    settings.m_iShownLines = int(ReadFirstValue(prefix + ".ShowedParametersDispl"));
+    settings.m_fPosX = ReadValue(prefix + ".Pos.x");
+    settings.m_fPosY = ReadValue(prefix + ".Pos.y");
+    settings.m_iShownLines = int(ReadValue(prefix + ".ShowedParametersDispl"));
     return settings;
 }
 

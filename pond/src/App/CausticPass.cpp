@@ -44,10 +44,6 @@ const SRenderState kGridBlend[] = {
 constexpr DWORD kPreviewAlpha = 255;
 constexpr D3DCOLOR kPreviewVertexColour = 0xFFFFFFFF;
 
-float Read(TuningControl& tuning, const char* key)
-{
-    return *tuning.GetValuePointer(key);
-}
 
 DWORD FloatBits(float value)
 {
@@ -58,7 +54,7 @@ DWORD FloatBits(float value)
 
 void SetGridStates(CDeviceManager& manager, TuningControl& tuning)
 {
-    manager.SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, FloatBits(Read(tuning, "Caustic.MipMapLodBias")));
+    manager.SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, FloatBits(tuning.ReadValue("Caustic.MipMapLodBias")));
     manager.SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
     for (const SStageState& s : kGridStages)
         manager.SetTextureStageState(s.stage, s.type, s.value);
@@ -71,8 +67,8 @@ void DrawGrid(CCaustic& caustic, CWaterSurface* water, CDeviceManager& manager, 
 {
     IDirect3DDevice9* const device = manager.GetDevice();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, CCaustic::kNeutralGrey, 1.0f, 0);
-    caustic.SetRefraction(Read(tuning, "Caustic.Refraction"));
-    caustic.SetBottomHeight(Read(tuning, "Caustic.BottomHeight"));
+    caustic.SetRefraction(tuning.ReadValue("Caustic.Refraction"));
+    caustic.SetBottomHeight(tuning.ReadValue("Caustic.BottomHeight"));
     SetGridStates(manager, tuning);
     device->SetPixelShader(nullptr);
     if (water)
@@ -90,8 +86,8 @@ D3DXVECTOR3 CausticLightDirection()
 
 void SetUpCaustic(CCaustic& caustic, TuningControl& tuning)
 {
-    caustic.Init(Read(tuning, "Caustic.BrightStart"), static_cast<uint32_t>(Read(tuning, "Caustic.TextureWidth")),
-                 static_cast<uint32_t>(Read(tuning, "Caustic.TextureHeight")), Read(tuning, "Caustic.BrightStep"));
+    caustic.Init(tuning.ReadValue("Caustic.BrightStart"), static_cast<uint32_t>(tuning.ReadValue("Caustic.TextureWidth")),
+                 static_cast<uint32_t>(tuning.ReadValue("Caustic.TextureHeight")), tuning.ReadValue("Caustic.BrightStep"));
     ApplyCausticProjection(caustic, tuning);
     ApplyCausticNormalScale(caustic, tuning);
 }
@@ -100,18 +96,18 @@ void ApplyCausticBrightness(CCaustic& caustic, TuningControl& tuning)
 {
     if (!caustic.IsInitialised())
         return;
-    if (FAILED(caustic.CreateBrightnessTexture(Read(tuning, "Caustic.BrightStart"), Read(tuning, "Caustic.BrightStep"))))
+    if (FAILED(caustic.CreateBrightnessTexture(tuning.ReadValue("Caustic.BrightStart"), tuning.ReadValue("Caustic.BrightStep"))))
         LogPrint(GlobalLog, "FAILED to create caustic texture\n");
 }
 
 void ApplyCausticProjection(CCaustic& caustic, TuningControl& tuning)
 {
-    caustic.SetProjectionSize(Read(tuning, "Caustic.ProjectionWidth"), Read(tuning, "Caustic.ProjectionHeight"));
+    caustic.SetProjectionSize(tuning.ReadValue("Caustic.ProjectionWidth"), tuning.ReadValue("Caustic.ProjectionHeight"));
 }
 
 void ApplyCausticNormalScale(CCaustic& caustic, TuningControl& tuning)
 {
-    caustic.SetNormalScale(Read(tuning, "Caustic.NormalScale"));
+    caustic.SetNormalScale(tuning.ReadValue("Caustic.NormalScale"));
 }
 
 D3DXVECTOR3 CausticCentre(const CWaterSurface* water)
@@ -124,10 +120,10 @@ D3DXVECTOR3 CausticCentre(const CWaterSurface* water)
 
 RECT CausticPreviewRect(TuningControl& tuning)
 {
-    const float x = Read(tuning, "Caustic.Preview.X");
-    const float y = Read(tuning, "Caustic.Preview.Y");
-    return {LONG(x), LONG(y), LONG(x + Read(tuning, "Caustic.Preview.Width")),
-            LONG(y + Read(tuning, "Caustic.Preview.Height"))};
+    const float x = tuning.ReadValue("Caustic.Preview.X");
+    const float y = tuning.ReadValue("Caustic.Preview.Y");
+    return {LONG(x), LONG(y), LONG(x + tuning.ReadValue("Caustic.Preview.Width")),
+            LONG(y + tuning.ReadValue("Caustic.Preview.Height"))};
 }
 
 void RenderCausticPass(CCaustic& caustic, CWaterSurface* water, CDeviceManager& manager, TuningControl& tuning)
@@ -147,7 +143,7 @@ void RenderCausticPass(CCaustic& caustic, CWaterSurface* water, CDeviceManager& 
         DrawGrid(caustic, water, manager, tuning);
     device->SetVertexShader(savedShader.Get());
     device->SetVertexDeclaration(savedDeclaration.Get());
-    if (drawn && Read(tuning, "Caustic.Preview.Visible") != 0.0f)
+    if (drawn && tuning.ReadValue("Caustic.Preview.Visible") != 0.0f)
         DXUtil::DrawTexturedRectAlpha(device, CausticPreviewRect(tuning), texture, kPreviewAlpha, false, true,
                                       kPreviewVertexColour);
     manager.PopStates();

@@ -29,26 +29,22 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 // A wing's seed keys are named after the last characters of its name ("lwing01").
 constexpr size_t kWingSuffixLength = 7;
 
-float Read(TuningControl& tuning, const std::string& key)
-{
-    return *tuning.GetValuePointer(key);
-}
 
 void SetBodyNoise(CNoiseTranslation& noise, TuningControl& tuning)
 {
-    noise.SetSpeed(Read(tuning, "DragonflyNoiseFreq"));
-    noise.SetAmplitude(Read(tuning, "DragonflyNoiseStrengthX"), Read(tuning, "DragonflyNoiseStrengthY"),
-                       Read(tuning, "DragonflyNoiseStrengthZ"));
-    noise.SetPhase(Read(tuning, "DragonflyNoiseSeedX"), Read(tuning, "DragonflyNoiseSeedY"),
-                   Read(tuning, "DragonflyNoiseSeedZ"));
+    noise.SetSpeed(tuning.ReadValue("DragonflyNoiseFreq"));
+    noise.SetAmplitude(tuning.ReadValue("DragonflyNoiseStrengthX"), tuning.ReadValue("DragonflyNoiseStrengthY"),
+                       tuning.ReadValue("DragonflyNoiseStrengthZ"));
+    noise.SetPhase(tuning.ReadValue("DragonflyNoiseSeedX"), tuning.ReadValue("DragonflyNoiseSeedY"),
+                   tuning.ReadValue("DragonflyNoiseSeedZ"));
 }
 
 void SetWingNoise(CNoiseRotation& noise, TuningControl& tuning, const std::string& seedPrefix)
 {
-    noise.SetSpeed(Read(tuning, "DragonflyWingsNoiseFreq"));
-    noise.SetAmplitude(Read(tuning, "DragonflyWingsNoiseStrengthX"), Read(tuning, "DragonflyWingsNoiseStrengthY"),
-                       Read(tuning, "DragonflyWingsNoiseStrengthZ"));
-    noise.SetPhase(Read(tuning, seedPrefix + "X"), Read(tuning, seedPrefix + "Y"), Read(tuning, seedPrefix + "Z"));
+    noise.SetSpeed(tuning.ReadValue("DragonflyWingsNoiseFreq"));
+    noise.SetAmplitude(tuning.ReadValue("DragonflyWingsNoiseStrengthX"), tuning.ReadValue("DragonflyWingsNoiseStrengthY"),
+                       tuning.ReadValue("DragonflyWingsNoiseStrengthZ"));
+    noise.SetPhase(tuning.ReadValue(seedPrefix + "X"), tuning.ReadValue(seedPrefix + "Y"), tuning.ReadValue(seedPrefix + "Z"));
 }
 
 // The scene's geometry objects whose whole name matches, in name order.
@@ -120,14 +116,14 @@ void CPondwickApp::SetupDragonflyNoise(const std::string& bodyName)
 void CPondwickApp::ReadDragonflyTuning()
 {
     TuningControl& tuning = Tuning();
-    m_FlyForwardFunctor.SetMaxAngle(Read(tuning, "DragonflyRotationMaxAngle") * kRadiansPerDegree);
-    m_Dragonfly.SetTimeToDisappear(Read(tuning, "DragonflyTimeToDisappear"));
-    m_Dragonfly.SetSegmentLength(Read(tuning, "DragonflySegmentLengthFrom"), Read(tuning, "DragonflySegmentLengthTo"));
-    m_Dragonfly.SetMoveSpeed(Read(tuning, "DragonflyMoveSpeedFrom"), Read(tuning, "DragonflyMoveSpeedTo"));
-    m_Dragonfly.SetStayTime(Read(tuning, "DragonflyStayTimeFrom"), Read(tuning, "DragonflyStayTimeTo"));
+    m_FlyForwardFunctor.SetMaxAngle(tuning.ReadValue("DragonflyRotationMaxAngle") * kRadiansPerDegree);
+    m_Dragonfly.SetTimeToDisappear(tuning.ReadValue("DragonflyTimeToDisappear"));
+    m_Dragonfly.SetSegmentLength(tuning.ReadValue("DragonflySegmentLengthFrom"), tuning.ReadValue("DragonflySegmentLengthTo"));
+    m_Dragonfly.SetMoveSpeed(tuning.ReadValue("DragonflyMoveSpeedFrom"), tuning.ReadValue("DragonflyMoveSpeedTo"));
+    m_Dragonfly.SetStayTime(tuning.ReadValue("DragonflyStayTimeFrom"), tuning.ReadValue("DragonflyStayTimeTo"));
     // Hides the dragonfly and starts a new hidden time.
-    m_Dragonfly.SetAppearTime(Read(tuning, "DragonflyAppearTimeFrom"), Read(tuning, "DragonflyAppearTimeTo"));
-    m_Dragonfly.SetRotationSpeed(Read(tuning, "DragonflyRotationSpeed") * kRadiansPerDegree);
+    m_Dragonfly.SetAppearTime(tuning.ReadValue("DragonflyAppearTimeFrom"), tuning.ReadValue("DragonflyAppearTimeTo"));
+    m_Dragonfly.SetRotationSpeed(tuning.ReadValue("DragonflyRotationSpeed") * kRadiansPerDegree);
 }
 
 void CPondwickApp::ReadDragonflyNoiseTuning()

@@ -24,10 +24,6 @@ constexpr float kRegionTop = 15.0f;
 constexpr float kVisibleRectZ = -500.0f;
 const float kVisibleRectColor[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 
-float Leaf(TuningControl& tuning, const char* key)
-{
-    return *tuning.GetValuePointer(key);
-}
 
 int32_t Truncated(float value)
 {
@@ -45,8 +41,8 @@ void CPondwickApp::InitAquaSystem()
     if (m_Cameras.empty())
         return;
     const float aspect = m_Cameras.front()->GetAspectRatio();
-    const float height = Leaf(Tuning(), "Fish.AquaSystem.STATIC.RegionSizeY");
-    const float cage = Leaf(Tuning(), "Fish.AquaSystem.STATIC.CageSize");
+    const float height = Tuning().ReadValue("Fish.AquaSystem.STATIC.RegionSizeY");
+    const float cage = Tuning().ReadValue("Fish.AquaSystem.STATIC.CageSize");
     const FishGoalSettings goals = ReadFishGoals();
     m_pAquaSystem = std::make_unique<CAquaSystem>(*GetMainScene(), m_Cameras, D3DXVECTOR2(height * aspect, height),
                                                   D3DXVECTOR3(cage, cage, cage), goals, kRegionBottom, kRegionTop);
@@ -59,44 +55,44 @@ void CPondwickApp::ReadFishTuning()
     TuningControl& tuning = Tuning();
     // The order of the reads is the order missing keys are created in.
     FishSpeedSettings speed;
-    speed.Min = Leaf(tuning, "Fish.Speed.Min");
-    speed.Max = Leaf(tuning, "Fish.Speed.Max");
-    speed.Unvisible = Leaf(tuning, "Fish.Speed.Unvisible");
-    speed.AirPreFactor = Leaf(tuning, "Fish.Speed.Acts.Air.PreFactor");
-    speed.AirMinFactor = Leaf(tuning, "Fish.Speed.Acts.Air.MinFactor");
-    speed.AirAcelFactor = Leaf(tuning, "Fish.Speed.Acts.Air.AcelFactor");
-    speed.ResearchNoiseFactor = Leaf(tuning, "Fish.Speed.Acts.Research.NoiseFactor");
-    speed.ResearchNoiseScale = Leaf(tuning, "Fish.Speed.Acts.Research.NoiseScale");
-    speed.BottomMinFactor = Leaf(tuning, "Fish.Speed.Acts.Bottom.MinFactor");
-    speed.LiftingFactorDown = Leaf(tuning, "Fish.Speed.Lifting.FactorDown");
-    speed.LiftingFactorUp = Leaf(tuning, "Fish.Speed.Lifting.FactorUp");
+    speed.Min = tuning.ReadValue("Fish.Speed.Min");
+    speed.Max = tuning.ReadValue("Fish.Speed.Max");
+    speed.Unvisible = tuning.ReadValue("Fish.Speed.Unvisible");
+    speed.AirPreFactor = tuning.ReadValue("Fish.Speed.Acts.Air.PreFactor");
+    speed.AirMinFactor = tuning.ReadValue("Fish.Speed.Acts.Air.MinFactor");
+    speed.AirAcelFactor = tuning.ReadValue("Fish.Speed.Acts.Air.AcelFactor");
+    speed.ResearchNoiseFactor = tuning.ReadValue("Fish.Speed.Acts.Research.NoiseFactor");
+    speed.ResearchNoiseScale = tuning.ReadValue("Fish.Speed.Acts.Research.NoiseScale");
+    speed.BottomMinFactor = tuning.ReadValue("Fish.Speed.Acts.Bottom.MinFactor");
+    speed.LiftingFactorDown = tuning.ReadValue("Fish.Speed.Lifting.FactorDown");
+    speed.LiftingFactorUp = tuning.ReadValue("Fish.Speed.Lifting.FactorUp");
 
     FishAnimationSettings animation;
-    animation.AccelTime = Leaf(tuning, "Fish.Animation.Speed.AccelTime");
+    animation.AccelTime = tuning.ReadValue("Fish.Animation.Speed.AccelTime");
     animation.SpeedFactors = tuning.GetVector("Fish.Animation.Speed.SpeedFactors");
-    animation.BodySpeedBase = Leaf(tuning, "Fish.Animation.Body.Speed.Base");
-    animation.MaxAbsAccel = Leaf(tuning, "Fish.Animation.Speed.MaxAbsAccel");
+    animation.BodySpeedBase = tuning.ReadValue("Fish.Animation.Body.Speed.Base");
+    animation.MaxAbsAccel = tuning.ReadValue("Fish.Animation.Speed.MaxAbsAccel");
     animation.AccelFactors = tuning.GetVector("Fish.Animation.Speed.AccelFactors");
-    animation.GillsAnimAirFactor = Leaf(tuning, "Fish.Animation.Gills.AnimAirFactor");
-    animation.GillsAirNoiseFactor = Leaf(tuning, "Fish.Animation.Gills.AirNoiseFactor");
-    animation.GillsAirNoiseScale = Leaf(tuning, "Fish.Animation.Gills.AirNoiseScale");
-    animation.BodyBaseAmplitude = Leaf(tuning, "Fish.Animation.Body.BaseAmplitude");
+    animation.GillsAnimAirFactor = tuning.ReadValue("Fish.Animation.Gills.AnimAirFactor");
+    animation.GillsAirNoiseFactor = tuning.ReadValue("Fish.Animation.Gills.AirNoiseFactor");
+    animation.GillsAirNoiseScale = tuning.ReadValue("Fish.Animation.Gills.AirNoiseScale");
+    animation.BodyBaseAmplitude = tuning.ReadValue("Fish.Animation.Body.BaseAmplitude");
     animation.BodySpeedFactorsAmplitude = tuning.GetVector("Fish.Animation.Body.SpeedFactorsAmplitude");
     animation.BodyAccelFactorsAmplitude = tuning.GetVector("Fish.Animation.Body.AccelFactorsAmplitude");
-    animation.NoiseRotationAmplitude = Leaf(tuning, "Fish.Animation.NoiseRotationAmplitude");
-    animation.NoiseRotationScale = Leaf(tuning, "Fish.Animation.NoiseRotationScale");
+    animation.NoiseRotationAmplitude = tuning.ReadValue("Fish.Animation.NoiseRotationAmplitude");
+    animation.NoiseRotationScale = tuning.ReadValue("Fish.Animation.NoiseRotationScale");
 
     FishTrajectorySettings trajectory;
-    trajectory.MaxAngleB = Truncated(Leaf(tuning, "Fish.Trajectory.MaxAngles.B"));
-    trajectory.MaxAngleA = Truncated(Leaf(tuning, "Fish.Trajectory.MaxAngles.A"));
-    trajectory.VisibleSizeFactor = Leaf(tuning, "Fish.Trajectory.Visible.SizeFactor");
-    trajectory.ShadowVisibleDisplY = Leaf(tuning, "Fish.Trajectory.Visible.ShadowVisibleDispl.y");
-    trajectory.ShadowVisibleDisplX = Leaf(tuning, "Fish.Trajectory.Visible.ShadowVisibleDispl.x");
+    trajectory.MaxAngleB = Truncated(tuning.ReadValue("Fish.Trajectory.MaxAngles.B"));
+    trajectory.MaxAngleA = Truncated(tuning.ReadValue("Fish.Trajectory.MaxAngles.A"));
+    trajectory.VisibleSizeFactor = tuning.ReadValue("Fish.Trajectory.Visible.SizeFactor");
+    trajectory.ShadowVisibleDisplY = tuning.ReadValue("Fish.Trajectory.Visible.ShadowVisibleDispl.y");
+    trajectory.ShadowVisibleDisplX = tuning.ReadValue("Fish.Trajectory.Visible.ShadowVisibleDispl.x");
     const float a = FishAspectFactor();
-    trajectory.VisibleRectBottom = Truncated(Leaf(tuning, "Fish.Trajectory.VisibleRect.bottom"));
-    trajectory.VisibleRectTop = Truncated(Leaf(tuning, "Fish.Trajectory.VisibleRect.top"));
-    trajectory.VisibleRectLeft = Truncated(a * Leaf(tuning, "Fish.Trajectory.VisibleRect.left"));
-    trajectory.VisibleRectRight = Truncated(a * Leaf(tuning, "Fish.Trajectory.VisibleRect.right"));
+    trajectory.VisibleRectBottom = Truncated(tuning.ReadValue("Fish.Trajectory.VisibleRect.bottom"));
+    trajectory.VisibleRectTop = Truncated(tuning.ReadValue("Fish.Trajectory.VisibleRect.top"));
+    trajectory.VisibleRectLeft = Truncated(a * tuning.ReadValue("Fish.Trajectory.VisibleRect.left"));
+    trajectory.VisibleRectRight = Truncated(a * tuning.ReadValue("Fish.Trajectory.VisibleRect.right"));
 
     m_pAquaSystem->SetSettings(speed, animation, trajectory, ReadFishGoals());
 }
@@ -110,7 +106,7 @@ FishGoalSettings CPondwickApp::ReadFishGoals()
     for (const char* key :
          {"Fish.Goals.Probabilities.Air", "Fish.Goals.Probabilities.Bottom", "Fish.Goals.Probabilities.Research"})
     {
-        const float v = Leaf(Tuning(), key);
+        const float v = Tuning().ReadValue(key);
         goals.Probabilities.push_back(static_cast<double>(v) > kMinGoalWeight ? v : static_cast<float>(kMinGoalWeight));
     }
     return goals;
@@ -120,7 +116,7 @@ void CPondwickApp::UpdateFish()
 {
     if (!m_pAquaSystem)
         return;
-    m_pAquaSystem->SetPreparationStart(Leaf(Tuning(), "CameraPeriod"), Leaf(Tuning(), "CameraChangePrepTime"));
+    m_pAquaSystem->SetPreparationStart(Tuning().ReadValue("CameraPeriod"), Tuning().ReadValue("CameraChangePrepTime"));
     const SFishCameraNumbers cameras = FishCameraNumbers();
     m_pAquaSystem->Update(cameras.current, cameras.next);
 }
@@ -148,10 +144,10 @@ void CPondwickApp::DrawVisibleRect()
         return;
     const float f = FishAspectFactor();
     const float* p = camera->GetWorldPosition();
-    const float left = p[0] - f * Leaf(Tuning(), "Fish.Trajectory.VisibleRect.left");
-    const float right = p[0] + f * Leaf(Tuning(), "Fish.Trajectory.VisibleRect.right");
-    const float top = p[1] + Leaf(Tuning(), "Fish.Trajectory.VisibleRect.top");
-    const float bottom = p[1] - Leaf(Tuning(), "Fish.Trajectory.VisibleRect.bottom");
+    const float left = p[0] - f * Tuning().ReadValue("Fish.Trajectory.VisibleRect.left");
+    const float right = p[0] + f * Tuning().ReadValue("Fish.Trajectory.VisibleRect.right");
+    const float top = p[1] + Tuning().ReadValue("Fish.Trajectory.VisibleRect.top");
+    const float bottom = p[1] - Tuning().ReadValue("Fish.Trajectory.VisibleRect.bottom");
     const float corners[4][3] = {
         {left, top, kVisibleRectZ}, {right, top, kVisibleRectZ}, {right, bottom, kVisibleRectZ}, {left, bottom, kVisibleRectZ}};
     m_VisibleRectLines.Clear();

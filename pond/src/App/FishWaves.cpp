@@ -65,7 +65,7 @@ void CFishWaves::MakeWave(const FishDummyState& record, CLocalTimer& timer, CWat
     const auto read = [this, kind](const char* format) {
         char key[64];
         std::snprintf(key, sizeof key, format, kind);
-        return *m_Tuning.GetValuePointer(key);
+        return m_Tuning.ReadValue(key);
     };
     // The weight is drawn first, then the wait.
     const float weight = RandomRange(read("FishWave%sWeightFrom"), read("FishWave%sWeightTo"));

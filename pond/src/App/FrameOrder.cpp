@@ -76,7 +76,7 @@ void CPondwickApp::RenderScene()
         RenderWater();
     manager.PopStates();
     RenderCaustic();
-    if (ReadKey("DrawVilibleRect") != 0.0f)
+    if (Tuning().ReadValue("DrawVilibleRect") != 0.0f)
         DrawVisibleRect();
     UpdateWaterlilies();
     UpdateDragonfly();
@@ -107,9 +107,9 @@ void CPondwickApp::RenderUnderwater()
     m_Passes.SetFishFogRange(manager);
     RenderFishWithCaustic();
     ApplyShadowMask(0);
-    if (ReadKey("NeedRenderPath") > 0.0f)
+    if (Tuning().ReadValue("NeedRenderPath") > 0.0f)
         DrawGrids();
-    if (ReadKey("NeedRenderTrajectory") > 0.0f)
+    if (Tuning().ReadValue("NeedRenderTrajectory") > 0.0f)
         DrawTrajectories();
     manager.PopStates();
 }
@@ -170,8 +170,8 @@ void CPondwickApp::RenderWaterlilies()
 void CPondwickApp::DrawGrids()
 {
     if (m_pAquaSystem)
-        m_pAquaSystem->DrawGrids(Devices().GetDevice(), ReadKey("RenderBoxOcc") > 0.0f,
-                                 ReadKey("RenderBoxForeverOcc") > 0.0f, ReadKey("RenderBoxBorder") > 0.0f);
+        m_pAquaSystem->DrawGrids(Devices().GetDevice(), Tuning().ReadValue("RenderBoxOcc") > 0.0f,
+                                 Tuning().ReadValue("RenderBoxForeverOcc") > 0.0f, Tuning().ReadValue("RenderBoxBorder") > 0.0f);
 }
 
 void CPondwickApp::DrawTrajectories()
@@ -180,7 +180,3 @@ void CPondwickApp::DrawTrajectories()
         m_pAquaSystem->DrawTrajectories();
 }
 
-float CPondwickApp::ReadKey(const char* key)
-{
-    return *Tuning().GetValuePointer(key);
-}

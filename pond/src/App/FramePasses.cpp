@@ -90,20 +90,20 @@ void CFramePasses::SetUnderwaterStates(CDeviceManager& manager)
     manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     manager.SetRenderState(D3DRS_LIGHTING, TRUE);
-    manager.SetRenderState(D3DRS_FOGENABLE, Read("FogEnable") > 0.0f ? TRUE : FALSE);
-    const D3DCOLOR fog = 0xFF000000u | ChannelToByte(Read("FogColorR") / kChannelScale) << 16 |
-                         ChannelToByte(Read("FogColorG") / kChannelScale) << 8 |
-                         ChannelToByte(Read("FogColorB") / kChannelScale);
+    manager.SetRenderState(D3DRS_FOGENABLE, m_Tuning.ReadValue("FogEnable") > 0.0f ? TRUE : FALSE);
+    const D3DCOLOR fog = 0xFF000000u | ChannelToByte(m_Tuning.ReadValue("FogColorR") / kChannelScale) << 16 |
+                         ChannelToByte(m_Tuning.ReadValue("FogColorG") / kChannelScale) << 8 |
+                         ChannelToByte(m_Tuning.ReadValue("FogColorB") / kChannelScale);
     manager.SetRenderState(D3DRS_FOGCOLOR, fog);
     manager.SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-    manager.SetRenderState(D3DRS_FOGSTART, FloatBits(Read("FogStart")));
-    manager.SetRenderState(D3DRS_FOGEND, FloatBits(Read("FogEnd")));
+    manager.SetRenderState(D3DRS_FOGSTART, FloatBits(m_Tuning.ReadValue("FogStart")));
+    manager.SetRenderState(D3DRS_FOGEND, FloatBits(m_Tuning.ReadValue("FogEnd")));
 }
 
 void CFramePasses::SetFishFogRange(CDeviceManager& manager)
 {
     if (!m_FishFogRange)
-        m_FishFogRange.emplace(Read("Fog.FishWithoutShader.Start"), Read("Fog.FishWithoutShader.End"));
+        m_FishFogRange.emplace(m_Tuning.ReadValue("Fog.FishWithoutShader.Start"), m_Tuning.ReadValue("Fog.FishWithoutShader.End"));
     manager.SetRenderState(D3DRS_FOGSTART, FloatBits(m_FishFogRange->first));
     manager.SetRenderState(D3DRS_FOGEND, FloatBits(m_FishFogRange->second));
 }
@@ -138,7 +138,7 @@ void CFramePasses::RenderWithCaustic(CDeviceManager& manager, IDirect3DDevice9* 
 {
     const bool caustic = m_pCaustic && m_pCaustic->IsInitialised();
     if (caustic && !fish && !m_CausticFogRange)
-        m_CausticFogRange.emplace(Read("Fog.Caustic.Start"), Read("Fog.Caustic.End"));
+        m_CausticFogRange.emplace(m_Tuning.ReadValue("Fog.Caustic.Start"), m_Tuning.ReadValue("Fog.Caustic.End"));
     for (uint32_t i = 0; i < object.GetMeshCount(); ++i)
     {
         Mesh* const mesh = object.GetMesh(i);
@@ -185,10 +185,6 @@ void CFramePasses::RenderWaterlilies(CDeviceManager& manager, IDirect3DDevice9* 
     manager.PopStates();
 }
 
-float CFramePasses::Read(const char* key) const
-{
-    return *m_Tuning.GetValuePointer(key);
-}
 
 bool CompareByHeight(const FishRecord& a, const FishRecord& b)
 {

@@ -57,7 +57,6 @@ public:
     void RenderWaterlilies(CDeviceManager& manager, IDirect3DDevice9* device);
 
 private:
-    float Read(const char* key) const;
     // The mesh's caustic layer, nearer by the bias; without a fog range the fog stays as it is.
     void RenderCausticLayer(CDeviceManager& manager, IDirect3DDevice9* device, GeomObject& object, uint32_t mesh,
                             float depthBias, const std::pair<float, float>* fogRange);

@@ -40,14 +40,10 @@ constexpr float kWarmUpStepSeconds = 0.03f;
 constexpr uint32_t kSmallRefractionWidth = 512;
 constexpr uint32_t kSmallRefractionHeight = 256;
 
-float Read(TuningControl& tuning, const std::string& key)
-{
-    return *tuning.GetValuePointer(key);
-}
 
 uint16_t ReadCount(TuningControl& tuning, const std::string& key)
 {
-    return static_cast<uint16_t>(std::clamp(static_cast<int>(Read(tuning, key)), 0, 0xFFFF));
+    return static_cast<uint16_t>(std::clamp(static_cast<int>(tuning.ReadValue(key)), 0, 0xFFFF));
 }
 
 using DropSounds = CDropSoundObjects<CLeastUsedRandomSelector<SoundObject*>>;
@@ -109,20 +105,20 @@ void CPondwickApp::InitWater(bool low)
     const SWaterMargins margins = ChooseWaterMargins(low, IsCausticReady(), tuning);
     water.SetExtents(margins.left, margins.top, margins.right, margins.bottom);
     water.SetPlane(D3DXPLANE(0, 0, 1, 0));
-    water.SetViscosity(Read(tuning, low ? "Water.Low.Viscosity" : "Water.Viscosity"));
-    const float normalScale = Read(tuning, "Water.NormalScale");
+    water.SetViscosity(tuning.ReadValue(low ? "Water.Low.Viscosity" : "Water.Viscosity"));
+    const float normalScale = tuning.ReadValue("Water.NormalScale");
     water.SetNormalScale(normalScale, normalScale, 1.0f);
-    water.SetUpdateRate(Read(tuning, "Water.UpdatesPerSecond"));
+    water.SetUpdateRate(tuning.ReadValue("Water.UpdatesPerSecond"));
 
     // Only the last emitter's drops sound.
-    const int emitters = static_cast<int>(Read(tuning, "Water.Waves.Number"));
+    const int emitters = static_cast<int>(tuning.ReadValue("Water.Waves.Number"));
     for (int i = 1; i <= emitters; ++i)
     {
         char key[32];
         std::snprintf(key, sizeof key, "Water.Waves.Wave%02i", i);
         const std::string prefix = key;
-        water.AddWaveEmitter(Read(tuning, prefix + ".MinSize"), Read(tuning, prefix + ".MaxSize"),
-                             Read(tuning, prefix + ".MinTime"), Read(tuning, prefix + ".MaxTime"),
+        water.AddWaveEmitter(tuning.ReadValue(prefix + ".MinSize"), tuning.ReadValue(prefix + ".MaxSize"),
+                             tuning.ReadValue(prefix + ".MinTime"), tuning.ReadValue(prefix + ".MaxTime"),
                              i == emitters ? std::make_unique<DropSounds>(m_WaterDropSounds) : nullptr);
     }
 
@@ -134,8 +130,8 @@ void CPondwickApp::InitWater(bool low)
         water.AddCamera(camera);
         water.SetCamera(camera);
     }
-    water.WarmUp(Read(tuning, "Water.WavesInitTime"), kWarmUpStepSeconds);
-    if (Read(tuning, "Water.CalculateDampingFactor") > 0.5f)
+    water.WarmUp(tuning.ReadValue("Water.WavesInitTime"), kWarmUpStepSeconds);
+    if (tuning.ReadValue("Water.CalculateDampingFactor") > 0.5f)
         LoadOrComputeDamping();
     if (current && !m_Cameras.empty())
         current->SetFieldOfView(m_Cameras.front()->GetFieldOfView());

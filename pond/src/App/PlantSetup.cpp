@@ -19,7 +19,7 @@ void CPondwickApp::UpdateWaterlilies()
     const CWaterSurface* const water = m_pWater.get();
     m_pPlants->Update(
         [water](const D3DXVECTOR3& point) { return water ? water->GetHeightAt(point) : 0.0f; },
-        ReadKey("WaterlilyRockFactor"));
+        Tuning().ReadValue("WaterlilyRockFactor"));
 }
 
 void CPondwickApp::ReleaseWaterlilies()

@@ -123,7 +123,6 @@ private:
     void HideFish();
     void SetWaterliliesVisible(bool visible);
     void RenderWaterlilies();
-    float ReadKey(const char* key);
     static void SetRefractionSamplerStates(CDeviceManager& manager);
 
     // The application's time, counted from construction on the game clock.

@@ -29,10 +29,6 @@ const char kWaterObjectName[] = "Water01";
 // Materials with light maps need a second texture stage.
 constexpr DWORD kLightMapTextures = 2;
 
-float ReadTuning(TuningControl& tuning, const char* key)
-{
-    return *tuning.GetValuePointer(key);
-}
 }  // namespace
 
 HRESULT CPondwickApp::InitScene()
@@ -40,7 +36,7 @@ HRESULT CPondwickApp::InitScene()
     ApplyQualitySwitches();
     SetMainScene(std::make_unique<Scene>(Devices().GetDevice()));
     Scene& scene = *GetMainScene();
-    m_fRefractCameraFovFactor = ReadTuning(Tuning(), "RefractCameraFOVFactor");
+    m_fRefractCameraFovFactor = Tuning().ReadValue("RefractCameraFOVFactor");
     LogPrint(GlobalLog, "Loading scene...\n");
     if (Devices().GetDeviceCaps().MaxSimultaneousTextures < kLightMapTextures)
         SetLightMapsEnabled(false);
@@ -129,7 +125,7 @@ void CPondwickApp::ApplyQualitySwitches()
 
 void CPondwickApp::ShowObjectLabels()
 {
-    if (ReadTuning(Tuning(), "DrawLabels") <= 0.0f)
+    if (Tuning().ReadValue("DrawLabels") <= 0.0f)
         return;
     for (const auto& [name, object] : GetMainScene()->GetObjects())
     {

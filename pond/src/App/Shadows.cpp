@@ -52,7 +52,7 @@ void CPondwickApp::ReleaseShadows()
 
 bool CPondwickApp::AreShadowsOn()
 {
-    return m_pShadowRenderer && ReadKey("EnableShadow") > 0.0f;
+    return m_pShadowRenderer && Tuning().ReadValue("EnableShadow") > 0.0f;
 }
 
 // Right after the depth buffer is cleared for them: every map drawn, blurred and projected into
@@ -70,5 +70,5 @@ void CPondwickApp::ApplyShadowMask(int32_t index)
 {
     if (!AreShadowsOn())
         return;
-    m_pShadowRenderer->DrawTexturePreview(WholePart(ReadKey("ShadowApplyMode")), index);
+    m_pShadowRenderer->DrawTexturePreview(WholePart(Tuning().ReadValue("ShadowApplyMode")), index);
 }

@@ -54,7 +54,7 @@ void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
 // Any value but 0 shows the labels (at start-up only values above 0 do).
 void CPondwickApp::ApplyObjectLabels()
 {
-    const bool shown = *Tuning().GetValuePointer("DrawLabels") != 0.0f;
+    const bool shown = Tuning().ReadValue("DrawLabels") != 0.0f;
     for (const auto& [name, object] : GetMainScene()->GetObjects())
     {
         if (object->GetType() != Object::kGeomObject)
@@ -74,14 +74,14 @@ void CPondwickApp::ApplyWaveEmitterTuning()
 {
     if (!m_pWater)
         return;
-    const int number = static_cast<int>(*Tuning().GetValuePointer("Water.Waves.Number"));
+    const int number = static_cast<int>(Tuning().ReadValue("Water.Waves.Number"));
     const int count = std::min(number, static_cast<int>(m_pWater->GetEmitterCount()));
     for (int k = 1; k <= count; ++k)
     {
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, "Water.Waves.Wave%02i", k);
         const auto read = [this, &prefix](const char* field) {
-            return *Tuning().GetValuePointer(std::string(prefix) + field);
+            return Tuning().ReadValue(std::string(prefix) + field);
         };
         m_pWater->SetWaveEmitter(k - 1, read(".MinSize"), read(".MaxSize"), read(".MinTime"), read(".MaxTime"));
     }
@@ -91,18 +91,18 @@ void CPondwickApp::ApplyWaterNormalScale()
 {
     if (!m_pWater)
         return;
-    const float scale = *Tuning().GetValuePointer("Water.NormalScale");
+    const float scale = Tuning().ReadValue("Water.NormalScale");
     m_pWater->SetNormalScale(scale, scale, 1.0f);
 }
 
 void CPondwickApp::ApplyWaterViscosity()
 {
     if (m_pWater)
-        m_pWater->SetViscosity(*Tuning().GetValuePointer("Water.Viscosity"));
+        m_pWater->SetViscosity(Tuning().ReadValue("Water.Viscosity"));
 }
 
 void CPondwickApp::ApplyWaterUpdateRate()
 {
     if (m_pWater)
-        m_pWater->SetUpdateRate(*Tuning().GetValuePointer("Water.UpdatesPerSecond"));
+        m_pWater->SetUpdateRate(Tuning().ReadValue("Water.UpdatesPerSecond"));
 }

@@ -18,10 +18,6 @@ const char kWaterPrefix[] = "Water";
 // A material re-selects its effect at most this often per choice.
 constexpr int kEffectUpdateAttempts = 2;
 
-float Read(TuningControl& tuning, const std::string& key)
-{
-    return *tuning.GetValuePointer(key);
-}
 
 bool IsTechnique(Material& material, const char* name)
 {
@@ -99,8 +95,8 @@ void ChooseWaterTechnique(Material& material, bool waterQuality, bool bothCubeMa
 void WriteWaterEffectParameters(Technique* technique, const std::string& prefix, TuningControl& tuning,
                                 float refractFovFactor, double timeSeconds)
 {
-    const float reflect = Read(tuning, prefix + ".BumpReflectIntensity");
-    const float refract = Read(tuning, prefix + ".BumpRefractIntensity");
+    const float reflect = tuning.ReadValue(prefix + ".BumpReflectIntensity");
+    const float refract = tuning.ReadValue(prefix + ".BumpRefractIntensity");
     if (!technique)
         return;
     CVariableWriter write(*technique);
@@ -108,35 +104,35 @@ void WriteWaterEffectParameters(Technique* technique, const std::string& prefix,
     write.Dword("BumpRefractIntensity", FloatBits(refract));
     if (write.Has("BumpRefractIntensityVectorXY"))
     {
-        const float factor = Read(tuning, "BumpRefractIntensityPS14Factor");
+        const float factor = tuning.ReadValue("BumpRefractIntensityPS14Factor");
         write.Vector("BumpRefractIntensityVectorXY", D3DXVECTOR4(refract * factor, refract * factor, 0, 0));
     }
     write.Vector("BumpRefractIntensityVectorXYNegDiv2", D3DXVECTOR4(-refract / 2, -refract / 2, 0, 0));
     if (write.Has("RefractPerVertexParams"))
         write.Vector("RefractPerVertexParams",
-                     D3DXVECTOR4(1.0f / refractFovFactor, -Read(tuning, prefix + ".RefractPerVertexBottomDepth"),
-                                 1.0f - Read(tuning, prefix + ".RefractPerVertexExpansionFactor"),
-                                 Read(tuning, prefix + ".RefractPerVertexDisplFactor")));
+                     D3DXVECTOR4(1.0f / refractFovFactor, -tuning.ReadValue(prefix + ".RefractPerVertexBottomDepth"),
+                                 1.0f - tuning.ReadValue(prefix + ".RefractPerVertexExpansionFactor"),
+                                 tuning.ReadValue(prefix + ".RefractPerVertexDisplFactor")));
     if (write.Has("LightPosForNoBumpTech"))
         write.Vector("LightPosForNoBumpTech",
-                     D3DXVECTOR4(Read(tuning, "RefractNoBumpTechLightPosX"), Read(tuning, "RefractNoBumpTechLightPosY"),
-                                 Read(tuning, "RefractNoBumpTechLightPosZ"), 0));
+                     D3DXVECTOR4(tuning.ReadValue("RefractNoBumpTechLightPosX"), tuning.ReadValue("RefractNoBumpTechLightPosY"),
+                                 tuning.ReadValue("RefractNoBumpTechLightPosZ"), 0));
     if (write.Has("LightColorForNoBumpTech"))
-        write.Vector("LightColorForNoBumpTech", D3DXVECTOR4(Read(tuning, "RefractNoBumpTechLightColorR"),
-                                                            Read(tuning, "RefractNoBumpTechLightColorG"),
-                                                            Read(tuning, "RefractNoBumpTechLightColorB"), 0));
+        write.Vector("LightColorForNoBumpTech", D3DXVECTOR4(tuning.ReadValue("RefractNoBumpTechLightColorR"),
+                                                            tuning.ReadValue("RefractNoBumpTechLightColorG"),
+                                                            tuning.ReadValue("RefractNoBumpTechLightColorB"), 0));
     const bool water = prefix == kWaterPrefix;
     if (write.Has("BumpTexCoordDispl"))
         write.Vector("BumpTexCoordDispl",
-                     water ? D3DXVECTOR4(Frac(timeSeconds, Read(tuning, prefix + ".BumpTexCoordDisplSpeedX")),
-                                         Frac(timeSeconds, Read(tuning, prefix + ".BumpTexCoordDisplSpeedY")), 0, 0)
+                     water ? D3DXVECTOR4(Frac(timeSeconds, tuning.ReadValue(prefix + ".BumpTexCoordDisplSpeedX")),
+                                         Frac(timeSeconds, tuning.ReadValue(prefix + ".BumpTexCoordDisplSpeedY")), 0, 0)
                            : D3DXVECTOR4(0, 0, 0, 0));
     if (write.Has("BumpTexCoordTile"))
-        write.Vector("BumpTexCoordTile", water ? D3DXVECTOR4(Read(tuning, prefix + ".BumpTexCoordTileX"),
-                                                             Read(tuning, prefix + ".BumpTexCoordTileY"), 0, 0)
+        write.Vector("BumpTexCoordTile", water ? D3DXVECTOR4(tuning.ReadValue(prefix + ".BumpTexCoordTileX"),
+                                                             tuning.ReadValue(prefix + ".BumpTexCoordTileY"), 0, 0)
                                                : D3DXVECTOR4(1, 1, 0, 0));
     if (write.Has("RafractColorFactor"))
-        write.Dword("RafractColorFactor", 0xFF000000u + ColourByte(Read(tuning, "IceNoPSRefractColorFactor")) * 0x10101u);
+        write.Dword("RafractColorFactor", 0xFF000000u + ColourByte(tuning.ReadValue("IceNoPSRefractColorFactor")) * 0x10101u);
     if (write.Has("DiffuseColorFactor"))
-        write.Dword("DiffuseColorFactor", ColourByte(Read(tuning, "IceNoPSDiffuseColorFactor")) * 0x1000000u + 0xFFFFFFu);
+        write.Dword("DiffuseColorFactor", ColourByte(tuning.ReadValue("IceNoPSDiffuseColorFactor")) * 0x1000000u + 0xFFFFFFu);
 }

@@ -55,7 +55,7 @@ void CCameraLogic::SetShadowCamera(IShadowCamera* shadow, const D3DXVECTOR3& off
 
 std::optional<float> CCameraLogic::GetFadeLevel(double applicationTime)
 {
-    if (m_Cameras.empty() || Read("CameraAutoChange") <= 0.0f || applicationTime < kStartFadeSeconds)
+    if (m_Cameras.empty() || m_Tuning.ReadValue("CameraAutoChange") <= 0.0f || applicationTime < kStartFadeSeconds)
         return std::nullopt;
     return m_Switcher.GetFadeFactor();
 }
@@ -64,19 +64,19 @@ void CCameraLogic::UpdateCamera()
 {
     if (m_Cameras.empty())
         return;
-    const float period = Read(m_bWallpaper ? "CameraPeriodWallpaper" : "CameraPeriod");
-    m_Switcher.SetTimes(period, Read("CameraBlackTime"));
+    const float period = m_Tuning.ReadValue(m_bWallpaper ? "CameraPeriodWallpaper" : "CameraPeriod");
+    m_Switcher.SetTimes(period, m_Tuning.ReadValue("CameraBlackTime"));
     m_Switcher.Update();
     Camera* const previous = m_Scene.GetCurrentCamera();
 
-    if (Read("CameraAutoChange") > 0.0f)
+    if (m_Tuning.ReadValue("CameraAutoChange") > 0.0f)
         ChooseAutomatic();
     else
         ChooseByNumber();
     LogChange();
     // The order matters: the light camera follows the free camera when that is on, and the
     // light-camera view wins over both.
-    if (Read("CameraEnableControl") > 0.0f)
+    if (m_Tuning.ReadValue("CameraEnableControl") > 0.0f)
         UseFreeCamera();
     else
         m_Scene.SetCurrentCamera(m_pCurrentCamera);
@@ -87,7 +87,7 @@ void CCameraLogic::UpdateCamera()
                                                  viewer[1] + m_vShadowCameraOffset.y,
                                                  viewer[2] + m_vShadowCameraOffset.z));
     }
-    if (Read("ShadowCameraEnable") > 0.0f)
+    if (m_Tuning.ReadValue("ShadowCameraEnable") > 0.0f)
         UseLightCamera();
 
     // While the free or the light camera is on the scene's camera is never the pond camera, so
@@ -113,7 +113,7 @@ void CCameraLogic::ChooseAutomatic()
 void CCameraLogic::ChooseByNumber()
 {
     const int count = static_cast<int>(m_Cameras.size());
-    int key = CameraNumberOf(Read("CameraNo"));
+    int key = CameraNumberOf(m_Tuning.ReadValue("CameraNo"));
     // Negative numbers too are past the last camera.
     if (static_cast<unsigned>(key) > static_cast<unsigned>(count))
     {
@@ -142,7 +142,7 @@ void CCameraLogic::UseFreeCamera()
     m_Scene.SetCurrentCamera(free);
     // The free camera keeps its position in its own frame, y up: every frame while the key is on
     // it stands where the chosen camera stands.
-    if (Read("CameraEnableControlSetInitPos") > 0.0f)
+    if (m_Tuning.ReadValue("CameraEnableControlSetInitPos") > 0.0f)
         free->SetPosition(D3DXVECTOR3(world._41, world._43, world._42));
 }
 
@@ -170,10 +170,6 @@ void CCameraLogic::LogChange()
              static_cast<int>(m_Cameras.size()), m_pClock->GetTime(), m_pCurrentCamera->GetName().c_str());
 }
 
-float CCameraLogic::Read(const char* key) const
-{
-    return *m_Tuning.GetValuePointer(key);
-}
 
 void CCameraLogic::Write(const char* key, float value) const
 {

@@ -56,7 +56,6 @@ private:
     void UseLightCamera();
     void LogChange();
 
-    float Read(const char* key) const;
     void Write(const char* key, float value) const;
 
     Scene& m_Scene;

@@ -107,11 +107,11 @@ void CBumpEffectVariables::ApplyCurrentValues(TuningControl& tuning, const std::
     const std::string key = KeyOf(record, prefix);
     if (record.pSetOne)
     {
-        (this->*record.pSetOne)(*tuning.GetValuePointer(key));
+        (this->*record.pSetOne)(tuning.ReadValue(key));
         return;
     }
-    (this->*record.pSetThree)(*tuning.GetValuePointer(key + ".r"), *tuning.GetValuePointer(key + ".g"),
-                              *tuning.GetValuePointer(key + ".b"));
+    (this->*record.pSetThree)(tuning.ReadValue(key + ".r"), tuning.ReadValue(key + ".g"),
+                              tuning.ReadValue(key + ".b"));
 }
 
 void CBumpEffectVariables::OnEffectUpdated(const std::weak_ptr<Effect>& /*effect*/)

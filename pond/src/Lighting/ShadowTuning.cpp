@@ -26,17 +26,17 @@ void ReadShadowTuning(CShadowRenderer* renderer, TuningControl& tuning)
         return;
     // Read so that the panel lists it as used; it changes nothing.
     tuning.GetValuePointer("Shadow.Blur.LightMaskModulateFactor");
-    const float displacement = *tuning.GetValuePointer("Shadow.Blur.Disp");
-    const float steps = *tuning.GetValuePointer("Shadow.Blur.StepNum");
-    const float iterations = *tuning.GetValuePointer("Shadow.Blur.IterNum");
+    const float displacement = tuning.ReadValue("Shadow.Blur.Disp");
+    const float steps = tuning.ReadValue("Shadow.Blur.StepNum");
+    const float iterations = tuning.ReadValue("Shadow.Blur.IterNum");
     renderer->SetBlurParameters(WholeCount(iterations), WholeCount(steps), displacement);
 
-    const float height = *tuning.GetValuePointer("Shadow.Projective.Height");
-    const float width = *tuning.GetValuePointer("Shadow.Projective.Width");
+    const float height = tuning.ReadValue("Shadow.Projective.Height");
+    const float width = tuning.ReadValue("Shadow.Projective.Width");
     renderer->SetProjectionSize(width, height);
 
-    const float blue = *tuning.GetValuePointer("Shadow.Color.b");
-    const float green = *tuning.GetValuePointer("Shadow.Color.g");
-    const float red = *tuning.GetValuePointer("Shadow.Color.r");
+    const float blue = tuning.ReadValue("Shadow.Color.b");
+    const float green = tuning.ReadValue("Shadow.Color.g");
+    const float red = tuning.ReadValue("Shadow.Color.r");
     renderer->SetShadowColor(red, green, blue, 1.0f);
 }

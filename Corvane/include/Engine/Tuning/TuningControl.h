@@ -164,6 +164,8 @@ public:
     // Access by dotted path; a missing parameter is created with 0.0.
     bool HasParameter(const std::string& path);
     float* GetValuePointer(const std::string& path);
+    // The value at a path (a vector's first): the one way a part reads its tuning.
+    float ReadValue(const std::string& path);
     float* GetValuePointerWithDefault(const std::string& path, float value);
     CValue* GetValueRecordWithDefault(const std::string& path, float value);
     std::vector<float> GetVector(const std::string& path);
@@ -202,7 +204,6 @@ public:
 
 private:
     CLeaf* UseLeaf(const std::string& path, bool vector);
-    float ReadFirstValue(const std::string& path);
     std::string RewritePath(const std::string& path) const;
     void CallBindings(const std::string& path, float value);
     // Common ending of every loader: the root opens and the cursor returns to the last cursor line.

@@ -1,0 +1,38 @@
+// A part's tuning as a table: each record names a key and the field of the part's settings it fills,
+// so that the keys a part reads stand in one list beside the settings they fill.
+#pragma once
+
+#include "Engine/Tuning/TuningControl.h"
+
+#include <cstddef>
+#include <cstdint>
+
+template <class Settings>
+struct TuningField
+{
+    const char* pKey;
+    float Settings::*pField;
+};
+
+// A whole-number setting: the key's value cut toward zero.
+template <class Settings>
+struct TuningCount
+{
+    const char* pKey;
+    int32_t Settings::*pField;
+};
+
+// Reads the table's keys in its order (the order a missing key is created in).
+template <class Settings, size_t N>
+void ReadTuningFields(TuningControl& tuning, const TuningField<Settings> (&fields)[N], Settings& settings)
+{
+    for (const TuningField<Settings>& field : fields)
+        settings.*field.pField = tuning.ReadValue(field.pKey);
+}
+
+template <class Settings, size_t N>
+void ReadTuningFields(TuningControl& tuning, const TuningCount<Settings> (&fields)[N], Settings& settings)
+{
+    for (const TuningCount<Settings>& field : fields)
+        settings.*field.pField = static_cast<int32_t>(tuning.ReadValue(field.pKey));
+}
