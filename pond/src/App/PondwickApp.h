@@ -46,6 +46,9 @@ class CCaustic;
 
 class CPondwickApp : public CScreensaverApp
 {
+    // The tests' and the benchmarks' way to the parts (App/Testing/PondAppAccess.h).
+    friend class CPondAppAccess;
+
 public:
     // The entry point's own command line, without the program path.
     explicit CPondwickApp(std::string commandLine, IShellSystem& system = GetRealShellSystem());

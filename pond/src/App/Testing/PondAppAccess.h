@@ -1,0 +1,11 @@
+// What the tests and the benchmarks see of the application's parts: the application keeps its
+// components to itself, and this is the one seam through which a test or a benchmark reaches them.
+#pragma once
+
+#include "App/PondwickApp.h"
+
+class CPondAppAccess
+{
+public:
+    static Scene* GetScene(const CPondwickApp& app) { return app.GetMainScene(); }
+};
