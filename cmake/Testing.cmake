@@ -20,14 +20,16 @@ function(pondwick_add_test_program name)
     pondwick_set_test_cost(${name})
 endfunction()
 
-# The long test programs' usual seconds. CTest starts the costliest first; in a fresh build folder
-# (as in CI) it has no times of its own but these, so without them a long program could start last
-# and leave a core idle at the end. Programs not listed take a few seconds.
+# The long test programs' usual seconds on a busy machine (as tools/test-times.sh prints them at the
+# end of tools/test.sh). CTest starts the costliest first; in a fresh build folder (as in CI) it has
+# no times of its own but these, so without them a long program could start last and leave a core
+# idle at the end. A short program listed too high only starts early. Programs not listed take a
+# few seconds.
 set(PONDWICK_TEST_COSTS
-    PondRuns=330 PondFrameRuns=300 SettingsProgramTests=171 PondTests=146 PondWaterFishRuns=130
-    PondWallpaperRuns=90 OverlayTests=89 ErrorReportProgramTests=73 PondLargeScreenRuns=70 UtilsTests=55
-    D3DApplicationTests=48 ShellTests=45 PondTestsWithoutSoundDevice=40 SettingsTests=39 SoundTests=27
-    GraphTests=19)
+    PondRuns=490 PondFrameRuns=420 PondWaterFishRuns=300 OverlayTests=300 PondTests=270
+    SettingsProgramTests=175 PondWallpaperRuns=98 ErrorReportProgramTests=88 PondLargeScreenRuns=57
+    D3DApplicationTests=46 ShellTests=41 SettingsTests=39 GraphicsTests=32 PondTestsWithoutSoundDevice=31
+    UtilsTests=29 SoundTests=28 FishTests=28 LightingTests=24 GraphTests=15)
 
 # pondwick_set_test_cost(<test>): gives the test its cost from the list above; called where the test
 # is added.

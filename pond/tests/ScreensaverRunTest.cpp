@@ -1,6 +1,7 @@
 // Runs the renderer program as a screensaver (no testing session) in the virtual display: its log's
 // first and last lines, where the log goes, the exclusion of a second screensaver, the pause event
 // of a wallpaper, the message of "/SHOWNORES" and the error report of "/SHOWEXCEPTION".
+#include "ClosedScreensaverRun.h"
 #include "RendererProcess.h"
 #include "RunLogFolder.h"
 
@@ -54,22 +55,18 @@ protected:
 };
 }  // namespace
 
-// One start serves both: a screensaver pauses a running wallpaper as it starts, then runs until it
-// is closed.
+// One start serves both, and the sound's tests too (the run's sound goes off and on meanwhile): a
+// screensaver pauses a running wallpaper as it starts, then runs until it is closed.
 TEST_F(ScreensaverRunTest, PausesARunningWallpaperRunsUntilClosedAndLogsStartAndTeardownInOrder)
 {
-    // The wallpaper's pause event, as a running wallpaper instance holds it.
-    const HANDLE pause = CreateEventA(nullptr, FALSE, FALSE, "Brightmoor Animated Wallpaper pause event");
-    ASSERT_NE(nullptr, pause);
-    const CRendererProcess renderer("", m_strFolder);
-    ASSERT_TRUE(renderer.IsStarted());
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pause, kRunLimitMilliseconds)) << "the wallpaper is paused";
-    CloseHandle(pause);
-    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); })) << ReadText(LogPath());
-    ASSERT_TRUE(renderer.IsRunning()) << ReadText(LogPath());
-    EXPECT_EQ(0, renderer.CloseAndWait());
+    const SClosedScreensaverRun& run = ClosedScreensaverRun();
+    ASSERT_TRUE(run.bPauseEventMade);
+    ASSERT_TRUE(run.bStarted);
+    EXPECT_TRUE(run.bWallpaperPaused) << "the wallpaper is paused";
+    ASSERT_TRUE(run.bDrawn) << run.strLog;
+    EXPECT_EQ(0, run.nExitCode);
 
-    const std::string log = ReadText(LogPath());
+    const std::string& log = run.strLog;
     EXPECT_TRUE(HasLinesInOrder(log, {
                                          "Pondwick 3D Screensaver 2.1 (",
                                          "Architecture: x64",

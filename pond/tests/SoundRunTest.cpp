@@ -5,6 +5,7 @@
 // The dragonfly test build, heard with the music off, plays its wings, the water's drops and the
 // splashes of its surfacing fish: each found in the capture by correlation with its own samples
 // decoded from the pack's sound files.
+#include "ClosedScreensaverRun.h"
 #include "RendererProcess.h"
 #include "RunLogFolder.h"
 #include "SoundCapture.h"
@@ -25,7 +26,6 @@ namespace
 // silence (rounding may leave a step of 1).
 constexpr double kAudible = 300.0;
 constexpr double kSilent = 2.0;
-constexpr char kCaptureFile[] = "PondSoundCapture.raw";
 constexpr char kPondSounds[][24] = {
     "ambient01.ogg",       "dragonfly01.ogg",     "dragonfly02.ogg",     "splash_1_01.ogg",
     "splash_2_01.ogg",     "splash_3_01.ogg",     "splash_4_01.ogg",     "water_drop_1_01.ogg",
@@ -83,14 +83,6 @@ protected:
         return ReadText(LogPath());
     }
 
-    // What the running renderer plays in the next seconds.
-    static CSoundCapture::SLevels Listen(CSoundCapture& capture, DWORD milliseconds)
-    {
-        capture.Mark();
-        Sleep(milliseconds);
-        return capture.Measure();
-    }
-
     const CRunLogFolder m_Run{"SoundRun"};
     const std::string m_strFolder{m_Run.GetPath()};
     const CScopedRegistryText m_SoundOn{kProductKey, "DisableSound", nullptr};
@@ -106,8 +98,8 @@ const std::vector<float>& DragonflyBuildHeard()
         const CScopedRegistryText soundOn(kProductKey, "DisableSound", nullptr);
         const CScopedRegistryText musicOff(kProductKey, "DisableMusic", "2: 1");
         // Each renderer starts the capture anew: nothing of an earlier run may count.
-        DeleteFileA(kCaptureFile);
-        CSoundCapture capture(kCaptureFile);
+        DeleteFileA(kRunCaptureFile);
+        CSoundCapture capture(kRunCaptureFile);
         capture.Mark();
         const CRendererProcess renderer("", run.GetPath(), kDragonflyRendererPath);
         const std::string log = run.GetPath() + "\\Pondwick.log";
@@ -120,34 +112,21 @@ const std::vector<float>& DragonflyBuildHeard()
 }
 }  // namespace
 
+// The screensaver's tests look at the same run (ClosedScreensaverRun.h).
 TEST_F(SoundRunTest, ScreensaverPlaysThePondAndFallsSilentOnRequest)
 {
-    CSoundCapture capture(kCaptureFile);
-    const CRendererProcess renderer("", m_strFolder);
-    ASSERT_TRUE(renderer.IsStarted());
-    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !renderer.IsRunning(); })) << ReadText(LogPath());
-    ASSERT_TRUE(renderer.IsRunning()) << ReadText(LogPath());
-    const HWND window = renderer.FindMainWindow();
-    ASSERT_NE(nullptr, window);
-    // The sounds fade in over the first three seconds of the run.
-    Sleep(4000);
+    const SClosedScreensaverRun& run = ClosedScreensaverRun();
+    ASSERT_TRUE(run.bStarted);
+    ASSERT_TRUE(run.bDrawn) << run.strLog;
+    ASSERT_TRUE(run.bWindowFound);
 
-    const CSoundCapture::SLevels playing = Listen(capture, 2500);
-    EXPECT_GT(playing.uFrames, 0u);
-    EXPECT_GT(playing.Loudest(), kAudible);
+    EXPECT_GT(run.Playing.uFrames, 0u);
+    EXPECT_GT(run.Playing.Loudest(), kAudible);
+    EXPECT_LT(run.Silenced.Loudest(), kSilent) << "frames: " << run.Silenced.uFrames;
+    EXPECT_GT(run.Back.Loudest(), kAudible);
+    EXPECT_EQ(0, run.nExitCode);
 
-    PostMessageA(window, WM_USER, 1, 0);
-    Sleep(700);
-    const CSoundCapture::SLevels silenced = Listen(capture, 2000);
-    EXPECT_LT(silenced.Loudest(), kSilent) << "frames: " << silenced.uFrames;
-
-    PostMessageA(window, WM_USER, 0, 0);
-    Sleep(700);
-    const CSoundCapture::SLevels back = Listen(capture, 2500);
-    EXPECT_GT(back.Loudest(), kAudible);
-    EXPECT_EQ(0, renderer.CloseAndWait());
-
-    const std::string log = ReadText(LogPath());
+    const std::string& log = run.strLog;
     // The pond sets up its sounds right after its scene: the shell has none left to set up.
     std::vector<const char*> expected = {"Loading scene completed"};
     std::vector<std::string> loading;

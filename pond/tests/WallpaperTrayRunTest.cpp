@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <string>
+
 using namespace RendererTest;
 
 namespace
@@ -102,6 +106,57 @@ private:
     HANDLE m_hProcess = nullptr;
 };
 
+// The tray's sound and music commands in the order given, each with the value it writes and
+// whether the wallpaper is heard after it.
+struct SSoundStep
+{
+    WORD command;
+    const char* setting;
+    const char* written;
+    bool heard;
+};
+const SSoundStep kSoundSteps[] = {
+    {1008, "SoundsInWallpaper", "2: 1", true},
+    {1008, "SoundsInWallpaper", "2: 0", false},
+    {1009, "MusicInWallpaper", "2: 1", true},
+    {1009, "MusicInWallpaper", "2: 0", false},
+};
+
+// One wallpaper start that the sound commands' test and the menu's test look at: first the sound
+// and music commands (heard while the output is on), then the menu, its commands and the desktop's
+// values; the run ends on Exit. A start costs tens of seconds in software, so they share it. A step
+// whose failure would have ended a test alone ends the run there.
+struct SSoundAndMenuRun
+{
+    bool bShellStarted = false;
+    bool bDrawn = false;
+    double fLevelAtStart = 0.0;
+    struct SStep
+    {
+        bool bWritten = false;
+        std::string strValue;
+        double fLevel = 0.0;
+    };
+    SStep Steps[std::size(kSoundSteps)];
+    bool bMenuOpened = false;
+    bool bMenuClosed = false;
+    bool bStopHides = false;
+    bool bStopRefreshes = false;
+    std::string strShellRecord;
+    bool bStartShows = false;
+    bool bAutorunWritten = false;
+    std::string strAutorunWritten;
+    bool bAutorunRemoved = false;
+    std::string strAutorunRemoved;
+    bool bSettingsOpened = false;
+    bool bRunningAfterSettings = false;
+    bool bShownAfterAnotherValue = false;
+    bool bPictureStops = false;
+    bool bRunningAfterPicture = false;
+    int nExitCode = -1;
+    std::string strLog;
+};
+
 class WallpaperTrayRunTest : public ::testing::Test
 {
 protected:
@@ -117,6 +172,15 @@ protected:
         return FindComposedWallpaperWindow();
     }
 
+    // Made by the first test that looks at it, with this test's shell, folder and values.
+    const SSoundAndMenuRun& SoundAndMenuRun() const
+    {
+        if (!s_pSoundAndMenuRun)
+            s_pSoundAndMenuRun = std::make_unique<SSoundAndMenuRun>(MakeSoundAndMenuRun());
+        return *s_pSoundAndMenuRun;
+    }
+    static void TearDownTestSuite() { s_pSoundAndMenuRun.reset(); }
+
     const CRunLogFolder m_Run{"WallpaperTrayRun"};
     const std::string m_strFolder{m_Run.GetPath()};
     const CScopedRegistryText m_SoundOn{kProductKey, "DisableSound", nullptr};
@@ -125,43 +189,87 @@ protected:
     const CScopedUserText m_Picture{kDesktopKey, "WallPaper", "C:\\users\\root\\Pictures\\garden.bmp"};
     const CScopedWindows10Renderer m_Windows10;
     const CDesktopShellProcess m_Shell{kDesktopShellFixturePath};
-};
-}  // namespace
 
-// One start serves the menu, its commands and the desktop's values; the run ends on Exit.
-TEST_F(WallpaperTrayRunTest, RightClickMenuCommandsAndANewDesktopPictureStopTheOutputAndExitEndsIt)
+private:
+    SSoundAndMenuRun MakeSoundAndMenuRun() const;
+    // Each records what it saw; the menu's part says false when the run cannot go on.
+    void PlaySoundCommands(HWND window, CSoundCapture& capture, SSoundAndMenuRun& run) const;
+    bool DriveMenuAndDesktop(HWND window, const CRendererProcess& renderer, SSoundAndMenuRun& run) const;
+
+    static std::unique_ptr<SSoundAndMenuRun> s_pSoundAndMenuRun;
+};
+std::unique_ptr<SSoundAndMenuRun> WallpaperTrayRunTest::s_pSoundAndMenuRun;
+
+SSoundAndMenuRun WallpaperTrayRunTest::MakeSoundAndMenuRun() const
 {
-    ASSERT_TRUE(m_Shell.IsStarted());
+    SSoundAndMenuRun run;
+    run.bShellStarted = m_Shell.IsStarted();
+    if (!run.bShellStarted)
+        return run;
+    const CScopedRegistryText sounds(kProductKey, "SoundsInWallpaper", nullptr);
+    const CScopedRegistryText music(kProductKey, "MusicInWallpaper", nullptr);
+    CSoundCapture capture(kCaptureFile);
     const CRendererProcess renderer("/w", m_strFolder);
     const HWND window = StartWallpaper(renderer);
-    ASSERT_NE(nullptr, window) << Log();
+    run.bDrawn = window != nullptr;
+    if (window)
+    {
+        PlaySoundCommands(window, capture, run);
+        if (DriveMenuAndDesktop(window, renderer, run))
+        {
+            PostCommand(window, 1001);
+            run.nExitCode = renderer.WaitForExit();
+        }
+    }
+    run.strLog = Log();
+    return run;
+}
 
+void WallpaperTrayRunTest::PlaySoundCommands(HWND window, CSoundCapture& capture, SSoundAndMenuRun& run) const
+{
+    // The sounds fade in over the first three seconds of the run.
+    run.fLevelAtStart = Listen(capture, 4000);
+    for (size_t i = 0; i < std::size(kSoundSteps); ++i)
+    {
+        const SSoundStep& step = kSoundSteps[i];
+        PostCommand(window, step.command);
+        run.Steps[i].bWritten = WaitUntil([&] { return ProductText(step.setting) == step.written; });
+        run.Steps[i].strValue = ProductText(step.setting);
+        run.Steps[i].fLevel = Listen(capture);
+    }
+}
+
+bool WallpaperTrayRunTest::DriveMenuAndDesktop(HWND window, const CRendererProcess& renderer, SSoundAndMenuRun& run) const
+{
     PostMessageA(window, kTrayCallbackMessage, 0, WM_RBUTTONUP);
     HWND menu = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
+    run.bMenuOpened = WaitUntil([&] {
         menu = renderer.FindWindowOfClass("#32768");
         return menu && IsWindowVisible(menu);
-    })) << "the popup menu opens";
+    });
+    if (!run.bMenuOpened)
+        return false;
     PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(menu) || !IsWindowVisible(menu); })) << "and closes on Escape";
+    run.bMenuClosed = WaitUntil([&] { return !IsWindow(menu) || !IsWindowVisible(menu); });
 
     PostCommand(window, 1003);
-    EXPECT_TRUE(WaitUntil([&] { return !IsShown(window); })) << "Stop hides the window behind the icons";
-    EXPECT_TRUE(WaitUntil([&] { return m_Shell.Record() == "0x052C 13 0\n0x052C 13 1\n0x052C 13 1\n"; }))
-        << "and refreshes the desktop:\n" << m_Shell.Record();
+    run.bStopHides = WaitUntil([&] { return !IsShown(window); });
+    run.bStopRefreshes = WaitUntil([&] { return m_Shell.Record() == "0x052C 13 0\n0x052C 13 1\n0x052C 13 1\n"; });
+    run.strShellRecord = m_Shell.Record();
     PostCommand(window, 1002);
-    EXPECT_TRUE(WaitUntil([&] { return IsShown(window) && Logged("Start wallpaper: composition Enabled"); }))
-        << Log();
+    run.bStartShows = WaitUntil([&] { return IsShown(window) && Logged("Start wallpaper: composition Enabled"); });
 
     const std::string autorun = "\"" + FullPath(kRendererPath) + "\" /w";
     PostCommand(window, 1006);
-    EXPECT_TRUE(WaitUntil([&] { return RunValue() == autorun; })) << RunValue();
+    run.bAutorunWritten = WaitUntil([&] { return RunValue() == autorun; });
+    run.strAutorunWritten = RunValue();
     PostCommand(window, 1006);
-    EXPECT_TRUE(WaitUntil([&] { return RunValue().empty(); })) << RunValue();
+    run.bAutorunRemoved = WaitUntil([&] { return RunValue().empty(); });
+    run.strAutorunRemoved = RunValue();
 
     PostCommand(window, 1004);
-    EXPECT_TRUE(WaitUntil([&] { return Logged("Pondwick 3D Screensaver.scr\" /c ... "); })) << Log();
-    EXPECT_TRUE(renderer.IsRunning());
+    run.bSettingsOpened = WaitUntil([&] { return Logged("Pondwick 3D Screensaver.scr\" /c ... "); });
+    run.bRunningAfterSettings = renderer.IsRunning();
 
     // The same run goes on to the desktop's values: another value leaves the output on, a new
     // desktop picture stops it.
@@ -169,15 +277,42 @@ TEST_F(WallpaperTrayRunTest, RightClickMenuCommandsAndANewDesktopPictureStopTheO
     WriteUserText(kDesktopKey, "ScreenSaveTimeOut", "900");
     SendSettingChange(window);
     Sleep(2000);
-    EXPECT_TRUE(IsShown(window)) << "another desktop value";
+    run.bShownAfterAnotherValue = IsShown(window);
     WriteUserText(kDesktopKey, "WallPaper", "C:\\users\\root\\Pictures\\lilies.bmp");
     SendSettingChange(window);
-    EXPECT_TRUE(WaitUntil([&] { return !IsShown(window); })) << "a new picture stops the output";
-    EXPECT_TRUE(renderer.IsRunning());
+    run.bPictureStops = WaitUntil([&] { return !IsShown(window); });
+    run.bRunningAfterPicture = renderer.IsRunning();
+    return true;
+}
+}  // namespace
 
-    PostCommand(window, 1001);
-    EXPECT_EQ(0, renderer.WaitForExit());
-    EXPECT_TRUE(HasLinesInOrder(Log(), {"Opening settings window: \"", "Deleting resources completed"}));
+// One start serves the menu, its commands and the desktop's values, after the sound commands' test's
+// part; the run ends on Exit.
+TEST_F(WallpaperTrayRunTest, RightClickMenuCommandsAndANewDesktopPictureStopTheOutputAndExitEndsIt)
+{
+    const SSoundAndMenuRun& run = SoundAndMenuRun();
+    ASSERT_TRUE(run.bShellStarted);
+    ASSERT_TRUE(run.bDrawn) << run.strLog;
+
+    ASSERT_TRUE(run.bMenuOpened) << "the popup menu opens";
+    EXPECT_TRUE(run.bMenuClosed) << "and closes on Escape";
+
+    EXPECT_TRUE(run.bStopHides) << "Stop hides the window behind the icons";
+    EXPECT_TRUE(run.bStopRefreshes) << "and refreshes the desktop:\n" << run.strShellRecord;
+    EXPECT_TRUE(run.bStartShows) << run.strLog;
+
+    EXPECT_TRUE(run.bAutorunWritten) << run.strAutorunWritten;
+    EXPECT_TRUE(run.bAutorunRemoved) << run.strAutorunRemoved;
+
+    EXPECT_TRUE(run.bSettingsOpened) << run.strLog;
+    EXPECT_TRUE(run.bRunningAfterSettings);
+
+    EXPECT_TRUE(run.bShownAfterAnotherValue) << "another desktop value";
+    EXPECT_TRUE(run.bPictureStops) << "a new picture stops the output";
+    EXPECT_TRUE(run.bRunningAfterPicture);
+
+    EXPECT_EQ(0, run.nExitCode);
+    EXPECT_TRUE(HasLinesInOrder(run.strLog, {"Opening settings window: \"", "Deleting resources completed"}));
 }
 
 TEST_F(WallpaperTrayRunTest, RestartStartsANewProcessThatTakesOver)
@@ -224,46 +359,26 @@ TEST_F(WallpaperTrayRunTest, SecondWallpaperClosesTheFirst)
     EXPECT_EQ(0, second.WaitForExit());
 }
 
+// The menu's test looks at the same run, after this part.
 TEST_F(WallpaperTrayRunTest, SoundAndMusicCommandsWriteTheirSettingsAndAreHeard)
 {
-    ASSERT_TRUE(m_Shell.IsStarted());
-    const CScopedRegistryText sounds(kProductKey, "SoundsInWallpaper", nullptr);
-    const CScopedRegistryText music(kProductKey, "MusicInWallpaper", nullptr);
-    CSoundCapture capture(kCaptureFile);
-    const CRendererProcess renderer("/w", m_strFolder);
-    const HWND window = StartWallpaper(renderer);
-    ASSERT_NE(nullptr, window) << Log();
-    // The sounds fade in over the first three seconds of the run.
-    EXPECT_LT(Listen(capture, 4000), kSilent) << "neither is wanted in the wallpaper yet";
+    const SSoundAndMenuRun& run = SoundAndMenuRun();
+    ASSERT_TRUE(run.bShellStarted);
+    ASSERT_TRUE(run.bDrawn) << run.strLog;
+    EXPECT_LT(run.fLevelAtStart, kSilent) << "neither is wanted in the wallpaper yet";
 
-    const struct
+    for (size_t i = 0; i < std::size(kSoundSteps); ++i)
     {
-        WORD command;
-        const char* setting;
-        const char* written;
-        bool heard;
-    } steps[] = {
-        {1008, "SoundsInWallpaper", "2: 1", true},
-        {1008, "SoundsInWallpaper", "2: 0", false},
-        {1009, "MusicInWallpaper", "2: 1", true},
-        {1009, "MusicInWallpaper", "2: 0", false},
-    };
-    for (const auto& step : steps)
-    {
-        PostCommand(window, step.command);
-        EXPECT_TRUE(WaitUntil([&] { return ProductText(step.setting) == step.written; }))
-            << step.setting << " " << ProductText(step.setting);
-        const double level = Listen(capture);
+        const SSoundStep& step = kSoundSteps[i];
+        EXPECT_TRUE(run.Steps[i].bWritten) << step.setting << " " << run.Steps[i].strValue;
         if (step.heard)
-            EXPECT_GT(level, kSilent) << step.setting << " " << step.written;
+            EXPECT_GT(run.Steps[i].fLevel, kSilent) << step.setting << " " << step.written;
         else
-            EXPECT_LT(level, kSilent) << step.setting << " " << step.written;
+            EXPECT_LT(run.Steps[i].fLevel, kSilent) << step.setting << " " << step.written;
     }
-    PostCommand(window, 1001);
-    EXPECT_EQ(0, renderer.WaitForExit());
+    EXPECT_EQ(0, run.nExitCode);
 }
 
-// The screensaver plays no sound of its own here, so that what is heard is the wallpaper's.
 TEST_F(WallpaperTrayRunTest, ScreensaverPausesTheWallpaperAndItsEndResumesIt)
 {
     ASSERT_TRUE(m_Shell.IsStarted());
