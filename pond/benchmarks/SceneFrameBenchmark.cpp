@@ -13,6 +13,7 @@
 // a display of that size (a size or a quality given measures that one alone).
 #include "App/CausticPass.h"
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppAccess.h"
 
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/GeomObject.h"
@@ -260,8 +261,8 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
                 passes.HideFish();
             };
             const std::function<void()> drawWater = [&] {
-                if (application.GetWater())
-                    application.GetWater()->Render();
+                if (CWaterSurface* const surface = CPondAppAccess::Water(application).GetSurface())
+                    surface->Render();
             };
             const std::function<void()> drawAbove = [&] { scene->Render(); };
             const double underwater = pass(drawUnderwater);
@@ -278,7 +279,8 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
             CCaustic* const caustic = application.GetCaustic();
             const bool hasCaustic = caustic && caustic->IsInitialised();
             const double causticPass = hasCaustic ? pass([&] {
-                RenderCausticPass(*caustic, application.GetWater(), manager, application.Tuning());
+                RenderCausticPass(*caustic, CPondAppAccess::Water(application).GetSurface(), manager,
+                                  application.Tuning());
             }) : 0.0;
             // The lilies' shadow map is drawn once per camera in the pond's frames; here every frame.
             CShadowRenderer* const shadows = application.GetShadowRenderer();
@@ -292,7 +294,7 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
             SetThreadAffinityMask(GetCurrentThread(), 1);
             const double fishUpdate = MeasureWork(frames, [&] { application.UpdateFish(); });
             double waterUpdate = 0.0;
-            if (CWaterSurface* const surface = application.GetWater())
+            if (CWaterSurface* const surface = CPondAppAccess::Water(application).GetSurface())
             {
                 waterUpdate = MeasureWork(frames, [surface] {
                     surface->GetStepTimer().SetTime(1.0f);

@@ -11,7 +11,6 @@ const char kProductFullName[] = POND_FULL_NAME;
 const char kProductVersion[] = "2.1";
 const char kReloadSettingsMessageName[] = POND_MAKER "ReloadRegInfoMessage";
 const char kAutorunValueName[] = POND_MAKER "AnimatedWallpaper";
-const char kWaterEffectName[] = "PondwickDiffuseRefractionBumpSpecular";
 
 SProductIdentity GetProductIdentity()
 {

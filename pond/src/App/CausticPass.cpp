@@ -160,7 +160,7 @@ void CPondwickApp::ReadCausticTuning()
 void CPondwickApp::RenderCaustic()
 {
     if (m_pCaustic)
-        RenderCausticPass(*m_pCaustic, m_pWater.get(), *CDeviceManager::GetInstance(), Tuning());
+        RenderCausticPass(*m_pCaustic, m_pWater->GetSurface(), *CDeviceManager::GetInstance(), Tuning());
 }
 
 // The tuning panel's caustic edits, to the caustic the scene holds.

@@ -5,6 +5,7 @@
 // declaration of the frame given back as they were, reference counts included.
 #include "App/CausticPass.h"
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppAccess.h"
 #include "App/Testing/PondAppFixture.h"
 
 #include "Engine/Graphics/DeviceManager.h"
@@ -79,7 +80,8 @@ protected:
 
     void RenderPass()
     {
-        RenderCausticPass(*m_pCaustic, m_pApp->GetWater(), *CDeviceManager::GetInstance(), m_pApp->Tuning());
+        RenderCausticPass(*m_pCaustic, CPondAppAccess::Water(*m_pApp).GetSurface(), *CDeviceManager::GetInstance(),
+                          m_pApp->Tuning());
     }
 
     std::unique_ptr<CResourceForwardingDevice> m_pRecording;
@@ -101,9 +103,9 @@ TEST_F(CausticPassTest, OnlyFromQualityThreeTheCausticWorksAndTheWaterTakesItsTu
         CPondwickApp& app = AssembleShippedPond(c.quality);
         ASSERT_NE(nullptr, app.GetCaustic());
         EXPECT_EQ(c.caustic, app.GetCaustic()->IsInitialised());
-        ASSERT_NE(nullptr, app.GetWater());
+        ASSERT_NE(nullptr, CPondAppAccess::Water(app).GetSurface());
         // The caustic draws over the wide left and top margins of "Water.Extents.*".
-        EXPECT_EQ(c.caustic, app.GetWater()->GetWidth() - app.GetWater()->GetInnerWidth() > 70);
+        EXPECT_EQ(c.caustic, CPondAppAccess::Water(app).GetSurface()->GetWidth() - CPondAppAccess::Water(app).GetSurface()->GetInnerWidth() > 70);
         app.ReleaseScene();
         EXPECT_EQ(nullptr, app.GetCaustic());
         app.SetMainScene(nullptr);
@@ -116,7 +118,7 @@ TEST_F(CausticPassTest, OnlyFromQualityThreeTheCausticWorksAndTheWaterTakesItsTu
 TEST_F(CausticPassTest, TheGridIsDrawnOntoTheNeutralGreyAlongTheLightAtTheGridsMiddle)
 {
     CPondwickApp& app = AssembleShippedPond(3);
-    ASSERT_NE(nullptr, app.GetWater());
+    ASSERT_NE(nullptr, CPondAppAccess::Water(app).GetSurface());
     CCaustic& caustic = RecordWithCaustic();
     ASSERT_TRUE(caustic.IsInitialised());
     CDeviceManager& manager = *CDeviceManager::GetInstance();
@@ -188,7 +190,7 @@ TEST_F(CausticPassTest, TheGridIsDrawnOntoTheNeutralGreyAlongTheLightAtTheGridsM
     for (const auto& [key, value] : before)
         EXPECT_EQ(value, cached(key)) << "put back: " << key.first << " " << key.second;
 
-    const std::vector<D3DXVECTOR3>& points = app.GetWater()->GetCurrentGrid()->Positions;
+    const std::vector<D3DXVECTOR3>& points = CPondAppAccess::Water(app).GetSurface()->GetCurrentGrid()->Positions;
     ASSERT_FALSE(points.empty());
     const D3DXVECTOR3 centre = (points.front() + points.back()) / 2.0f;
     const D3DXVECTOR3 light = CausticLightDirection();

@@ -154,7 +154,8 @@ void CPondwickApp::UpdateDragonfly()
 
 std::pair<D3DXVECTOR3, D3DXVECTOR3> CPondwickApp::VisibleWaterCorners() const
 {
-    if (!m_pWater)
+    const CWaterSurface* const water = m_pWater->GetSurface();
+    if (!water)
         return {D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f)};
-    return m_pWater->GetVisibleCorners(false);
+    return water->GetVisibleCorners(false);
 }

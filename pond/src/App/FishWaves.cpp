@@ -77,6 +77,6 @@ void CFishWaves::MakeWave(const FishDummyState& record, CLocalTimer& timer, CWat
 // Without fish or water nothing surfaces.
 void CPondwickApp::RenderFishWaves()
 {
-    if (m_pAquaSystem && m_pWater)
-        m_FishWaves.Update(m_pAquaSystem->CurrentGroupDummyStates(), *m_pWater);
+    if (m_pAquaSystem && m_pWater->GetSurface())
+        m_FishWaves.Update(m_pAquaSystem->CurrentGroupDummyStates(), *m_pWater->GetSurface());
 }

@@ -43,9 +43,10 @@ void CPondwickApp::RenderScene()
         ChooseWaterCamera(camera, m_Cameras, m_pCameraLogic ? m_pCameraLogic->GetCurrentCamera() : nullptr));
     SetUnderwaterGroupsVisible(true);
     // The underwater picture looks a little wider, so that the waves may bend it at the edges.
-    if (!m_bNoRefraction && camera)
+    const bool refraction = m_pWater->HasRefraction();
+    if (refraction && camera)
     {
-        camera->SetFieldOfView(fieldOfView * m_fRefractCameraFovFactor);
+        camera->SetFieldOfView(fieldOfView * m_pWater->GetRefractFovFactor());
         camera->Apply();
     }
     // The lilies cast shadows.
@@ -53,26 +54,24 @@ void CPondwickApp::RenderScene()
     RenderShadows();
     // The underwater picture goes into the refraction target that the water shows through its
     // waves; a target that does not take it leaves the picture in the frame.
-    const bool intoRefraction = !m_bNoRefraction && SUCCEEDED(m_RefractionTarget.BeginRender());
+    m_pWater->BeginRefraction();
     SetWaterliliesVisible(false);
     RenderUnderwater();
 
     // The water's pass leaves its sampler and wrap states to nobody after it.
     manager.PushStates();
-    if (!m_bNoRefraction)
+    if (refraction)
     {
-        if (intoRefraction)
-            m_RefractionTarget.EndRender();
+        m_pWater->EndRefraction();
         if (camera)
         {
             camera->SetFieldOfView(fieldOfView);
             camera->Apply();
         }
-        if (m_RefractionTarget.IsNonPow2())
-            SetRefractionSamplerStates(manager);
+        m_pWater->SetRefractionSamplerStates();
     }
     RenderFishWaves();
-    if (!m_bNoRefraction)
+    if (refraction)
         RenderWater();
     manager.PopStates();
     RenderCaustic();
@@ -112,16 +111,6 @@ void CPondwickApp::RenderUnderwater()
     if (Tuning().ReadValue("NeedRenderTrajectory") > 0.0f)
         DrawTrajectories();
     manager.PopStates();
-}
-
-// A refraction target of any size is read without wrapping or filtering between its texels.
-void CPondwickApp::SetRefractionSamplerStates(CDeviceManager& manager)
-{
-    for (const D3DSAMPLERSTATETYPE address : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW})
-        manager.SetSamplerState(0, address, D3DTADDRESS_CLAMP);
-    manager.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_NONE);
-    manager.SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-    manager.SetRenderState(D3DRS_WRAP0, 0);
 }
 
 void CPondwickApp::UpdateCamera()

@@ -16,7 +16,7 @@ void CPondwickApp::UpdateWaterlilies()
 {
     if (!m_pPlants)
         return;
-    const CWaterSurface* const water = m_pWater.get();
+    const CWaterSurface* const water = m_pWater->GetSurface();
     m_pPlants->Update(
         [water](const D3DXVECTOR3& point) { return water ? water->GetHeightAt(point) : 0.0f; },
         Tuning().ReadValue("WaterlilyRockFactor"));

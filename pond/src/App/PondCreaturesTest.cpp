@@ -5,6 +5,7 @@
 // the plain effects below it, the panel's edits reaching the dragonfly, the labels, the water,
 // the caustic and the shadows, and a held fish's highlight on the screen.
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppAccess.h"
 #include "App/Testing/PondAppFixture.h"
 
 #include "Fish/AquaSystem.h"
@@ -205,8 +206,8 @@ TEST_F(PondCreaturesTest, TheDragonflyComesNowAndThenOverTheWaterTheCameraSees)
     scene.GetRoot()->Update();
     camera->Apply();
     // As the frame does before the dragonfly's step: the water draws through this camera's grid.
-    ASSERT_NE(nullptr, app.GetWater());
-    app.GetWater()->SetCamera(camera);
+    ASSERT_NE(nullptr, CPondAppAccess::Water(app).GetSurface());
+    CPondAppAccess::Water(app).GetSurface()->SetCamera(camera);
     int appearances = 0;
     int activeFrames = 0;
     int startsOffTheBox = 0;
@@ -225,7 +226,7 @@ TEST_F(PondCreaturesTest, TheDragonflyComesNowAndThenOverTheWaterTheCameraSees)
             ++appearances;
             const D3DXVECTOR3& start = dragonfly.GetSegmentStart();
             EXPECT_NEAR(200.0f, start.z, 1e-3f);
-            const auto [first, last] = app.GetWater()->GetVisibleCorners(false);
+            const auto [first, last] = CPondAppAccess::Water(app).GetSurface()->GetVisibleCorners(false);
             const float tolerance = 1.0f;
             const bool insideX = start.x >= std::min(first.x, last.x) - tolerance &&
                                  start.x <= std::max(first.x, last.x) + tolerance;
@@ -306,8 +307,8 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheWaterByTheirRules)
 {
     CTestingClock clock;
     CPondwickApp& app = AssemblePond(3);
-    ASSERT_NE(nullptr, app.GetWater());
-    CWaterSurface& water = *app.GetWater();
+    ASSERT_NE(nullptr, CPondAppAccess::Water(app).GetSurface());
+    CWaterSurface& water = *CPondAppAccess::Water(app).GetSurface();
     ASSERT_EQ(5u, water.GetEmitterCount());
     TuningControl& tuning = app.Tuning();
     // New values for every wave without telling anyone; an edit then copies the first
@@ -358,7 +359,7 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheWaterByTheirRules)
 
     // Without the water the same edits reach nothing and break nothing.
     app.ReleaseScene();
-    ASSERT_EQ(nullptr, app.GetWater());
+    ASSERT_EQ(nullptr, CPondAppAccess::Water(app).GetSurface());
     for (const char* key : {"Water.Waves.Number", "Water.NormalScale", "Water.Viscosity", "Water.UpdatesPerSecond"})
         EditTuning(key, 1.0f);
 }

@@ -12,7 +12,6 @@
 #include "Dragonflies/Dragonfly.h"
 #include "Dragonflies/FlyPointSelection.h"
 #include "App/ShadowCameraLink.h"
-#include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Overlay/DebugLines.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/ComRef.h"
@@ -20,6 +19,7 @@
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
 #include "Plants/FloatingPlants.h"
+#include "Water/PondWater.h"
 
 #include <map>
 #include <memory>
@@ -30,16 +30,12 @@ struct FishGoalSettings;
 struct GraphicsHardwareFacts;
 class CBumpEffectVariables;
 class CCameraLogic;
-class CDeviceManager;
 class CNoiseRotation;
 class CNoiseTranslation;
-struct IDirect3DCubeTexture9;
 class CAquaSystem;
 class Camera;
 class CMusicPlayer;
-class CWaterSurface;
 class Material;
-class Technique;
 class SoundObject;
 
 class CCaustic;
@@ -74,10 +70,6 @@ public:
     // Null without a pond camera.
     CCameraLogic* GetCameraLogic() const { return m_pCameraLogic.get(); }
     CFramePasses& GetFramePasses() { return m_Passes; }
-    // Null before the water set-up and after the release.
-    CWaterSurface* GetWater() const { return m_pWater.get(); }
-    bool IsRefractionOff() const { return m_bNoRefraction; }
-    const CRenderToTexture& GetRefractionTarget() const { return m_RefractionTarget; }
     CAquaSystem* GetAquaSystem() const { return m_pAquaSystem.get(); }
     // The fish's frame step and their debug rectangle (steps of the frame).
     void UpdateFish();
@@ -126,21 +118,14 @@ private:
     void HideFish();
     void SetWaterliliesVisible(bool visible);
     void RenderWaterlilies();
-    static void SetRefractionSamplerStates(CDeviceManager& manager);
 
     // The application's time, counted from construction on the game clock.
     CLocalTimer m_Timer;
-    float m_fRefractCameraFovFactor = 1.2f;
-    ComRef<IDirect3DCubeTexture9> m_pSpecularCubeTexture;
-    ComRef<IDirect3DCubeTexture9> m_pEnvironmentCubeTexture;
     int m_nGraphicsQuality = 0;
-    bool m_bWaterBump = false;
     bool m_bShadows = true;
     bool m_bCaustic = true;
     bool m_bFullWater = true;
     bool m_bBumpMaterials = true;
-    // Until the water set-up has a refraction target.
-    bool m_bNoRefraction = true;
 
     // Sounds (PondSounds.cpp), owned by the shell's list.
     void CreatePondSounds();
@@ -168,18 +153,9 @@ private:
     // The underwater groups, the fish and the lilies, and the passes that draw them.
     CFramePasses m_Passes{Tuning()};
 
-    // The water (InitWater.cpp, WaterPass.cpp): the surface with a grid per pond camera, the
-    // underwater picture it refracts, its material's textures, technique and effect values.
-    static constexpr const char* kWaterEffectName = "PondwickDiffuseRefractionBumpSpecular";
-    static constexpr const char* kWaterPrefix = "Water";
-    void LoadOrComputeDamping();
-    void InitRefraction();
-    void ReleaseWater();
-    void SetupWaterMaterial(Material* material);
-    void ChooseWaterTechnique(Material* material, const char* prefix);
-    void SetWaterEffectParameters(Technique* technique, const char* prefix);
-    std::unique_ptr<CWaterSurface> m_pWater;
-    CRenderToTexture m_RefractionTarget;
+    // The water (Water/CPondWater): the surface with a grid per pond camera, the underwater picture
+    // it refracts, its tuning and its pass.
+    std::unique_ptr<CPondWater> m_pWater = std::make_unique<CPondWater>(Tuning(), m_Timer);
 
     // The fish (FishSetup.cpp): the fish system, its tuning and its debug rectangle.
     struct SFishCameraNumbers
@@ -217,11 +193,6 @@ private:
     void ReleaseMaterials();
     // The name labels follow "DrawLabels" (TuningDispatch.cpp).
     void ApplyObjectLabels();
-    // The water's tuning that the panel edits (each does nothing without water).
-    void ApplyWaveEmitterTuning();
-    void ApplyWaterNormalScale();
-    void ApplyWaterViscosity();
-    void ApplyWaterUpdateRate();
     // The name label of the geometry objects' debug display.
     static constexpr uint32_t kNameLabelDebugFlag = 8;
     CFlyForwardFunctor m_FlyForwardFunctor;

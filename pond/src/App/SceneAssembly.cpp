@@ -36,7 +36,6 @@ HRESULT CPondwickApp::InitScene()
     ApplyQualitySwitches();
     SetMainScene(std::make_unique<Scene>(Devices().GetDevice()));
     Scene& scene = *GetMainScene();
-    m_fRefractCameraFovFactor = Tuning().ReadValue("RefractCameraFOVFactor");
     LogPrint(GlobalLog, "Loading scene...\n");
     if (Devices().GetDeviceCaps().MaxSimultaneousTextures < kLightMapTextures)
         SetLightMapsEnabled(false);
@@ -104,10 +103,8 @@ void CPondwickApp::ReleaseScene()
     // The groups point into the scene, which goes next.
     m_Passes.Forget();
     m_Cameras.clear();
-    ReleaseWater();
+    m_pWater->Release();
     ReleaseCaustic();
-    m_pSpecularCubeTexture.Reset();
-    m_pEnvironmentCubeTexture.Reset();
 }
 
 void CPondwickApp::ApplyQualitySwitches()
@@ -116,7 +113,7 @@ void CPondwickApp::ApplyQualitySwitches()
         Settings().GetInt("GraphicsQuality"), PixelShaderVersionOf(Devices().GetDeviceCaps().PixelShaderVersion));
     m_nGraphicsQuality = switches.graphicsQuality;
     Display().SetFullSizeTextures(switches.fullSizeTextures);
-    m_bWaterBump = switches.waterBump;
+    m_pWater->SetBumpQuality(switches.waterBump);
     m_bBumpMaterials = switches.bumpMaterials;
     m_bFullWater = switches.fullWater;
     m_bCaustic = switches.caustic;

@@ -6,10 +6,6 @@
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Tuning/TuningControl.h"
-#include "Water/WaterSurface.h"
-
-#include <algorithm>
-#include <cstdio>
 
 struct SParameterRule
 {
@@ -27,19 +23,18 @@ void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
         {"DragonflyNoise", false, &CPondwickApp::ReadDragonflyNoiseTuning},
         {"DragonflyWings", false, &CPondwickApp::ReadDragonflyNoiseTuning},
         {"Dragonfly", false, &CPondwickApp::ReadDragonflyTuning},
-        {"Water.Wave", false, &CPondwickApp::ApplyWaveEmitterTuning},
         {"DrawLabels", true, &CPondwickApp::ApplyObjectLabels},
-        {"Water.NormalScale", true, &CPondwickApp::ApplyWaterNormalScale},
-        {"Water.Viscosity", true, &CPondwickApp::ApplyWaterViscosity},
         {"Caustic.Bright", false, &CPondwickApp::ApplyCausticBrightness},
         {"Caustic.Projection", false, &CPondwickApp::ApplyCausticProjection},
         {"Caustic.NormalScale", false, &CPondwickApp::ApplyCausticNormalScale},
         {"Fish.", false, &CPondwickApp::ReadFishTuning},
         {"Shadow.", false, &CPondwickApp::ReadShadowTuning},
-        {"Water.UpdatesPerSecond", false, &CPondwickApp::ApplyWaterUpdateRate},
     };
     // The panel runs only with a scene; the parts act on what it holds.
     if (!GetMainScene())
+        return;
+    // The water sorts its own keys, which all begin with "Water." as no rule's text does.
+    if (m_pWater->ApplyTuning(path))
         return;
     for (const SParameterRule& rule : kRules)
     {
@@ -65,44 +60,4 @@ void CPondwickApp::ApplyObjectLabels()
         else
             geometry->ClearDebugFlags(kNameLabelDebugFlag);
     }
-}
-
-// The first "Water.Waves.Number" wave definitions, each to the drop emitter of its number (also
-// after the count was lowered: the emitters beyond it keep their values); waves without an emitter
-// are not read.
-void CPondwickApp::ApplyWaveEmitterTuning()
-{
-    if (!m_pWater)
-        return;
-    const int number = static_cast<int>(Tuning().ReadValue("Water.Waves.Number"));
-    const int count = std::min(number, static_cast<int>(m_pWater->GetEmitterCount()));
-    for (int k = 1; k <= count; ++k)
-    {
-        char prefix[32];
-        std::snprintf(prefix, sizeof prefix, "Water.Waves.Wave%02i", k);
-        const auto read = [this, &prefix](const char* field) {
-            return Tuning().ReadValue(std::string(prefix) + field);
-        };
-        m_pWater->SetWaveEmitter(k - 1, read(".MinSize"), read(".MaxSize"), read(".MinTime"), read(".MaxTime"));
-    }
-}
-
-void CPondwickApp::ApplyWaterNormalScale()
-{
-    if (!m_pWater)
-        return;
-    const float scale = Tuning().ReadValue("Water.NormalScale");
-    m_pWater->SetNormalScale(scale, scale, 1.0f);
-}
-
-void CPondwickApp::ApplyWaterViscosity()
-{
-    if (m_pWater)
-        m_pWater->SetViscosity(Tuning().ReadValue("Water.Viscosity"));
-}
-
-void CPondwickApp::ApplyWaterUpdateRate()
-{
-    if (m_pWater)
-        m_pWater->SetUpdateRate(Tuning().ReadValue("Water.UpdatesPerSecond"));
 }

@@ -4,6 +4,7 @@
 // the water. At quality 4 the floating plants, and the soft and hard shadows on the bottom of a fish
 // the fish system holds still.
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppAccess.h"
 #include "App/Testing/PondAppFixture.h"
 
 #include "Engine/Effects/EffectManager.h"
@@ -76,7 +77,7 @@ TEST_F(WaterSetupTest, EveryPondCameraHasAWarmedGridSizedByTheQuality)
         EXPECT_NE(std::string::npos, text.find("InitWater end.\n", started)) << text;
         EXPECT_EQ(std::string::npos, text.find("Error")) << text;
 
-        CWaterSurface* const water = app.GetWater();
+        CWaterSurface* const water = CPondAppAccess::Water(app).GetSurface();
         ASSERT_NE(nullptr, water);
         ASSERT_FLOAT_EQ(4.0f / 3.0f, app.Display().GetAspectRatio());
         EXPECT_EQ(c.width, water->GetWidth());
@@ -101,8 +102,8 @@ TEST_F(WaterSetupTest, EveryPondCameraHasAWarmedGridSizedByTheQuality)
 
         ASSERT_NE(nullptr, water->GetMaterial());
         EXPECT_EQ("Water 01", water->GetMaterial()->GetName());
-        EXPECT_FALSE(app.IsRefractionOff());
-        EXPECT_TRUE(app.GetRefractionTarget().IsInitialised());
+        EXPECT_TRUE(CPondAppAccess::Water(app).HasRefraction());
+        EXPECT_TRUE(CPondAppAccess::Water(app).GetRefractionTarget().IsInitialised());
     }
 }
 
@@ -146,10 +147,11 @@ CTestImage WaterSetupTest::DrawPondFrame(bool magentaSky, int cameraNumber, std:
     const CTestImage image = TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
     Camera* const camera = app.GetScene()->GetCurrentCamera();
     EXPECT_EQ(app.GetCameras()[cameraNumber - 1], camera);
-    EXPECT_NE(nullptr, app.GetWater()->GetGrid(camera));
+    EXPECT_NE(nullptr, CPondAppAccess::Water(app).GetSurface()->GetGrid(camera));
     if (technique)
     {
-        const Technique* const chosen = app.GetWater()->GetMaterial()->GetEffectPart().GetTechnique();
+        const Material* const material = CPondAppAccess::Water(app).GetSurface()->GetMaterial();
+        const Technique* const chosen = material->GetEffectPart().GetTechnique();
         *technique = chosen ? chosen->GetName() : "(none)";
     }
     return image;

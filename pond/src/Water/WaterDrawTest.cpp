@@ -2,7 +2,9 @@
 // and what each puts on screen from solid-coloured stand-ins of the underwater picture (red), the
 // sky cube (blue), the glint cube and the tint map (white).
 #include "Water/WaterSurface.h"
+#include "Water/WaterTechnique.h"
 
+#include "Water/Testing/WaterEffectFixture.h"
 #include "Water/Testing/WaterTestCamera.h"
 
 #include "Engine/Effects/Effect.h"
@@ -12,9 +14,7 @@
 #include "Engine/Effects/Technique.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/TexMap.h"
-#include "Engine/Storage/DiskStorage.h"
 #include "LogCapture.h"
-#include "TestDevice.h"
 #include "TestingClock.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,6 @@
 
 namespace
 {
-constexpr const char* kWaterEffect = "PondwickDiffuseRefractionBumpSpecular";
 constexpr D3DCOLOR kUnderwater = 0xFFC00000;
 constexpr D3DCOLOR kSky = 0xFF0000FF;
 
@@ -34,16 +33,9 @@ uint32_t Channel(uint32_t pixel, int shift)
     return (pixel >> shift) & 0xFF;
 }
 
-class WaterDrawTest : public CTestDeviceFixture
+class WaterDrawTest : public CWaterEffectFixture
 {
 protected:
-    void SetUp() override
-    {
-        CTestDeviceFixture::SetUp();
-        m_Effects.SetRoot(WATER_EFFECTS_FOLDER);
-        EffectManager::GetInstance(&m_Effects);
-    }
-
     void TearDown() override
     {
         m_pWater.reset();
@@ -102,7 +94,7 @@ protected:
         m_pMaterial->GetProjectionMap().AddTexture(SolidTexture(kUnderwater));
         m_pMaterial->GetEnvironmentMap().SetCubeTexture(SolidCube(kSky));
         m_pMaterial->GetSpecularMap().SetCubeTexture(SolidCube(glints));
-        m_pMaterial->SetEffectName(kWaterEffect);
+        m_pMaterial->SetEffectName(kWaterEffectName);
 
         m_pCamera = MakeWaterTestCamera("Camera01", 700.0f, 30.0f, 42.0f, 1.0f);
         m_pWater = std::make_unique<CWaterSurface>(*CDeviceManager::GetInstance(), *CVertexBufferManager::GetInstance(),
@@ -137,7 +129,6 @@ protected:
     }
 
     CTestingClock m_Clock;
-    Storage::CDiskStorage m_Effects;
     std::vector<ComRef<IDirect3DTexture9>> m_Textures;
     std::vector<ComRef<IDirect3DCubeTexture9>> m_Cubes;
     std::unique_ptr<Material> m_pMaterial;
@@ -149,7 +140,7 @@ protected:
 TEST_F(WaterDrawTest, EffectKeepsItsThreeTechniquesInOrder)
 {
     const CLogCapture log;
-    Effect* const effect = EffectManager::GetInstance(&m_Effects)->GetRefractionEffect(kWaterEffect);
+    Effect* const effect = EffectManager::GetInstance(&m_Effects)->GetRefractionEffect(kWaterEffectName);
     ASSERT_TRUE(effect) << log.Text();
     std::vector<std::string> names;
     for (int i = 0; i < effect->GetTechniqueCount(); ++i)

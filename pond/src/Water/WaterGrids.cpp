@@ -213,9 +213,10 @@ IDirect3DDevice9* CWaterSurface::BindBuffers(bool withTangents)
     IDirect3DDevice9* const device = m_Devices.GetDevice();
     if (!m_pVertexBuffer || !m_pIndexBuffer || !device)
         return nullptr;
-    // Straight to the device: the grid is in world space whatever the manager holds.
+    // The grid is in world space whatever object was drawn last; through the manager, whose world
+    // matrix the water effect takes.
     const D3DXMATRIX identity = Identity();
-    device->SetTransform(D3DTS_WORLD, &identity);
+    m_Devices.SetTransform(D3DTS_WORLD, &identity);
     device->SetStreamSource(0, m_pVertexBuffer->GetBuffer(), m_pVertexBuffer->GetOffset(), sizeof(WaterVertex));
     device->SetIndices(m_pIndexBuffer->GetBuffer());
     if (withTangents && m_pTangentBuffer)

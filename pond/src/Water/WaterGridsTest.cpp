@@ -328,6 +328,40 @@ TEST_F(WaterGridsTest, DrawGeometryDrawsTheGridWithTheCallersStates)
     EXPECT_EQ(CRecordingDevice::FloatBits(1.0f), transforms[0].Args[1]) << "the identity";
 }
 
+// The water effect takes its world matrix from the manager, which still holds the last object drawn:
+// both ways of drawing put the identity there, and the device gets the same.
+TEST_F(WaterGridsTest, BothWaysOfDrawingSetTheWorldMatrixThroughTheManager)
+{
+    Material material;
+    material.SetName("Water 01");
+    material.SetMapPresent(kSlotDiffuse, true);
+    CWaterSurface& water = MakeWater();
+    water.SetMaterial(&material);
+    water.SetCamera(m_Cameras[0].get());
+    const struct
+    {
+        const char* way;
+        void (CWaterSurface::*draw)();
+    } cases[] = {{"DrawGeometry", &CWaterSurface::DrawGeometry}, {"Render", &CWaterSurface::Render}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        D3DXMATRIX lastObject;
+        D3DXMatrixTranslation(&lastObject, 100.0f, 200.0f, 300.0f);
+        Manager().SetTransform(D3DTS_WORLD, &lastObject);
+        m_Device.ClearCalls();
+        (water.*c.draw)();
+        const D3DXMATRIX held(*Manager().GetTransform(D3DTS_WORLD));
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        EXPECT_EQ(identity, held);
+        const auto transforms = m_Device.GetCallsOf("SetTransform");
+        ASSERT_EQ(1u, transforms.size());
+        EXPECT_EQ(uint64_t(D3DTS_WORLD), transforms[0].Args[0]);
+        EXPECT_EQ(CRecordingDevice::FloatBits(0.0f), transforms[0].Args[13]) << "no translation";
+    }
+}
+
 TEST_F(WaterGridsTest, RenderDrawsEachPassOverTheMaterialsStatesAndPutsThemBack)
 {
     AddEffect("Water.xml", EffectText("TestWater", {"Diffuse"},

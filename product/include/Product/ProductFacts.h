@@ -17,8 +17,6 @@ extern const char kProductVersion[];
 extern const char kReloadSettingsMessageName[];
 // The wallpaper's value in the user's Run key.
 extern const char kAutorunValueName[];
-// The pond's water effect, which the engine's refraction lookup is given.
-extern const char kWaterEffectName[];
 
 // The renderer's identity: names, version, keys and the names of its kernel objects.
 SProductIdentity GetProductIdentity();

@@ -8,4 +8,6 @@ class CPondAppAccess
 {
 public:
     static Scene* GetScene(const CPondwickApp& app) { return app.GetMainScene(); }
+    // The pond's water; its surface is null before the water set-up and after the release.
+    static CPondWater& Water(const CPondwickApp& app) { return *app.m_pWater; }
 };

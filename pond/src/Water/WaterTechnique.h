@@ -12,6 +12,12 @@ class Material;
 class Technique;
 class TuningControl;
 
+// The pond's water effect, which the water material names and the refraction lookup is given.
+extern const char kWaterEffectName[];
+// The prefix of the water's own effect keys ("Water.BumpReflectIntensity"); another prefix gets a
+// still, untiled bump.
+extern const char kWaterKeyPrefix[];
+
 // The technique the water keeps after the material's effect update: the first surviving one with
 // the quality and both cube maps, "NoBump" without the quality, "NoCubeTex" without a cube map;
 // "Wrecking" is never left. A material without a technique stays as it is.

@@ -15,3 +15,5 @@ struct SWaterMargins
 };
 
 SWaterMargins ChooseWaterMargins(bool low, bool causticReady, TuningControl& tuning);
+// A tuned number of grid points: cut toward zero, then kept within 0 to 65535.
+uint16_t GridCount(float value);

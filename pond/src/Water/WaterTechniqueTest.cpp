@@ -1,19 +1,16 @@
-// The water material's technique over the graphics quality, the pixel shader version and the sky
-// cubes, on the water effect as the device loads it; and the values its effect variables take from
-// the tuning tree.
-#include "App/QualitySwitches.h"
-#include "App/WaterMargins.h"
-#include "App/WaterTechnique.h"
+// The water material's technique over the water's quality and the sky cubes, on the water effect as
+// the device loads it; and the values its effect variables take from the tuning tree.
+#include "Water/WaterTechnique.h"
+
+#include "Water/Testing/WaterEffectFixture.h"
 
 #include "Engine/Effects/Effect.h"
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/MaterialMapSlots.h"
 #include "Engine/Effects/Technique.h"
-#include "Engine/Storage/DiskStorage.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "LogCapture.h"
-#include "TestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +19,9 @@
 
 namespace
 {
-constexpr const char* kWaterEffect = "PondwickDiffuseRefractionBumpSpecular";
-
-class WaterTechniqueTest : public CTestDeviceFixture
+class WaterTechniqueTest : public CWaterEffectFixture
 {
 protected:
-    void SetUp() override
-    {
-        CTestDeviceFixture::SetUp();
-        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
-        EffectManager::GetInstance(&m_Effects);
-    }
-
     void TearDown() override
     {
         m_pMaterial.reset();
@@ -48,7 +36,7 @@ protected:
         m_pMaterial->SetName("Water 01");
         for (const int slot : {kSlotDiffuse, kSlotBump, kSlotEnvironment, kSlotProjection, kSlotSpecular})
             m_pMaterial->SetMapPresent(slot, true);
-        m_pMaterial->SetEffectName(kWaterEffect);
+        m_pMaterial->SetEffectName(kWaterEffectName);
         return *m_pMaterial;
     }
 
@@ -60,7 +48,7 @@ protected:
 
     Technique& WaterTechnique(const char* name)
     {
-        Effect* const effect = EffectManager::GetInstance(&m_Effects)->GetRefractionEffect(kWaterEffect);
+        Effect* const effect = EffectManager::GetInstance(&m_Effects)->GetRefractionEffect(kWaterEffectName);
         for (int i = 0; effect && i < effect->GetTechniqueCount(); ++i)
         {
             if (effect->GetTechnique(i)->GetName() == name)
@@ -70,51 +58,45 @@ protected:
         return m_Empty;
     }
 
-    Storage::CDiskStorage m_Effects;
     std::unique_ptr<Material> m_pMaterial;
     Technique m_Empty;
 };
 
 struct STechniqueCase
 {
-    int quality;
-    // 10 x major + minor.
-    int pixelShader;
+    // The water's quality: from graphics quality 2 on a device with pixel shader 2.0.
+    bool waterQuality;
     bool bothCubes;
     bool startWrecking;
     const char* expected;
 };
 }  // namespace
 
-TEST_F(WaterTechniqueTest, FollowsQualityShaderVersionAndCubesAndNeverLeavesWrecking)
+TEST_F(WaterTechniqueTest, FollowsQualityAndCubesAndNeverLeavesWrecking)
 {
     const STechniqueCase cases[] = {
-        {4, 20, true, false, "NoBump"},      // the first surviving technique (the bump ones are disabled)
-        {2, 20, true, false, "NoBump"},
-        {2, 14, true, false, "NoBump"},      // no quality flag below pixel shader 2.0
-        {1, 30, true, false, "NoBump"},      // nor below quality 2
-        {0, 30, true, false, "NoBump"},
-        {3, 20, false, false, "NoCubeTex"},  // a cube missing
-        {0, 0, false, false, "NoCubeTex"},
-        {3, 20, false, true, "Wrecking"},
-        {0, 0, true, true, "Wrecking"},
-        {0, 0, false, true, "Wrecking"},
+        {true, true, false, "NoBump"},      // the first surviving technique (the bump ones are disabled)
+        {false, true, false, "NoBump"},
+        {true, false, false, "NoCubeTex"},  // a cube missing
+        {false, false, false, "NoCubeTex"},
+        {true, false, true, "Wrecking"},
+        {false, true, true, "Wrecking"},
+        {false, false, true, "Wrecking"},
     };
     for (const STechniqueCase& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", ps " << c.pixelShader << ", cubes "
-                                        << c.bothCubes << ", wrecking " << c.startWrecking);
+        SCOPED_TRACE(testing::Message() << "quality " << c.waterQuality << ", cubes " << c.bothCubes << ", wrecking "
+                                        << c.startWrecking);
         Material& material = MakeWaterMaterial();
         if (c.startWrecking)
         {
             material.UpdateEffect();
             ASSERT_TRUE(material.SetTechnique("Wrecking"));
         }
-        const bool quality = ChooseQualitySwitches(c.quality, c.pixelShader).waterBump;
-        ChooseWaterTechnique(material, quality, c.bothCubes);
+        ChooseWaterTechnique(material, c.waterQuality, c.bothCubes);
         EXPECT_EQ(c.expected, TechniqueName(material));
         // Every frame asks again: nothing changes after the first.
-        ChooseWaterTechnique(material, quality, c.bothCubes);
+        ChooseWaterTechnique(material, c.waterQuality, c.bothCubes);
         EXPECT_EQ(c.expected, TechniqueName(material));
         EXPECT_FALSE(material.NeedsUpdate());
     }
@@ -169,31 +151,4 @@ TEST_F(WaterTechniqueTest, ATechniqueWithoutAVariableCreatesNoKeyButTheTwoIntens
     for (const char* key : {"Water.RefractPerVertexBottomDepth", "BumpRefractIntensityPS14Factor",
                             "RefractNoBumpTechLightPosX", "Water.BumpTexCoordTileX", "IceNoPSRefractColorFactor"})
         EXPECT_FALSE(tuning.HasParameter(key)) << key;
-}
-
-TEST(WaterMargins, NarrowWithLowWaterTunedOnlyWithTheCaustic)
-{
-    TuningControl tuning;
-    ASSERT_TRUE(tuning.LoadLines({"Water.Extents.Left 70.000000 10.000000", "Water.Extents.Top 55.000000",
-                                  "Water.Extents.Right 21.000000", "Water.Extents.Bottom 3.000000"},
-                                 0, "WaterMargins"));
-    struct
-    {
-        bool low;
-        bool caustic;
-        SWaterMargins expected;
-    } const cases[] = {
-        {true, true, {2, 2, 2, 2}},
-        {true, false, {2, 2, 2, 2}},
-        {false, false, {2, 3, 2, 3}},
-        {false, true, {70, 55, 21, 3}},
-    };
-    for (const auto& c : cases)
-    {
-        const SWaterMargins m = ChooseWaterMargins(c.low, c.caustic, tuning);
-        EXPECT_EQ(c.expected.left, m.left) << c.low << c.caustic;
-        EXPECT_EQ(c.expected.top, m.top) << c.low << c.caustic;
-        EXPECT_EQ(c.expected.right, m.right) << c.low << c.caustic;
-        EXPECT_EQ(c.expected.bottom, m.bottom) << c.low << c.caustic;
-    }
 }

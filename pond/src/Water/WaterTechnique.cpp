@@ -1,4 +1,4 @@
-#include "App/WaterTechnique.h"
+#include "Water/WaterTechnique.h"
 
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/Technique.h"
@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstring>
 
+const char kWaterEffectName[] = "PondwickDiffuseRefractionBumpSpecular";
+const char kWaterKeyPrefix[] = "Water";
+
 namespace
 {
 const char kNoBumpTechnique[] = "NoBump";
 const char kNoCubeTechnique[] = "NoCubeTex";
 const char kWreckingTechnique[] = "Wrecking";
-const char kWaterPrefix[] = "Water";
 // A material re-selects its effect at most this often per choice.
 constexpr int kEffectUpdateAttempts = 2;
 
@@ -121,7 +123,7 @@ void WriteWaterEffectParameters(Technique* technique, const std::string& prefix,
         write.Vector("LightColorForNoBumpTech", D3DXVECTOR4(tuning.ReadValue("RefractNoBumpTechLightColorR"),
                                                             tuning.ReadValue("RefractNoBumpTechLightColorG"),
                                                             tuning.ReadValue("RefractNoBumpTechLightColorB"), 0));
-    const bool water = prefix == kWaterPrefix;
+    const bool water = prefix == kWaterKeyPrefix;
     if (write.Has("BumpTexCoordDispl"))
         write.Vector("BumpTexCoordDispl",
                      water ? D3DXVECTOR4(Frac(timeSeconds, tuning.ReadValue(prefix + ".BumpTexCoordDisplSpeedX")),

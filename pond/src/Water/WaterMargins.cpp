@@ -1,0 +1,39 @@
+#include "Water/WaterMargins.h"
+
+#include "Engine/Tuning/TuningFields.h"
+
+#include <algorithm>
+
+namespace
+{
+struct STunedMargins
+{
+    float left;
+    float top;
+    float right;
+    float bottom;
+};
+
+const TuningField<STunedMargins> kTunedMarginKeys[] = {
+    {"Water.Extents.Left", &STunedMargins::left},
+    {"Water.Extents.Top", &STunedMargins::top},
+    {"Water.Extents.Right", &STunedMargins::right},
+    {"Water.Extents.Bottom", &STunedMargins::bottom},
+};
+}  // namespace
+
+uint16_t GridCount(float value)
+{
+    return static_cast<uint16_t>(std::clamp(static_cast<int>(value), 0, 0xFFFF));
+}
+
+SWaterMargins ChooseWaterMargins(bool low, bool causticReady, TuningControl& tuning)
+{
+    if (low)
+        return {2, 2, 2, 2};
+    if (!causticReady)
+        return {2, 3, 2, 3};
+    STunedMargins tuned{};
+    ReadTuningFields(tuning, kTunedMarginKeys, tuned);
+    return {GridCount(tuned.left), GridCount(tuned.top), GridCount(tuned.right), GridCount(tuned.bottom)};
+}
