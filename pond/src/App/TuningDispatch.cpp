@@ -35,6 +35,10 @@ void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
         {"Caustic.Projection", false, &CPondwickApp::ApplyCausticProjection},
         {"Caustic.NormalScale", false, &CPondwickApp::ApplyCausticNormalScale},
         {"Fish.", false, &CPondwickApp::ReadFishTuning},
+        {"FishWave", false, &CPondwickApp::ReadFishTuning},
+        // The fish's idle group starts a set time before each camera change.
+        {"CameraPeriod", true, &CPondwickApp::ReadFishTuning},
+        {"CameraChangePrepTime", true, &CPondwickApp::ReadFishTuning},
         {"Shadow.", false, &CPondwickApp::ReadShadowTuning},
         {"Water.UpdatesPerSecond", false, &CPondwickApp::ApplyWaterUpdateRate},
     };

@@ -3,9 +3,19 @@
 #pragma once
 
 #include "App/PondwickApp.h"
+#include "Fish/PondFish.h"
+
+#include <memory>
+#include <utility>
 
 class CPondAppAccess
 {
 public:
     static Scene* GetScene(const CPondwickApp& app) { return app.GetMainScene(); }
+    static CPondFish& Fish(CPondwickApp& app) { return *app.m_pFish; }
+    // Before the scene assembly: the fish take their courses from the source.
+    static void GiveFishCourses(CPondwickApp& app, FishCourseSource courses)
+    {
+        app.m_pFish = std::make_unique<CPondFish>(app.Tuning(), app.m_SplashSoundSelector, std::move(courses));
+    }
 };
