@@ -3,6 +3,7 @@
 // (goal weights held above 0, the visible rectangle widened with the picture), a minute of frames
 // with fish swimming into the camera's view, and the debug rectangle around the camera.
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppAccess.h"
 #include "App/Testing/PondAppFixture.h"
 
 #include "Engine/Effects/EffectManager.h"
@@ -63,7 +64,7 @@ protected:
         m_pApp->GetScene()->GetRoot()->Update();
     }
 
-    CAquaSystem& Fish() const { return *m_pApp->GetAquaSystem(); }
+    CAquaSystem& Fish() const { return *CPondAppAccess::Fish(*m_pApp).GetAquaSystem(); }
 
     // The fish of the group on screen whose body is shown and whose root lies in the camera's view.
     int VisibleFish() const
@@ -92,7 +93,7 @@ TEST_F(FishSetupTest, TheRealPondHasSixteenDrivenFishThatSwimIntoView)
 {
     const CLogCapture log;
     m_pApp->InitScene();
-    ASSERT_NE(nullptr, m_pApp->GetAquaSystem()) << log.Text();
+    ASSERT_NE(nullptr, CPondAppAccess::Fish(*m_pApp).GetAquaSystem()) << log.Text();
     EXPECT_EQ(m_pApp->GetCameras().size(), Fish().GetGrids().size());
     for (int g = 0; g < 2; ++g)
     {
@@ -130,14 +131,14 @@ TEST_F(FishSetupTest, TheRealPondHasSixteenDrivenFishThatSwimIntoView)
 
     // Released before the scene goes: no fish system is left, and the scene still updates.
     m_pApp->ReleaseScene();
-    EXPECT_EQ(nullptr, m_pApp->GetAquaSystem());
+    EXPECT_EQ(nullptr, CPondAppAccess::Fish(*m_pApp).GetAquaSystem());
     m_pApp->GetScene()->GetRoot()->Update();
 }
 
 TEST_F(FishSetupTest, TuningReachesEveryFishAndBothChoosers)
 {
     m_pApp->InitScene();
-    ASSERT_NE(nullptr, m_pApp->GetAquaSystem());
+    ASSERT_NE(nullptr, CPondAppAccess::Fish(*m_pApp).GetAquaSystem());
     const auto expectEveryFish = [&](int32_t left, int32_t right, float airWeight) {
         for (int g = 0; g < 2; ++g)
         {
@@ -177,9 +178,25 @@ TEST_F(FishSetupTest, TuningReachesEveryFishAndBothChoosers)
         expectEveryFish(c.left, c.right, c.storedAir);
     }
 
-    // The idle group starts 45 s after a change with the control file's period and preparation.
+    // The idle group starts 45 s after a change with the control file's period and preparation, and
+    // an edit of either moves the start.
     Frame();
     EXPECT_FLOAT_EQ(45.0f, Fish().GetPreparationStart());
+    const struct
+    {
+        const char* pKey;
+        float value;
+        float start;
+    } edits[] = {
+        {"CameraChangePrepTime", 20.0f, 40.0f},
+        {"CameraPeriod", 30.0f, 10.0f},
+    };
+    for (const auto& edit : edits)
+    {
+        EditTuning(edit.pKey, edit.value);
+        Frame();
+        EXPECT_FLOAT_EQ(edit.start, Fish().GetPreparationStart()) << edit.pKey;
+    }
 }
 
 TEST_F(FishSetupTest, TheVisibleRectangleIsDrawnAroundTheCurrentCamera)
@@ -189,7 +206,7 @@ TEST_F(FishSetupTest, TheVisibleRectangleIsDrawnAroundTheCurrentCamera)
     m_pApp->DrawVisibleRect();
     const float* p = m_pApp->GetCameras().front()->GetWorldPosition();
     const float f = m_pApp->GetCameras().front()->GetAspectRatio() / 1.333f;
-    const std::vector<CDebugLines::Point>& points = m_pApp->GetVisibleRectLines().GetPoints();
+    const std::vector<CDebugLines::Point>& points = CPondAppAccess::Fish(*m_pApp).GetVisibleRectLines().GetPoints();
     ASSERT_EQ(8u, points.size());
     const float corners[4][2] = {
         {p[0] - f * 850, p[1] + 840}, {p[0] + f * 610, p[1] + 840}, {p[0] + f * 610, p[1] - 610}, {p[0] - f * 850, p[1] - 610}};

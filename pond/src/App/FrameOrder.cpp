@@ -11,7 +11,7 @@
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Scene/Graph/SceneLights.h"
 #include "Engine/Tuning/TuningControl.h"
-#include "Fish/AquaSystem.h"
+#include "Fish/PondFish.h"
 
 void CPondwickApp::RenderScene()
 {
@@ -158,14 +158,29 @@ void CPondwickApp::RenderWaterlilies()
 // The fish system's obstacle grids and the current group's paths, as debug drawings.
 void CPondwickApp::DrawGrids()
 {
-    if (m_pAquaSystem)
-        m_pAquaSystem->DrawGrids(Devices().GetDevice(), Tuning().ReadValue("RenderBoxOcc") > 0.0f,
-                                 Tuning().ReadValue("RenderBoxForeverOcc") > 0.0f, Tuning().ReadValue("RenderBoxBorder") > 0.0f);
+    m_pFish->DrawGrids(Devices().GetDevice(), Tuning().ReadValue("RenderBoxOcc") > 0.0f,
+                       Tuning().ReadValue("RenderBoxForeverOcc") > 0.0f, Tuning().ReadValue("RenderBoxBorder") > 0.0f);
 }
 
 void CPondwickApp::DrawTrajectories()
 {
-    if (m_pAquaSystem)
-        m_pAquaSystem->DrawTrajectories();
+    m_pFish->DrawTrajectories();
+}
+
+// The camera logic's numbers; without it (no pond camera) the fish hear of the first camera.
+void CPondwickApp::UpdateFish()
+{
+    const bool logic = m_pCameraLogic != nullptr;
+    m_pFish->Update(logic ? m_pCameraLogic->GetCurrentNumber() : 0, logic ? m_pCameraLogic->GetNextNumber() : 0);
+}
+
+void CPondwickApp::DrawVisibleRect()
+{
+    m_pFish->DrawVisibleRect(m_pCameraLogic ? m_pCameraLogic->GetCurrentNumber() : 0);
+}
+
+void CPondwickApp::RenderFishWaves()
+{
+    m_pFish->RenderWaves(m_pWater->GetSurface());
 }
 

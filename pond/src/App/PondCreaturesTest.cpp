@@ -11,6 +11,7 @@
 #include "Fish/AquaSystem.h"
 #include "Fish/FishGroup.h"
 #include "Fish/Pondwick.h"
+#include "Fish/Testing/HeldFish.h"
 #include "Lighting/BumpEffectVariables.h"
 #include "Lighting/Caustic.h"
 #include "Lighting/ShadowRenderer.h"
@@ -72,10 +73,13 @@ std::vector<std::string> ShadedMaterialNames()
 class PondCreaturesTest : public CPondAppFixture
 {
 protected:
-    // The pond at the graphics quality, assembled; the sound off.
-    CPondwickApp& AssemblePond(int quality)
+    // The pond at the graphics quality, assembled; the sound off. The fish take their courses from
+    // the source, if any.
+    CPondwickApp& AssemblePond(int quality, FishCourseSource courses = {})
     {
         MakeAppAtQuality(quality);
+        if (courses)
+            CPondAppAccess::GiveFishCourses(*m_pApp, std::move(courses));
         EXPECT_TRUE(m_pApp->Tuning().LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
         // As the shell's start-up does: the pond takes the panel's edits.
         m_pApp->Tuning().SetChangeHandler(m_pApp.get());
@@ -463,7 +467,8 @@ TEST_F(PondCreaturesTest, AtQualityThreeAHeldFishNearTheSurfaceShowsItsHighlight
     CTestingClock clock;
     clock.Timer().SetSpeed(0.04f);
     const CLogCapture log;
-    CPondwickApp& app = AssemblePond(3);
+    CHeldFish held;
+    CPondwickApp& app = AssemblePond(3, held.Source());
     *app.Tuning().GetValuePointer("CameraAutoChange") = 0.0f;
     const auto frame = [&] {
         clock.Timer().Update();
@@ -481,8 +486,8 @@ TEST_F(PondCreaturesTest, AtQualityThreeAHeldFishNearTheSurfaceShowsItsHighlight
     const D3DXVECTOR3 fishPlace = eye + forward * ((-25.0f - eye.z) / forward.z);
     D3DXVECTOR3 across(1.0f, 1.0f, 0.0f);
     D3DXVec3Normalize(&across, &across);
-    CAquaSystem& fishSystem = *app.GetAquaSystem();
-    fishSystem.GetGroup(fishSystem.GetCurrentGroup()).GetFish().front()->Hold(fishPlace, across);
+    CAquaSystem& fishSystem = *CPondAppAccess::Fish(app).GetAquaSystem();
+    held.Hold(*fishSystem.GetGroup(fishSystem.GetCurrentGroup()).GetFish().front(), fishPlace, across);
     camera->SetFieldOfView(camera->GetFieldOfView() * 0.2f);
     camera->UpdateViewMatrix();
     for (int i = 0; i < 4; ++i)

@@ -3,7 +3,7 @@
 #include "App/QualitySwitches.h"
 #include "Cameras/CameraLogic.h"
 #include "Engine/Scene/Graph/Scene.h"
-#include "Fish/AquaSystem.h"
+#include "Fish/PondFish.h"
 #include "Product/ProductSettings.h"
 #include "Product/ProductFacts.h"
 #include "Engine/Sound/MusicPlayer.h"
@@ -24,7 +24,8 @@ constexpr uint32_t kBytesPerMiB = 1024 * 1024;
 }  // namespace
 
 CPondwickApp::CPondwickApp(std::string commandLine, IShellSystem& system)
-    : CScreensaverApp(std::move(commandLine), GetProductIdentity(), system), m_Timer(1.0f, 0.0f, GetGlobalTimer())
+    : CScreensaverApp(std::move(commandLine), GetProductIdentity(), system), m_Timer(1.0f, 0.0f, GetGlobalTimer()),
+      m_pFish(std::make_unique<CPondFish>(Tuning(), m_SplashSoundSelector))
 {
     // The pond has no widescreen emulation key.
     Display().SetWidescreenHotKeyOffered(false);

@@ -6,13 +6,10 @@
 // the operations' names and forwards to them.
 #pragma once
 
-#include "App/FishWaves.h"
 #include "App/FramePasses.h"
-#include "App/ObstacleBoxes.h"
 #include "Dragonflies/Dragonfly.h"
 #include "Dragonflies/FlyPointSelection.h"
 #include "App/ShadowCameraLink.h"
-#include "Engine/Overlay/DebugLines.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/LeastUsedRandomSelector.h"
@@ -26,15 +23,14 @@
 #include <utility>
 #include <vector>
 
-struct FishGoalSettings;
 struct GraphicsHardwareFacts;
 class CBumpEffectVariables;
 class CCameraLogic;
 class CNoiseRotation;
 class CNoiseTranslation;
-class CAquaSystem;
 class Camera;
 class CMusicPlayer;
+class CPondFish;
 class Material;
 class SoundObject;
 
@@ -66,15 +62,12 @@ public:
     // The assembled scene, for the tests and the benchmark.
     Scene* GetScene() const { return GetMainScene(); }
     const std::vector<Camera*>& GetCameras() const { return m_Cameras; }
-    const CObstacleBoxes& GetObstacleBoxes() const { return m_ObstacleBoxes; }
     // Null without a pond camera.
     CCameraLogic* GetCameraLogic() const { return m_pCameraLogic.get(); }
     CFramePasses& GetFramePasses() { return m_Passes; }
-    CAquaSystem* GetAquaSystem() const { return m_pAquaSystem.get(); }
     // The fish's frame step and their debug rectangle (steps of the frame).
     void UpdateFish();
     void DrawVisibleRect();
-    const CDebugLines& GetVisibleRectLines() const { return m_VisibleRectLines; }
 
     // The floating plants (PlantSetup.cpp) in their order; none before their set-up.
     const std::vector<WaterlilyRecord>& GetWaterlilies() const;
@@ -135,8 +128,9 @@ private:
     CLeastUsedRandomSelector<SoundObject*> m_DragonflySoundSelector;
     CLeastUsedRandomSelector<SoundObject*> m_SplashSoundSelector;
     std::vector<SoundObject*> m_WaterDropSounds;
-    // Surfacing fish ring the water and splash (FishWaves.cpp); its countdowns go with the scene.
-    CFishWaves m_FishWaves{Tuning(), m_SplashSoundSelector};
+    // The fish (Fish/PondFish.h): their system, their waves with the splashes above, the obstacle
+    // boxes and the debug rectangle.
+    std::unique_ptr<CPondFish> m_pFish;
     bool m_bAmbientStarted = false;
     bool m_bMusicStarted = false;
     // The three seconds of fade-in are over: the levels are the user's (or a mute's) from now on.
@@ -144,8 +138,7 @@ private:
 
     // The scene cameras the pond switches between.
     std::vector<Camera*> m_Cameras;
-    // The obstacle boxes out of the drawn scene, and the objects' ambient colour bound to tuning.
-    CObstacleBoxes m_ObstacleBoxes;
+    // The objects' ambient colour bound to tuning.
     CAmbientBindings m_AmbientBindings;
     // The camera of each frame and the fade around camera changes; made once the pond cameras are
     // known.
@@ -156,21 +149,6 @@ private:
     // The water (Water/CPondWater): the surface with a grid per pond camera, the underwater picture
     // it refracts, its tuning and its pass.
     std::unique_ptr<CPondWater> m_pWater = std::make_unique<CPondWater>(Tuning(), m_Timer);
-
-    // The fish (FishSetup.cpp): the fish system, its tuning and its debug rectangle.
-    struct SFishCameraNumbers
-    {
-        int current;
-        int next;
-    };
-    FishGoalSettings ReadFishGoals();
-    // The camera on screen and the one shown next, as the fish system is told them.
-    SFishCameraNumbers FishCameraNumbers() const;
-    Camera* FishCurrentCamera() const;
-    // The first pond camera's aspect ratio against the 4:3 the fish's rectangle is tuned for.
-    float FishAspectFactor() const;
-    std::unique_ptr<CAquaSystem> m_pAquaSystem;
-    CDebugLines m_VisibleRectLines;
 
     // The dragonfly (DragonflySetup.cpp) and the fish and dragonfly shading (PondMaterials.cpp).
 public:

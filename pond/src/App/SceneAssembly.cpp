@@ -15,7 +15,7 @@
 #include "Engine/Scene/Mesh/Mesh.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/Log.h"
-#include "Fish/AquaSystem.h"
+#include "Fish/PondFish.h"
 #include "Sound/SoundLoadingSteps.h"
 
 #include <algorithm>
@@ -82,7 +82,7 @@ HRESULT CPondwickApp::InitScene()
     if (m_bShadows && hasPondCamera)
         InitShadows();
     SetupMaterials(m_bBumpMaterials);
-    m_ObstacleBoxes.TakeOut(scene);
+    m_pFish->TakeOutObstacleBoxes(scene);
     scene.GetRoot()->Update();
     m_AmbientBindings.Bind(Tuning(), scene);
     return S_OK;
@@ -95,10 +95,8 @@ void CPondwickApp::ReleaseScene()
     ReleaseMaterials();
     // The ambient bindings' release also removes the shading variables' "Ambient.r/g/b" bindings.
     m_AmbientBindings.Release();
-    m_pAquaSystem.reset();
-    m_FishWaves.Reset();
+    m_pFish->Release();
     m_pDragonflyAreaCamera = nullptr;
-    m_ObstacleBoxes.Release();
     m_pCameraLogic.reset();
     // The groups point into the scene, which goes next.
     m_Passes.Forget();
@@ -146,6 +144,16 @@ void CPondwickApp::HideWaterMesh()
 void CPondwickApp::InitFishObjects()
 {
     ::InitFishObjects(*GetMainScene(), m_Passes.Objects());
+}
+
+void CPondwickApp::InitAquaSystem()
+{
+    m_pFish->Attach(*GetMainScene(), m_Cameras);
+}
+
+void CPondwickApp::ReadFishTuning()
+{
+    m_pFish->ReadTuning();
 }
 
 void CPondwickApp::InitCameraSwitcher()

@@ -3,6 +3,7 @@
 // drawn scene and freed, the ambient colour following the tuning panel until the scene is released,
 // and a pack without pond cameras and water that is still drawn.
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppAccess.h"
 #include "App/Testing/PondAppFixture.h"
 
 #include "Engine/Effects/Material.h"
@@ -120,7 +121,7 @@ TEST_F(SceneAssemblyTest, ThePondIsAssembledFromThePack)
         EXPECT_NE("Bbox001", child->GetName());
     for (const Object* child : scene.GetRoot()->GetChildren())
         EXPECT_NE("Bbox002", child->GetName());
-    EXPECT_EQ(2u, app.GetObstacleBoxes().GetCount());
+    EXPECT_EQ(2u, CPondAppAccess::Fish(app).GetObstacleBoxes().GetCount());
 
     // The ambient colour of the control file on every object, and an edit reaches every object.
     const std::vector<GeomObject*> objects = GeomObjects();
@@ -133,7 +134,7 @@ TEST_F(SceneAssemblyTest, ThePondIsAssembledFromThePack)
 
     // Released: the boxes are freed and an edit reaches no object.
     app.ReleaseScene();
-    EXPECT_EQ(0u, app.GetObstacleBoxes().GetCount());
+    EXPECT_EQ(0u, CPondAppAccess::Fish(app).GetObstacleBoxes().GetCount());
     EXPECT_TRUE(app.GetCameras().empty());
     EditTuning("Ambient.r", 0.0f);
     for (const GeomObject* object : objects)

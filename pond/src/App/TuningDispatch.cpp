@@ -28,6 +28,10 @@ void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
         {"Caustic.Projection", false, &CPondwickApp::ApplyCausticProjection},
         {"Caustic.NormalScale", false, &CPondwickApp::ApplyCausticNormalScale},
         {"Fish.", false, &CPondwickApp::ReadFishTuning},
+        {"FishWave", false, &CPondwickApp::ReadFishTuning},
+        // The fish's idle group starts a set time before each camera change.
+        {"CameraPeriod", true, &CPondwickApp::ReadFishTuning},
+        {"CameraChangePrepTime", true, &CPondwickApp::ReadFishTuning},
         {"Shadow.", false, &CPondwickApp::ReadShadowTuning},
     };
     // The panel runs only with a scene; the parts act on what it holds.

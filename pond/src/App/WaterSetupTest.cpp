@@ -20,6 +20,7 @@
 #include "Fish/AquaSystem.h"
 #include "Fish/FishGroup.h"
 #include "Fish/Pondwick.h"
+#include "Fish/Testing/HeldFish.h"
 #include "Water/WaterSurface.h"
 
 #include "FakeShellSystem.h"
@@ -339,14 +340,16 @@ TEST_F(WaterSetupTest, AtQualityFourAHeldFishShadesTheBottomAlongTheLight)
     CTestingClock clock;
     clock.Timer().SetSpeed(0.04f);
     const CLogCapture log;
-    CPondwickApp& app = AssemblePond(4);
+    CHeldFish held;
+    ReleaseApp();
+    CPondwickApp& app = AssembleShippedPond(4, held.Source());
     const auto frame = [&] {
         clock.Timer().Update();
         TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
     };
     CShadowRenderer* const shadows = app.GetShadowRenderer();
     ASSERT_NE(nullptr, shadows);
-    ASSERT_NE(nullptr, app.GetAquaSystem());
+    ASSERT_NE(nullptr, CPondAppAccess::Fish(app).GetAquaSystem());
 
     Scene& scene = *app.GetScene();
     frame();
@@ -358,8 +361,8 @@ TEST_F(WaterSetupTest, AtQualityFourAHeldFishShadesTheBottomAlongTheLight)
     const D3DXVECTOR3 fishPlace = middle + D3DXVECTOR3(0.0f, 0.0f, std::min(150.0f, -middle.z - 20.0f));
     D3DXVECTOR3 across(1.0f, 1.0f, 0.0f);
     D3DXVec3Normalize(&across, &across);
-    CAquaSystem& fishSystem = *app.GetAquaSystem();
-    fishSystem.GetGroup(fishSystem.GetCurrentGroup()).GetFish().front()->Hold(fishPlace, across);
+    CAquaSystem& fishSystem = *CPondAppAccess::Fish(app).GetAquaSystem();
+    held.Hold(*fishSystem.GetGroup(fishSystem.GetCurrentGroup()).GetFish().front(), fishPlace, across);
 
     // Where the light through the fish meets the bottom, and where a light from the other side would.
     D3DXVECTOR3 shaded, against;

@@ -45,7 +45,8 @@ IDirect3DBaseTexture9* FindSkinTexture(Scene& scene, const std::string& name)
 }  // namespace
 
 CAquaSystem::CAquaSystem(Scene& scene, const std::vector<Camera*>& cameras, const D3DXVECTOR2& regionSize,
-                         const D3DXVECTOR3& cageSize, const FishGoalSettings& goalSettings, float z1, float z2)
+                         const D3DXVECTOR3& cageSize, const FishGoalSettings& goalSettings, float z1, float z2,
+                         const FishCourseSource& courses)
     : m_Grids(cameras.size())
 {
     const std::vector<GridBox> obstacles = FindObstacles(scene);
@@ -64,7 +65,7 @@ CAquaSystem::CAquaSystem(Scene& scene, const std::vector<Camera*>& cameras, cons
     BuildTexturePool(scene);
     CAquaStaticGrid* const first = m_Grids.empty() ? nullptr : &m_Grids.front();
     for (int32_t i = 0; i < 2; ++i)
-        m_Groups.push_back(std::make_unique<CFishGroup>(scene, first, m_TexturePool, goalSettings));
+        m_Groups.push_back(std::make_unique<CFishGroup>(scene, first, m_TexturePool, goalSettings, courses));
 }
 
 CAquaSystem::~CAquaSystem()

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "AquaStaticGrid.h"
+#include "FishCourseSource.h"
 #include "FishGoalChooser.h"
 #include "FishSettings.h"
 
@@ -36,8 +37,10 @@ public:
 
     // Cameras in the application's order: grid n is the region of camera n. Region size is the
     // width along x and the depth along y, cage size the cell size; z1 and z2 bound every region.
+    // Every fish asks the course source at each new course.
     CAquaSystem(Scene& scene, const std::vector<Camera*>& cameras, const D3DXVECTOR2& regionSize,
-                const D3DXVECTOR3& cageSize, const FishGoalSettings& goalSettings, float z1, float z2);
+                const D3DXVECTOR3& cageSize, const FishGoalSettings& goalSettings, float z1, float z2,
+                const FishCourseSource& courses = {});
     ~CAquaSystem();
     CAquaSystem(const CAquaSystem&) = delete;
     CAquaSystem& operator=(const CAquaSystem&) = delete;

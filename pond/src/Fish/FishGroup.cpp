@@ -11,7 +11,8 @@ namespace
 const D3DXVECTOR3 kBodySize(60.0f, 20.4f, 40.4f);
 }  // namespace
 
-CFishGroup::CFishGroup(Scene& scene, CAquaStaticGrid* grid, FishTexturePool& pool, const FishGoalSettings& goalSettings)
+CFishGroup::CFishGroup(Scene& scene, CAquaStaticGrid* grid, FishTexturePool& pool, const FishGoalSettings& goalSettings,
+                       const FishCourseSource& courses)
     : m_Scene(scene), m_pGrid(grid), m_DummyStates(kFishCount * kDummiesPerFish)
 {
     m_Chooser.SetSettings(goalSettings);
@@ -24,7 +25,7 @@ CFishGroup::CFishGroup(Scene& scene, CAquaStaticGrid* grid, FishTexturePool& poo
             m_DummyStates[first + i].DummyIndex = static_cast<int32_t>(i);
             states[i] = &m_DummyStates[first + i];
         }
-        m_Fish.push_back(std::make_unique<CPondwick>(grid, m_Chooser, kBodySize, n, scene, pool, states));
+        m_Fish.push_back(std::make_unique<CPondwick>(grid, m_Chooser, kBodySize, n, scene, pool, states, courses));
     }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "AquaStaticGrid.h"
+#include "FishCourseSource.h"
 #include "FishGoalChooser.h"
 #include "FishSettings.h"
 
@@ -23,8 +24,9 @@ public:
     static constexpr int32_t kFishCount = 8;
     static constexpr int32_t kDummiesPerFish = 3;
 
-    // Scene, grid and pool are borrowed.
-    CFishGroup(Scene& scene, CAquaStaticGrid* grid, FishTexturePool& pool, const FishGoalSettings& goalSettings);
+    // Scene, grid and pool are borrowed; every fish asks the course source at each new course.
+    CFishGroup(Scene& scene, CAquaStaticGrid* grid, FishTexturePool& pool, const FishGoalSettings& goalSettings,
+               const FishCourseSource& courses = {});
     ~CFishGroup();
     CFishGroup(const CFishGroup&) = delete;
     CFishGroup& operator=(const CFishGroup&) = delete;

@@ -8,6 +8,7 @@
 #include "Engine/Utils/RandomSource.h"
 
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -26,8 +27,9 @@ float DrawUnit()
 }  // namespace
 
 CPondwick::CPondwick(CAquaStaticGrid* grid, const CFishGoalChooser& chooser, const D3DXVECTOR3& bodySize,
-                     int32_t fishNumber, Scene& scene, FishTexturePool& pool, const DummyStates& states)
-    : m_GoalChooser(chooser), m_BodySize(bodySize)
+                     int32_t fishNumber, Scene& scene, FishTexturePool& pool, const DummyStates& states,
+                     FishCourseSource courses)
+    : m_GoalChooser(chooser), m_Courses(std::move(courses)), m_BodySize(bodySize)
 {
     m_pMotion = std::make_unique<CFishMotion>();
     m_pMotion->SetGoals(&m_Goals);
@@ -86,6 +88,12 @@ void CPondwick::Update(bool updateObjects)
 
 void CPondwick::NextGoal(bool restartObjects)
 {
+    // A given course keeps the goals, the skin and the roll the fish has.
+    if (const std::optional<FishGivenCourse> given = m_Courses ? m_Courses(*this) : std::nullopt)
+    {
+        Hold(*given);
+        return;
+    }
     m_bHeld = false;
     m_pMotion->MarkTrajectory(false);
     std::optional<FishGoal> previous;
@@ -108,11 +116,12 @@ void CPondwick::NextGoal(bool restartObjects)
     m_pObjectControl->StartCourse(rollMid, rollEnd);
 }
 
-void CPondwick::Hold(const D3DXVECTOR3& point, const D3DXVECTOR3& heading)
+void CPondwick::Hold(const FishGivenCourse& course)
 {
     // Two body lengths behind the point, for the bent body to follow, and one ahead with the
     // look-ahead point after it; the fish stands where the third piece starts.
-    const D3DXVECTOR3 step = heading * m_BodySize.x;
+    const D3DXVECTOR3& point = course.Point;
+    const D3DXVECTOR3 step = course.Heading * m_BodySize.x;
     m_pMotion->FollowPath({point - 2.0f * step, point - step, point, point + step, point + 2.0f * step});
     m_Distance = m_pMotion->GetTrajectory().GetSegments()[kHeldPiece].StartDistance;
     m_bHeld = true;

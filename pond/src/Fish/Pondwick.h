@@ -6,10 +6,11 @@
 //   CPondwick fish(&grid, chooser, bodySize, 1, scene, pool, states);
 //   fish.SetSettings(speed, animation, trajectory);
 //   fish.Update(true);   // every frame; false moves and plans without touching the scene
-//   fish.Hold(point, heading);   // stays there, beating its tail, until its next course
+// A course source given at construction may hold the fish at a place instead of a planned course.
 #pragma once
 
 #include "AquaStaticGrid.h"
+#include "FishCourseSource.h"
 #include "FishGoalChooser.h"
 #include "FishSettings.h"
 
@@ -36,22 +37,20 @@ public:
     using DummyStates = std::array<FishDummyState*, 3>;
 
     // The grid is the group's current region; the fish number (1-based) names its scene objects.
-    // Chooser, scene, pool and states are borrowed.
+    // Chooser, scene, pool and states are borrowed. The course source is asked at every new course,
+    // the first one here too.
     CPondwick(CAquaStaticGrid* grid, const CFishGoalChooser& chooser, const D3DXVECTOR3& bodySize, int32_t fishNumber,
-              Scene& scene, FishTexturePool& pool, const DummyStates& states);
+              Scene& scene, FishTexturePool& pool, const DummyStates& states, FishCourseSource courses = {});
     ~CPondwick();
     CPondwick(const CPondwick&) = delete;
     CPondwick& operator=(const CPondwick&) = delete;
 
     // The frame's step; with update objects false the scene objects and dummies are left alone.
     void Update(bool updateObjects);
-    // A new course: a goal, a path to plan and, when restarting objects, a skin and roll of its own.
-    // It ends a hold.
+    // A new course: the one the course source gives, else a goal, a path to plan and, when
+    // restarting objects, a skin and roll of its own.
     void NextGoal(bool restartObjects);
-    // Holds the fish at the point, heading along the unit heading, on a straight path through it: its
-    // updates place, bend and show it there without moving on, until its next course. For looking at
-    // one fish where it is wanted (pictures, tests).
-    void Hold(const D3DXVECTOR3& point, const D3DXVECTOR3& heading);
+    // On a course the source gave.
     bool IsHeld() const { return m_bHeld; }
     void SetSettings(const FishSpeedSettings& speed, const FishAnimationSettings& animation,
                      const FishTrajectorySettings& trajectory);
@@ -64,6 +63,10 @@ public:
     const PointDir& GetPose() const { return m_Pose; }
 
 private:
+    // A straight path through the course's point: the updates place, bend and show the fish there
+    // without moving on.
+    void Hold(const FishGivenCourse& course);
+
     // Members in order of destruction from the last: the dummies and the object control go before
     // the speed law and the motion they read.
     std::vector<FishGoal> m_Goals;
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<FishSpeedControl> m_pSpeedControl;
     CLocalTimer m_Timer;
     const CFishGoalChooser& m_GoalChooser;
+    FishCourseSource m_Courses;
     PointDir m_Pose{D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1, 0, 0)};
     float m_Distance = 0;
     bool m_bHeld = false;

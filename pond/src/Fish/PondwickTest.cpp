@@ -6,6 +6,7 @@
 #include "FishMotion.h"
 #include "FishObjectControl.h"
 #include "FishRig.h"
+#include "HeldFish.h"
 #include "FishTuning.h"
 #include "GridCells.h"
 
@@ -43,7 +44,7 @@ protected:
         for (int32_t i = 0; i < 3; ++i)
             states[i].DummyIndex = i;
         fish = std::make_unique<CPondwick>(&grid, chooser, D3DXVECTOR3(60.0f, 20.4f, 40.4f), 1, scene, pool,
-                                           CPondwick::DummyStates{&states[0], &states[1], &states[2]});
+                                           CPondwick::DummyStates{&states[0], &states[1], &states[2]}, held.Source());
         fish->SetSettings(DefaultSpeedSettings(), DefaultAnimationSettings(), DefaultTrajectorySettings());
         fish->GetMotion().SetRegion(&grid, &camera);
         fish->NextGoal(true);
@@ -80,6 +81,7 @@ protected:
     CAquaStaticGrid grid;
     CFishGoalChooser chooser;
     FishDummyState states[3];
+    CHeldFish held;
     std::unique_ptr<CPondwick> fish;
     Object* root = nullptr;
     GeomObject* body = nullptr;
@@ -157,7 +159,7 @@ TEST_F(PondwickTest, AHeldFishStaysWhereItIsToldUntilItsNextCourse)
     const D3DXVECTOR3 place(120.0f, -80.0f, -200.0f);
     D3DXVECTOR3 heading(1.0f, 1.0f, 0.0f);
     D3DXVec3Normalize(&heading, &heading);
-    fish->Hold(place, heading);
+    held.Hold(*fish, place, heading);
     ASSERT_TRUE(fish->IsHeld());
     EXPECT_TRUE(fish->GetMotion().IsFinished());
     EXPECT_GT(CountCells(grid, kCellMarked), 0) << "its path keeps other fish away";
@@ -174,6 +176,7 @@ TEST_F(PondwickTest, AHeldFishStaysWhereItIsToldUntilItsNextCourse)
     const D3DXVECTOR3 forward(m._21, m._22, m._23);
     EXPECT_NEAR(1.0f, D3DXVec3Dot(&heading, &forward), 1e-3f) << "the model's forward axis";
 
+    held.Let();
     fish->NextGoal(true);
     EXPECT_FALSE(fish->IsHeld());
     Frame(true);

@@ -6,12 +6,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+// A value, or a list (every value the key holds), so that a table keeps its keys in their order
+// whichever kind each is.
 template <class Settings>
 struct TuningField
 {
+    constexpr TuningField(const char* key, float Settings::*field) : pKey(key), pField(field) {}
+    constexpr TuningField(const char* key, std::vector<float> Settings::*list) : pKey(key), pList(list) {}
+
     const char* pKey;
-    float Settings::*pField;
+    float Settings::*pField = nullptr;
+    std::vector<float> Settings::*pList = nullptr;
 };
 
 // A whole-number setting: the key's value cut toward zero.
@@ -27,7 +34,12 @@ template <class Settings, size_t N>
 void ReadTuningFields(TuningControl& tuning, const TuningField<Settings> (&fields)[N], Settings& settings)
 {
     for (const TuningField<Settings>& field : fields)
-        settings.*field.pField = tuning.ReadValue(field.pKey);
+    {
+        if (field.pList)
+            settings.*field.pList = tuning.GetVector(field.pKey);
+        else
+            settings.*field.pField = tuning.ReadValue(field.pKey);
+    }
 }
 
 template <class Settings, size_t N>

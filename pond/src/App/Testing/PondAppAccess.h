@@ -3,6 +3,10 @@
 #pragma once
 
 #include "App/PondwickApp.h"
+#include "Fish/PondFish.h"
+
+#include <memory>
+#include <utility>
 
 class CPondAppAccess
 {
@@ -10,4 +14,10 @@ public:
     static Scene* GetScene(const CPondwickApp& app) { return app.GetMainScene(); }
     // The pond's water; its surface is null before the water set-up and after the release.
     static CPondWater& Water(const CPondwickApp& app) { return *app.m_pWater; }
+    static CPondFish& Fish(CPondwickApp& app) { return *app.m_pFish; }
+    // Before the scene assembly: the fish take their courses from the source.
+    static void GiveFishCourses(CPondwickApp& app, FishCourseSource courses)
+    {
+        app.m_pFish = std::make_unique<CPondFish>(app.Tuning(), app.m_SplashSoundSelector, std::move(courses));
+    }
 };

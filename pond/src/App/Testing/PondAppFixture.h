@@ -4,6 +4,7 @@
 #pragma once
 
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppAccess.h"
 
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Storage/DiskStorage.h"
@@ -57,9 +58,12 @@ protected:
     }
 
     // The pond at the quality with the shipped control file, assembled on the test device; the sound off.
-    CPondwickApp& AssembleShippedPond(int quality)
+    // The fish take their courses from the source, if any.
+    CPondwickApp& AssembleShippedPond(int quality, FishCourseSource courses = {})
     {
         m_pApp = std::make_unique<CPondwickApp>("", m_System);
+        if (courses)
+            CPondAppAccess::GiveFishCourses(*m_pApp, std::move(courses));
         D3DPRESENT_PARAMETERS params = {};
         m_pApp->Devices().UseDevice(Device(), params);
         m_pApp->SettingsValues().Get("DisableSound") = NodeValue(1);

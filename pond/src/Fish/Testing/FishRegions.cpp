@@ -1,5 +1,7 @@
 #include "FishRegions.h"
 
+#include "PondFishTuning.h"
+
 #include "SceneObjectsTestSupport.h"
 
 #include "Engine/Scene/Camera/Camera.h"
@@ -90,8 +92,8 @@ void FishRegions::AddObstacleObjects(Scene& scene) const
 
 FishTrajectorySettings FishRegions::TrajectorySettings(float aspect) const
 {
-    // The visible rectangle's sides widen with the aspect ratio over that of 4:3 (as 1.333).
-    const float widening = aspect / 1.333f;
+    // The visible rectangle's sides widen with the aspect ratio over that of 4:3.
+    const float widening = FishAspectFactor(aspect);
     FishTrajectorySettings settings;
     settings.MaxAngleA = 25;
     settings.MaxAngleB = 12;

@@ -2,11 +2,12 @@
 // strength and the wait drawn in that order from the record's kind, one splash for a surfacing
 // body, a wave per wait and never two in a frame for a face at the surface, and the records that
 // make none.
-#include "App/FishWaves.h"
+#include "FishWaves.h"
+
+#include "FishGoalChooser.h"
 
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Tuning/TuningControl.h"
-#include "Fish/FishGoalChooser.h"
 #include "Water/Testing/WaterLatticeFixture.h"
 
 #include "LcgRandom.h"
@@ -53,6 +54,7 @@ protected:
         *m_Tuning.GetValuePointer("FishWave" + kind + "WeightTo") = weightTo;
         *m_Tuning.GetValuePointer("FishWave" + kind + "TimeFrom") = timeFrom;
         *m_Tuning.GetValuePointer("FishWave" + kind + "TimeTo") = timeTo;
+        m_Waves.ReadTuning();
     }
 
     // The height at the centre of cell (4, 4), where the records lie unless told otherwise.
