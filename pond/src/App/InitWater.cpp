@@ -119,7 +119,7 @@ void CPondwickApp::InitWater(bool low)
         const std::string prefix = key;
         water.AddWaveEmitter(tuning.ReadValue(prefix + ".MinSize"), tuning.ReadValue(prefix + ".MaxSize"),
                              tuning.ReadValue(prefix + ".MinTime"), tuning.ReadValue(prefix + ".MaxTime"),
-                             i == emitters ? std::make_unique<DropSounds>(m_WaterDropSounds) : nullptr);
+                             i == emitters ? std::make_unique<DropSounds>(m_PondSounds.WaterDropSounds()) : nullptr);
     }
 
     // The grids lie where the cameras look: their world places and targets first.

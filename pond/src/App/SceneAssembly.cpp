@@ -7,6 +7,7 @@
 #include "App/QualitySwitches.h"
 #include "Cameras/CameraLogic.h"
 #include "Cameras/PondCameras.h"
+#include "Dragonflies/PondDragonfly.h"
 #include "Engine/Effects/MaterialMapSlots.h"
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Camera/ControlledCamera.h"
@@ -98,7 +99,7 @@ void CPondwickApp::ReleaseScene()
     m_AmbientBindings.Release();
     m_pAquaSystem.reset();
     m_FishWaves.Reset();
-    m_pDragonflyAreaCamera = nullptr;
+    m_pDragonfly->Release();
     m_ObstacleBoxes.Release();
     m_pCameraLogic.reset();
     // The groups point into the scene, which goes next.

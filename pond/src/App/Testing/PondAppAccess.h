@@ -3,9 +3,11 @@
 #pragma once
 
 #include "App/PondwickApp.h"
+#include "Dragonflies/PondDragonfly.h"
 
 class CPondAppAccess
 {
 public:
     static Scene* GetScene(const CPondwickApp& app) { return app.GetMainScene(); }
+    static const CDragonfly& Dragonfly(const CPondwickApp& app) { return app.m_pDragonfly->Dragonfly(); }
 };
