@@ -315,7 +315,8 @@ TEST_F(FrameOrderTest, FromQualityThreeEachUnderwaterMeshGetsItsCausticLayer)
 
 // The switcher starts with the scene: its time is 0 at the first frame, and the first change comes
 // in the first frame past one period, drawn black through the other camera. Each frame is the
-// update (which writes the fade) and then the drawing, as the framework's frame step runs them.
+// update (which alone writes the fade) and then the drawing, as the framework's frame step runs
+// them.
 TEST_F(FrameOrderTest, TheFirstCameraChangeComesOnePeriodAfterTheFirstFrame)
 {
     CTestingClock clock;
@@ -333,6 +334,10 @@ TEST_F(FrameOrderTest, TheFirstCameraChangeComesOnePeriodAfterTheFirstFrame)
     frame();
     EXPECT_EQ(first, scene.GetCurrentCamera());
     EXPECT_NEAR(0.0267f, app.Fade().GetLevel(), 1e-3f);
+    // The drawing leaves the level to the update, the one writer.
+    app.Fade().SetLevel(1.0f);
+    app.RenderScene();
+    EXPECT_FLOAT_EQ(1.0f, app.Fade().GetLevel());
     clock.SetTime(60.0);
     frame();
     EXPECT_EQ(first, scene.GetCurrentCamera()) << "60 s is not past the period";
