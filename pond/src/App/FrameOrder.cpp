@@ -1,4 +1,4 @@
-// The pond's frame: cameras and fade, the underwater world drawn under fog, then the lilies and
+// The pond's frame: the cameras, the underwater world drawn under fog, then the lilies and
 // the objects above the water. The same scene serves every pass; the groups are shown and hidden
 // so that each pass draws its own objects.
 #include "App/PondwickApp.h"
@@ -23,11 +23,6 @@ void CPondwickApp::RenderScene()
     SetClearColor(D3DCOLOR_ARGB(255, 255, 255, 255));
     CDebugInfo::GetInstance()->ClearFrame();
     scene->GetLightList().Apply();
-    if (m_pCameraLogic)
-    {
-        if (const std::optional<float> level = m_pCameraLogic->GetFadeLevel(m_Timer.GetTime()))
-            Fade().SetLevel(*level);
-    }
     UpdateCamera();
     UpdateFish();
     scene->GetRoot()->Update();

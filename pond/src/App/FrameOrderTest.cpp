@@ -314,25 +314,35 @@ TEST_F(FrameOrderTest, FromQualityThreeEachUnderwaterMeshGetsItsCausticLayer)
 }
 
 // The switcher starts with the scene: its time is 0 at the first frame, and the first change comes
-// in the first frame past one period, drawn black through the other camera.
+// in the first frame past one period, drawn black through the other camera. Each frame is the
+// update (which alone writes the fade) and then the drawing, as the framework's frame step runs
+// them.
 TEST_F(FrameOrderTest, TheFirstCameraChangeComesOnePeriodAfterTheFirstFrame)
 {
     CTestingClock clock;
     CPondwickApp& app = MakeApp();
     Record();
     Scene& scene = *app.GetScene();
-    app.RenderScene();
+    const auto frame = [&app] {
+        app.UpdateFrame();
+        app.RenderScene();
+    };
+    frame();
     Camera* const first = scene.GetCurrentCamera();
     ASSERT_NE(nullptr, first);
     clock.SetTime(59.96);
-    app.RenderScene();
+    frame();
     EXPECT_EQ(first, scene.GetCurrentCamera());
     EXPECT_NEAR(0.0267f, app.Fade().GetLevel(), 1e-3f);
-    clock.SetTime(60.0);
+    // The drawing leaves the level to the update, the one writer.
+    app.Fade().SetLevel(1.0f);
     app.RenderScene();
+    EXPECT_FLOAT_EQ(1.0f, app.Fade().GetLevel());
+    clock.SetTime(60.0);
+    frame();
     EXPECT_EQ(first, scene.GetCurrentCamera()) << "60 s is not past the period";
     clock.SetTime(60.04);
-    app.RenderScene();
+    frame();
     EXPECT_NE(first, scene.GetCurrentCamera());
     EXPECT_FLOAT_EQ(0.0f, app.Fade().GetLevel());
 }

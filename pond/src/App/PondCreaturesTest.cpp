@@ -186,7 +186,7 @@ TEST_F(PondCreaturesTest, TheDragonflyComesNowAndThenOverTheWaterTheCameraSees)
     const CLogCapture log;
     CPondwickApp& app = AssemblePond(3);
     Scene& scene = *app.GetScene();
-    const CDragonfly& dragonfly = app.GetDragonfly();
+    const CDragonfly& dragonfly = CPondAppAccess::Dragonfly(app);
     ASSERT_EQ(4u, dragonfly.GetModelCount());
     EXPECT_FALSE(dragonfly.IsActive());
     for (int n = 1; n <= 4; ++n)
@@ -257,7 +257,7 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheDragonflyAndTheLabelsByTheirRules)
     scene.SetCurrentCamera(scene.FindCamera("Camera01"));
     scene.GetRoot()->Update();
     scene.GetCurrentCamera()->Apply();
-    const CDragonfly& dragonfly = app.GetDragonfly();
+    const CDragonfly& dragonfly = CPondAppAccess::Dragonfly(app);
     const auto* const flutter = dynamic_cast<const CNoiseRotation*>(
         scene.FindGeomObject("Dragonfly01_lwing01")->FindModifier("NoiseRotation"));
     ASSERT_NE(nullptr, flutter);

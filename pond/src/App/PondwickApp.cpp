@@ -2,30 +2,29 @@
 
 #include "App/QualitySwitches.h"
 #include "Cameras/CameraLogic.h"
+#include "Dragonflies/PondDragonfly.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Fish/PondFish.h"
 #include "Product/ProductSettings.h"
 #include "Product/ProductFacts.h"
-#include "Engine/Sound/MusicPlayer.h"
-#include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Node.h"
 #include "Lighting/Caustic.h"
 #include "Water/WaterSurface.h"
 
-#include <algorithm>
-#include <cmath>
+#include <optional>
+#include <utility>
 
 namespace
 {
-constexpr float kFadeInSeconds = 3.0f;
 constexpr float kFrameRateCap = 60.0f;
-constexpr float kHalfPi = 1.5707963f;
 constexpr uint32_t kBytesPerMiB = 1024 * 1024;
 }  // namespace
 
 CPondwickApp::CPondwickApp(std::string commandLine, IShellSystem& system)
-    : CScreensaverApp(std::move(commandLine), GetProductIdentity(), system), m_Timer(1.0f, 0.0f, GetGlobalTimer()),
-      m_pFish(std::make_unique<CPondFish>(Tuning(), m_SplashSoundSelector))
+    : CScreensaverApp(std::move(commandLine), GetProductIdentity(), system),
+      m_Timer(1.0f, 0.0f, GetGlobalTimer()),
+      m_pFish(std::make_unique<CPondFish>(Tuning(), m_PondSounds.SplashSelector())),
+      m_pDragonfly(std::make_unique<CPondDragonfly>(Tuning()))
 {
     // The pond has no widescreen emulation key.
     Display().SetWidescreenHotKeyOffered(false);
@@ -50,47 +49,49 @@ void CPondwickApp::SetDefaultSettings()
     SetProductDefaultSettings(SettingsValues(), GetHardwareFacts());
 }
 
-// The picture and the music fade in along a sine, the sounds linearly; after three seconds their
-// levels stay where the last step left them.
+// The picture's one fade writer: the start-up fade, then the camera changes' fade; the pond's sounds
+// and music take their share of the start-up fade.
 HRESULT CPondwickApp::UpdateFrame()
 {
-    // A clock that went back counts as the start; the first frame at or after three seconds sets
-    // the full levels once, however late it comes.
-    const float part = std::clamp(static_cast<float>(m_Timer.GetTime()) / kFadeInSeconds, 0.0f, 1.0f);
-    const float brightness = std::sin(part * kHalfPi);
-    if (!m_bFadeInDone)
-    {
-        Fade().SetLevel(brightness);
-        if (Sounds().IsSoundReady())
-            Sounds().SetVolume(static_cast<int>(part * 100.0f), false);
-    }
-    // The ambient loop and the music start on the first frame on which they are ready, whenever it
-    // comes: a slow start must not leave the pond silent.
-    if (Sounds().IsSoundReady() && !m_bAmbientStarted && m_pAmbientSound)
-    {
-        m_bAmbientStarted = true;
-        m_pAmbientSound->PlayBuffer(true);
-    }
-    CMusicPlayer* const player = Sounds().MusicPlayer();
-    if (Sounds().IsMusicReady() && player)
-    {
-        if (!m_bFadeInDone)
-        {
-            const int volume = Settings().GetInt("MusicVolumePercentage");
-            player->SetVolume(static_cast<uint32_t>(std::max(0, static_cast<int>(volume * brightness))));
-        }
-        if (!m_bMusicStarted)
-        {
-            m_bMusicStarted = true;
-            if (!m_bFadeInDone && part < 1.0f)
-                player->SetVolume(0);
-            player->Play(Settings().GetInt("UsePlaylist") == 0, false);
-        }
-    }
-    if (part >= 1.0f)
-        m_bFadeInDone = true;
-    if (Sounds().IsMusicReady() && Sounds().MusicPlayer())
-        Sounds().MusicPlayer()->Update();
+    const double time = m_Timer.GetTime();
+    const std::optional<SStartFadeLevels> start = m_StartFade.Step(time);
+    const std::optional<float> cameraFade = m_pCameraLogic ? m_pCameraLogic->GetFadeLevel() : std::nullopt;
+    if (const std::optional<float> level = FrameFadeLevel(time, start, cameraFade))
+        Fade().SetLevel(*level);
+    m_PondSounds.Update(start);
     return S_OK;
 }
 
+void CPondwickApp::InitSounds()
+{
+    CScreensaverApp::InitSounds();
+    m_PondSounds.Create();
+}
+
+void CPondwickApp::InitDragonflies()
+{
+    m_pDragonfly->Attach(*GetMainScene(), m_PondSounds.WingSounds());
+}
+
+void CPondwickApp::ReadDragonflyTuning()
+{
+    m_pDragonfly->ReadTuning();
+}
+
+void CPondwickApp::ReadDragonflyNoiseTuning()
+{
+    m_pDragonfly->ReadNoiseTuning();
+}
+
+// The flight box spans the water's visible part in the grid the frame handed to the water.
+void CPondwickApp::UpdateDragonfly()
+{
+    Scene* const scene = GetMainScene();
+    if (!scene)
+        return;
+    const CWaterSurface* const water = m_pWater->GetSurface();
+    m_pDragonfly->Update(scene->GetCurrentCamera(), [water] {
+        const D3DXVECTOR3 none(0.0f, 0.0f, 0.0f);
+        return water ? water->GetVisibleCorners(false) : std::make_pair(none, none);
+    });
+}

@@ -7,34 +7,27 @@
 #pragma once
 
 #include "App/FramePasses.h"
-#include "Dragonflies/Dragonfly.h"
-#include "Dragonflies/FlyPointSelection.h"
 #include "App/ShadowCameraLink.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/ComRef.h"
-#include "Engine/Utils/LeastUsedRandomSelector.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
 #include "Plants/FloatingPlants.h"
+#include "Sound/PondSounds.h"
 #include "Water/PondWater.h"
 
-#include <map>
 #include <memory>
-#include <utility>
 #include <vector>
 
 struct GraphicsHardwareFacts;
 class CBumpEffectVariables;
 class CCameraLogic;
-class CNoiseRotation;
-class CNoiseTranslation;
 class Camera;
-class CMusicPlayer;
 class CPondFish;
 class Material;
-class SoundObject;
 
 class CCaustic;
+class CPondDragonfly;
 
 class CPondwickApp : public CScreensaverApp
 {
@@ -120,21 +113,12 @@ private:
     bool m_bFullWater = true;
     bool m_bBumpMaterials = true;
 
-    // Sounds (PondSounds.cpp), owned by the shell's list.
-    void CreatePondSounds();
-    void AddMusicTracks(CMusicPlayer& player);
-    SoundObject* m_pAmbientSound = nullptr;
-    // The two dragonfly wing sounds and the four splashes, in their table order.
-    CLeastUsedRandomSelector<SoundObject*> m_DragonflySoundSelector;
-    CLeastUsedRandomSelector<SoundObject*> m_SplashSoundSelector;
-    std::vector<SoundObject*> m_WaterDropSounds;
+    // The start-up fade, and the pond's sounds and music (Sound/PondSounds.h), which fade in with it.
+    CStartFade m_StartFade;
+    CPondSounds m_PondSounds{Sounds(), Settings(), Tuning()};
     // The fish (Fish/PondFish.h): their system, their waves with the splashes above, the obstacle
     // boxes and the debug rectangle.
     std::unique_ptr<CPondFish> m_pFish;
-    bool m_bAmbientStarted = false;
-    bool m_bMusicStarted = false;
-    // The three seconds of fade-in are over: the levels are the user's (or a mute's) from now on.
-    bool m_bFadeInDone = false;
 
     // The scene cameras the pond switches between.
     std::vector<Camera*> m_Cameras;
@@ -150,37 +134,26 @@ private:
     // it refracts, its tuning and its pass.
     std::unique_ptr<CPondWater> m_pWater = std::make_unique<CPondWater>(Tuning(), m_Timer);
 
-    // The dragonfly (DragonflySetup.cpp) and the fish and dragonfly shading (PondMaterials.cpp).
+    // The dragonfly (Dragonflies/PondDragonfly.h) and the fish and dragonfly shading (PondMaterials.cpp).
 public:
     // Once a frame before the scene is drawn: the flight box of the current camera, then the flight.
     void UpdateDragonfly();
-    const CDragonfly& GetDragonfly() const { return m_Dragonfly; }
     const std::vector<std::shared_ptr<CBumpEffectVariables>>& GetBumpEffectVariables() const
     {
         return m_BumpEffectVariables;
     }
 
 private:
-    void SetupDragonflyNoise(const std::string& bodyName);
     void ReadDragonflyTuning();
     void ReadDragonflyNoiseTuning();
-    // The corners of the water's visible part in the grid the frame handed to the water (zeros
-    // without water or grid points).
-    std::pair<D3DXVECTOR3, D3DXVECTOR3> VisibleWaterCorners() const;
     void SetupShadedMaterial(Material& material, bool cookTorrance, const char* group);
     void ReleaseMaterials();
     // The name labels follow "DrawLabels" (TuningDispatch.cpp).
     void ApplyObjectLabels();
     // The name label of the geometry objects' debug display.
     static constexpr uint32_t kNameLabelDebugFlag = 8;
-    CFlyForwardFunctor m_FlyForwardFunctor;
-    CDragonfly m_Dragonfly;
-    std::vector<std::shared_ptr<CNoiseTranslation>> m_DragonflyNoise;
-    std::vector<std::shared_ptr<CNoiseRotation>> m_DragonflyWingsNoise;
-    // The seed key prefix of each wing's flutter ("Dragonfly_lwing01_Seed").
-    std::map<const CNoiseRotation*, std::string> m_DragonflySeeds;
-    // The camera the flight box was last set for; null makes the next frame set it.
-    Camera* m_pDragonflyAreaCamera = nullptr;
+    // Lives as long as the application: the scene's dragonfly objects point at its modifiers.
+    std::unique_ptr<CPondDragonfly> m_pDragonfly;
     std::vector<std::shared_ptr<CBumpEffectVariables>> m_BumpEffectVariables;
     // The floating plants (PlantSetup.cpp).
     void ReleaseWaterlilies();

@@ -7,6 +7,7 @@
 #include "App/QualitySwitches.h"
 #include "Cameras/CameraLogic.h"
 #include "Cameras/PondCameras.h"
+#include "Dragonflies/PondDragonfly.h"
 #include "Engine/Effects/MaterialMapSlots.h"
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Camera/ControlledCamera.h"
@@ -96,7 +97,7 @@ void CPondwickApp::ReleaseScene()
     // The ambient bindings' release also removes the shading variables' "Ambient.r/g/b" bindings.
     m_AmbientBindings.Release();
     m_pFish->Release();
-    m_pDragonflyAreaCamera = nullptr;
+    m_pDragonfly->Release();
     m_pCameraLogic.reset();
     // The groups point into the scene, which goes next.
     m_Passes.Forget();

@@ -8,7 +8,7 @@
 void CPondwickApp::InitWater(bool low)
 {
     m_Cameras = m_pWater->Init(*CDeviceManager::GetInstance(), *GetMainScene(),
-                               {low, IsCausticReady(), Display().GetAspectRatio(), m_WaterDropSounds});
+                               {low, IsCausticReady(), Display().GetAspectRatio(), m_PondSounds.WaterDropSounds()});
 }
 
 // The camera the frame draws through; the surface ignores one without a grid.

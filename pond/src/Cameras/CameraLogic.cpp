@@ -10,8 +10,6 @@
 
 namespace
 {
-// Before this much application time the start-up fade owns the brightness.
-constexpr double kStartFadeSeconds = 3.0;
 // The first runs of the process refresh the static shadows whatever the camera.
 constexpr int kFirstShadowRefreshes = 2;
 constexpr char kLightCameraName[] = "SCamera01";
@@ -53,9 +51,9 @@ void CCameraLogic::SetShadowCamera(IShadowCamera* shadow, const D3DXVECTOR3& off
     m_vShadowCameraOffset = offset;
 }
 
-std::optional<float> CCameraLogic::GetFadeLevel(double applicationTime)
+std::optional<float> CCameraLogic::GetFadeLevel()
 {
-    if (m_Cameras.empty() || m_Tuning.ReadValue("CameraAutoChange") <= 0.0f || applicationTime < kStartFadeSeconds)
+    if (m_Cameras.empty() || m_Tuning.ReadValue("CameraAutoChange") <= 0.0f)
         return std::nullopt;
     return m_Switcher.GetFadeFactor();
 }

@@ -3,7 +3,7 @@
 // by tuning keys; the shadow renderer's light camera follows the viewer. The application makes it
 // once the pond cameras are known and forwards its frame's camera update to it.
 //   CCameraLogic cameras(scene, pondCameras, tuning, wallpaperMode, freeCamera);
-//   if (const std::optional<float> level = cameras.GetFadeLevel(appTime)) fade.SetLevel(*level);
+//   const std::optional<float> fade = cameras.GetFadeLevel();   // the frame's fade writer decides
 //   cameras.UpdateCamera();
 #pragma once
 
@@ -36,9 +36,9 @@ public:
     // relative to the first pond camera. Null: no shadows.
     void SetShadowCamera(IShadowCamera* shadow, const D3DXVECTOR3& offset);
 
-    // The frame's brightness while automatic changes are on and the start-up fade is over (from
-    // 3 s of application time); otherwise nothing, and the brightness stays as it is.
-    std::optional<float> GetFadeLevel(double applicationTime);
+    // The frame's brightness while automatic changes are on; otherwise nothing. The start-up fade
+    // comes first: the frame's one fade writer takes this only once that is over.
+    std::optional<float> GetFadeLevel();
     // Once a frame: advances the switcher, chooses the pond camera and makes the scene's current
     // camera the pond camera, the free camera or the light camera.
     void UpdateCamera();

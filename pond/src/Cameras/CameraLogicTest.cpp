@@ -182,17 +182,17 @@ TEST_F(CameraLogicTest, WallpaperChangesAtItsOwnPeriod)
     }
 }
 
-// The fade belongs to the camera changes only after the start-up fade and while they are on.
-TEST_F(CameraLogicTest, FadeLevelFromThreeSecondsWithAutomaticChanges)
+// The camera changes give a fade only while they are on (the start-up fade's share is the frame's
+// fade writer's: Sound/StartFadeTest.cpp).
+TEST_F(CameraLogicTest, FadeLevelOnlyWithAutomaticChanges)
 {
     const auto logic = Make();
     logic->UpdateCamera();
     m_Clock.SetTime(59.25);
-    EXPECT_FALSE(logic->GetFadeLevel(2.9).has_value());
-    ASSERT_TRUE(logic->GetFadeLevel(3.0).has_value());
-    EXPECT_FLOAT_EQ(0.5f, *logic->GetFadeLevel(3.0));
+    ASSERT_TRUE(logic->GetFadeLevel().has_value());
+    EXPECT_FLOAT_EQ(0.5f, *logic->GetFadeLevel());
     Set("CameraAutoChange", 0);
-    EXPECT_FALSE(logic->GetFadeLevel(59.25).has_value());
+    EXPECT_FALSE(logic->GetFadeLevel().has_value());
 }
 
 TEST_F(CameraLogicTest, LightCameraViewWithoutTheCameraKeepsThePondCamera)

@@ -1,14 +1,16 @@
-// The pond's sound effects and music tracks, made once sound and music are set up: the ambient
-// water loop, the dragonfly wings (placed in 3-D), the fish splashes and the water drops, then the
-// built-in music or the user's playlist.
-#include "App/PondwickApp.h"
+#include "Sound/PondSounds.h"
 
+#include "Engine/Shell/ShellSettings.h"
+#include "Engine/Shell/ShellSounds.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
+#include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/FileList.h"
 #include "Engine/Utils/Registry.h"
 
 #include <d3dx9math.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -48,39 +50,43 @@ constexpr uint32_t kBuiltInMusicMaxVolume = 20;
 constexpr uint32_t kFullVolume = 100;
 }  // namespace
 
-void CPondwickApp::InitSounds()
+CPondSounds::CPondSounds(CShellSounds& sounds, CShellSettings& settings, TuningControl& tuning)
+    : m_Sounds(sounds), m_Settings(settings), m_Tuning(tuning)
 {
-    CScreensaverApp::InitSounds();
-    if (Sounds().IsSoundReady() && !m_pAmbientSound)
-        CreatePondSounds();
-    CMusicPlayer* const player = Sounds().MusicPlayer();
-    if (Sounds().IsMusicReady() && player && player->GetTrackCount() == 0)
+}
+
+void CPondSounds::Create()
+{
+    if (m_Sounds.IsSoundReady() && !m_pAmbientSound)
+        CreateSoundEffects();
+    CMusicPlayer* const player = m_Sounds.MusicPlayer();
+    if (m_Sounds.IsMusicReady() && player && player->GetTrackCount() == 0)
         AddMusicTracks(*player);
 }
 
-void CPondwickApp::CreatePondSounds()
+void CPondSounds::CreateSoundEffects()
 {
     const auto create = [this](const SPondSound& sound) {
-        return Sounds().CreateSound(sound.resourceId, sound.name, sound.is3D, false);
+        return m_Sounds.CreateSound(sound.resourceId, sound.name, sound.is3D, false);
     };
     m_pAmbientSound = create(kAmbientSound);
-    const float minDistance = *Tuning().GetValuePointerWithDefault("DragonFlySoundMinDist", kDragonflyDefaultMinDistance);
+    const float minDistance = *m_Tuning.GetValuePointerWithDefault("DragonFlySoundMinDist", kDragonflyDefaultMinDistance);
     const D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
     for (const SPondSound& sound : kDragonflySounds)
-        m_DragonflySoundSelector.AddItem(create(sound));
-    for (SoundObject* const wings : m_DragonflySoundSelector.GetItems())
+        m_WingSounds.AddItem(create(sound));
+    for (SoundObject* const wings : m_WingSounds.GetItems())
         wings->SetObjectProperties(minDistance, origin, origin, kDragonflyMaxDistance);
     for (const SPondSound& sound : kSplashSounds)
-        m_SplashSoundSelector.AddItem(create(sound));
+        m_SplashSounds.AddItem(create(sound));
     for (const SPondSound& sound : kWaterDropSounds)
         m_WaterDropSounds.push_back(create(sound));
 }
 
 // The built-in track, or every existing file of the user's playlist: Ogg files as streams, the
 // rest through the system's media playback.
-void CPondwickApp::AddMusicTracks(CMusicPlayer& player)
+void CPondSounds::AddMusicTracks(CMusicPlayer& player)
 {
-    if (Settings().GetInt("UsePlaylist") == 0)
+    if (m_Settings.GetInt("UsePlaylist") == 0)
     {
         player.AddTrack({kBuiltInMusicName, kBuiltInMusicResource, MusicTrackDesc::kOggStream, 0, kFullVolume});
         if (CMusicTrack* const track = player.GetFirstTrack())
@@ -88,9 +94,41 @@ void CPondwickApp::AddMusicTracks(CMusicPlayer& player)
         return;
     }
     std::string playlist;
-    RegistryReadString(HKEY_LOCAL_MACHINE, Settings().GetProductKey(), "PlayList", playlist, RegistryView::Force64);
+    RegistryReadString(HKEY_LOCAL_MACHINE, m_Settings.GetProductKey(), "PlayList", playlist, RegistryView::Force64);
     StringVector files;
     ParseFileList(files, "", playlist);
     for (const std::string& path : files)
         player.AddTrack({path, 0, MusicKindOfPath(path), 0, kFullVolume});
+}
+
+void CPondSounds::Update(const std::optional<SStartFadeLevels>& start)
+{
+    if (start && m_Sounds.IsSoundReady())
+        m_Sounds.SetVolume(static_cast<int>(start->part * 100.0f), false);
+    // A slow start must not leave the pond silent.
+    if (m_Sounds.IsSoundReady() && !m_bAmbientStarted && m_pAmbientSound)
+    {
+        m_bAmbientStarted = true;
+        m_pAmbientSound->PlayBuffer(true);
+    }
+    CMusicPlayer* const player = m_Sounds.MusicPlayer();
+    if (!m_Sounds.IsMusicReady() || !player)
+        return;
+    StartAndFadeMusic(*player, start);
+    player->Update();
+}
+
+void CPondSounds::StartAndFadeMusic(CMusicPlayer& player, const std::optional<SStartFadeLevels>& start)
+{
+    if (start)
+    {
+        const int volume = m_Settings.GetInt("MusicVolumePercentage");
+        player.SetVolume(static_cast<uint32_t>(std::max(0, static_cast<int>(volume * start->brightness))));
+    }
+    if (m_bMusicStarted)
+        return;
+    m_bMusicStarted = true;
+    if (start && start->part < 1.0f)
+        player.SetVolume(0);
+    player.Play(m_Settings.GetInt("UsePlaylist") == 0, false);
 }

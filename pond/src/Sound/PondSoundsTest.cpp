@@ -1,19 +1,74 @@
 // The pond's sounds on the fake DirectSound and its music on the fake player: the sounds in their
 // order with their resource numbers, only the dragonfly wings in 3-D; the built-in track or the
-// existing files of the user's playlist; the music without the sounds.
-#include "PondSoundsFixture.h"
+// existing files of the user's playlist; the music without the sounds; their share of the start-up
+// fade and their start.
+#include "Sound/PondSounds.h"
 
+#include "Engine/Shell/ShellSettings.h"
+#include "Engine/Shell/ShellSounds.h"
+#include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
+#include "Engine/Tuning/TuningControl.h"
 #include "Product/ProductFacts.h"
 
+#include "PondSoundDevices.h"
 #include "ScopedRegistryText.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace
 {
 constexpr char kPlaylistValue[] = "PlayList";
+
+// The shell's settings and sounds as the application has them, and the pond's sounds over them.
+class PondSoundsFixture : public CPondSoundDevicesFixture
+{
+protected:
+    void TearDown() override
+    {
+        Release();
+        CPondSoundDevicesFixture::TearDown();
+    }
+
+    // New sounds on new fakes, with the settings and tuning lines given, the shell's sound and
+    // music set up and the pond's sounds and music made.
+    CPondSounds& Make(bool soundOn, bool musicOn, int usePlaylist = 0, const std::vector<std::string>& tuning = {})
+    {
+        Release();
+        MakeDevices();
+        m_pTuning = std::make_unique<TuningControl>();
+        m_pTuning->LoadLines(tuning, 0, "PondSoundsTest");
+        m_pSettings = std::make_unique<CShellSettings>(kProductSettingsKey);
+        SetSoundSettings(m_pSettings->Values(), soundOn, musicOn, usePlaylist);
+        m_pShellSounds = std::make_unique<CShellSounds>(*m_pSettings);
+        m_pShellSounds->SetMusicPlayerFactory(Music().Factory());
+        m_pShellSounds->SetUp(nullptr, nullptr);
+        m_pSounds = std::make_unique<CPondSounds>(*m_pShellSounds, *m_pSettings, *m_pTuning);
+        m_pSounds->Create();
+        return *m_pSounds;
+    }
+
+    // The pond's sounds first, then the shell's (they delete the sounds and the player), then the
+    // sound device.
+    void Release()
+    {
+        if (!m_pShellSounds)
+            return;
+        m_pSounds.reset();
+        m_pShellSounds.reset();
+        ReleaseDevices();
+    }
+
+    CShellSounds& ShellSounds() { return *m_pShellSounds; }
+
+    std::unique_ptr<TuningControl> m_pTuning;
+    std::unique_ptr<CShellSettings> m_pSettings;
+    std::unique_ptr<CShellSounds> m_pShellSounds;
+    std::unique_ptr<CPondSounds> m_pSounds;
+};
 
 std::string Describe(const MusicTrackDesc& desc)
 {
@@ -54,8 +109,8 @@ TEST_F(PondSoundsFixture, TheSoundsAreMadeInTheirOrderAndOnlyTheWingsAreThreeDim
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.minDistance);
-        CPondwickApp& app = MakeApp(true, false, 0, c.tuning);
-        const auto& sounds = app.Sounds().GetSounds();
+        CPondSounds& pond = Make(true, false, 0, c.tuning);
+        const auto& sounds = ShellSounds().GetSounds();
         ASSERT_EQ(std::size(expected), sounds.size());
         ASSERT_EQ(std::size(expected), DirectSound().BufferCount());
         for (size_t i = 0; i < sounds.size(); ++i)
@@ -73,7 +128,73 @@ TEST_F(PondSoundsFixture, TheSoundsAreMadeInTheirOrderAndOnlyTheWingsAreThreeDim
                 EXPECT_FLOAT_EQ(100000.0f, buffer.Buffer3D.Parameters.flMaxDistance);
             }
         }
+        // Handed out to the dragonfly, the fish's waves and the water's drops.
+        const auto madeAt = [&sounds](size_t first, size_t count) {
+            std::vector<SoundObject*> made;
+            for (size_t i = first; i < first + count; ++i)
+                made.push_back(sounds[i].get());
+            return made;
+        };
+        EXPECT_EQ(madeAt(1, 2), pond.WingSounds().GetItems());
+        EXPECT_EQ(madeAt(3, 4), pond.SplashSelector().GetItems());
+        EXPECT_EQ(madeAt(7, 4), pond.WaterDropSounds());
     }
+}
+
+// The sounds rise linearly over the start-up fade, the music along the picture's sine from the music
+// setting (60 here); the ambient loop and the music start once, on the first frame, the music
+// silent when that comes before the fade's end. After the fade the levels are the others' (the
+// user's volumes, a mute): a mute during the fade holds, and levels set after it stay.
+TEST_F(PondSoundsFixture, TheSoundsAndTheMusicTakeTheirShareOfTheStartFadeAndStartOnce)
+{
+    const struct
+    {
+        double time;
+        uint32_t sounds;
+        uint32_t music;
+    } frames[] = {
+        {0.0, 0, 0},
+        {1.5, 50, 42},
+        {3.0, 100, 60},
+        {10.0, 100, 60},
+    };
+    for (const bool muted : {false, true})
+    {
+        SCOPED_TRACE(muted ? "muted at 1.5 s" : "not muted");
+        CPondSounds& pond = Make(true, true);
+        CMusicPlayer& player = *ShellSounds().MusicPlayer();
+        CFakeSoundBuffer& ambient = DirectSound().Buffer(0);
+        // The shell plays its first sound once unheard, so that the first audible play starts at once.
+        const int primingPlays = ambient.PlayCalls;
+        CStartFade fade;
+        for (const auto& frame : frames)
+        {
+            SCOPED_TRACE(frame.time);
+            if (muted && frame.time == 1.5)
+                ShellSounds().ToggleMute();
+            pond.Update(fade.Step(frame.time));
+            const bool silent = muted && frame.time > 1.0;
+            for (const auto& sound : ShellSounds().GetSounds())
+                EXPECT_EQ(silent ? 0u : frame.sounds, sound->GetVolume()) << sound->GetName();
+            EXPECT_EQ(frame.music, player.GetVolume());
+            EXPECT_EQ(silent, Music().Track(0).bMuted);
+            EXPECT_EQ(primingPlays + 1, ambient.PlayCalls);
+            EXPECT_TRUE(ambient.Playing && ambient.Looping);
+            const std::vector<std::string> calls =
+                silent ? std::vector<std::string>{"play looped", "mute"} : std::vector<std::string>{"play looped"};
+            EXPECT_EQ(calls, Music().Track(0).Calls);
+        }
+    }
+    // The first frame may come late: at 10 s it is the fade's last, with the full levels.
+    CPondSounds& pond = Make(true, true);
+    CStartFade fade;
+    pond.Update(fade.Step(10.0));
+    ShellSounds().SetVolume(20, false);
+    ShellSounds().MusicPlayer()->SetVolume(10);
+    pond.Update(fade.Step(11.0));
+    for (const auto& sound : ShellSounds().GetSounds())
+        EXPECT_EQ(20u, sound->GetVolume()) << sound->GetName();
+    EXPECT_EQ(10u, ShellSounds().MusicPlayer()->GetVolume());
 }
 
 TEST_F(PondSoundsFixture, TheMusicIsTheBuiltInTrackOrTheExistingFilesOfThePlaylist)
@@ -100,9 +221,9 @@ TEST_F(PondSoundsFixture, TheMusicIsTheBuiltInTrackOrTheExistingFilesOfThePlayli
     {
         SCOPED_TRACE(c.name);
         const CScopedRegistryText playlist(kProductSettingsKey, kPlaylistValue, c.playlist.c_str());
-        CPondwickApp& app = MakeApp(false, true, c.usePlaylist);
+        Make(false, true, c.usePlaylist);
         EXPECT_EQ(c.tracks, Describe(Music().Requests()));
-        CMusicPlayer* const player = app.Sounds().MusicPlayer();
+        CMusicPlayer* const player = ShellSounds().MusicPlayer();
         ASSERT_NE(nullptr, player);
         ASSERT_EQ(c.tracks.size(), player->GetTrackCount());
         if (c.usePlaylist == 0)
@@ -127,16 +248,15 @@ TEST_F(PondSoundsFixture, WithTheSoundsOffTheMusicStillPlays)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.usePlaylist);
-        CPondwickApp& app = MakeApp(false, true, c.usePlaylist);
-        EXPECT_TRUE(app.Sounds().GetSounds().empty());
+        CPondSounds& pond = Make(false, true, c.usePlaylist);
+        EXPECT_TRUE(ShellSounds().GetSounds().empty());
         EXPECT_EQ(0u, DirectSound().BufferCount());
-        ASSERT_EQ(1u, app.Sounds().MusicPlayer()->GetTrackCount());
-        m_Clock.SetTime(0.5);
-        app.UpdateFrame();
-        m_Clock.SetTime(3.5);
-        app.UpdateFrame();
+        ASSERT_EQ(1u, ShellSounds().MusicPlayer()->GetTrackCount());
+        CStartFade fade;
+        pond.Update(fade.Step(0.5));
+        pond.Update(fade.Step(3.5));
         EXPECT_EQ(std::vector<std::string>{c.play}, Music().Track(0).Calls);
         EXPECT_TRUE(Music().Track(0).bPlaying);
-        EXPECT_EQ(60u, app.Sounds().MusicPlayer()->GetVolume());
+        EXPECT_EQ(60u, ShellSounds().MusicPlayer()->GetVolume());
     }
 }

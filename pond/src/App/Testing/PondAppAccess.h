@@ -3,6 +3,7 @@
 #pragma once
 
 #include "App/PondwickApp.h"
+#include "Dragonflies/PondDragonfly.h"
 #include "Fish/PondFish.h"
 
 #include <memory>
@@ -18,6 +19,7 @@ public:
     // Before the scene assembly: the fish take their courses from the source.
     static void GiveFishCourses(CPondwickApp& app, FishCourseSource courses)
     {
-        app.m_pFish = std::make_unique<CPondFish>(app.Tuning(), app.m_SplashSoundSelector, std::move(courses));
+        app.m_pFish = std::make_unique<CPondFish>(app.Tuning(), app.m_PondSounds.SplashSelector(), std::move(courses));
     }
+    static const CDragonfly& Dragonfly(const CPondwickApp& app) { return app.m_pDragonfly->Dragonfly(); }
 };
