@@ -71,8 +71,6 @@ public:
     Scene* GetScene() const { return GetMainScene(); }
     const std::vector<Camera*>& GetCameras() const { return m_Cameras; }
     const CObstacleBoxes& GetObstacleBoxes() const { return m_ObstacleBoxes; }
-    // Null without a pond camera.
-    CCameraLogic* GetCameraLogic() const { return m_pCameraLogic.get(); }
     CFramePasses& GetFramePasses() { return m_Passes; }
     // Null before the water set-up and after the release.
     CWaterSurface* GetWater() const { return m_pWater.get(); }
@@ -92,8 +90,7 @@ public:
     void ReadShadowTuning();
 
 private:
-    // The steps of the scene assembly, in their order (SceneAssembly.cpp); those of parts still
-    // to come do nothing yet.
+    // The steps of the scene assembly, in their order (SceneAssembly.cpp).
     void ApplyQualitySwitches();
     void InitFishObjects();
     void ReadCausticTuning();
@@ -108,8 +105,7 @@ private:
     void InitShadows();
     void SetupMaterials(bool bump);
 
-    // The steps of the frame, in their order (FrameOrder.cpp); those of parts still to come do
-    // nothing yet.
+    // The steps of the frame, in their order (FrameOrder.cpp).
     void UpdateCamera();
     void HandCameraToWater(Camera* camera);
     void RenderUnderwater();
@@ -133,7 +129,6 @@ private:
     float m_fRefractCameraFovFactor = 1.2f;
     ComRef<IDirect3DCubeTexture9> m_pSpecularCubeTexture;
     ComRef<IDirect3DCubeTexture9> m_pEnvironmentCubeTexture;
-    int m_nGraphicsQuality = 0;
     bool m_bWaterBump = false;
     bool m_bShadows = true;
     bool m_bCaustic = true;

@@ -8,4 +8,6 @@ class CPondAppAccess
 {
 public:
     static Scene* GetScene(const CPondwickApp& app) { return app.GetMainScene(); }
+    // Null without a pond camera.
+    static const CCameraLogic* CameraLogic(const CPondwickApp& app) { return app.m_pCameraLogic.get(); }
 };
