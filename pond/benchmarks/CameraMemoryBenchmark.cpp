@@ -10,6 +10,7 @@
 // tools/cameramemory.sh runs it at quality 3 in an 800 x 600 display and prints the figures.
 #include "App/ApplicationMain.h"
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppAccess.h"
 #include "Cameras/CameraLogic.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Utils/Log.h"
@@ -47,7 +48,7 @@ public:
     void RenderScene() override
     {
         CPondwickApp::RenderScene();
-        const CCameraLogic* const cameras = GetCameraLogic();
+        const CCameraLogic* const cameras = CPondAppAccess::CameraLogic(*this);
         if (!cameras || cameras->GetCurrentNumber() == m_nShownCamera)
             return;
         m_nShownCamera = cameras->GetCurrentNumber();

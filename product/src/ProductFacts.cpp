@@ -20,6 +20,7 @@ SProductIdentity GetProductIdentity()
     identity.strWallpaperTitle = POND_NAME " 3D Animated Wallpaper";
     identity.strId = "pondwick";
     identity.strVersion = kProductVersion;
+    identity.strMakerName = POND_MAKER;
     identity.strMakerKey = kMakerKey;
     identity.strProductKey = kProductSettingsKey;
     identity.instanceNames = {POND_MAKER " Screensaver mutex", POND_MAKER " Screensaver event",
@@ -27,5 +28,7 @@ SProductIdentity GetProductIdentity()
                               POND_MAKER " Animated Wallpaper pause event"};
     identity.strReloadMessage = kReloadSettingsMessageName;
     identity.strAutorunValue = kAutorunValueName;
+    identity.strUserDataFolder = POND_MAKER "\\" POND_FULL_NAME;
+    identity.strManagerEventPrefix = POND_MAKER " screensaver manager event";
     return identity;
 }

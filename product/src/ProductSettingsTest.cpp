@@ -3,6 +3,7 @@
 #include "Engine/Utils/Node.h"
 #include "Engine/Utils/Registry.h"
 #include "LogCapture.h"
+#include "TestProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST(ProductSettings, StoredGraphicsQualityOutsideItsRangeOrTypeKeepsTheDefault)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.stored);
-        const std::string key = ProductKeyOf("ProductSettingsTest 3D Screensaver");
+        const std::string key = TestProductKeyOf("ProductSettingsTest 3D Screensaver");
         ASSERT_EQ(S_OK, RegistryWriteString(HKEY_LOCAL_MACHINE, key, "GraphicsQuality", c.stored, RegistryView::Force64));
         CShellSettings settings(key);
         settings.DeclareShellDefaults();

@@ -26,9 +26,10 @@ std::string& ProductName()
     return name;
 }
 
-std::string ProductKey()
+std::string& ProductKey()
 {
-    return GetMakerKey() + "\\" + ProductName();
+    static std::string key;
+    return key;
 }
 
 bool IsSafeAddressText(const std::string& text)
@@ -64,9 +65,10 @@ void EndErrorReportProcess()
     ExitProcess(1);
 }
 
-void SetCrashReportProductName(const std::string& fullProductName)
+void SetCrashReportProduct(const std::string& fullProductName, const std::string& productKey)
 {
     ProductName() = fullProductName;
+    ProductKey() = productKey;
 }
 
 const std::string& GetCrashReportProductName()

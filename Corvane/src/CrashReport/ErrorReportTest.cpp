@@ -116,7 +116,7 @@ TEST(ErrorReportTest, ReportMailNamesTheProductAsSender)
 TEST(ErrorReportTest, StoresTodayAsTheLastReportDate)
 {
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, ProductKey().c_str());
-    SetCrashReportProductName(kTestProduct);
+    SetCrashReportProduct(kTestProduct, ProductKey());
     StoreErrorReportTime();
 
     std::string stored;

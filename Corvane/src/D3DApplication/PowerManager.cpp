@@ -9,21 +9,18 @@ namespace
 struct ManagerEventEntry
 {
     ManagerEvent event;
-    const char* name;
+    const char* suffix;
     // The program only sets the first three and only waits on the fourth.
     DWORD access;
     const char* foundLine;
 };
 
+// Each name follows the product's prefix.
 const ManagerEventEntry kManagerEvents[] = {
-    {ManagerEvent::StopTimer, "Brightmoor screensaver manager event stop timer", EVENT_MODIFY_STATE,
-     "PM: Found m_hMonitorPowerTimerStopEvent\n"},
-    {ManagerEvent::StartTimer, "Brightmoor screensaver manager event start timer", EVENT_MODIFY_STATE,
-     "PM: Found m_hMonitorPowerTimerStartEvent\n"},
-    {ManagerEvent::RestartTimer, "Brightmoor screensaver manager event restart timer", EVENT_MODIFY_STATE,
-     "PM: Found m_hMonitorPowerTimerRestartEvent\n"},
-    {ManagerEvent::MonitorPowerOff, "Brightmoor screensaver manager event monitor power off", SYNCHRONIZE,
-     "PM: Found m_hMonitorPowerOffEvent\n"},
+    {ManagerEvent::StopTimer, " stop timer", EVENT_MODIFY_STATE, "PM: Found m_hMonitorPowerTimerStopEvent\n"},
+    {ManagerEvent::StartTimer, " start timer", EVENT_MODIFY_STATE, "PM: Found m_hMonitorPowerTimerStartEvent\n"},
+    {ManagerEvent::RestartTimer, " restart timer", EVENT_MODIFY_STATE, "PM: Found m_hMonitorPowerTimerRestartEvent\n"},
+    {ManagerEvent::MonitorPowerOff, " monitor power off", SYNCHRONIZE, "PM: Found m_hMonitorPowerOffEvent\n"},
 };
 
 float CountdownFrom(uint32_t timeout, float idleSeconds)
@@ -32,25 +29,35 @@ float CountdownFrom(uint32_t timeout, float idleSeconds)
 }
 }  // namespace
 
-CPowerManager::CPowerManager(IPowerHost& host) : m_Host(host), m_pPowerSystem(&GetRealPowerSystem())
-{
-    for (const ManagerEventEntry& entry : kManagerEvents)
-        this->*EventField(entry.event) = OpenEventA(entry.access, FALSE, entry.name);
-}
+CPowerManager::CPowerManager(IPowerHost& host) : m_Host(host), m_pPowerSystem(&GetRealPowerSystem()) {}
 
 CPowerManager::~CPowerManager()
 {
-    for (const ManagerEventEntry& entry : kManagerEvents)
-    {
-        if (HANDLE event = GetManagerEvent(entry.event))
-            CloseHandle(event);
-    }
+    CloseManagerEvents();
     if (m_hPowerNotify && System().UnregisterPowerNotification(m_hPowerNotify))
         m_hPowerNotify = nullptr;
     if (m_hMonitorDevice != INVALID_HANDLE_VALUE)
     {
         CloseHandle(m_hMonitorDevice);
         m_hMonitorDevice = INVALID_HANDLE_VALUE;
+    }
+}
+
+void CPowerManager::OpenManagerEvents(const std::string& prefix)
+{
+    CloseManagerEvents();
+    for (const ManagerEventEntry& entry : kManagerEvents)
+        this->*EventField(entry.event) = OpenEventA(entry.access, FALSE, (prefix + entry.suffix).c_str());
+}
+
+void CPowerManager::CloseManagerEvents()
+{
+    for (const ManagerEventEntry& entry : kManagerEvents)
+    {
+        HANDLE& event = this->*EventField(entry.event);
+        if (event)
+            CloseHandle(event);
+        event = nullptr;
     }
 }
 

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace
 {
+// The outside manager's events of this test's product.
+const char kManagerEventPrefix[] = "PowerTest screensaver manager event";
+
 // A screensaver session set up with the given monitor time-out, started idleSeconds after the
 // user's last input.
 struct ScreensaverSession
@@ -15,6 +19,7 @@ struct ScreensaverSession
 
     explicit ScreensaverSession(uint32_t monitorTimeout, float idleSeconds = 0)
     {
+        app.Power().OpenManagerEvents(kManagerEventPrefix);
         app.PowerSystem.uPowerOffTimeout = monitorTimeout;
         app.Power().SetUp(false, nullptr, idleSeconds);
         app.SetRenderingActive(true);
@@ -191,8 +196,9 @@ TEST(PowerTest, FailingSuspendCallsAreTriedOnceThenGivenUp)
 
 TEST(PowerTest, ManagersPowerOffEventDecidesInsteadOfTheCountdown)
 {
-    HANDLE powerOff = CreateEventA(nullptr, TRUE, FALSE, "Brightmoor screensaver manager event monitor power off");
-    HANDLE stopTimer = CreateEventA(nullptr, TRUE, FALSE, "Brightmoor screensaver manager event stop timer");
+    const std::string prefix = kManagerEventPrefix;
+    HANDLE powerOff = CreateEventA(nullptr, TRUE, FALSE, (prefix + " monitor power off").c_str());
+    HANDLE stopTimer = CreateEventA(nullptr, TRUE, FALSE, (prefix + " stop timer").c_str());
     ASSERT_NE(powerOff, nullptr);
     {
         CLogCapture log;

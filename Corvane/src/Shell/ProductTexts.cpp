@@ -8,11 +8,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace
-{
-const char kMakerName[] = "Brightmoor";
-}  // namespace
-
 std::string ReadProgramFileVersion()
 {
     const std::string path = GetModulePath();
@@ -49,11 +44,11 @@ std::string LoadBuildHash()
     return std::string(text, length);
 }
 
-std::string MakeTitleNotice()
+std::string MakeTitleNotice(const std::string& makerName)
 {
     SYSTEMTIME now = {};
     GetSystemTime(&now);
     char notice[64] = {};
-    snprintf(notice, sizeof(notice), "\x99 \xA9 %u %s", unsigned(now.wYear), kMakerName);
+    snprintf(notice, sizeof(notice), "\x99 \xA9 %u %s", unsigned(now.wYear), makerName.c_str());
     return notice;
 }

@@ -1,6 +1,6 @@
 #include "Engine/Shell/ProgramFiles.h"
 
-#include "Engine/Shell/ShellSettings.h"
+#include "Engine/Shell/ProductIdentity.h"
 #include "Engine/Shell/ShellSystem.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Registry.h"
@@ -44,8 +44,11 @@ bool Exists(const std::string& path)
 }
 }  // namespace
 
-CProgramFiles::CProgramFiles(IShellSystem& system, std::string fullProductName, std::string productId)
-    : m_System(system), m_strFullProductName(std::move(fullProductName)), m_strProductId(std::move(productId))
+CProgramFiles::CProgramFiles(IShellSystem& system, const SProductIdentity& identity)
+    : m_System(system),
+      m_strProductKey(identity.strProductKey),
+      m_strFullProductName(identity.strFullName),
+      m_strProductId(identity.strId)
 {
 }
 
@@ -53,7 +56,7 @@ CProgramFiles::CProgramFiles(IShellSystem& system, std::string fullProductName, 
 std::vector<std::string> CProgramFiles::GetInstallFolders() const
 {
     std::string appPath;
-    RegistryReadString(HKEY_LOCAL_MACHINE, ProductKeyOf(m_strFullProductName), "AppPath", appPath,
+    RegistryReadString(HKEY_LOCAL_MACHINE, m_strProductKey, "AppPath", appPath,
                        RegistryView::Force64);
     if (!appPath.empty())
         return {appPath};

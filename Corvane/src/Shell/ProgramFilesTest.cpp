@@ -2,12 +2,12 @@
 // and the relaunch for a missing scene pack through the test's system calls.
 #include "Engine/Shell/ProgramFiles.h"
 
-#include "Engine/Shell/ShellSettings.h"
 #include "Engine/Utils/Registry.h"
 #include "Engine/Utils/SystemHelpers.h"
 #include "FakeShellSystem.h"
 #include "LogCapture.h"
 #include "TestFolder.h"
+#include "TestProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ protected:
 
     static void Clean()
     {
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, ProductKeyOf(kFullProductName).c_str());
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, TestProductKeyOf(kFullProductName).c_str());
         for (const std::string& key : {kInstallerKey, kBundleKey})
         {
             DeleteKey(key, KEY_WOW64_32KEY);
@@ -82,7 +82,7 @@ protected:
     }
 
     CFakeShellSystem m_System;
-    CProgramFiles m_Files{m_System, kFullProductName, kProductId};
+    CProgramFiles m_Files{m_System, MakeTestIdentity("ProgramFilesTest", kProductId)};
     CTestFolder m_Current;
     CTestFolder m_Install;
     CTestFolder m_Bundle;
@@ -134,7 +134,7 @@ TEST_F(ProgramFiles, StoredAppPathStandsForTheInstallation)
     const std::string& install = m_strInstall;
     const std::string& appPath = m_strBundle;
     Write(kInstallerKey, "InstallLocation", install, RegistryView::Force32);
-    Write(ProductKeyOf(kFullProductName), "AppPath", appPath, RegistryView::Force64);
+    Write(TestProductKeyOf(kFullProductName), "AppPath", appPath, RegistryView::Force64);
     Touch(install + "\\installed.dat");
 
     // The installer's entries are not read at all, even for a file that is not in "AppPath".

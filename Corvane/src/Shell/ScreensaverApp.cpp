@@ -6,6 +6,7 @@
 #include "Engine/Shell/CaptionList.h"
 #include "Engine/Shell/ProductTexts.h"
 #include "Engine/Shell/ProgramFiles.h"
+#include "Engine/Storage/StorageFolders.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/MakerKey.h"
 #include "Engine/Utils/Registry.h"
@@ -50,6 +51,8 @@ CScreensaverApp::CScreensaverApp(std::string commandLine, SProductIdentity ident
       })
 {
     SetMakerKey(m_Identity.strMakerKey);
+    Storage::SetUserDataSubfolder(m_Identity.strUserDataFolder);
+    Power().OpenManagerEvents(m_Identity.strManagerEventPrefix);
     SetWallpaperMode(Contains(commandLine, "/w"));
     m_bAutorunSwitch = Contains(commandLine, "/a");
     Windows().SetWindowSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
@@ -117,12 +120,12 @@ void CScreensaverApp::OnParameterChanged(const std::string&, const float&)
 
 std::string CScreensaverApp::FindProgramFile(const std::string& name)
 {
-    return CProgramFiles(m_System, m_Identity.strFullName, m_Identity.strId).FindProgramFile(name);
+    return CProgramFiles(m_System, m_Identity).FindProgramFile(name);
 }
 
 std::string CScreensaverApp::GetScenePackDirectory()
 {
-    return CProgramFiles(m_System, m_Identity.strFullName, m_Identity.strId).GetScenePackDirectory();
+    return CProgramFiles(m_System, m_Identity).GetScenePackDirectory();
 }
 
 void CScreensaverApp::InitSounds()

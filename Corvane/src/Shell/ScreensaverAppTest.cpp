@@ -6,6 +6,7 @@
 #include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/CrashReport/CrashReport.h"
 #include "Engine/Shell/ShellLog.h"
+#include "Engine/Storage/StorageFolders.h"
 #include "Engine/Utils/Registry.h"
 #include "FakeDesktopSystem.h"
 #include "FakePowerSystem.h"
@@ -173,8 +174,8 @@ TEST_F(ScreensaverApp, ErrorReportSwitchReadsTheSettingsAndEndsWithoutOpeningThe
 
     // The report of the failed run: its log first, then the minidump.
     ASSERT_EQ(1u, app.ShellSystem.ErrorReports.size());
-    const std::vector<std::string> files = {GetShellLogPath("ShellAppTest", kFullProductName, false),
-                                            GetMinidumpPath()};
+    const std::string userFolder = std::string("Brightmoor\\") + kFullProductName;
+    const std::vector<std::string> files = {GetShellLogPath("ShellAppTest", userFolder, false), GetMinidumpPath()};
     EXPECT_EQ(files, app.ShellSystem.ErrorReports[0]);
     EXPECT_EQ(kFullProductName, GetCrashReportProductName()) << "names the key of the last report's date";
     EXPECT_EQ(&StoreErrorReportTime, ErrorReportSentHook);
@@ -345,6 +346,24 @@ TEST_F(ScreensaverApp, ProductTextsAndBuildHash)
     EXPECT_EQ("2.1", app.GetProductVersion());
     EXPECT_EQ("shelltests_7", app.GetBuildHash());
     EXPECT_EQ("en", app.GetLanguage());
+}
+
+// The product's names reach the engine's parts that use them: the outside manager's events and the
+// per-user folder.
+TEST_F(ScreensaverApp, TheIdentityNamesTheManagersEventsAndTheUsersFolder)
+{
+    const HANDLE powerOff =
+        CreateEventA(nullptr, TRUE, FALSE, "ShellAppTest screensaver manager event monitor power off");
+    ASSERT_NE(nullptr, powerOff);
+    {
+        CTestScreensaverApp app;
+        EXPECT_NE(nullptr, app.Power().GetManagerEvent(ManagerEvent::MonitorPowerOff));
+        EXPECT_EQ(nullptr, app.Power().GetManagerEvent(ManagerEvent::StopTimer)) << "no such event";
+        const std::string folder = Storage::GetUserDataFolder();
+        EXPECT_NE(std::string::npos, folder.find("\\Brightmoor\\ShellAppTest 3D Screensaver\\")) << folder;
+    }
+    CloseHandle(powerOff);
+    Storage::SetUserDataSubfolder(kTestUserDataFolder);
 }
 
 TEST_F(ScreensaverApp, WallpaperRunGivesTheDesktopBackAtItsEndOrAnEarlyExit)

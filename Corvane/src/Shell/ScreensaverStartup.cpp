@@ -36,7 +36,7 @@ void HandleMissingResourceSwitch(CScreensaverApp& app, const std::string& proces
 
 std::string LogPathOf(CScreensaverApp& app, std::string* refusal = nullptr)
 {
-    return GetShellLogPath(app.Identity().strName, app.Identity().strFullName, app.IsWallpaperMode(), refusal);
+    return GetShellLogPath(app.Identity().strName, app.Identity().strUserDataFolder, app.IsWallpaperMode(), refusal);
 }
 
 // The log of the failed run is not opened here, so it stays as that run left it. It goes first
@@ -76,9 +76,9 @@ void CopySettingsIntoFramework(CScreensaverApp& app)
 
 HRESULT CScreensaverApp::Create(HINSTANCE instance)
 {
-    // Before anything else: the crash handling learns the full product name (it names the report),
-    // and the report dialog's "Send Error Report" where to store the time of the report.
-    SetCrashReportProductName(m_Identity.strFullName);
+    // Before anything else: the crash handling learns the full product name (it names the report)
+    // and its key, and the report dialog's "Send Error Report" where to store the time of the report.
+    SetCrashReportProduct(m_Identity.strFullName, m_Identity.strProductKey);
     ErrorReportSentHook = StoreErrorReportTime;
     const std::string processLine = m_System.GetProcessCommandLine();
     HandleMissingResourceSwitch(*this, processLine);
@@ -91,7 +91,7 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
         srand(static_cast<unsigned>(time(nullptr)));
 
     const std::string& title = IsWallpaperMode() ? m_Identity.strWallpaperTitle : m_Identity.strFullName;
-    m_strWindowTitle = title + MakeTitleNotice();
+    m_strWindowTitle = title + MakeTitleNotice(m_Identity.strMakerName);
     Windows().SetTitle(m_strWindowTitle.c_str());
     OpenLog(*this);
     LogShellStartLines(title, m_Identity.strVersion, GetBuildHash());

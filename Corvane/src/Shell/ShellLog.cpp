@@ -9,8 +9,6 @@
 
 namespace
 {
-const char kMakerFolder[] = "Brightmoor\\";
-
 // The temporary folder, with the line that says which folder could not hold the log and why.
 std::string TakeTemporaryLogFolder(const std::string& folder, const std::string& problem, std::string* refusal)
 {
@@ -26,13 +24,12 @@ std::string ShellLogFileName(const std::string& productName, bool wallpaperMode)
     return productName + (wallpaperMode ? " Wallpaper.log" : ".log");
 }
 
-std::string GetDefaultLogFolder(const std::string& fullProductName, std::string* refusal)
+std::string GetDefaultLogFolder(const std::string& userDataFolder, std::string* refusal)
 {
     char appData[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
-        return TakeTemporaryLogFolder(kMakerFolder + fullProductName, "the user has no local application data folder",
-                                      refusal);
-    const std::string folder = WithFinalBackslash(appData) + kMakerFolder + fullProductName;
+        return TakeTemporaryLogFolder(userDataFolder, "the user has no local application data folder", refusal);
+    const std::string folder = WithFinalBackslash(appData) + userDataFolder;
     const int made = SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
     const DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -65,7 +62,7 @@ std::string AcceptLogsRootDir(const std::string& root, std::string& refusal)
     return std::string();
 }
 
-std::string GetShellLogPath(const std::string& productName, const std::string& fullProductName, bool wallpaperMode,
+std::string GetShellLogPath(const std::string& productName, const std::string& userDataFolder, bool wallpaperMode,
                             std::string* refusal)
 {
     const std::string disable = ReadMakerValue("DisableLogging");
@@ -73,7 +70,7 @@ std::string GetShellLogPath(const std::string& productName, const std::string& f
     const std::string root = disable == "1" ? std::string() : AcceptLogsRootDir(ReadMakerValue("LogsRootDir"), refused);
     // The default folder is made only when it is used.
     const std::string defaultFolder =
-        disable != "1" && root.empty() ? GetDefaultLogFolder(fullProductName, &refused) : std::string();
+        disable != "1" && root.empty() ? GetDefaultLogFolder(userDataFolder, &refused) : std::string();
     if (refusal)
         *refusal = refused;
     return ChooseShellLogPath(disable, root, defaultFolder, ShellLogFileName(productName, wallpaperMode));

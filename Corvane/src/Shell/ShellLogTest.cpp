@@ -74,7 +74,7 @@ TEST(ShellLog, DefaultFolderIsTheUsersOwnBesideTheTangentCache)
     const std::string expected = std::string(appData) + "\\Brightmoor\\ShellLogTest 3D Screensaver\\";
     RemoveDirectoryA(expected.c_str());
 
-    EXPECT_EQ(expected, GetDefaultLogFolder("ShellLogTest 3D Screensaver"));
+    EXPECT_EQ(expected, GetDefaultLogFolder("Brightmoor\\ShellLogTest 3D Screensaver"));
     const DWORD attributes = GetFileAttributesA(expected.c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << "not made";
     RemoveDirectoryA(expected.c_str());
@@ -94,17 +94,18 @@ TEST(ShellLog, DefaultFolderThatCannotBeMadeGivesTheTemporaryFolderWithItsLine)
     std::fclose(file);
     const struct
     {
-        const char* product;
+        const char* folder;
         std::string line;
     } cases[] = {
-        {"ShellLogTest Blocked", "Log folder \"" + blocked + "\" refused: it names a file; the log is in the temporary "
-                                                              "folder\n"},
-        {"ShellLogTest Blocked\\Inner", "Log folder \"" + blocked + "\\Inner\" refused: it cannot be made (error "},
+        {"Brightmoor\\ShellLogTest Blocked",
+         "Log folder \"" + blocked + "\" refused: it names a file; the log is in the temporary folder\n"},
+        {"Brightmoor\\ShellLogTest Blocked\\Inner",
+         "Log folder \"" + blocked + "\\Inner\" refused: it cannot be made (error "},
     };
     for (const auto& c : cases)
     {
         std::string refusal;
-        EXPECT_EQ(GetTemporaryFolder(), GetDefaultLogFolder(c.product, &refusal)) << c.product;
+        EXPECT_EQ(GetTemporaryFolder(), GetDefaultLogFolder(c.folder, &refusal)) << c.folder;
         EXPECT_EQ(0u, refusal.rfind(c.line, 0)) << refusal;
         EXPECT_EQ(refusal.size() - 1, refusal.find('\n')) << "one line: " << refusal;
     }

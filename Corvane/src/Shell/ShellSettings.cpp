@@ -58,11 +58,6 @@ void ForgetShellTranslationChoice()
     g_bTranslationChosen = false;
 }
 
-std::string ProductKeyOf(const std::string& fullProductName)
-{
-    return GetMakerKey() + "\\" + fullProductName;
-}
-
 bool IsMakerSwitchOn(const char* name)
 {
     return ReadMakerValue(name) == "1";

@@ -4,6 +4,7 @@
 
 #include "Engine/Utils/Registry.h"
 #include "LogCapture.h"
+#include "TestProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,16 @@ protected:
 
     void Store(const char* name, const std::string& text)
     {
-        ASSERT_EQ(S_OK, RegistryWriteString(HKEY_LOCAL_MACHINE, ProductKeyOf(kFullProductName), name, text,
+        ASSERT_EQ(S_OK, RegistryWriteString(HKEY_LOCAL_MACHINE, TestProductKeyOf(kFullProductName), name, text,
                                             RegistryView::Force64));
     }
-    static void DeleteKey() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, ProductKeyOf(kFullProductName).c_str()); }
+    static void DeleteKey() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, TestProductKeyOf(kFullProductName).c_str()); }
 
     const std::string m_strName = kFullProductName;
-    CShellSettings m_Settings{ProductKeyOf(m_strName)};
+    CShellSettings m_Settings{TestProductKeyOf(m_strName)};
 };
 }  // namespace
 
-TEST_F(ShellSettings, ProductKeyIsTheFullProductNameUnderTheMakersKey)
-{
-    const CShellSettings settings(ProductKeyOf("First 3D Screensaver"));
-    EXPECT_EQ("Software\\Brightmoor\\First 3D Screensaver", settings.GetProductKey());
-}
 
 TEST_F(ShellSettings, StoredValuesGoOverTheShellDefaults)
 {

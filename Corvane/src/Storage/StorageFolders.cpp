@@ -8,13 +8,21 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <utility>
+
 namespace Storage
 {
 namespace
 {
-const char kUserDataSubfolder[] = "Brightmoor\\Pondwick 3D Screensaver";
 const char kTangentCacheSubfolder[] = "Tangents";
 const char kTextureFolderSuffix[] = ".textures";
+
+// Main thread only, named once at the program's start.
+std::string& UserDataSubfolder()
+{
+    static std::string subfolder;
+    return subfolder;
+}
 
 bool IsAbsolutePath(const std::string& path)
 {
@@ -64,12 +72,18 @@ CSceneTextureFolder::~CSceneTextureFolder()
         mainStorage->RemoveStorage(m_pStorage.get());
 }
 
+void SetUserDataSubfolder(std::string subfolder)
+{
+    UserDataSubfolder() = std::move(subfolder);
+}
+
 std::string GetUserDataFolder()
 {
     char appData[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
+    if (UserDataSubfolder().empty() ||
+        FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
         return GetProgramFolder();
-    const std::string folder = WithFinalBackslash(appData) + kUserDataSubfolder;
+    const std::string folder = WithFinalBackslash(appData) + UserDataSubfolder();
     SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
     return folder + '\\';
 }

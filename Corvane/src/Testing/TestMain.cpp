@@ -1,4 +1,6 @@
-// Entry point of every engine test program: the maker's key is the test products'.
+// Entry point of every engine test program: the maker's key and the per-user folder are the test
+// products'.
+#include "Engine/Storage/StorageFolders.h"
 #include "Engine/Utils/MakerKey.h"
 #include "TestProductIdentity.h"
 
@@ -7,6 +9,7 @@
 int main(int argc, char** argv)
 {
     SetMakerKey(kTestMakerKey);
+    Storage::SetUserDataSubfolder(kTestUserDataFolder);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

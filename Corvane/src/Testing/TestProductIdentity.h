@@ -8,6 +8,9 @@
 #include <string>
 
 constexpr char kTestMakerKey[] = "Software\\Brightmoor";
+// The renderer's own per-user folder: the tests that run it find there what it keeps (its damping
+// tables), and the tests in process share its caches as a run does.
+constexpr char kTestUserDataFolder[] = "Brightmoor\\Pondwick 3D Screensaver";
 
 inline std::string TestProductKeyOf(const std::string& fullName)
 {
@@ -21,6 +24,7 @@ inline SProductIdentity MakeTestIdentity(const std::string& name, const std::str
     identity.strFullName = name + " 3D Screensaver";
     identity.strWallpaperTitle = name + " 3D Animated Wallpaper";
     identity.strId = id;
+    identity.strMakerName = "Brightmoor";
     identity.strMakerKey = kTestMakerKey;
     identity.strProductKey = TestProductKeyOf(identity.strFullName);
     identity.instanceNames = {"Brightmoor Screensaver mutex", "Brightmoor Screensaver event",
@@ -28,5 +32,7 @@ inline SProductIdentity MakeTestIdentity(const std::string& name, const std::str
                               "Brightmoor Animated Wallpaper pause event"};
     identity.strReloadMessage = "BrightmoorReloadRegInfoMessage";
     identity.strAutorunValue = "BrightmoorAnimatedWallpaper";
+    identity.strUserDataFolder = "Brightmoor\\" + identity.strFullName;
+    identity.strManagerEventPrefix = name + " screensaver manager event";
     return identity;
 }

@@ -19,12 +19,12 @@ void CPondwickApp::RenderScene()
     if (!scene)
         return;
     CDeviceManager& manager = *CDeviceManager::GetInstance();
-    // The shell clears the following frames with it.
-    SetClearColor(D3DCOLOR_ARGB(255, 255, 255, 255));
     CDebugInfo::GetInstance()->ClearFrame();
     scene->GetLightList().Apply();
     UpdateCamera();
     UpdateFish();
+    // The hierarchy's one update this frame: every pass below reads these matrices, and the final
+    // scene pass draws them as they stand (the dragonfly's flight updates its model when it moves).
     scene->GetRoot()->Update();
 
     Camera* const camera = scene->GetCurrentCamera();

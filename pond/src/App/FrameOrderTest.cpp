@@ -347,8 +347,9 @@ TEST_F(FrameOrderTest, TheFirstCameraChangeComesOnePeriodAfterTheFirstFrame)
     EXPECT_FLOAT_EQ(0.0f, app.Fade().GetLevel());
 }
 
-// The shell clears each frame with the colour the frame before set: white from the second on.
-TEST_F(FrameOrderTest, TheShellClearsToWhiteFromTheSecondFrame)
+// The pond's clear colour is set with the application: the shell clears every frame with it, the
+// first one too.
+TEST_F(FrameOrderTest, TheShellClearsEveryFrameToWhite)
 {
     CTestingClock clock;
     CPondwickApp& app = MakeApp();
@@ -364,6 +365,47 @@ TEST_F(FrameOrderTest, TheShellClearsToWhiteFromTheSecondFrame)
         }
         m_Recording.ClearCalls();
     }
-    ASSERT_EQ(2u, colours.size());
-    EXPECT_EQ(0xFFFFFFFFu, colours[1]);
+    EXPECT_EQ((std::vector<DWORD>{0xFFFFFFFFu, 0xFFFFFFFFu}), colours);
+}
+
+namespace
+{
+// Counts its runs.
+class CCountingModifier final : public ObjectModifier
+{
+public:
+    void Apply(Object*) override { ++m_nRuns; }
+    int GetRuns() const { return m_nRuns; }
+
+private:
+    int m_nRuns = 0;
+};
+}  // namespace
+
+// The hierarchy is updated once a frame: a modifier of an object drawn under the water and one of an
+// object drawn above it each run once per frame.
+TEST_F(FrameOrderTest, EveryModifierRunsOnceAFrame)
+{
+    CTestingClock clock;
+    CPondwickApp& app = MakeApp();
+    Record();
+    Scene& scene = *app.GetScene();
+    CCountingModifier under;
+    CCountingModifier above;
+    GeomObject* const stone = scene.FindGeomObject("Underwater_Stone01");
+    GeomObject* const bank = scene.FindGeomObject("Bank01");
+    ASSERT_NE(nullptr, stone);
+    ASSERT_NE(nullptr, bank);
+    stone->AddModifier(&under);
+    bank->AddModifier(&above);
+    constexpr int kFrames = 3;
+    for (int frame = 1; frame <= kFrames; ++frame)
+    {
+        clock.SetTime(0.04 * frame);
+        app.RenderScene();
+    }
+    stone->RemoveModifier(&under);
+    bank->RemoveModifier(&above);
+    EXPECT_EQ(kFrames, under.GetRuns());
+    EXPECT_EQ(kFrames, above.GetRuns());
 }

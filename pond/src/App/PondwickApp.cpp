@@ -18,6 +18,7 @@ namespace
 {
 constexpr float kFrameRateCap = 60.0f;
 constexpr uint32_t kBytesPerMiB = 1024 * 1024;
+constexpr D3DCOLOR kClearColor = D3DCOLOR_ARGB(255, 255, 255, 255);
 }  // namespace
 
 CPondwickApp::CPondwickApp(std::string commandLine, IShellSystem& system)
@@ -30,6 +31,8 @@ CPondwickApp::CPondwickApp(std::string commandLine, IShellSystem& system)
     Display().SetWidescreenHotKeyOffered(false);
     Settings().SetLoadCheck(RestoreMistypedSettings);
     Pacing().SetMaxFrameRate(kFrameRateCap);
+    // The shell clears every frame with it before the pond draws.
+    SetClearColor(kClearColor);
 }
 
 CPondwickApp::~CPondwickApp() = default;

@@ -55,8 +55,6 @@ public:
     // The assembled scene, for the tests and the benchmark.
     Scene* GetScene() const { return GetMainScene(); }
     const std::vector<Camera*>& GetCameras() const { return m_Cameras; }
-    // Null without a pond camera.
-    CCameraLogic* GetCameraLogic() const { return m_pCameraLogic.get(); }
     CFramePasses& GetFramePasses() { return m_Passes; }
     // The fish's frame step and their debug rectangle (steps of the frame).
     void UpdateFish();
@@ -70,8 +68,7 @@ public:
     void ReadShadowTuning();
 
 private:
-    // The steps of the scene assembly, in their order (SceneAssembly.cpp); those of parts still
-    // to come do nothing yet.
+    // The steps of the scene assembly, in their order (SceneAssembly.cpp).
     void ApplyQualitySwitches();
     void InitFishObjects();
     void ReadCausticTuning();
@@ -86,8 +83,7 @@ private:
     void InitShadows();
     void SetupMaterials(bool bump);
 
-    // The steps of the frame, in their order (FrameOrder.cpp); those of parts still to come do
-    // nothing yet.
+    // The steps of the frame, in their order (FrameOrder.cpp).
     void UpdateCamera();
     void HandCameraToWater(Camera* camera);
     void RenderUnderwater();
@@ -107,7 +103,6 @@ private:
 
     // The application's time, counted from construction on the game clock.
     CLocalTimer m_Timer;
-    int m_nGraphicsQuality = 0;
     bool m_bShadows = true;
     bool m_bCaustic = true;
     bool m_bFullWater = true;

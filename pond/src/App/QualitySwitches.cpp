@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr int kFullTextureQuality = 2;
 constexpr int kBumpQuality = 2;
 constexpr int kBumpPixelShaderVersion = 20;
 constexpr int kFullWaterQuality = 1;
@@ -15,8 +14,6 @@ constexpr int kShadowQuality = 4;
 SQualitySwitches ChooseQualitySwitches(int graphicsQuality, int pixelShaderVersion)
 {
     SQualitySwitches switches;
-    switches.graphicsQuality = graphicsQuality;
-    switches.fullSizeTextures = graphicsQuality >= kFullTextureQuality;
     const bool bump = graphicsQuality >= kBumpQuality && pixelShaderVersion >= kBumpPixelShaderVersion;
     switches.waterBump = bump;
     switches.bumpMaterials = bump;

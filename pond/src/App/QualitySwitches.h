@@ -1,5 +1,6 @@
 // The pond's graphics quality switches, from the user's "GraphicsQuality" (0 to 4) and the
-// device's pixel shader version (10 x major + minor: 20 for 2.0):
+// device's pixel shader version (10 x major + minor: 20 for 2.0). The texture size is the shell's
+// choice from the same setting (Engine/Shell/DisplayShape.h):
 //   const SQualitySwitches switches = ChooseQualitySwitches(quality, PixelShaderVersionOf(caps));
 #pragma once
 
@@ -8,9 +9,6 @@
 
 struct SQualitySwitches
 {
-    int graphicsQuality = 0;
-    // Textures keep their full size; otherwise they load at half size.
-    bool fullSizeTextures = false;
     bool waterBump = false;
     bool bumpMaterials = false;
     bool fullWater = true;

@@ -9,34 +9,31 @@ TEST(QualitySwitches, FollowTheQualityAndBumpNeedsPixelShaderTwo)
     {
         int quality;
         int pixelShader;
-        bool fullSizeTextures;
         // The water and the creatures' materials go bumped together.
         bool bump;
         bool fullWater;
         bool caustic;
         bool shadows;
     } cases[] = {
-        // Nothing on at the lowest quality: reduced water, half-size textures.
-        {0, 0, false, false, false, false, false},
-        {0, 30, false, false, false, false, false},
-        {1, 14, false, false, true, false, false},
-        {1, 20, false, false, true, false, false},
-        {2, 14, true, false, true, false, false},
-        {2, 20, true, true, true, false, false},
-        {3, 14, true, false, true, true, false},
-        {3, 20, true, true, true, true, false},
-        {3, 30, true, true, true, true, false},
+        // Nothing on at the lowest quality: reduced water.
+        {0, 0, false, false, false, false},
+        {0, 30, false, false, false, false},
+        {1, 14, false, true, false, false},
+        {1, 20, false, true, false, false},
+        {2, 14, false, true, false, false},
+        {2, 20, true, true, false, false},
+        {3, 14, false, true, true, false},
+        {3, 20, true, true, true, false},
+        {3, 30, true, true, true, false},
         // Shadows below pixel shader 2.0, without the bump.
-        {4, 14, true, false, true, true, true},
-        {4, 20, true, true, true, true, true},
-        {4, 30, true, true, true, true, true},
+        {4, 14, false, true, true, true},
+        {4, 20, true, true, true, true},
+        {4, 30, true, true, true, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", pixel shader " << c.pixelShader);
         const SQualitySwitches switches = ChooseQualitySwitches(c.quality, c.pixelShader);
-        EXPECT_EQ(c.quality, switches.graphicsQuality);
-        EXPECT_EQ(c.fullSizeTextures, switches.fullSizeTextures);
         EXPECT_EQ(c.bump, switches.waterBump);
         EXPECT_EQ(c.bump, switches.bumpMaterials);
         EXPECT_EQ(c.fullWater, switches.fullWater);

@@ -110,8 +110,6 @@ void CPondwickApp::ApplyQualitySwitches()
 {
     const SQualitySwitches switches = ChooseQualitySwitches(
         Settings().GetInt("GraphicsQuality"), PixelShaderVersionOf(Devices().GetDeviceCaps().PixelShaderVersion));
-    m_nGraphicsQuality = switches.graphicsQuality;
-    Display().SetFullSizeTextures(switches.fullSizeTextures);
     m_pWater->SetBumpQuality(switches.waterBump);
     m_bBumpMaterials = switches.bumpMaterials;
     m_bFullWater = switches.fullWater;

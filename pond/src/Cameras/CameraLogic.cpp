@@ -169,6 +169,9 @@ void CCameraLogic::LogChange()
 }
 
 
+// The one place where the pond writes into the tuning tree instead of reading it: "CameraNo" is at
+// once the panel's choice of camera and its display of the camera on screen, so every switch and
+// every number out of range is written back for the panel to show.
 void CCameraLogic::Write(const char* key, float value) const
 {
     *m_Tuning.GetValuePointer(key) = value;

@@ -56,6 +56,7 @@ private:
     void UseLightCamera();
     void LogChange();
 
+    // Writes the value into the tuning tree: the tree's only output (see the definition).
     void Write(const char* key, float value) const;
 
     Scene& m_Scene;

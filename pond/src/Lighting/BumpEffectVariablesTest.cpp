@@ -6,13 +6,12 @@
 // body standing still.
 #include "BumpEffectVariables.h"
 
-#include "Fish/SkinnedBodies.h"
-
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/MaterialMapSlots.h"
 #include "Engine/Effects/Technique.h"
 #include "Engine/Graphics/DeviceManager.h"
+#include "Engine/Scene/Animation/SkeletalAnimationModifier.h"
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
@@ -135,7 +134,10 @@ protected:
 
     void TearDown() override
     {
-        m_Skinning.Release();
+        // The skin comes off its body before either goes.
+        if (m_pSkinned)
+            m_pSkinned->RemoveModifier(m_pSkin.get());
+        m_pSkin.reset();
         m_Shading.clear();
         m_pBodies.clear();
         m_Materials.clear();
@@ -245,6 +247,15 @@ protected:
         return body;
     }
 
+    // The body skinned on the processor, as the fish are.
+    void SkinOnProcessor(GeomObject& body)
+    {
+        m_pSkin = std::make_unique<SkeletalAnimationModifier>(&m_Scene);
+        m_pSkinned = &body;
+        body.AddModifier(m_pSkin.get());
+        m_pSkin->Bind(&body);
+    }
+
     CTestImage DrawSphere(Material& material) { return Draw(MakeBody("Sphere", Sphere(), material)); }
 
     CTestImage Draw(GeomObject& body)
@@ -273,9 +284,10 @@ protected:
     ComRef<IDirect3DTexture9> m_pRidges;
     ComRef<IDirect3DTexture9> m_pSheen;
     std::vector<std::unique_ptr<Material>> m_Materials;
+    std::unique_ptr<SkeletalAnimationModifier> m_pSkin;
+    GeomObject* m_pSkinned = nullptr;
     std::vector<std::unique_ptr<GeomObject>> m_pBodies;
     std::vector<std::shared_ptr<CBumpEffectVariables>> m_Shading;
-    CSkinnedBodies m_Skinning;
 };
 
 
@@ -478,7 +490,7 @@ TEST_F(CookTorranceTest, ABodySkinnedOnTheProcessorLooksAsTheSameBodyStandingSti
     Shade(still, "Fish");
     Shade(skinned, "Fish");
     GeomObject& fish = MakeBody("Fish01_body01", Square(true), skinned);
-    ASSERT_EQ(CSkinnedBodies::ESkinning::Processor, m_Skinning.Skin(m_Scene, fish, CSkinnedBodies::ESkinning::Processor));
+    SkinOnProcessor(fish);
 
     const CTestImage standing = Draw(MakeBody("Stone", Square(false), still));
     const CTestImage swimming = Draw(fish);

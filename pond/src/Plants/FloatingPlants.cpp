@@ -7,7 +7,6 @@
 #include "Engine/Utils/Log.h"
 
 #include <cmath>
-#include <regex>
 
 namespace
 {
@@ -81,12 +80,10 @@ void CFloatingPlants::Attach(Scene& scene)
 {
     for (const char* pattern : kPlantPatterns)
     {
-        const std::regex wholeName(pattern);
-        for (const auto& [name, object] : scene.GetObjects())
-        {
-            if (object->GetType() == Object::kGeomObject && std::regex_match(name, wholeName))
+        scene.ForEachObject(pattern, [this](Object* object) {
+            if (object->GetType() == Object::kGeomObject)
                 Add(static_cast<GeomObject&>(*object));
-        }
+        });
     }
 }
 

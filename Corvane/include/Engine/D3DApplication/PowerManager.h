@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 // What power handling asks of the application.
 class IPowerHost
@@ -40,11 +41,15 @@ enum class ManagerEvent
 class CPowerManager
 {
 public:
-    // Opens the manager's events; an event that does not exist stays null.
     explicit CPowerManager(IPowerHost& host);
     ~CPowerManager();
     CPowerManager(const CPowerManager&) = delete;
     CPowerManager& operator=(const CPowerManager&) = delete;
+
+    // Opens the manager's four events, named "<prefix> stop timer", "<prefix> start timer",
+    // "<prefix> restart timer" and "<prefix> monitor power off" (the product gives the prefix); an
+    // event that does not exist stays null. Events opened before are closed first.
+    void OpenManagerEvents(const std::string& prefix);
 
     // The system calls; tests put a scripted one in.
     void SetPowerSystem(IPowerSystem& system) { m_pPowerSystem = &system; }
@@ -86,6 +91,7 @@ private:
     void SwitchMonitorOff();
     void Suspend();
     void FollowMonitorPower(bool on);
+    void CloseManagerEvents();
     static HANDLE CPowerManager::*EventField(ManagerEvent event);
     void SetIfOpen(ManagerEvent event);
 

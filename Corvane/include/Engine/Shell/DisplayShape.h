@@ -69,8 +69,6 @@ public:
     const D3DVIEWPORT9& GetEmulatedViewport() const { return m_EmulatedViewport; }
     float GetGamma() const { return m_fGamma; }
     bool IsFullSizeTextures() const { return m_bFullSizeTextures; }
-    // The product's own choice, for the textures loaded after it.
-    void SetFullSizeTextures(bool full) { m_bFullSizeTextures = full; }
 
 private:
     CShellSettings& m_Settings;

@@ -17,16 +17,18 @@ struct SInstanceNames
 
 struct SProductIdentity
 {
-    // "Pondwick": the log's folder and the screenshots' names.
+    // The short name: the log's file and the screenshots' names.
     std::string strName;
-    // "Pondwick 3D Screensaver": the window title, the settings program, the crash report.
+    // The full name: the window title, the settings program, the crash report.
     std::string strFullName;
     // The wallpaper's window title, tray tip and balloon title.
     std::string strWallpaperTitle;
-    // "pondwick": the program folder and the scene pack's name.
+    // The short name in lower case: the program folder and the scene pack's name.
     std::string strId;
     // Empty: the version of the program file.
     std::string strVersion;
+    // The maker's name: the window title's notice.
+    std::string strMakerName;
     // HKEY_LOCAL_MACHINE key of the developer switches.
     std::string strMakerKey;
     // HKEY_LOCAL_MACHINE key of the user's settings; the HKEY_CURRENT_USER key of the desktop the
@@ -37,4 +39,9 @@ struct SProductIdentity
     std::string strReloadMessage;
     // The name of the wallpaper's value in the user's Run key.
     std::string strAutorunValue;
+    // The user's own folder in the local application data ("<maker>\<full name>"): the log, the
+    // tangent and damping caches, the free camera's places.
+    std::string strUserDataFolder;
+    // The outside screensaver manager's events are this followed by " stop timer" and the like.
+    std::string strManagerEventPrefix;
 };

@@ -9,4 +9,4 @@ std::string ReadProgramFileVersion();
 // The zero-terminated text of the program's RCDATA resource "BUILDHASH"; empty when it is missing.
 std::string LoadBuildHash();
 // The window title's notice after the product's name: the current year (UTC) and the maker.
-std::string MakeTitleNotice();
+std::string MakeTitleNotice(const std::string& makerName);

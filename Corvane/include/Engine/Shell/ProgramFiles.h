@@ -10,13 +10,14 @@
 #include <vector>
 
 class IShellSystem;
+struct SProductIdentity;
 
 class CProgramFiles
 {
 public:
-    // fullProductName names the product key and the installer's entries, productId the folder
-    // under the standard program folder and the scene pack.
-    CProgramFiles(IShellSystem& system, std::string fullProductName, std::string productId);
+    // The identity's product key holds "AppPath", its full name names the installer's entries, its
+    // id the folder under the standard program folder and the scene pack.
+    CProgramFiles(IShellSystem& system, const SProductIdentity& identity);
 
     // The places tried for the file, in their order; a place whose source is unknown is left out.
     std::vector<std::string> GetCandidates(const std::string& name) const;
@@ -31,6 +32,7 @@ private:
     std::vector<std::string> GetInstallFolders() const;
 
     IShellSystem& m_System;
+    std::string m_strProductKey;
     std::string m_strFullProductName;
     std::string m_strProductId;
 };

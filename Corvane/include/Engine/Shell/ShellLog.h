@@ -1,8 +1,9 @@
 // Where the renderer keeps its log and the lines every log starts with. By default the log lies in
-// the user's local application data ("Brightmoor\<full product name>", beside the tangent cache),
-// one file a mode ("Pondwick.log" for the screensaver, "Pondwick Wallpaper.log" for the wallpaper),
-// so that an instance of each mode can run without truncating the other's; the maker's value
-// "LogsRootDir" names another folder, and "DisableLogging" = "1" keeps the log in memory only.
+// the product's own folder of the user's local application data ("<maker>\<full product name>",
+// beside the tangent cache), one file a mode ("<product>.log" for the screensaver, "<product>
+// Wallpaper.log" for the wallpaper), so that an instance of each mode can run without truncating
+// the other's; the maker's value "LogsRootDir" names another folder, and "DisableLogging" = "1"
+// keeps the log in memory only.
 // The error report of a crash finds the log it sends by the same rule.
 #pragma once
 
@@ -11,7 +12,7 @@
 // The log file's path; empty when logging is switched off. A "LogsRootDir" that names no folder is
 // passed over for the default folder, a default folder that cannot be had for the temporary folder,
 // and refusal (when given) receives the log lines that say so.
-std::string GetShellLogPath(const std::string& productName, const std::string& fullProductName, bool wallpaperMode,
+std::string GetShellLogPath(const std::string& productName, const std::string& userDataFolder, bool wallpaperMode,
                             std::string* refusal = nullptr);
 
 // The folder "LogsRootDir" names when it is an existing folder; else empty, and refusal receives the
@@ -26,11 +27,11 @@ std::string ChooseShellLogPath(const std::string& disableLogging, const std::str
 // The file name of the mode's log: "<product>.log" or "<product> Wallpaper.log".
 std::string ShellLogFileName(const std::string& productName, bool wallpaperMode);
 
-// The default folder of the log, made when missing, with its final backslash: the user's local
-// application data folder, else (it cannot be made, a file has its name, the user has none) the
+// The default folder of the log, made when missing, with its final backslash: the product's folder
+// (userDataFolder, relative) in the user's local application data folder, else (it cannot be made, a file has its name, the user has none) the
 // temporary folder, and refusal (when given) receives the log line that says which folder was
 // refused and why.
-std::string GetDefaultLogFolder(const std::string& fullProductName, std::string* refusal = nullptr);
+std::string GetDefaultLogFolder(const std::string& userDataFolder, std::string* refusal = nullptr);
 
 // "<title> <version> (<build date> <build time>)", "Architecture: ..." and "Build Hash: ...".
 void LogShellStartLines(const std::string& title, const std::string& version, const std::string& buildHash);

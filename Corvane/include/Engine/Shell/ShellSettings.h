@@ -12,9 +12,6 @@
 #include <functional>
 #include <string>
 
-// "<maker's key>\<full product name>", the product key of the settings (Engine/Utils/MakerKey.h).
-std::string ProductKeyOf(const std::string& fullProductName);
-
 // The developer switches count as on only with the exact text "1".
 bool IsMakerSwitchOn(const char* name);
 

@@ -6,6 +6,7 @@
 #include "Engine/Storage/DiskStorage.h"
 
 #include <memory>
+#include <string>
 
 namespace Storage
 {
@@ -34,8 +35,12 @@ private:
     std::unique_ptr<CDiskStorage> m_pStorage;
 };
 
+// The program's per-user data folder, relative to the user's local application data: the engine
+// knows no product, so each program names it once at its start ("<maker>\<product>").
+void SetUserDataSubfolder(std::string subfolder);
 // The program's per-user data folder (in the user's local application data), with a final
-// backslash; created when missing. The program's folder when the user has none.
+// backslash; created when missing. The program's folder when the user has none or no folder was
+// named.
 std::string GetUserDataFolder();
 
 // The per-user folder of mesh tangent caches ("Tangents" in the user data folder), with a final

@@ -40,7 +40,7 @@ void Fault()
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     SetMakerKey(kTestMakerKey);
-    SetCrashReportProductName(kProductName);
+    SetCrashReportProduct(kProductName, TestProductKeyOf(kProductName));
     ErrorReportSentHook = StoreErrorReportTime;
     const bool faults = HasSwitch("/crash") || HasSwitch("/threadcrash") || HasSwitch("/logexception");
     if (HasSwitch("/SHOWEXCEPTION") && !faults)

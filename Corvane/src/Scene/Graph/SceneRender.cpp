@@ -1,5 +1,7 @@
-// One frame of the scene: the camera is published and applied, the hierarchy updated, the static
-// objects culled, the lights put on the device and the render queue sorted and drawn.
+// One frame of the scene: the camera is published and applied, the static objects culled, the lights
+// put on the device and the render queue sorted and drawn. The hierarchy is updated once a frame by
+// the scene's owner, before anything reads its matrices: a second update here would run every
+// modifier twice.
 #include "Engine/Graphics/TexMap.h"
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/GeomObject.h"
@@ -25,7 +27,6 @@ void Scene::Render()
 {
     if (m_pCurrentCamera)
         PublishCamera(m_pCurrentCamera);
-    m_pRoot->Update();
     if (m_pCurrentCamera)
         m_pCurrentCamera->Apply();
     m_pOctree->UpdateVisibility();

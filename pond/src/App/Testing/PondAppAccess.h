@@ -22,4 +22,6 @@ public:
         app.m_pFish = std::make_unique<CPondFish>(app.Tuning(), app.m_PondSounds.SplashSelector(), std::move(courses));
     }
     static const CDragonfly& Dragonfly(const CPondwickApp& app) { return app.m_pDragonfly->Dragonfly(); }
+    // Null without a pond camera.
+    static const CCameraLogic* CameraLogic(const CPondwickApp& app) { return app.m_pCameraLogic.get(); }
 };

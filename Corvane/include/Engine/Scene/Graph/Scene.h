@@ -4,12 +4,13 @@
 // Load then makes the materials, lights, geometry objects and cameras, one progress step each.
 // The scene owns its objects, kept by unique name under the root "SceneRoot", with its light
 // list, occluder set and static-object octree; Render draws them once a frame through the
-// current camera.
+// current camera, after the owner has updated the hierarchy for the frame.
 //
 //   Scene scene(device);
-//   const int steps = scene.ParseScenePack("PONDWICK.SSS");
-//   scene.Load("PONDWICK.SSS", &loadingScreen);
+//   const int steps = scene.ParseScenePack("Garden.sss");
+//   scene.Load("Garden.sss", &loadingScreen);
 //   scene.RegisterTuning(&tuning, "Scene.");
+//   scene.GetRoot()->Update();   // once a frame: modifiers, animation, world matrices
 //   scene.Render();
 #pragma once
 
@@ -77,10 +78,11 @@ public:
     const std::string& GetName() const { return m_strName; }
     const std::string& GetFirstName() const { return m_strFirstName; }
 
-    // One frame: publishes the current camera, updates the hierarchy, applies the camera, culls,
-    // puts the lights on the device and draws the render queue sorted.
+    // One frame's drawing of the hierarchy as it stands: publishes the current camera, applies it,
+    // culls, puts the lights on the device and draws the render queue sorted. The hierarchy is not
+    // updated here: the owner updates it once a frame before (the root's Update, or Update below).
     void Render();
-    // The same preparation without drawing.
+    // The frame's preparation without drawing, the hierarchy's update included.
     void Update();
     // Null until a load brings a camera; the application may set any camera of the scene.
     Camera* GetCurrentCamera() const { return m_pCurrentCamera; }
