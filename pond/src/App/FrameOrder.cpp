@@ -12,6 +12,7 @@
 #include "Engine/Scene/Graph/SceneLights.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Fish/AquaSystem.h"
+#include "Lighting/CausticPass.h"
 
 void CPondwickApp::RenderScene()
 {
@@ -98,7 +99,7 @@ void CPondwickApp::RenderUnderwater()
     manager.PushStates();
     m_Passes.SetUnderwaterStates(manager);
     ClearDepth(device);
-    m_Passes.SetCausticLayer(IsCausticReady() ? m_pCaustic.get() : nullptr, GetMainScene()->GetCurrentCamera());
+    m_Passes.SetCausticLayer(m_pCaustic ? m_pCaustic->GetReadyCaustic() : nullptr, GetMainScene()->GetCurrentCamera());
     for (const std::vector<GeomObject*>* group : m_Passes.UnderwaterGroups())
         RenderGroupWithCaustic(*group);
     ApplyShadowMask(1);

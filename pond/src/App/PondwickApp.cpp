@@ -9,7 +9,8 @@
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Utils/Node.h"
-#include "Lighting/Caustic.h"
+#include "Lighting/CausticPass.h"
+#include "Lighting/PondShadows.h"
 #include "Water/WaterSurface.h"
 
 #include <algorithm>

@@ -31,11 +31,11 @@ void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
         {"DrawLabels", true, &CPondwickApp::ApplyObjectLabels},
         {"Water.NormalScale", true, &CPondwickApp::ApplyWaterNormalScale},
         {"Water.Viscosity", true, &CPondwickApp::ApplyWaterViscosity},
-        {"Caustic.Bright", false, &CPondwickApp::ApplyCausticBrightness},
-        {"Caustic.Projection", false, &CPondwickApp::ApplyCausticProjection},
-        {"Caustic.NormalScale", false, &CPondwickApp::ApplyCausticNormalScale},
+        {"Caustic.", false, &CPondwickApp::ReadCausticEdit},
         {"Fish.", false, &CPondwickApp::ReadFishTuning},
         {"Shadow.", false, &CPondwickApp::ReadShadowTuning},
+        {"EnableShadow", true, &CPondwickApp::ReadShadowTuning},
+        {"ShadowApplyMode", true, &CPondwickApp::ReadShadowTuning},
         {"Water.UpdatesPerSecond", false, &CPondwickApp::ApplyWaterUpdateRate},
     };
     // The panel runs only with a scene; the parts act on what it holds.
