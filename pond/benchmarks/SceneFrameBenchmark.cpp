@@ -11,7 +11,6 @@
 //   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames] [width x height] [quality]
 // The refraction target takes the display's size, as a full-screen run has it: measure a size in
 // a display of that size (a size or a quality given measures that one alone).
-#include "App/CausticPass.h"
 #include "App/PondwickApp.h"
 #include "App/Testing/PondAppAccess.h"
 
@@ -30,7 +29,8 @@
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/Node.h"
 #include "Engine/Tuning/TuningControl.h"
-#include "Lighting/Caustic.h"
+#include "Lighting/CausticPass.h"
+#include "Lighting/ShadowRenderer.h"
 
 #include <windows.h>
 #include <d3d9.h>
@@ -276,14 +276,11 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
             const double fishSubmission = submit(drawFish);
             const double waterSubmission = submit(drawWater);
             const double aboveSubmission = submit(drawAbove);
-            CCaustic* const caustic = application.GetCaustic();
-            const bool hasCaustic = caustic && caustic->IsInitialised();
-            const double causticPass = hasCaustic ? pass([&] {
-                RenderCausticPass(*caustic, CPondAppAccess::Water(application).GetSurface(), manager,
-                                  application.Tuning());
-            }) : 0.0;
+            CCausticPass* const caustic = CPondAppAccess::Caustic(application);
+            const bool hasCaustic = caustic && caustic->IsReady();
+            const double causticPass = hasCaustic ? pass([&] { caustic->Render(CPondAppAccess::Water(application).GetSurface()); }) : 0.0;
             // The lilies' shadow map is drawn once per camera in the pond's frames; here every frame.
-            CShadowRenderer* const shadows = application.GetShadowRenderer();
+            CShadowRenderer* const shadows = CPondAppAccess::ShadowRenderer(application);
             const bool shadowed = shadows && shadows->IsReady();
             const double shadowMaps = shadowed ? pass([shadows] { shadows->RenderMaps(); }) : 0.0;
             const double shadowBlurs = shadowed ? pass([shadows] { shadows->BlurMaps(); }) : 0.0;

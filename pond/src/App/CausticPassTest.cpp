@@ -1,9 +1,8 @@
 // The caustic's pass in the pond's frame: the pond assembled on the test device from a small pack
-// and the shipped control file, then a caustic of the test's own drawn from the pond's water grid
+// and the shipped control file, then a caustic pass of the test's own drawn from the pond's water grid
 // over a device that records every call (its resources real): the states the grid is drawn with,
 // the grey it is drawn onto, where the caustic looks, the preview, and the vertex shader and
 // declaration of the frame given back as they were, reference counts included.
-#include "App/CausticPass.h"
 #include "App/PondwickApp.h"
 #include "App/Testing/PondAppAccess.h"
 #include "App/Testing/PondAppFixture.h"
@@ -13,6 +12,7 @@
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/Node.h"
 #include "Lighting/Caustic.h"
+#include "Lighting/CausticPass.h"
 #include "Water/WaterSurface.h"
 
 #include "ResourceForwardingDevice.h"
@@ -66,27 +66,30 @@ protected:
         CPondAppFixture::TearDown();
     }
 
-    // From now on the device manager draws on the recording device, and a caustic of the test's own,
-    // set up from the pond's tuning, lives on it.
-    CCaustic& RecordWithCaustic()
+    // From now on the device manager draws on the recording device, and a caustic pass of the test's
+    // own, set up from the pond's tuning, lives on it.
+    CCausticPass& RecordWithCaustic()
     {
         m_pRecording = std::make_unique<CResourceForwardingDevice>(Device());
         m_pScope = std::make_unique<CScopedManagerDevice>(m_pRecording.get());
-        m_pCaustic = std::make_unique<CCaustic>(*CDeviceManager::GetInstance());
-        SetUpCaustic(*m_pCaustic, m_pApp->Tuning());
+        m_pCaustic = std::make_unique<CCausticPass>(*CDeviceManager::GetInstance(), m_pApp->Tuning());
+        m_pCaustic->Init();
         m_pRecording->ClearCalls();
         return *m_pCaustic;
     }
 
-    void RenderPass()
+    // A panel edit of the key, as the application hands it to the caustic.
+    void Edit(const char* key, float value)
     {
-        RenderCausticPass(*m_pCaustic, CPondAppAccess::Water(*m_pApp).GetSurface(), *CDeviceManager::GetInstance(),
-                          m_pApp->Tuning());
+        *m_pApp->Tuning().GetValuePointer(key) = value;
+        m_pCaustic->ReadTuning();
     }
+
+    void RenderPass() { m_pCaustic->Render(CPondAppAccess::Water(*m_pApp).GetSurface()); }
 
     std::unique_ptr<CResourceForwardingDevice> m_pRecording;
     std::unique_ptr<CScopedManagerDevice> m_pScope;
-    std::unique_ptr<CCaustic> m_pCaustic;
+    std::unique_ptr<CCausticPass> m_pCaustic;
 };
 }  // namespace
 
@@ -101,13 +104,13 @@ TEST_F(CausticPassTest, OnlyFromQualityThreeTheCausticWorksAndTheWaterTakesItsTu
     {
         SCOPED_TRACE(c.quality);
         CPondwickApp& app = AssembleShippedPond(c.quality);
-        ASSERT_NE(nullptr, app.GetCaustic());
-        EXPECT_EQ(c.caustic, app.GetCaustic()->IsInitialised());
+        ASSERT_NE(nullptr, CPondAppAccess::Caustic(app));
+        EXPECT_EQ(c.caustic, CPondAppAccess::Caustic(app)->IsReady());
         ASSERT_NE(nullptr, CPondAppAccess::Water(app).GetSurface());
         // The caustic draws over the wide left and top margins of "Water.Extents.*".
         EXPECT_EQ(c.caustic, CPondAppAccess::Water(app).GetSurface()->GetWidth() - CPondAppAccess::Water(app).GetSurface()->GetInnerWidth() > 70);
         app.ReleaseScene();
-        EXPECT_EQ(nullptr, app.GetCaustic());
+        EXPECT_EQ(nullptr, CPondAppAccess::Caustic(app));
         app.SetMainScene(nullptr);
         m_pApp.reset();
     }
@@ -119,10 +122,10 @@ TEST_F(CausticPassTest, TheGridIsDrawnOntoTheNeutralGreyAlongTheLightAtTheGridsM
 {
     CPondwickApp& app = AssembleShippedPond(3);
     ASSERT_NE(nullptr, CPondAppAccess::Water(app).GetSurface());
-    CCaustic& caustic = RecordWithCaustic();
-    ASSERT_TRUE(caustic.IsInitialised());
+    ASSERT_TRUE(RecordWithCaustic().IsReady());
+    const CCaustic& caustic = m_pCaustic->GetCaustic();
     CDeviceManager& manager = *CDeviceManager::GetInstance();
-    *app.Tuning().GetValuePointer("Caustic.MipMapLodBias") = 0.5f;
+    Edit("Caustic.MipMapLodBias", 0.5f);
     // Render states by their number, stage states from 100 on and sampler states from 200 on.
     const std::pair<std::pair<int, int>, DWORD> expected[] = {
         {{0, 200 + D3DSAMP_MIPMAPLODBIAS}, DWORD(CRecordingDevice::FloatBits(0.5f))},
@@ -209,8 +212,7 @@ TEST_F(CausticPassTest, TheGridIsDrawnOntoTheNeutralGreyAlongTheLightAtTheGridsM
 TEST_F(CausticPassTest, TheFramesShaderAndDeclarationComeBackWithTheirReferenceCounts)
 {
     AssembleShippedPond(3);
-    RecordWithCaustic();
-    ASSERT_TRUE(m_pCaustic->IsInitialised());
+    ASSERT_TRUE(RecordWithCaustic().IsReady());
     ComRef<ID3DXBuffer> code;
     const char source[] = "vs_1_1\ndcl_position v0\nmov oPos, v0\n";
     ASSERT_EQ(S_OK, D3DXAssembleShader(source, sizeof(source) - 1, nullptr, nullptr, 0, &code, nullptr));
@@ -247,9 +249,9 @@ TEST_F(CausticPassTest, TheFramesShaderAndDeclarationComeBackWithTheirReferenceC
 
 TEST_F(CausticPassTest, ThePreviewIsDrawnWhereItsKeysSayEachEdgeTruncated)
 {
-    AssembleShippedPond(3);
-    TuningControl& tuning = m_pApp->Tuning();
-    const RECT shipped = CausticPreviewRect(tuning);
+    CPondwickApp& app = AssembleShippedPond(3);
+    ASSERT_NE(nullptr, CPondAppAccess::Caustic(app));
+    const RECT shipped = CausticPreviewRect(CPondAppAccess::Caustic(app)->GetSettings());
     EXPECT_EQ((std::vector<LONG>{180, 570, 680, 1070}),
               (std::vector<LONG>{shipped.left, shipped.top, shipped.right, shipped.bottom}));
     const struct
@@ -263,11 +265,12 @@ TEST_F(CausticPassTest, ThePreviewIsDrawnWhereItsKeysSayEachEdgeTruncated)
     };
     for (const auto& c : cases)
     {
-        *tuning.GetValuePointer("Caustic.Preview.X") = c.x;
-        *tuning.GetValuePointer("Caustic.Preview.Y") = c.y;
-        *tuning.GetValuePointer("Caustic.Preview.Width") = c.width;
-        *tuning.GetValuePointer("Caustic.Preview.Height") = c.height;
-        const RECT rect = CausticPreviewRect(tuning);
+        SCausticSettings settings;
+        settings.previewX = c.x;
+        settings.previewY = c.y;
+        settings.previewWidth = c.width;
+        settings.previewHeight = c.height;
+        const RECT rect = CausticPreviewRect(settings);
         EXPECT_EQ((std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}),
                   (std::vector<LONG>{rect.left, rect.top, rect.right, rect.bottom}))
             << c.x << " " << c.width;
@@ -275,7 +278,7 @@ TEST_F(CausticPassTest, ThePreviewIsDrawnWhereItsKeysSayEachEdgeTruncated)
 
     // Shown: a textured square after the caustic is drawn, with the caustic's texture.
     RecordWithCaustic();
-    *tuning.GetValuePointer("Caustic.Preview.Visible") = 1.0f;
+    Edit("Caustic.Preview.Visible", 1.0f);
     RenderPass();
     const std::vector<SDeviceCall> calls = m_pRecording->GetCalls();
     const size_t preview = IndexOf(calls, "DrawPrimitiveUP");
@@ -284,7 +287,7 @@ TEST_F(CausticPassTest, ThePreviewIsDrawnWhereItsKeysSayEachEdgeTruncated)
     bool textured = false;
     for (size_t i = 0; i < preview; ++i)
         textured = calls[i].strMethod == "SetTexture" && calls[i].Args[0] == 0
-                       ? calls[i].Args[1] == uint64_t(uintptr_t(m_pCaustic->GetTexture()))
+                       ? calls[i].Args[1] == uint64_t(uintptr_t(m_pCaustic->GetReadyCaustic()->GetTexture()))
                        : textured;
     EXPECT_TRUE(textured);
 }
@@ -295,10 +298,9 @@ TEST_F(CausticPassTest, AFractionalTargetSizeIsCutToItsWholePart)
     AssembleShippedPond(3);
     *m_pApp->Tuning().GetValuePointer("Caustic.TextureWidth") = 300.9f;
     *m_pApp->Tuning().GetValuePointer("Caustic.TextureHeight") = 200.5f;
-    CCaustic& caustic = RecordWithCaustic();
-    ASSERT_TRUE(caustic.IsInitialised());
+    ASSERT_TRUE(RecordWithCaustic().IsReady());
     D3DSURFACE_DESC desc = {};
-    ASSERT_EQ(S_OK, caustic.GetTexture()->GetLevelDesc(0, &desc));
+    ASSERT_EQ(S_OK, m_pCaustic->GetReadyCaustic()->GetTexture()->GetLevelDesc(0, &desc));
     EXPECT_EQ(300u, desc.Width);
     EXPECT_EQ(200u, desc.Height);
 }

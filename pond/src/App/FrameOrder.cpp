@@ -12,6 +12,7 @@
 #include "Engine/Scene/Graph/SceneLights.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Fish/PondFish.h"
+#include "Lighting/CausticPass.h"
 
 void CPondwickApp::RenderScene()
 {
@@ -92,7 +93,7 @@ void CPondwickApp::RenderUnderwater()
     manager.PushStates();
     m_Passes.SetUnderwaterStates(manager);
     ClearDepth(device);
-    m_Passes.SetCausticLayer(IsCausticReady() ? m_pCaustic.get() : nullptr, GetMainScene()->GetCurrentCamera());
+    m_Passes.SetCausticLayer(m_pCaustic ? m_pCaustic->GetReadyCaustic() : nullptr, GetMainScene()->GetCurrentCamera());
     for (const std::vector<GeomObject*>* group : m_Passes.UnderwaterGroups())
         RenderGroupWithCaustic(*group);
     ApplyShadowMask(1);

@@ -3,6 +3,7 @@
 // groups and fish, the depth clears, and what the final scene pass still draws. And the camera
 // change, one period after the first frame on the game clock.
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppAccess.h"
 #include "App/Testing/PondAppFixture.h"
 
 #include "Engine/Graphics/DeviceManager.h"
@@ -11,7 +12,7 @@
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Utils/Node.h"
-#include "Lighting/Caustic.h"
+#include "Lighting/CausticPass.h"
 
 #include "RecordingDevice.h"
 #include "ScopedManagerDevice.h"
@@ -283,8 +284,8 @@ TEST_F(FrameOrderTest, FromQualityThreeEachUnderwaterMeshGetsItsCausticLayer)
                                  "Caustic.ProjectionWidth 0.001550", "Caustic.ProjectionHeight 0.002210",
                                  "Fog.Caustic.Start 0.000000", "Fog.Caustic.End 5500.000000"},
                                 3);
-    ASSERT_NE(nullptr, app.GetCaustic());
-    ASSERT_TRUE(app.GetCaustic()->IsInitialised());
+    ASSERT_NE(nullptr, CPondAppAccess::Caustic(app));
+    ASSERT_TRUE(CPondAppAccess::Caustic(app)->IsReady());
     Record();
     clock.SetTime(0.04);
     app.RenderScene();

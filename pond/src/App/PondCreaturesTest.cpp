@@ -14,6 +14,8 @@
 #include "Fish/Testing/HeldFish.h"
 #include "Lighting/BumpEffectVariables.h"
 #include "Lighting/Caustic.h"
+#include "Lighting/CausticPass.h"
+#include "Lighting/PondShadows.h"
 #include "Lighting/ShadowRenderer.h"
 
 #include "Engine/Effects/EffectManager.h"
@@ -382,7 +384,7 @@ float BrightnessLevel(IDirect3DTexture9* texture, UINT level)
 }
 }  // namespace
 
-// Each caustic rule reaches only its own values; the shadow edits reach the shadow renderer. At
+// Each caustic edit reaches only its own values; the shadow edits reach the shadow renderer. At
 // quality 2 the caustic is not initialised: it keeps the projection and normal scale for later but
 // makes no brightness texture without a device, and with no shadow renderer the shadow edits reach
 // nothing.
@@ -405,17 +407,17 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheCausticAndTheShadowsByTheirRules)
         {"Caustic.ProjectionWidth", 0.003f, 0.5f, 0.7f, 0.003f, 0.00221f, 7.0f, 0.5f},
         {"Caustic.ProjectionHeight", 0.004f, 0.5f, 0.7f, 0.003f, 0.004f, 7.0f, 0.5f},
         {"Caustic.NormalScale", 3.0f, 0.5f, 0.7f, 0.003f, 0.004f, 3.0f, 0.5f},
-        // Read by the caustic pass every frame: no rule.
+        // A key of the caustic's pass: the texture, projection and normal scale stay.
         {"Caustic.Refraction", 0.9f, 0.5f, 0.7f, 0.003f, 0.004f, 3.0f, 0.5f},
         {"Shadow.Color.g", 0.9f, 0.5f, 0.7f, 0.003f, 0.004f, 3.0f, 0.9f},
-        // Not "Shadow." with its dot: no rule.
+        // A switch of the frame's shadow passes: the colour stays.
         {"ShadowApplyMode", 0.0f, 0.5f, 0.7f, 0.003f, 0.004f, 3.0f, 0.9f},
     };
     CPondwickApp& app = AssemblePond(4);
-    ASSERT_NE(nullptr, app.GetCaustic());
-    ASSERT_TRUE(app.GetCaustic()->IsInitialised());
-    ASSERT_NE(nullptr, app.GetShadowRenderer());
-    const CCaustic& caustic = *app.GetCaustic();
+    ASSERT_NE(nullptr, CPondAppAccess::Caustic(app));
+    ASSERT_TRUE(CPondAppAccess::Caustic(app)->IsReady());
+    ASSERT_NE(nullptr, CPondAppAccess::ShadowRenderer(app));
+    const CCaustic& caustic = CPondAppAccess::Caustic(app)->GetCaustic();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pKey);
@@ -425,27 +427,61 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheCausticAndTheShadowsByTheirRules)
         EXPECT_FLOAT_EQ(c.fProjectionWidth, caustic.GetProjectionWidth());
         EXPECT_FLOAT_EQ(c.fProjectionHeight, caustic.GetProjectionHeight());
         EXPECT_FLOAT_EQ(c.fNormalScale, caustic.GetNormalScale());
-        EXPECT_FLOAT_EQ(c.fShadowGreen, app.GetShadowRenderer()->GetShadowColor().g);
+        EXPECT_FLOAT_EQ(c.fShadowGreen, CPondAppAccess::ShadowRenderer(app)->GetShadowColor().g);
     }
 
     ReleaseApp();
     CPondwickApp& plain = AssemblePond(2);
-    ASSERT_NE(nullptr, plain.GetCaustic());
-    ASSERT_FALSE(plain.GetCaustic()->IsInitialised());
-    ASSERT_EQ(nullptr, plain.GetShadowRenderer());
+    ASSERT_NE(nullptr, CPondAppAccess::Caustic(plain));
+    const CCaustic& uninitialised = CPondAppAccess::Caustic(plain)->GetCaustic();
+    ASSERT_FALSE(uninitialised.IsInitialised());
+    ASSERT_EQ(nullptr, CPondAppAccess::ShadowRenderer(plain));
     EditTuning("Caustic.BrightStart", 0.5f);
-    EXPECT_EQ(nullptr, plain.GetCaustic()->GetBrightnessTexture());
+    EXPECT_EQ(nullptr, uninitialised.GetBrightnessTexture());
     EditTuning("Caustic.ProjectionWidth", 0.003f);
     EditTuning("Caustic.NormalScale", 3.0f);
-    EXPECT_FLOAT_EQ(0.003f, plain.GetCaustic()->GetProjectionWidth());
-    EXPECT_FLOAT_EQ(3.0f, plain.GetCaustic()->GetNormalScale());
+    EXPECT_FLOAT_EQ(0.003f, uninitialised.GetProjectionWidth());
+    EXPECT_FLOAT_EQ(3.0f, uninitialised.GetNormalScale());
     EditTuning("Shadow.Color.g", 0.9f);
 
     // Without the caustic the same edits reach nothing and break nothing.
     plain.ReleaseScene();
-    ASSERT_EQ(nullptr, plain.GetCaustic());
+    ASSERT_EQ(nullptr, CPondAppAccess::Caustic(plain));
     for (const char* key : {"Caustic.BrightStart", "Caustic.ProjectionWidth", "Caustic.NormalScale", "Shadow.Color.g"})
         EditTuning(key, 1.0f);
+}
+
+// The frame reads none of the keys its caustic and shadow passes use: set-up read them, and each
+// edit reaches its part, so that the next frame draws with it.
+TEST_F(PondCreaturesTest, EditsOfTheKeysTheLightsPassesUseReachTheirParts)
+{
+    CPondwickApp& app = AssemblePond(4);
+    ASSERT_NE(nullptr, CPondAppAccess::Caustic(app));
+    ASSERT_NE(nullptr, CPondAppAccess::Shadows(app));
+    const SCausticSettings& caustic = CPondAppAccess::Caustic(app)->GetSettings();
+    const SShadowSwitches& shadows = CPondAppAccess::Shadows(app)->GetSwitches();
+    EXPECT_FLOAT_EQ(0.63f, caustic.refraction) << "read at set-up";
+    EXPECT_FLOAT_EQ(1.0f, shadows.enable) << "read at set-up";
+    const struct
+    {
+        const char* pKey;
+        float fValue;
+        const float& read;
+    } cases[] = {
+        {"Caustic.Refraction", 0.9f, caustic.refraction},
+        {"Caustic.BottomHeight", -20.0f, caustic.bottomHeight},
+        {"Caustic.MipMapLodBias", 0.5f, caustic.mipMapLodBias},
+        {"Caustic.Preview.Visible", 1.0f, caustic.previewVisible},
+        {"Caustic.Preview.Height", 64.0f, caustic.previewHeight},
+        {"ShadowApplyMode", 3.0f, shadows.applyMode},
+        {"EnableShadow", 0.0f, shadows.enable},
+    };
+    for (const auto& c : cases)
+    {
+        EditTuning(c.pKey, c.fValue);
+        EXPECT_EQ(c.fValue, c.read) << c.pKey;
+    }
+    EXPECT_FALSE(CPondAppAccess::Shadows(app)->IsOn());
 }
 
 namespace

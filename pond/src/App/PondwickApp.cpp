@@ -8,7 +8,8 @@
 #include "Product/ProductSettings.h"
 #include "Product/ProductFacts.h"
 #include "Engine/Utils/Node.h"
-#include "Lighting/Caustic.h"
+#include "Lighting/CausticPass.h"
+#include "Lighting/PondShadows.h"
 #include "Water/WaterSurface.h"
 
 #include <optional>

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "App/FramePasses.h"
-#include "App/ShadowCameraLink.h"
 #include "Engine/Shell/ScreensaverApp.h"
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/LocalTimer.h"
@@ -25,9 +24,9 @@ class CCameraLogic;
 class Camera;
 class CPondFish;
 class Material;
-
-class CCaustic;
+class CCausticPass;
 class CPondDragonfly;
+class CPondShadows;
 
 class CPondwickApp : public CScreensaverApp
 {
@@ -62,10 +61,6 @@ public:
 
     // The floating plants (PlantSetup.cpp) in their order; none before their set-up.
     const std::vector<WaterlilyRecord>& GetWaterlilies() const;
-    // The soft shadows (Shadows.cpp); null below quality 4 or without the light camera.
-    CShadowRenderer* GetShadowRenderer() const { return m_pShadowRenderer.get(); }
-    // Applies the "Shadow." keys; nothing without a shadow renderer.
-    void ReadShadowTuning();
 
 private:
     // The steps of the scene assembly, in their order (SceneAssembly.cpp).
@@ -154,27 +149,17 @@ private:
     void ReleaseWaterlilies();
     std::unique_ptr<CFloatingPlants> m_pPlants;
 
-    // The soft shadows (Shadows.cpp): the renderer, the light camera's link to the camera logic,
-    // and the renderer's two places in the frame.
+    // The soft shadows and the caustic (LightingParts.cpp): their set-up, passes, panel edits and
+    // release. The shadows exist from quality 4 with a pond camera; the caustic with every scene, so
+    // that tuning may reach it, and works from quality 3 on (initialised: the water takes its tuned
+    // margins, which the caustic draws over).
     void ReleaseShadows();
-    bool AreShadowsOn();
     void RenderShadows();
     void ApplyShadowMask(int32_t index);
-    std::unique_ptr<CShadowRenderer> m_pShadowRenderer;
-    std::unique_ptr<CShadowCameraLink> m_pShadowCameraLink;
-
-public:
-    // The caustic (CausticPass.cpp): made with the scene, working from quality 3 on; null before the
-    // scene assembly and after the release.
-    CCaustic* GetCaustic() const { return m_pCaustic.get(); }
-
-private:
-    // Initialised: the water takes its tuned margins, which the caustic draws over.
+    void ReadShadowTuning();
     bool IsCausticReady() const;
     void ReleaseCaustic();
-    // The caustic's tuning that the panel edits (each does nothing without the caustic).
-    void ApplyCausticBrightness();
-    void ApplyCausticProjection();
-    void ApplyCausticNormalScale();
-    std::unique_ptr<CCaustic> m_pCaustic;
+    void ReadCausticEdit();
+    std::unique_ptr<CPondShadows> m_pShadows;
+    std::unique_ptr<CCausticPass> m_pCaustic;
 };

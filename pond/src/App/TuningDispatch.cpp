@@ -24,15 +24,15 @@ void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
         {"DragonflyWings", false, &CPondwickApp::ReadDragonflyNoiseTuning},
         {"Dragonfly", false, &CPondwickApp::ReadDragonflyTuning},
         {"DrawLabels", true, &CPondwickApp::ApplyObjectLabels},
-        {"Caustic.Bright", false, &CPondwickApp::ApplyCausticBrightness},
-        {"Caustic.Projection", false, &CPondwickApp::ApplyCausticProjection},
-        {"Caustic.NormalScale", false, &CPondwickApp::ApplyCausticNormalScale},
+        {"Caustic.", false, &CPondwickApp::ReadCausticEdit},
         {"Fish.", false, &CPondwickApp::ReadFishTuning},
         {"FishWave", false, &CPondwickApp::ReadFishTuning},
         // The fish's idle group starts a set time before each camera change.
         {"CameraPeriod", true, &CPondwickApp::ReadFishTuning},
         {"CameraChangePrepTime", true, &CPondwickApp::ReadFishTuning},
         {"Shadow.", false, &CPondwickApp::ReadShadowTuning},
+        {"EnableShadow", true, &CPondwickApp::ReadShadowTuning},
+        {"ShadowApplyMode", true, &CPondwickApp::ReadShadowTuning},
     };
     // The panel runs only with a scene; the parts act on what it holds.
     if (!GetMainScene())

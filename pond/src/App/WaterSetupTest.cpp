@@ -21,6 +21,7 @@
 #include "Fish/FishGroup.h"
 #include "Fish/Pondwick.h"
 #include "Fish/Testing/HeldFish.h"
+#include "Lighting/ShadowRenderer.h"
 #include "Water/WaterSurface.h"
 
 #include "FakeShellSystem.h"
@@ -287,7 +288,7 @@ int CountRampTexels(const CTestImage& mask, const D3DXVECTOR2& from, const D3DXV
 
 TEST_F(WaterSetupTest, AtQualityFourThePlantsFloatWithoutDepthWritesAndTheShadowsAreReady)
 {
-    EXPECT_EQ(nullptr, AssemblePond(3).GetShadowRenderer()) << "shadows from quality 4";
+    EXPECT_EQ(nullptr, CPondAppAccess::ShadowRenderer(AssemblePond(3))) << "shadows from quality 4";
     const CLogCapture log;
     CPondwickApp& app = AssemblePond(4);
     const std::vector<WaterlilyRecord>& plants = app.GetWaterlilies();
@@ -300,7 +301,7 @@ TEST_F(WaterSetupTest, AtQualityFourThePlantsFloatWithoutDepthWritesAndTheShadow
         lilySeen = lilySeen || lily;
         EXPECT_EQ(0u, plant.object->GetZWriteValue()) << plant.object->GetName();
     }
-    CShadowRenderer* const shadows = app.GetShadowRenderer();
+    CShadowRenderer* const shadows = CPondAppAccess::ShadowRenderer(app);
     ASSERT_NE(nullptr, shadows);
     ASSERT_TRUE(shadows->IsReady());
     EXPECT_FALSE(log.Contains("Error in")) << log.Text();
@@ -347,7 +348,7 @@ TEST_F(WaterSetupTest, AtQualityFourAHeldFishShadesTheBottomAlongTheLight)
         clock.Timer().Update();
         TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
     };
-    CShadowRenderer* const shadows = app.GetShadowRenderer();
+    CShadowRenderer* const shadows = CPondAppAccess::ShadowRenderer(app);
     ASSERT_NE(nullptr, shadows);
     ASSERT_NE(nullptr, CPondAppAccess::Fish(app).GetAquaSystem());
 
@@ -382,7 +383,7 @@ TEST_F(WaterSetupTest, AtQualityFourAHeldFishShadesTheBottomAlongTheLight)
 
     // Without the blur the caster's own map is projected: the same shadow with a hard edge.
     *app.Tuning().GetValuePointer("Shadow.Blur.StepNum") = 0.0f;
-    app.ReadShadowTuning();
+    app.OnParameterChanged("Shadow.Blur.StepNum", 0.0f);
     frame();
     const CTestImage hard = CTestDevice::ReadTexture(Device(), shadows->GetMaskTexture(1));
     EXPECT_LT(GreenAt(hard, shadedTexel), kShadowGreen + 10) << "under the fish along the light";

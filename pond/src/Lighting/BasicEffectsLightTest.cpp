@@ -62,7 +62,7 @@ protected:
     {
         CTestDeviceFixture::SetUp();
         Mesh::DisableOptimization();
-        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
+        m_Effects.SetRoot(LIGHTING_EFFECTS_FOLDER);
         Storage::GetMainStorage()->AddStorage(&m_Effects, false);
         SetIdentityTransforms();
         m_pTexture = MakeCheckerTexture(Device());

@@ -299,9 +299,9 @@ void CCaustic::SetTextureProjection(const Camera* camera, Map* map)
     D3DXMatrixScaling(&scaling, 0.5f, -0.5f, 0.0f);
     D3DXMatrixTranslation(&translation, 0.5f, 0.5f, 0.0f);
     toTexture = cameraToWorld * m_View * m_Projection * scaling * translation;
-    m_pDevice->SetTransform(D3DTS_TEXTURE0, &toTexture);
-
     CDeviceManager& manager = m_Manager;
+    manager.SetTransform(D3DTS_TEXTURE0, &toTexture);
+
     for (const StageState& s : kProjectionStages)
         manager.SetTextureStageState(s.stage, s.type, s.value);
     for (const SamplerState& s : kProjectionSamplers)

@@ -422,6 +422,8 @@ TEST_F(CausticTest, TextureProjectionStates)
         // the world's x is -0.1 in the caustic's x, 50 along its y +0.1.
         D3DXMATRIX toTexture;
         device.GetTransform(D3DTS_TEXTURE0, &toTexture);
+        EXPECT_EQ(toTexture, D3DXMATRIX(*CDeviceManager::GetInstance()->GetTransform(D3DTS_TEXTURE0)))
+            << "the device manager knows the matrix the device has";
         const D3DXVECTOR3 world(centre.x + 100.0f, centre.y + 50.0f, -37.0f);
         D3DXVECTOR3 cameraSpace;
         D3DXVec3TransformCoord(&cameraSpace, &world, &camera.GetViewMatrix());

@@ -5,6 +5,8 @@
 #include "App/PondwickApp.h"
 #include "Dragonflies/PondDragonfly.h"
 #include "Fish/PondFish.h"
+#include "Lighting/CausticPass.h"
+#include "Lighting/PondShadows.h"
 
 #include <memory>
 #include <utility>
@@ -24,4 +26,13 @@ public:
     static const CDragonfly& Dragonfly(const CPondwickApp& app) { return app.m_pDragonfly->Dragonfly(); }
     // Null without a pond camera.
     static const CCameraLogic* CameraLogic(const CPondwickApp& app) { return app.m_pCameraLogic.get(); }
+    // Made with the scene (initialised from quality 3 on); null before the assembly and after the release.
+    static CCausticPass* Caustic(const CPondwickApp& app) { return app.m_pCaustic.get(); }
+    // From quality 4 with a pond camera; null otherwise and after the release.
+    static CPondShadows* Shadows(const CPondwickApp& app) { return app.m_pShadows.get(); }
+    // Null without the shadows or without the light camera.
+    static CShadowRenderer* ShadowRenderer(const CPondwickApp& app)
+    {
+        return app.m_pShadows ? app.m_pShadows->GetRenderer() : nullptr;
+    }
 };
