@@ -52,7 +52,7 @@ public:
         if (!cameras || cameras->GetCurrentNumber() == m_nShownCamera)
             return;
         m_nShownCamera = cameras->GetCurrentNumber();
-        const int count = static_cast<int>(GetCameras().size());
+        const int count = static_cast<int>(CPondAppAccess::Cameras(*this).size());
         // The first line is the first camera's first frame, before any change.
         const int shown = m_nChanges++;
         LogMemory(shown, count);

@@ -221,7 +221,7 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
         application.SettingsValues().Get("DisableSound") = NodeValue(1);
         application.SettingsValues().Get("GraphicsQuality") = NodeValue(quality);
         const double loadSeconds = Seconds([&] { application.InitScene(); });
-        Scene* const scene = application.GetScene();
+        Scene* const scene = CPondAppAccess::GetScene(application);
         loaded = scene && scene->GetStepCount() > 0;
         if (loaded)
         {
@@ -234,7 +234,7 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
             const SFrameCounts counts = CountFrame(device, [&application] { application.RenderScene(); });
 
             // Each pass alone at the states and the camera the last frame left.
-            CFramePasses& passes = application.GetFramePasses();
+            CFramePasses& passes = CPondAppAccess::FramePasses(application);
             CDeviceManager& manager = *CDeviceManager::GetInstance();
             const double fenced = MeasurePass(device, frames / 2 + kRuns, [] {});
             const auto pass = [&](const std::function<void()>& draw) {
@@ -253,7 +253,7 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
             };
             // The frame hides the fish after their pass; their step shows those in the region.
             const std::function<void()> drawFish = [&] {
-                application.UpdateFish();
+                CPondAppAccess::UpdateFish(application);
                 manager.PushStates();
                 passes.SetFishFogRange(manager);
                 passes.RenderFishWithCaustic(manager, device);
@@ -289,7 +289,7 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
             // The updates on this one thread: the fish's frame step, and a water step with its
             // vertices written each call.
             SetThreadAffinityMask(GetCurrentThread(), 1);
-            const double fishUpdate = MeasureWork(frames, [&] { application.UpdateFish(); });
+            const double fishUpdate = MeasureWork(frames, [&] { CPondAppAccess::UpdateFish(application); });
             double waterUpdate = 0.0;
             if (CWaterSurface* const surface = CPondAppAccess::Water(application).GetSurface())
             {

@@ -17,11 +17,12 @@ namespace
 const char kTangentCacheSubfolder[] = "Tangents";
 const char kTextureFolderSuffix[] = ".textures";
 
-// Main thread only, named once at the program's start.
+// Main thread only, named once at the program's start. Never destroyed: objects destroyed at the
+// program's end (the free camera saving its states) still ask for the folder.
 std::string& UserDataSubfolder()
 {
-    static std::string subfolder;
-    return subfolder;
+    static std::string* const subfolder = new std::string;
+    return *subfolder;
 }
 
 bool IsAbsolutePath(const std::string& path)

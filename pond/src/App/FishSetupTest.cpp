@@ -60,8 +60,8 @@ protected:
     void Frame()
     {
         m_Clock.Timer().Update();
-        m_pApp->UpdateFish();
-        m_pApp->GetScene()->GetRoot()->Update();
+        CPondAppAccess::UpdateFish(*m_pApp);
+        CPondAppAccess::GetScene(*m_pApp)->GetRoot()->Update();
     }
 
     CAquaSystem& Fish() const { return *CPondAppAccess::Fish(*m_pApp).GetAquaSystem(); }
@@ -75,8 +75,8 @@ protected:
         {
             char name[32];
             std::snprintf(name, sizeof(name), "Fish%02i_", static_cast<int>(n) + 1);
-            const GeomObject* const body = m_pApp->GetScene()->FindGeomObject(std::string(name) + "body01");
-            const Object* const root = m_pApp->GetScene()->FindObject(std::string(name) + "Dummy01", Object::kObject);
+            const GeomObject* const body = CPondAppAccess::GetScene(*m_pApp)->FindGeomObject(std::string(name) + "body01");
+            const Object* const root = CPondAppAccess::GetScene(*m_pApp)->FindObject(std::string(name) + "Dummy01", Object::kObject);
             if (!body || !root || !body->IsVisible())
                 continue;
             const float* p = root->GetWorldPosition();
@@ -94,7 +94,7 @@ TEST_F(FishSetupTest, TheRealPondHasSixteenDrivenFishThatSwimIntoView)
     const CLogCapture log;
     m_pApp->InitScene();
     ASSERT_NE(nullptr, CPondAppAccess::Fish(*m_pApp).GetAquaSystem()) << log.Text();
-    EXPECT_EQ(m_pApp->GetCameras().size(), Fish().GetGrids().size());
+    EXPECT_EQ(CPondAppAccess::Cameras(*m_pApp).size(), Fish().GetGrids().size());
     for (int g = 0; g < 2; ++g)
     {
         ASSERT_EQ(8u, Fish().GetGroup(g).GetFish().size());
@@ -116,7 +116,7 @@ TEST_F(FishSetupTest, TheRealPondHasSixteenDrivenFishThatSwimIntoView)
     EXPECT_EQ(0, Fish().GetCurrentCamera());
     EXPECT_GT(framesWithFishInView, 0);
     // Every fish object, the bent spine among them, has a finite world matrix.
-    for (const auto& [name, object] : m_pApp->GetScene()->GetObjects())
+    for (const auto& [name, object] : CPondAppAccess::GetScene(*m_pApp)->GetObjects())
     {
         if (name.rfind("Fish", 0) != 0)
             continue;
@@ -132,7 +132,7 @@ TEST_F(FishSetupTest, TheRealPondHasSixteenDrivenFishThatSwimIntoView)
     // Released before the scene goes: no fish system is left, and the scene still updates.
     m_pApp->ReleaseScene();
     EXPECT_EQ(nullptr, CPondAppAccess::Fish(*m_pApp).GetAquaSystem());
-    m_pApp->GetScene()->GetRoot()->Update();
+    CPondAppAccess::GetScene(*m_pApp)->GetRoot()->Update();
 }
 
 TEST_F(FishSetupTest, TuningReachesEveryFishAndBothChoosers)
@@ -173,7 +173,7 @@ TEST_F(FishSetupTest, TuningReachesEveryFishAndBothChoosers)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.air);
-        m_pApp->GetCameras().front()->SetAspectRatio(c.aspect);
+        CPondAppAccess::Cameras(*m_pApp).front()->SetAspectRatio(c.aspect);
         EditTuning("Fish.Goals.Probabilities.Air", c.air);
         expectEveryFish(c.left, c.right, c.storedAir);
     }
@@ -202,10 +202,10 @@ TEST_F(FishSetupTest, TuningReachesEveryFishAndBothChoosers)
 TEST_F(FishSetupTest, TheVisibleRectangleIsDrawnAroundTheCurrentCamera)
 {
     m_pApp->InitScene();
-    ASSERT_FALSE(m_pApp->GetCameras().empty());
-    m_pApp->DrawVisibleRect();
-    const float* p = m_pApp->GetCameras().front()->GetWorldPosition();
-    const float f = m_pApp->GetCameras().front()->GetAspectRatio() / 1.333f;
+    ASSERT_FALSE(CPondAppAccess::Cameras(*m_pApp).empty());
+    CPondAppAccess::DrawVisibleRect(*m_pApp);
+    const float* p = CPondAppAccess::Cameras(*m_pApp).front()->GetWorldPosition();
+    const float f = CPondAppAccess::Cameras(*m_pApp).front()->GetAspectRatio() / 1.333f;
     const std::vector<CDebugLines::Point>& points = CPondAppAccess::Fish(*m_pApp).GetVisibleRectLines().GetPoints();
     ASSERT_EQ(8u, points.size());
     const float corners[4][2] = {

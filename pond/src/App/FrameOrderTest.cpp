@@ -201,7 +201,7 @@ private:
 
 std::vector<SDraw> FrameOrderTest::DrawSecondFrameWithFishShown(CTestingClock& clock, const char* editedKey)
 {
-    const CShownFishBodies shown(*m_pApp->GetScene());
+    const CShownFishBodies shown(*CPondAppAccess::GetScene(*m_pApp));
     *m_pApp->Tuning().GetValuePointer(editedKey) = 999.0f;
     clock.SetTime(0.08);
     m_pApp->RenderScene();
@@ -323,7 +323,7 @@ TEST_F(FrameOrderTest, TheFirstCameraChangeComesOnePeriodAfterTheFirstFrame)
     CTestingClock clock;
     CPondwickApp& app = MakeApp();
     Record();
-    Scene& scene = *app.GetScene();
+    Scene& scene = *CPondAppAccess::GetScene(app);
     const auto frame = [&app] {
         app.UpdateFrame();
         app.RenderScene();
@@ -390,7 +390,7 @@ TEST_F(FrameOrderTest, EveryModifierRunsOnceAFrame)
     CTestingClock clock;
     CPondwickApp& app = MakeApp();
     Record();
-    Scene& scene = *app.GetScene();
+    Scene& scene = *CPondAppAccess::GetScene(app);
     CCountingModifier under;
     CCountingModifier above;
     GeomObject* const stone = scene.FindGeomObject("Underwater_Stone01");

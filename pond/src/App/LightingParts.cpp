@@ -1,7 +1,7 @@
 // The application's side of the light: the soft shadows (from quality 4) and the caustic (with every
 // scene, working from quality 3 on) made at their steps of the scene assembly, their places in the
-// frame, the panel's edits of their keys and their release. The light camera follows the viewer
-// through the camera logic.
+// frame, the panel's edits of their keys and their release, and the fish's and dragonflies' shading.
+// The light camera follows the viewer through the camera logic.
 #include "App/PondwickApp.h"
 
 #include "Cameras/CameraLogic.h"
@@ -69,4 +69,9 @@ bool CPondwickApp::IsCausticReady() const
 void CPondwickApp::ReleaseCaustic()
 {
     m_pCaustic.reset();
+}
+
+void CPondwickApp::SetupMaterials(bool bump)
+{
+    m_Shading.Attach(*GetMainScene(), bump);
 }

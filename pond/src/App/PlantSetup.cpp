@@ -28,9 +28,3 @@ void CPondwickApp::ReleaseWaterlilies()
         m_pPlants->Release();
     m_pPlants.reset();
 }
-
-const std::vector<WaterlilyRecord>& CPondwickApp::GetWaterlilies() const
-{
-    static const std::vector<WaterlilyRecord> kNone;
-    return m_pPlants ? m_pPlants->GetRecords() : kNone;
-}

@@ -97,7 +97,7 @@ protected:
 
     Material& FindMaterial(const std::string& name)
     {
-        Material* const material = m_pApp->GetScene()->FindMaterial(name);
+        Material* const material = CPondAppAccess::GetScene(*m_pApp)->FindMaterial(name);
         EXPECT_NE(nullptr, material) << name;
         return *material;
     }
@@ -134,7 +134,7 @@ TEST_F(PondCreaturesTest, FromQualityTwoTheCreaturesAreShadedWithLiveTuning)
         EXPECT_TRUE(material.IsMapPresent(kSlotBump)) << name;
         EXPECT_TRUE(material.IsMapPresent(kSlotEnvAlpha)) << name;
     }
-    EXPECT_EQ(names.size(), app.GetBumpEffectVariables().size());
+    EXPECT_EQ(names.size(), CPondAppAccess::BumpEffectVariables(app).size());
     EXPECT_EQ(0u, log.Count("FAILED to find suitable effect")) << log.Text();
 
     // The control file's values at once, then an edit of a group reaches all its materials (and
@@ -160,7 +160,7 @@ TEST_F(PondCreaturesTest, FromQualityTwoTheCreaturesAreShadedWithLiveTuning)
 
     // Released: the shading values are gone and an edit reaches nothing.
     app.ReleaseScene();
-    EXPECT_TRUE(app.GetBumpEffectVariables().empty());
+    EXPECT_TRUE(CPondAppAccess::BumpEffectVariables(app).empty());
     EditTuning("CookTorrance.Fish.Roughness", 0.3f);
     ExpectVector({0.5f, 0.25f, 1.0f, 0.0f}, ShadingValue("Fish 01", "Roughness"), "after release");
 }
@@ -169,7 +169,7 @@ TEST_F(PondCreaturesTest, BelowQualityTwoTheCreaturesKeepThePlainEffects)
 {
     const CLogCapture log;
     CPondwickApp& app = AssemblePond(1);
-    EXPECT_TRUE(app.GetBumpEffectVariables().empty());
+    EXPECT_TRUE(CPondAppAccess::BumpEffectVariables(app).empty());
     for (const std::string& name : ShadedMaterialNames())
     {
         Material& material = FindMaterial(name);
@@ -187,7 +187,7 @@ TEST_F(PondCreaturesTest, TheDragonflyComesNowAndThenOverTheWaterTheCameraSees)
     CTestingClock clock;
     const CLogCapture log;
     CPondwickApp& app = AssemblePond(3);
-    Scene& scene = *app.GetScene();
+    Scene& scene = *CPondAppAccess::GetScene(app);
     const CDragonfly& dragonfly = CPondAppAccess::Dragonfly(app);
     ASSERT_EQ(4u, dragonfly.GetModelCount());
     EXPECT_FALSE(dragonfly.IsActive());
@@ -221,7 +221,7 @@ TEST_F(PondCreaturesTest, TheDragonflyComesNowAndThenOverTheWaterTheCameraSees)
     for (int frame = 1; frame <= 30 * 600; ++frame)
     {
         clock.SetTime(frame / 30.0);
-        app.UpdateDragonfly();
+        CPondAppAccess::UpdateDragonfly(app);
         const bool active = dragonfly.IsActive();
         activeFrames += active;
         if (active && !wasActive)
@@ -255,7 +255,7 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheDragonflyAndTheLabelsByTheirRules)
 {
     CTestingClock clock;
     CPondwickApp& app = AssemblePond(3);
-    Scene& scene = *app.GetScene();
+    Scene& scene = *CPondAppAccess::GetScene(app);
     scene.SetCurrentCamera(scene.FindCamera("Camera01"));
     scene.GetRoot()->Update();
     scene.GetCurrentCamera()->Apply();
@@ -272,7 +272,7 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheDragonflyAndTheLabelsByTheirRules)
         {
             time += 0.1;
             clock.SetTime(time);
-            app.UpdateDragonfly();
+            CPondAppAccess::UpdateDragonfly(app);
         }
         ASSERT_TRUE(dragonfly.IsActive());
     };
@@ -510,7 +510,7 @@ TEST_F(PondCreaturesTest, AtQualityThreeAHeldFishNearTheSurfaceShowsItsHighlight
         clock.Timer().Update();
         return TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
     };
-    Scene& scene = *app.GetScene();
+    Scene& scene = *CPondAppAccess::GetScene(app);
     frame();
     Camera* const camera = scene.GetCurrentCamera();
     ASSERT_NE(nullptr, camera);

@@ -1,6 +1,7 @@
 // The fish and dragonfly materials' set-up on a small pack of its own, assembled in the process on
 // the test device: each name pattern is numbered from 1 until a name is missing.
 #include "App/PondwickApp.h"
+#include "App/Testing/PondAppAccess.h"
 #include "App/Testing/PondAppFixture.h"
 
 #include "Engine/Effects/Material.h"
@@ -27,7 +28,7 @@ TEST_F(PondMaterialsTest, NumberingStopsAtTheFirstMissingName)
     CPondwickApp& app = MakeAppAtQuality(3);
     app.InitScene();
 
-    EXPECT_EQ(2u, app.GetBumpEffectVariables().size());
+    EXPECT_EQ(2u, CPondAppAccess::BumpEffectVariables(app).size());
     const struct
     {
         const char* name;
@@ -36,7 +37,7 @@ TEST_F(PondMaterialsTest, NumberingStopsAtTheFirstMissingName)
     for (const auto& skin : skins)
     {
         SCOPED_TRACE(skin.name);
-        Material* const material = app.GetScene()->FindMaterial(skin.name);
+        Material* const material = CPondAppAccess::GetScene(app)->FindMaterial(skin.name);
         ASSERT_NE(nullptr, material);
         EXPECT_EQ(skin.shaded ? "CookTorrance" : "Basic.*", material->GetEffectName());
         EXPECT_EQ(skin.shaded, material->IsMapPresent(kSlotBump));

@@ -11,6 +11,7 @@
 #include "Engine/Utils/ComRef.h"
 #include "Engine/Utils/LocalTimer.h"
 #include "Lighting/AmbientBindings.h"
+#include "Lighting/CreatureShading.h"
 #include "Plants/FloatingPlants.h"
 #include "Sound/PondSounds.h"
 #include "Water/PondWater.h"
@@ -19,11 +20,9 @@
 #include <vector>
 
 struct GraphicsHardwareFacts;
-class CBumpEffectVariables;
 class CCameraLogic;
 class Camera;
 class CPondFish;
-class Material;
 class CCausticPass;
 class CPondDragonfly;
 class CPondShadows;
@@ -48,20 +47,6 @@ public:
     void RenderScene() override;
     void OnParameterChanged(const std::string& path, const float& value) override;
 
-    // What the framework knows of the graphics hardware so far (zeros before the enumeration).
-    GraphicsHardwareFacts GetHardwareFacts();
-
-    // The assembled scene, for the tests and the benchmark.
-    Scene* GetScene() const { return GetMainScene(); }
-    const std::vector<Camera*>& GetCameras() const { return m_Cameras; }
-    CFramePasses& GetFramePasses() { return m_Passes; }
-    // The fish's frame step and their debug rectangle (steps of the frame).
-    void UpdateFish();
-    void DrawVisibleRect();
-
-    // The floating plants (PlantSetup.cpp) in their order; none before their set-up.
-    const std::vector<WaterlilyRecord>& GetWaterlilies() const;
-
 private:
     // The steps of the scene assembly, in their order (SceneAssembly.cpp).
     void ApplyQualitySwitches();
@@ -78,8 +63,12 @@ private:
     void InitShadows();
     void SetupMaterials(bool bump);
 
+    // What the framework knows of the graphics hardware so far (zeros before the enumeration).
+    GraphicsHardwareFacts GetHardwareFacts();
+
     // The steps of the frame, in their order (FrameOrder.cpp).
     void UpdateCamera();
+    void UpdateFish();
     void HandCameraToWater(Camera* camera);
     void RenderUnderwater();
     void RenderFishWaves();
@@ -95,6 +84,9 @@ private:
     void HideFish();
     void SetWaterliliesVisible(bool visible);
     void RenderWaterlilies();
+    void DrawVisibleRect();
+    // Once a frame before the scene is drawn: the flight box of the current camera, then the flight.
+    void UpdateDragonfly();
 
     // The application's time, counted from construction on the game clock.
     CLocalTimer m_Timer;
@@ -125,26 +117,15 @@ private:
     std::unique_ptr<CPondWater> m_pWater = std::make_unique<CPondWater>(Tuning(), m_Timer);
 
     // The dragonfly (Dragonflies/PondDragonfly.h) and the fish and dragonfly shading (PondMaterials.cpp).
-public:
-    // Once a frame before the scene is drawn: the flight box of the current camera, then the flight.
-    void UpdateDragonfly();
-    const std::vector<std::shared_ptr<CBumpEffectVariables>>& GetBumpEffectVariables() const
-    {
-        return m_BumpEffectVariables;
-    }
-
-private:
     void ReadDragonflyTuning();
     void ReadDragonflyNoiseTuning();
-    void SetupShadedMaterial(Material& material, bool cookTorrance, const char* group);
-    void ReleaseMaterials();
     // The name labels follow "DrawLabels" (TuningDispatch.cpp).
     void ApplyObjectLabels();
     // The name label of the geometry objects' debug display.
     static constexpr uint32_t kNameLabelDebugFlag = 8;
     // Lives as long as the application: the scene's dragonfly objects point at its modifiers.
     std::unique_ptr<CPondDragonfly> m_pDragonfly;
-    std::vector<std::shared_ptr<CBumpEffectVariables>> m_BumpEffectVariables;
+    CCreatureShading m_Shading{Tuning()};
     // The floating plants (PlantSetup.cpp).
     void ReleaseWaterlilies();
     std::unique_ptr<CFloatingPlants> m_pPlants;

@@ -93,7 +93,7 @@ void CPondwickApp::ReleaseScene()
 {
     ReleaseShadows();
     ReleaseWaterlilies();
-    ReleaseMaterials();
+    m_Shading.Release();
     // The ambient bindings' release also removes the shading variables' "Ambient.r/g/b" bindings.
     m_AmbientBindings.Release();
     m_pFish->Release();

@@ -59,7 +59,7 @@ protected:
     std::vector<GeomObject*> GeomObjects() const
     {
         std::vector<GeomObject*> objects;
-        for (const auto& [name, object] : m_pApp->GetScene()->GetObjects())
+        for (const auto& [name, object] : CPondAppAccess::GetScene(*m_pApp)->GetObjects())
         {
             if (object->GetType() == Object::kGeomObject)
                 objects.push_back(static_cast<GeomObject*>(object.get()));
@@ -76,7 +76,7 @@ TEST_F(SceneAssemblyTest, LoadingStepsAreThePacksAndTheSoundsWhenSoundIsOn)
         SCOPED_TRACE(soundOn);
         CPondwickApp& app = MakeApp(kFullPack, soundOn);
         app.InitScene();
-        const uint32_t packSteps = static_cast<uint32_t>(app.GetScene()->GetStepCount());
+        const uint32_t packSteps = static_cast<uint32_t>(CPondAppAccess::GetScene(app)->GetStepCount());
         EXPECT_GT(packSteps, 0u);
         EXPECT_EQ(packSteps + (soundOn ? kSoundLoadingSteps : 0), app.Loading().GetStepCount());
         ReleaseApp();
@@ -88,7 +88,7 @@ TEST_F(SceneAssemblyTest, ThePondIsAssembledFromThePack)
     CPondwickApp& app = MakeApp(kFullPack);
     const CLogCapture log;
     app.InitScene();
-    Scene& scene = *app.GetScene();
+    Scene& scene = *CPondAppAccess::GetScene(app);
     const std::string text = log.Text();
     const size_t loading = text.find("Loading scene...\n");
     ASSERT_NE(std::string::npos, loading) << text;
@@ -102,7 +102,7 @@ TEST_F(SceneAssemblyTest, ThePondIsAssembledFromThePack)
         EXPECT_FLOAT_EQ(app.Display().GetAspectRatio(), scene.FindCamera(name)->GetAspectRatio()) << name;
     }
     std::vector<std::string> pondCameras;
-    for (const Camera* camera : app.GetCameras())
+    for (const Camera* camera : CPondAppAccess::Cameras(app))
         pondCameras.push_back(camera->GetName());
     EXPECT_EQ((std::vector<std::string>{"Camera01", "Camera02"}), pondCameras);
     // The scene's camera (the first of the pack) looks with the first pond camera's field of view.
@@ -135,7 +135,7 @@ TEST_F(SceneAssemblyTest, ThePondIsAssembledFromThePack)
     // Released: the boxes are freed and an edit reaches no object.
     app.ReleaseScene();
     EXPECT_EQ(0u, CPondAppAccess::Fish(app).GetObstacleBoxes().GetCount());
-    EXPECT_TRUE(app.GetCameras().empty());
+    EXPECT_TRUE(CPondAppAccess::Cameras(app).empty());
     EditTuning("Ambient.r", 0.0f);
     for (const GeomObject* object : objects)
         EXPECT_EQ(0xFFFF6E4Du, object->GetAmbientOverride()) << object->GetName();
@@ -150,7 +150,7 @@ TEST_F(SceneAssemblyTest, APackWithoutPondCamerasAndWaterSaysSoOnceAndIsDrawn)
                             "changes are left out\n"))
         << log.Text();
     EXPECT_EQ(1u, log.Count("Error: scene has no geometry object \"Water01\"\n")) << log.Text();
-    EXPECT_TRUE(app.GetCameras().empty());
+    EXPECT_TRUE(CPondAppAccess::Cameras(app).empty());
 
     const D3DCOLOR canvas = D3DCOLOR_XRGB(10, 20, 30);
     const CTestImage image = TestDevice().DrawFrame(canvas, [&app] { app.RenderScene(); });
@@ -170,13 +170,13 @@ TEST_F(SceneAssemblyTest, AFishSkinWithoutTheShadingMapsIsStillDrawn)
     app.SettingsValues().Get("GraphicsQuality") = NodeValue(3);
     const CLogCapture log;
     app.InitScene();
-    Material* const skin = app.GetScene()->FindMaterial("Fish 01");
+    Material* const skin = CPondAppAccess::GetScene(app)->FindMaterial("Fish 01");
     ASSERT_NE(nullptr, skin);
     skin->UpdateEffect();
     EXPECT_NE(std::string::npos, skin->GetEffectPart().GetEffect().GetFileName().find("Basic"));
     EXPECT_NE(nullptr, skin->GetTechnique());
     EXPECT_FALSE(skin->IsMapPresent(kSlotBump));
     EXPECT_FALSE(skin->IsMapPresent(kSlotEnvAlpha));
-    EXPECT_TRUE(app.GetBumpEffectVariables().empty());
+    EXPECT_TRUE(CPondAppAccess::BumpEffectVariables(app).empty());
     EXPECT_EQ(0u, log.Count("Can't find valid technique")) << log.Text();
 }

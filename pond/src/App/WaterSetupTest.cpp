@@ -84,12 +84,12 @@ TEST_F(WaterSetupTest, EveryPondCameraHasAWarmedGridSizedByTheQuality)
         ASSERT_FLOAT_EQ(4.0f / 3.0f, app.Display().GetAspectRatio());
         EXPECT_EQ(c.width, water->GetWidth());
         EXPECT_EQ(c.height, water->GetHeight());
-        EXPECT_EQ(33u, app.GetCameras().size());
+        EXPECT_EQ(33u, CPondAppAccess::Cameras(app).size());
         // The warm-up moved the water, and every grid starts from the same waves.
         const WaterCameraGrid* const current = water->GetCurrentGrid();
         ASSERT_NE(nullptr, current);
         EXPECT_TRUE(std::any_of(current->HeightsA.begin(), current->HeightsA.end(), [](float h) { return h != 0.0f; }));
-        for (const Camera* camera : app.GetCameras())
+        for (const Camera* camera : CPondAppAccess::Cameras(app))
         {
             const WaterCameraGrid* const grid = water->GetGrid(camera);
             ASSERT_NE(nullptr, grid) << camera->GetName();
@@ -147,8 +147,8 @@ CTestImage WaterSetupTest::DrawPondFrame(bool magentaSky, int cameraNumber, std:
     *app.Tuning().GetValuePointer("CameraAutoChange") = 0.0f;
     *app.Tuning().GetValuePointer("CameraNo") = static_cast<float>(cameraNumber);
     const CTestImage image = TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
-    Camera* const camera = app.GetScene()->GetCurrentCamera();
-    EXPECT_EQ(app.GetCameras()[cameraNumber - 1], camera);
+    Camera* const camera = CPondAppAccess::GetScene(app)->GetCurrentCamera();
+    EXPECT_EQ(CPondAppAccess::Cameras(app)[cameraNumber - 1], camera);
     EXPECT_NE(nullptr, CPondAppAccess::Water(app).GetSurface()->GetGrid(camera));
     if (technique)
     {
@@ -291,7 +291,7 @@ TEST_F(WaterSetupTest, AtQualityFourThePlantsFloatWithoutDepthWritesAndTheShadow
     EXPECT_EQ(nullptr, CPondAppAccess::ShadowRenderer(AssemblePond(3))) << "shadows from quality 4";
     const CLogCapture log;
     CPondwickApp& app = AssemblePond(4);
-    const std::vector<WaterlilyRecord>& plants = app.GetWaterlilies();
+    const std::vector<WaterlilyRecord>& plants = CPondAppAccess::Waterlilies(app);
     ASSERT_FALSE(plants.empty());
     bool lilySeen = false;
     for (const WaterlilyRecord& plant : plants)
@@ -352,7 +352,7 @@ TEST_F(WaterSetupTest, AtQualityFourAHeldFishShadesTheBottomAlongTheLight)
     ASSERT_NE(nullptr, shadows);
     ASSERT_NE(nullptr, CPondAppAccess::Fish(app).GetAquaSystem());
 
-    Scene& scene = *app.GetScene();
+    Scene& scene = *CPondAppAccess::GetScene(app);
     frame();
     Camera* const camera = scene.GetCurrentCamera();
     ASSERT_NE(nullptr, camera);

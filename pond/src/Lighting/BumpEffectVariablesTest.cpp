@@ -105,7 +105,7 @@ protected:
     {
         CTestDeviceFixture::SetUp();
         Mesh::DisableOptimization();
-        m_Effects.SetRoot(POND_DATA_FOLDER "/effects");
+        m_Effects.SetRoot(LIGHTING_EFFECTS_FOLDER);
         Storage::GetMainStorage()->AddStorage(&m_Effects, false);
         D3DLIGHT9 lamp = {};
         lamp.Type = D3DLIGHT_POINT;

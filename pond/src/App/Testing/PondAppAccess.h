@@ -10,11 +10,29 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 class CPondAppAccess
 {
 public:
     static Scene* GetScene(const CPondwickApp& app) { return app.GetMainScene(); }
+    // The scene cameras the pond switches between, the frame's passes and the floating plants in
+    // their order (none before their set-up).
+    static const std::vector<Camera*>& Cameras(const CPondwickApp& app) { return app.m_Cameras; }
+    static CFramePasses& FramePasses(CPondwickApp& app) { return app.m_Passes; }
+    static const std::vector<WaterlilyRecord>& Waterlilies(const CPondwickApp& app)
+    {
+        static const std::vector<WaterlilyRecord> kNone;
+        return app.m_pPlants ? app.m_pPlants->GetRecords() : kNone;
+    }
+    static const std::vector<std::shared_ptr<CBumpEffectVariables>>& BumpEffectVariables(const CPondwickApp& app)
+    {
+        return app.m_Shading.GetShadingValues();
+    }
+    // Steps of the frame, run alone.
+    static void UpdateFish(CPondwickApp& app) { app.UpdateFish(); }
+    static void DrawVisibleRect(CPondwickApp& app) { app.DrawVisibleRect(); }
+    static void UpdateDragonfly(CPondwickApp& app) { app.UpdateDragonfly(); }
     // The pond's water; its surface is null before the water set-up and after the release.
     static CPondWater& Water(const CPondwickApp& app) { return *app.m_pWater; }
     static CPondFish& Fish(CPondwickApp& app) { return *app.m_pFish; }

@@ -1,7 +1,4 @@
-// The fish and dragonfly materials: on capable hardware the "CookTorrance" effect with shading
-// values the tuning panel edits live (one CBumpEffectVariables a material), otherwise the plain
-// "Basic.*" effects without the bump and sheen maps.
-#include "App/PondwickApp.h"
+#include "Lighting/CreatureShading.h"
 
 #include "Lighting/BumpEffectVariables.h"
 
@@ -59,9 +56,12 @@ std::string NameOf(const char* pattern, int number)
 }
 }  // namespace
 
-void CPondwickApp::SetupMaterials(bool cookTorrance)
+CCreatureShading::CCreatureShading(TuningControl& tuning) : m_Tuning(tuning) {}
+
+CCreatureShading::~CCreatureShading() = default;
+
+void CCreatureShading::Attach(const Scene& scene, bool cookTorrance)
 {
-    const Scene& scene = *GetMainScene();
     for (const SShadedMaterials& entry : kShadedMaterials)
     {
         for (int number = 1;; ++number)
@@ -69,14 +69,14 @@ void CPondwickApp::SetupMaterials(bool cookTorrance)
             Material* const material = scene.FindMaterial(NameOf(entry.pPattern, number));
             if (!material)
                 break;
-            SetupShadedMaterial(*material, cookTorrance, entry.pGroup);
+            Shade(*material, cookTorrance, entry.pGroup);
         }
     }
 }
 
 // The maps are switched before the effect is chosen: a material chosen with maps it then loses
 // would match nothing and never be drawn.
-void CPondwickApp::SetupShadedMaterial(Material& material, bool cookTorrance, const char* group)
+void CCreatureShading::Shade(Material& material, bool cookTorrance, const char* group)
 {
     if (!cookTorrance)
     {
@@ -91,10 +91,10 @@ void CPondwickApp::SetupShadedMaterial(Material& material, bool cookTorrance, co
     material.SetVariableOverride("EnvironmentAlphaTexCoordIndex",
                                  static_cast<int32_t>(material.GetMap(kSlotEnvAlpha).GetTexCoordIndex()));
     // Chooses the effect at once.
-    auto shading = std::make_shared<CBumpEffectVariables>(&material, &Tuning(), kShadingPrefix + std::string(group));
+    auto shading = std::make_shared<CBumpEffectVariables>(&material, &m_Tuning, kShadingPrefix + std::string(group));
     if (ChoseCookTorrance(material))
     {
-        m_BumpEffectVariables.push_back(std::move(shading));
+        m_ShadingValues.push_back(std::move(shading));
         return;
     }
     // Without the maps the effect needs: the plain effects, and no shading values to feed.
@@ -102,8 +102,8 @@ void CPondwickApp::SetupShadedMaterial(Material& material, bool cookTorrance, co
     material.SetEffectName(kBasicEffects);
 }
 
-void CPondwickApp::ReleaseMaterials()
+void CCreatureShading::Release()
 {
-    m_BumpEffectVariables.clear();
-    Tuning().UnbindMatching(kShadingBindingPattern);
+    m_ShadingValues.clear();
+    m_Tuning.UnbindMatching(kShadingBindingPattern);
 }
