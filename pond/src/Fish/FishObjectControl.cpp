@@ -134,11 +134,13 @@ CRandomRotationModifier* FindEyeModifier(const Object& eye)
 
 float CPondwick::CFishObjectControl::CFishTrajectoryFunctor::SampleDistance(float offset) const
 {
-    float d = static_cast<float>(m_Distance - static_cast<double>(offset) * kBodyOffsetShare);
+    // The end margin wins over the start: on a start piece shorter than the margin (two start points
+    // drawn closer than the pose's look-ahead) a read at 0 would look past the path's end.
+    float d = std::max(static_cast<float>(m_Distance - static_cast<double>(offset) * kBodyOffsetShare), 0.0f);
     const float end = m_Trajectory.GetEndDistance();
     if (!(d < end - kEndMargin))
         d = static_cast<float>(end - kEndMargin);
-    return std::max(d, 0.0f);
+    return d;
 }
 
 D3DXVECTOR3 CPondwick::CFishObjectControl::CFishTrajectoryFunctor::GetPosition(float offset)

@@ -7,6 +7,7 @@
 #include "FishObjectControl.h"
 #include "FishRig.h"
 #include "FishSpeedControl.h"
+#include "FishTrajectory.h"
 #include "FishTuning.h"
 
 #include "LcgRandom.h"
@@ -69,6 +70,53 @@ TEST(FishControlLawsTest, BendLimitFollowsGoalStageAndSpeed)
     for (const Case& c : cases)
         EXPECT_NEAR(c.expected, CPondwick::CFishObjectControl::LimitBend(c.type, c.weight, c.speedFactor), 1e-6f)
             << "type " << c.type << " weight " << c.weight << " factor " << c.speedFactor;
+}
+
+// The body reads its path behind the fish's distance: never before the start, and never so near the
+// end that the pose's look-ahead falls off it, even on a start piece shorter than that look-ahead.
+TEST(FishTrajectoryFunctorTest, ReadsBetweenTheStartAndTheEndLessItsMargin)
+{
+    struct Case
+    {
+        const char* what;
+        float distance;
+        float offset;
+        float expectedX;
+    };
+    const Case cases[] = {
+        {"half the offset behind", 80, 20, 70},
+        {"an offset beyond twice the distance reads the start", 50, 200, 0},
+        {"a distance beyond the end reads the end less the margin", 500, 0, 199.8f},
+    };
+    FishTrajectory path;
+    path.Build({{0, 0, -50}, {100, 0, -50}, {200, 0, -50}, {300, 0, -50}});
+    CPondwick::CFishObjectControl::CFishTrajectoryFunctor functor(path);
+    for (const Case& c : cases)
+    {
+        functor.SetDistance(c.distance);
+        const CLogCapture log;
+        const D3DXVECTOR3 point = functor.GetPosition(c.offset);
+        EXPECT_NEAR(c.expectedX, point.x, 0.5f) << c.what;
+        EXPECT_NEAR(-50.0f, point.z, 1e-3f) << c.what;
+        EXPECT_NEAR(1.0f, functor.GetDirection(c.offset).x, 1e-3f) << c.what;
+        EXPECT_FALSE(log.Contains("Error!")) << c.what << "\n" << log.Text();
+    }
+
+    // A new course's first piece joins two jittered start points, which can lie closer together than
+    // the look-ahead; the body reads it while the planner is still growing the path.
+    FishTrajectory stub;
+    stub.Build({{0, 0, -50}, {0.05f, 0, -50}, {0.1f, 0, -50}});
+    ASSERT_LT(stub.GetEndDistance(), 0.1f);
+    CPondwick::CFishObjectControl::CFishTrajectoryFunctor stubFunctor(stub);
+    for (const float distance : {0.0f, 300.0f})
+    {
+        stubFunctor.SetDistance(distance);
+        const CLogCapture log;
+        const D3DXVECTOR3 point = stubFunctor.GetPosition(0);
+        const D3DXVECTOR3 direction = stubFunctor.GetDirection(0);
+        EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(direction.x)) << distance;
+        EXPECT_FALSE(log.Contains("Error!")) << distance << "\n" << log.Text();
+    }
 }
 
 TEST(FishControlLawsTest, RollReturnsToZeroWithoutOvershoot)
