@@ -7,7 +7,6 @@
 #include "Engine/Sound/SoundObject.h"
 #include "Engine/Tuning/TuningFields.h"
 
-#include <regex>
 
 namespace
 {
@@ -65,13 +64,8 @@ void ApplyNoise(Noise& noise, const SDragonflyNoiseSettings& settings)
 // The scene's geometry objects whose whole name matches, in name order.
 std::vector<GeomObject*> MatchingGeomObjects(const Scene& scene, const std::string& pattern)
 {
-    const std::regex expression(pattern);
     std::vector<GeomObject*> found;
-    for (const auto& [name, object] : scene.GetObjects())
-    {
-        if (object->GetType() == Object::kGeomObject && std::regex_match(name, expression))
-            found.push_back(static_cast<GeomObject*>(object.get()));
-    }
+    scene.CollectGeomObjects(pattern, found);
     return found;
 }
 }  // namespace

@@ -17,10 +17,7 @@ std::string FishObjectName(const char* format, int number)
 
 void CollectObjectGroup(const Scene& scene, const std::string& pattern, std::vector<GeomObject*>& group)
 {
-    scene.ForEachObject(pattern, [&group](Object* object) {
-        if (object && object->GetType() == Object::kGeomObject)
-            group.push_back(static_cast<GeomObject*>(object));
-    });
+    scene.CollectGeomObjects(pattern, group);
 }
 
 void InitFishObjects(const Scene& scene, UnderwaterObjects& objects)

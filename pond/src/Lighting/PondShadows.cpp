@@ -47,14 +47,6 @@ D3DXVECTOR3 PlaceOf(const Camera& camera)
     return D3DXVECTOR3(place[0], place[1], place[2]);
 }
 
-// Every geometry object whose whole name matches the pattern, in name order, after the group's own.
-void AddObjectsNamed(const Scene& scene, const char* pattern, CShadowRenderer::ObjectGroup& group)
-{
-    scene.ForEachObject(pattern, [&group](Object* object) {
-        if (object && object->GetType() == Object::kGeomObject)
-            group.push_back(static_cast<GeomObject*>(object));
-    });
-}
 }  // namespace
 
 CPondShadows::CPondShadows(CDeviceManager& manager, TuningControl& tuning) : m_Manager(manager), m_Tuning(tuning)
@@ -77,10 +69,10 @@ bool CPondShadows::Attach(Scene& scene)
     }
 
     CShadowRenderer::ObjectGroups groups(3);
-    AddObjectsNamed(scene, kLilyPattern, groups[0]);
-    AddObjectsNamed(scene, kFishPattern, groups[1]);
+    scene.CollectGeomObjects(kLilyPattern, groups[0]);
+    scene.CollectGeomObjects(kFishPattern, groups[1]);
     for (const char* pattern : kBottomPatterns)
-        AddObjectsNamed(scene, pattern, groups[2]);
+        scene.CollectGeomObjects(pattern, groups[2]);
 
     CShadowRenderer::TInitParams params;
     params.pDeviceManager = &m_Manager;

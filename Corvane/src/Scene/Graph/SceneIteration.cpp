@@ -1,6 +1,7 @@
 // The scene's objects and materials visited by name pattern.
 #include "Engine/Scene/Graph/Scene.h"
 
+#include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Object.h"
 #include "Engine/Utils/Log.h"
 
@@ -50,6 +51,14 @@ void Scene::ForEachObject(const std::string& pattern, const std::function<void(O
     if (!action)
         throw std::bad_function_call();
     ForEachMatching(m_Objects, pattern, [&action, value](Object* object) { action(object, value); });
+}
+
+void Scene::CollectGeomObjects(const std::string& pattern, std::vector<GeomObject*>& list) const
+{
+    ForEachMatching(m_Objects, pattern, [&list](Object* object) {
+        if (object && object->GetType() == Object::kGeomObject)
+            list.push_back(static_cast<GeomObject*>(object));
+    });
 }
 
 void Scene::ForEachMaterial(const std::string& pattern, void (*action)(Material*)) const

@@ -125,6 +125,9 @@ public:
     void ForEachObject(const std::string& pattern, const std::function<void(Object*)>& action) const;
     void ForEachObject(const std::string& pattern, const std::function<void(Object*, int32_t)>& action,
                        int32_t value) const;
+    // The geometry objects whose whole name matches the pattern, in name order, added after what
+    // the list holds.
+    void CollectGeomObjects(const std::string& pattern, std::vector<GeomObject*>& list) const;
     // The same over the materials, in name order, with plain functions (a null one raises
     // std::bad_function_call).
     void ForEachMaterial(const std::string& pattern, void (*action)(Material*)) const;
