@@ -184,7 +184,7 @@ TEST_F(GridDrawing, DrawsACrossPerCellInTheListOfItsKind)
 
     // The cross of cell (1, 1, 1) at its centre (15, 7.5, 3.75) shifted by the offset; arms of twice
     // the smallest cell size, from the + end to the - end, along x, y and z.
-    const auto& points = const_cast<CDebugLines&>(grid.GetPermanentLines()).GetPoints();
+    const auto& points = grid.GetPermanentLines().GetPoints();
     const float expected[6][3] = {{17.5f, 7.5f, 103.75f}, {12.5f, 7.5f, 103.75f}, {15, 10, 103.75f},
                                   {15, 5, 103.75f},       {15, 7.5f, 106.25f},    {15, 7.5f, 101.25f}};
     for (int p = 0; p < 6; ++p)

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,36 +36,37 @@ TEST(PondFishTuningTest, EveryShippedKeyReachesItsField)
     const PondFishSettings settings = ReadPondFishSettings(tuning, 1.0f);
 
     const FishSpeedSettings speed = DefaultSpeedSettings();
-    const float speedPairs[][2] = {
-        {speed.Max, settings.Speed.Max},
-        {speed.Min, settings.Speed.Min},
-        {speed.Unvisible, settings.Speed.Unvisible},
-        {speed.AirPreFactor, settings.Speed.AirPreFactor},
-        {speed.AirMinFactor, settings.Speed.AirMinFactor},
-        {speed.AirAcelFactor, settings.Speed.AirAcelFactor},
-        {speed.ResearchNoiseScale, settings.Speed.ResearchNoiseScale},
-        {speed.ResearchNoiseFactor, settings.Speed.ResearchNoiseFactor},
-        {speed.BottomMinFactor, settings.Speed.BottomMinFactor},
-        {speed.LiftingFactorDown, settings.Speed.LiftingFactorDown},
-        {speed.LiftingFactorUp, settings.Speed.LiftingFactorUp},
-    };
-    for (size_t i = 0; i < std::size(speedPairs); ++i)
-        EXPECT_FLOAT_EQ(speedPairs[i][0], speedPairs[i][1]) << "speed value " << i;
-
     const FishAnimationSettings animation = DefaultAnimationSettings();
-    const float animationPairs[][2] = {
-        {animation.BodySpeedBase, settings.Animation.BodySpeedBase},
-        {animation.AccelTime, settings.Animation.AccelTime},
-        {animation.MaxAbsAccel, settings.Animation.MaxAbsAccel},
-        {animation.GillsAnimAirFactor, settings.Animation.GillsAnimAirFactor},
-        {animation.GillsAirNoiseFactor, settings.Animation.GillsAirNoiseFactor},
-        {animation.GillsAirNoiseScale, settings.Animation.GillsAirNoiseScale},
-        {animation.BodyBaseAmplitude, settings.Animation.BodyBaseAmplitude},
-        {animation.NoiseRotationAmplitude, settings.Animation.NoiseRotationAmplitude},
-        {animation.NoiseRotationScale, settings.Animation.NoiseRotationScale},
+    const struct
+    {
+        const char* name;
+        float expected;
+        float actual;
+    } values[] = {
+        {"Speed.Max", speed.Max, settings.Speed.Max},
+        {"Speed.Min", speed.Min, settings.Speed.Min},
+        {"Speed.Unvisible", speed.Unvisible, settings.Speed.Unvisible},
+        {"Speed.AirPreFactor", speed.AirPreFactor, settings.Speed.AirPreFactor},
+        {"Speed.AirMinFactor", speed.AirMinFactor, settings.Speed.AirMinFactor},
+        {"Speed.AirAcelFactor", speed.AirAcelFactor, settings.Speed.AirAcelFactor},
+        {"Speed.ResearchNoiseScale", speed.ResearchNoiseScale, settings.Speed.ResearchNoiseScale},
+        {"Speed.ResearchNoiseFactor", speed.ResearchNoiseFactor, settings.Speed.ResearchNoiseFactor},
+        {"Speed.BottomMinFactor", speed.BottomMinFactor, settings.Speed.BottomMinFactor},
+        {"Speed.LiftingFactorDown", speed.LiftingFactorDown, settings.Speed.LiftingFactorDown},
+        {"Speed.LiftingFactorUp", speed.LiftingFactorUp, settings.Speed.LiftingFactorUp},
+        {"Animation.BodySpeedBase", animation.BodySpeedBase, settings.Animation.BodySpeedBase},
+        {"Animation.AccelTime", animation.AccelTime, settings.Animation.AccelTime},
+        {"Animation.MaxAbsAccel", animation.MaxAbsAccel, settings.Animation.MaxAbsAccel},
+        {"Animation.GillsAnimAirFactor", animation.GillsAnimAirFactor, settings.Animation.GillsAnimAirFactor},
+        {"Animation.GillsAirNoiseFactor", animation.GillsAirNoiseFactor, settings.Animation.GillsAirNoiseFactor},
+        {"Animation.GillsAirNoiseScale", animation.GillsAirNoiseScale, settings.Animation.GillsAirNoiseScale},
+        {"Animation.BodyBaseAmplitude", animation.BodyBaseAmplitude, settings.Animation.BodyBaseAmplitude},
+        {"Animation.NoiseRotationAmplitude", animation.NoiseRotationAmplitude,
+         settings.Animation.NoiseRotationAmplitude},
+        {"Animation.NoiseRotationScale", animation.NoiseRotationScale, settings.Animation.NoiseRotationScale},
     };
-    for (size_t i = 0; i < std::size(animationPairs); ++i)
-        EXPECT_FLOAT_EQ(animationPairs[i][0], animationPairs[i][1]) << "animation value " << i;
+    for (const auto& value : values)
+        EXPECT_FLOAT_EQ(value.expected, value.actual) << value.name;
     EXPECT_EQ(animation.SpeedFactors, settings.Animation.SpeedFactors);
     EXPECT_EQ(animation.AccelFactors, settings.Animation.AccelFactors);
     EXPECT_EQ(animation.BodySpeedFactorsAmplitude, settings.Animation.BodySpeedFactorsAmplitude);
