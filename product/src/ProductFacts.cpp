@@ -4,6 +4,7 @@
 #define POND_MAKER_KEY "Software\\Brightmoor"
 #define POND_NAME "Pondwick"
 #define POND_FULL_NAME POND_NAME " 3D Screensaver"
+#define POND_MAKER_WEBSITE "https://www.brightmoor.com"
 
 const char kMakerKey[] = POND_MAKER_KEY;
 const char kProductSettingsKey[] = POND_MAKER_KEY "\\" POND_FULL_NAME;
@@ -11,6 +12,7 @@ const char kProductFullName[] = POND_FULL_NAME;
 const char kProductVersion[] = "2.1";
 const char kReloadSettingsMessageName[] = POND_MAKER "ReloadRegInfoMessage";
 const char kAutorunValueName[] = POND_MAKER "AnimatedWallpaper";
+const char kMakerWebsite[] = POND_MAKER_WEBSITE;
 
 SProductIdentity GetProductIdentity()
 {
@@ -21,6 +23,7 @@ SProductIdentity GetProductIdentity()
     identity.strId = "pondwick";
     identity.strVersion = kProductVersion;
     identity.strMakerName = POND_MAKER;
+    identity.makerAddresses = {POND_MAKER_WEBSITE "/support/pondwick", "support@brightmoor.com", kMakerWebsite};
     identity.strMakerKey = kMakerKey;
     identity.strProductKey = kProductSettingsKey;
     identity.instanceNames = {POND_MAKER " Screensaver mutex", POND_MAKER " Screensaver event",

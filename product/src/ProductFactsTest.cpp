@@ -21,7 +21,11 @@ TEST(ProductFacts, TheIdentityKeepsTheNamesThatOthersKnow)
         {identity.strFullName, "Pondwick 3D Screensaver"},
         {identity.strUserDataFolder, "Brightmoor\\Pondwick 3D Screensaver"},
         {identity.strManagerEventPrefix, "Brightmoor screensaver manager event"},
+        {identity.makerAddresses.strHelpPage, "https://www.brightmoor.com/support/pondwick"},
+        {identity.makerAddresses.strSupportAddress, "support@brightmoor.com"},
+        {identity.makerAddresses.strWebsite, "https://www.brightmoor.com"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, c.actual);
+    EXPECT_EQ(identity.makerAddresses.strWebsite, kMakerWebsite) << "both programs' statistics name one site";
 }

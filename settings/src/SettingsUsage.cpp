@@ -2,6 +2,7 @@
 
 #include "Engine/Statistics/GoogleAnalytics4.h"
 #include "InterfaceLanguage.h"
+#include "Product/ProductFacts.h"
 
 #include <windows.h>
 
@@ -20,7 +21,7 @@ void SendSettingsUsageEvent(const std::vector<ScreenSize>& monitors)
 {
     std::string appName = kStatisticsProductName;
     std::replace(appName.begin(), appName.end(), ' ', '_');
-    const std::shared_ptr<GoogleAnalytics4> statistics = CreateStatisticsClient();
+    const std::shared_ptr<GoogleAnalytics4> statistics = CreateStatisticsClient(kMakerWebsite);
     if (!statistics)
         return;
     g_pAnalytics = statistics;

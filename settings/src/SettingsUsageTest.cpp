@@ -39,6 +39,7 @@ TEST(SettingsUsageTest, PageViewWithTheMonitorsAndLanguageThenTheButtonsEventsAn
         EXPECT_EQ(hit.Param("upn.screen_count"), "2");
         EXPECT_EQ(hit.Param("up.screen_size"), "1920x1080");
         EXPECT_EQ(hit.Param("up.screen_size2"), "1280x1024");
+        EXPECT_EQ(hit.Header("Origin"), "https://www.brightmoor.com");
     }
     EXPECT_EQ(hits[1].Param("ep.page_location"), "Pondwick/Settings");
 }

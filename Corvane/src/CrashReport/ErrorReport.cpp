@@ -19,6 +19,9 @@ namespace
 constexpr char kLastReportValue[] = "LastErrorReportTime";
 constexpr char kReportSwitch[] = "/SHOWEXCEPTION";
 constexpr char kDateFormat[] = "ddMMyy";
+// Where the dialog's details name the maker.
+constexpr char kMakerPlaceholder[] = "%s";
+constexpr int kDetailsTextSize = 512;
 
 std::string& ProductName()
 {
@@ -30,6 +33,25 @@ std::string& ProductKey()
 {
     static std::string key;
     return key;
+}
+
+std::string& MakerName()
+{
+    static std::string name;
+    return name;
+}
+
+// The engine names no maker: the dialog script leaves the name open in the details.
+void NameMakerInDetails(HWND dialog)
+{
+    char text[kDetailsTextSize] = {};
+    GetDlgItemTextA(dialog, IDC_ERROR_DETAILS, text, sizeof(text));
+    std::string details = text;
+    const size_t at = details.find(kMakerPlaceholder);
+    if (at == std::string::npos)
+        return;
+    details.replace(at, strlen(kMakerPlaceholder), MakerName().empty() ? "us" : MakerName());
+    SetDlgItemTextA(dialog, IDC_ERROR_DETAILS, details.c_str());
 }
 
 bool IsSafeAddressText(const std::string& text)
@@ -65,10 +87,12 @@ void EndErrorReportProcess()
     ExitProcess(1);
 }
 
-void SetCrashReportProduct(const std::string& fullProductName, const std::string& productKey)
+void SetCrashReportProduct(const std::string& fullProductName, const std::string& productKey,
+                           const std::string& makerName)
 {
     ProductName() = fullProductName;
     ProductKey() = productKey;
+    MakerName() = makerName;
 }
 
 const std::string& GetCrashReportProductName()
@@ -134,6 +158,7 @@ INT_PTR CALLBACK ErrorReportDialogProc(HWND dialog, UINT message, WPARAM wParam,
         const int x = static_cast<int>(GetSystemMetrics(SM_CXSCREEN) * 0.5 - (frame.right - frame.left) / 2);
         const int y = static_cast<int>(GetSystemMetrics(SM_CYSCREEN) * 0.5 - (frame.bottom - frame.top) / 2);
         SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOSIZE);
+        NameMakerInDetails(dialog);
         return TRUE;
     }
     case WM_COMMAND:

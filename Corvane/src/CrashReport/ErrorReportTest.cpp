@@ -116,7 +116,7 @@ TEST(ErrorReportTest, ReportMailNamesTheProductAsSender)
 TEST(ErrorReportTest, StoresTodayAsTheLastReportDate)
 {
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, ProductKey().c_str());
-    SetCrashReportProduct(kTestProduct, ProductKey());
+    SetCrashReportProduct(kTestProduct, ProductKey(), "Brightmoor");
     StoreErrorReportTime();
 
     std::string stored;
@@ -197,6 +197,7 @@ TEST(ErrorReportTest, DialogShowsTheReportOfferAndAnswersItsButtons)
 
 TEST(ErrorReportTest, DialogLayout)
 {
+    SetCrashReportProduct(kTestProduct, ProductKey(), "Brightmoor");
     RECT dialogFrame = {};
     const struct
     {
@@ -246,6 +247,33 @@ TEST(ErrorReportTest, DialogLayout)
     const int height = dialogFrame.bottom - dialogFrame.top;
     EXPECT_NEAR(GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2, dialogFrame.left, 1) << "centred";
     EXPECT_NEAR(GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2, dialogFrame.top, 1) << "centred";
+}
+
+TEST(ErrorReportTest, TheDetailsNameTheMakerOrUs)
+{
+    const struct
+    {
+        const char* maker;
+        const char* lastLine;
+    } cases[] = {
+        {"Test Maker", "Please tell Test Maker about this problem."},
+        {"", "Please tell us about this problem."},
+    };
+    for (const auto& c : cases)
+    {
+        SetCrashReportProduct(kTestProduct, ProductKey(), c.maker);
+        std::string details;
+        std::thread reader([&] {
+            HWND dialog = WaitForReportDialog();
+            if (!dialog)
+                return;
+            details = ControlText(dialog, IDC_ERROR_DETAILS);
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        RunErrorReportDialog();
+        reader.join();
+        EXPECT_EQ(c.lastLine, details.substr(details.rfind('\n') + 1)) << details;
+    }
 }
 
 namespace

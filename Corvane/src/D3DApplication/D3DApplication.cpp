@@ -12,15 +12,12 @@ HINSTANCE g_hAppInstance = nullptr;
 
 namespace
 {
-const char kHelpPage[] = "https://www.brightmoor.com/support/pondwick";
-const char kSupportAddress[] = "support@brightmoor.com";
-
 struct FatalErrorText
 {
     HRESULT code;
     const char* text;
-    // Appended after the text (the maker's addresses); null for none.
-    const char* suffix;
+    // The maker's address appended after the text; null for none.
+    std::string SMakerAddresses::*suffix;
     bool translated;
 };
 
@@ -29,14 +26,14 @@ const FatalErrorText kFatalErrorTexts[] = {
      "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is correctly "
      "installed on your\nsystem",
      nullptr, false},
-    {APP_E_NO_COMPATIBLE_DEVICES, "Could not find any compatible Direct3D devices.\nPlease refer to ", kHelpPage,
-     true},
+    {APP_E_NO_COMPATIBLE_DEVICES, "Could not find any compatible Direct3D devices.\nPlease refer to ",
+     &SMakerAddresses::strHelpPage, true},
     {APP_E_NO_WINDOWED_MODE,
      "This sample cannot run in a desktop\nwindow with the current display settings.\nPlease change your desktop "
      "settings to a\n16- or 32-bit display mode and re-run this\nsample.",
      nullptr, false},
-    {APP_E_NO_HARDWARE_DEVICE, "No hardware-accelerated Direct3D devices were found.\nPlease refer to ", kHelpPage,
-     true},
+    {APP_E_NO_HARDWARE_DEVICE, "No hardware-accelerated Direct3D devices were found.\nPlease refer to ",
+     &SMakerAddresses::strHelpPage, true},
     {APP_E_MISSING_FUNCTIONALITY,
      "This program requires functionality that is\nnot available on your Direct3D hardware\naccelerator.", nullptr,
      false},
@@ -52,7 +49,8 @@ const FatalErrorText kFatalErrorTexts[] = {
      "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up).", nullptr, false},
     {APP_E_MEDIA_NOT_FOUND, "Could not load required media.", nullptr, false},
     {APP_E_RESET_FAILED, "Could not reset the Direct3D device.", nullptr, false},
-    {APP_E_WALLPAPER_FAILED, "Could not initialize wallpaper mode. Please write us at ", kSupportAddress, true},
+    {APP_E_WALLPAPER_FAILED, "Could not initialize wallpaper mode. Please write us at ",
+     &SMakerAddresses::strSupportAddress, true},
     {E_OUTOFMEMORY, "Not enough memory.", nullptr, true},
     {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory for selected mode.", nullptr, true},
 };
@@ -122,7 +120,7 @@ std::string ComposeFatalErrorText(CD3DApplication& application, HRESULT code)
     const FatalErrorText& entry = FindFatalErrorText(code);
     std::string text = entry.text;
     if (entry.suffix)
-        text += entry.suffix;
+        text += application.MakerAddresses().*entry.suffix;
     if (entry.translated)
         text = application.TranslateText(text);
     return text + "\n\n" + application.TranslateText("This screensaver will now exit.");

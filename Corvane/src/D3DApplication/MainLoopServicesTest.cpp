@@ -37,7 +37,7 @@ TEST(StatisticsKeepAliveTest, EventAfterFiveMinutesPageViewAfterHalfAnHour)
         CStatisticsFixture statistics;
         ASSERT_TRUE(statistics.Recorder().IsRunning());
         CStatisticsSession session;
-        auto client = std::make_shared<GoogleAnalytics4>(1, false, "KEEPALIVE-TEST");
+        auto client = std::make_shared<GoogleAnalytics4>(1, false, "KEEPALIVE-TEST", "");
         client->SendPageView("Test/Screensaver");
         // Wine's TLS layer now and then loses one of several requests that run at once: the
         // keep-alive is sent once the page view's hits are in.

@@ -53,6 +53,7 @@ CScreensaverApp::CScreensaverApp(std::string commandLine, SProductIdentity ident
     SetMakerKey(m_Identity.strMakerKey);
     Storage::SetUserDataSubfolder(m_Identity.strUserDataFolder);
     Power().OpenManagerEvents(m_Identity.strManagerEventPrefix);
+    SetMakerAddresses(m_Identity.makerAddresses);
     SetWallpaperMode(Contains(commandLine, "/w"));
     m_bAutorunSwitch = Contains(commandLine, "/a");
     Windows().SetWindowSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));

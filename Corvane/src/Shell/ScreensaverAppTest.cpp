@@ -338,6 +338,26 @@ TEST_F(ScreensaverApp, SettingsProgramIsStartedByItsQuotedPathAfterTheRun)
     }
 }
 
+TEST_F(ScreensaverApp, FatalErrorsNameTheMakersAddressesOfTheIdentity)
+{
+    const struct
+    {
+        HRESULT code;
+        const char* text;
+    } cases[] = {
+        {APP_E_NO_HARDWARE_DEVICE, "No hardware-accelerated Direct3D devices were found.\nPlease refer to "
+                                   "https://www.brightmoor.com/support/shellapptest"},
+        {APP_E_WALLPAPER_FAILED, "Could not initialize wallpaper mode. Please write us at support@brightmoor.com"},
+    };
+    for (const auto& c : cases)
+    {
+        CTestScreensaverApp app;
+        app.ShowFatalError(c.code);
+        ASSERT_EQ(1u, app.ShellSystem.Messages.size());
+        EXPECT_EQ(std::string(c.text) + "\n\nThis screensaver will now exit.", app.ShellSystem.Messages[0].text);
+    }
+}
+
 TEST_F(ScreensaverApp, ProductTextsAndBuildHash)
 {
     CTestScreensaverApp app;

@@ -76,9 +76,10 @@ void CopySettingsIntoFramework(CScreensaverApp& app)
 
 HRESULT CScreensaverApp::Create(HINSTANCE instance)
 {
-    // Before anything else: the crash handling learns the full product name (it names the report)
-    // and its key, and the report dialog's "Send Error Report" where to store the time of the report.
-    SetCrashReportProduct(m_Identity.strFullName, m_Identity.strProductKey);
+    // Before anything else: the crash handling learns the full product name (it names the report),
+    // its key and its maker (the dialog names them), and the report dialog's "Send Error Report"
+    // where to store the time of the report.
+    SetCrashReportProduct(m_Identity.strFullName, m_Identity.strProductKey, m_Identity.strMakerName);
     ErrorReportSentHook = StoreErrorReportTime;
     const std::string processLine = m_System.GetProcessCommandLine();
     HandleMissingResourceSwitch(*this, processLine);

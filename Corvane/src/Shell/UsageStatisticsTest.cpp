@@ -120,6 +120,7 @@ TEST_F(UsageStatisticsTest, StartUpSendsTimingAndPageViewWithTheMachinesProperti
         EXPECT_EQ(hit.Param("up.is_wallpaper"), "False");
         EXPECT_EQ(hit.Param("upn.screen_count"), std::to_string(m_uMonitors));
         EXPECT_FALSE(hit.Param("up.screen_size").empty());
+        EXPECT_EQ(hit.Header("Origin"), "") << "a framework given no website of its maker sends no origin";
         EXPECT_NE(hit.Param("up.os_version").find('.'), std::string::npos);
         EXPECT_EQ(hit.Has("_fv"), i == 0) << "the id was made by this run";
         EXPECT_EQ(hit.Has("dl"), i > 0);
@@ -171,6 +172,7 @@ TEST_F(UsageStatisticsTest, ScreensaverShellReportsItsOwnProductTexts)
         // The test program's build hash is "shelltests_7".
         EXPECT_EQ(hit.Param("up.app_version"), "2.1.7");
         EXPECT_EQ(hit.Param("ul"), "en");
+        EXPECT_EQ(hit.Header("Origin"), "https://www.brightmoor.com");
     }
     EXPECT_EQ(hits[1].Param("dl"), "Shell_Stats/Screensaver");
     EXPECT_EQ(hits[3].Param("en"), "end") << "the application's end ends the session";

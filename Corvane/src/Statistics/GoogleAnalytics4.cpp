@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
 const char kCollectPath[] = "/g/collect?";
 const char kReferrer[] = "Application";
-const char kOrigin[] = "https://www.brightmoor.com";
 constexpr int kSessionIdRange = 1000000001;
 constexpr DWORD kUserAgentBufferSize = 1024;
 
@@ -71,8 +71,9 @@ std::string UrlEncode(const std::string& text)
     return encoded;
 }
 
-GoogleAnalytics4::GoogleAnalytics4(int sessionCount, bool firstVisit, const std::string& clientId)
-    : m_strClientId(clientId), m_iSessionCount(sessionCount), m_bFirstVisit(firstVisit)
+GoogleAnalytics4::GoogleAnalytics4(int sessionCount, bool firstVisit, const std::string& clientId,
+                                   std::string origin)
+    : m_strClientId(clientId), m_strOrigin(std::move(origin)), m_iSessionCount(sessionCount), m_bFirstVisit(firstVisit)
 {
     // Name and version are not known yet.
     std::string agent = "/";
@@ -131,13 +132,12 @@ std::string GoogleAnalytics4::GetUserAgent() const
 
 void GoogleAnalytics4::BuildRequestHeaders()
 {
+    const std::string origin = m_strOrigin.empty() ? std::string() : "Origin: " + m_strOrigin + "\n";
     const std::string headers = "User-Agent: " + GetUserAgent() +
                                 "\n"
                                 "Content-Length: 0\n"
-                                "Content-Type: text/plain; charset=utf-8\n"
-                                "Origin: " +
-                                std::string(kOrigin) +
-                                "\n"
+                                "Content-Type: text/plain; charset=utf-8\n" +
+                                origin +
                                 "sec-fetch-site: cross-site\n"
                                 "sec-fetch-mode: no-cors\n"
                                 "sec-fetch-dest: empty\n"
@@ -234,10 +234,10 @@ void GoogleAnalytics4::AppendPendingQuery(std::string& text)
     m_strPendingQuery.clear();
 }
 
-std::shared_ptr<GoogleAnalytics4> CreateStatisticsClient()
+std::shared_ptr<GoogleAnalytics4> CreateStatisticsClient(const std::string& origin)
 {
     const auto [clientId, created] = ReadClientGuid();
     if (clientId.empty())
         return nullptr;
-    return std::make_shared<GoogleAnalytics4>(IncrementSessionCount(), created, clientId);
+    return std::make_shared<GoogleAnalytics4>(IncrementSessionCount(), created, clientId, origin);
 }

@@ -31,7 +31,7 @@ TEST(GoogleAnalytics4Test, SessionHitsInOrderWithTheirParametersAndProperties)
     CStatisticsFixture statistics;
     ASSERT_TRUE(statistics.Recorder().IsRunning());
     {
-        GoogleAnalytics4 client(3, true, "TEST-CLIENT");
+        GoogleAnalytics4 client(3, true, "TEST-CLIENT", "https://maker.test");
         client.SetAppName("Test_App");
         client.SetAppVersion("1.2.3.abc");
         client.SetScreenResolution("1280x1024");
@@ -95,7 +95,7 @@ TEST(GoogleAnalytics4Test, SessionHitsInOrderWithTheirParametersAndProperties)
             EXPECT_EQ(hit.Param("sid"), sessionId);
             EXPECT_FALSE(hit.Param("_et").empty());
         }
-        EXPECT_EQ(hit.Header("Origin"), "https://www.brightmoor.com");
+        EXPECT_EQ(hit.Header("Origin"), "https://maker.test");
         EXPECT_EQ(hit.Header("Content-Type"), "text/plain; charset=utf-8");
         EXPECT_EQ(hit.Header("sec-fetch-mode"), "no-cors");
         EXPECT_FALSE(hit.Header("User-Agent").empty());
@@ -117,7 +117,7 @@ TEST(GoogleAnalytics4Test, MeasurementIdFromTheMakersValue)
     CStatisticsFixture statistics;
     CStatisticsFixture::SetMakerValue("StatisticsMeasurementId", "TESTID1");
     {
-        GoogleAnalytics4 client(1, false, "TEST-CLIENT");
+        GoogleAnalytics4 client(1, false, "TEST-CLIENT", "https://maker.test");
         client.SendEvent("first");
         // The end hit waits for this one (see above).
         statistics.Recorder().WaitForRequests(1);
@@ -133,7 +133,7 @@ TEST(GoogleAnalytics4Test, ServerWhoseCertificateNamesAnotherHostGetsNothing)
     CStatisticsFixture statistics("elsewhere.invalid");
     ASSERT_TRUE(statistics.Recorder().IsRunning());
     {
-        GoogleAnalytics4 client(1, false, "TEST-CLIENT");
+        GoogleAnalytics4 client(1, false, "TEST-CLIENT", "https://maker.test");
         client.SendPageView(kPage);
     }
     EXPECT_TRUE(statistics.Recorder().WaitForRequests(1, 3000).empty());

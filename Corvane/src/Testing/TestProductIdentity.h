@@ -25,6 +25,8 @@ inline SProductIdentity MakeTestIdentity(const std::string& name, const std::str
     identity.strWallpaperTitle = name + " 3D Animated Wallpaper";
     identity.strId = id;
     identity.strMakerName = "Brightmoor";
+    identity.makerAddresses = {"https://www.brightmoor.com/support/" + id, "support@brightmoor.com",
+                               "https://www.brightmoor.com"};
     identity.strMakerKey = kTestMakerKey;
     identity.strProductKey = TestProductKeyOf(identity.strFullName);
     identity.instanceNames = {"Brightmoor Screensaver mutex", "Brightmoor Screensaver event",

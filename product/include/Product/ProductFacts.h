@@ -17,6 +17,8 @@ extern const char kProductVersion[];
 extern const char kReloadSettingsMessageName[];
 // The wallpaper's value in the user's Run key.
 extern const char kAutorunValueName[];
+// The maker's website: the usage statistics' origin.
+extern const char kMakerWebsite[];
 
 // The renderer's identity: names, version, keys and the names of its kernel objects.
 SProductIdentity GetProductIdentity();

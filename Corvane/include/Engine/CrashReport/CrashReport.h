@@ -4,7 +4,7 @@
 // mails the log and the minidump when the user agrees. Every path ends the process with code 1.
 //
 // The shell's start-up installs it:
-//   SetCrashReportProduct(fullProductName, productKey);
+//   SetCrashReportProduct(fullProductName, productKey, makerName);
 //   ErrorReportSentHook = StoreErrorReportTime;
 //   SetErrorMode(SEM_NOGPFAULTERRORBOX);
 //   SetUnhandledExceptionFilter(CrashDumpFilter);
@@ -20,9 +20,11 @@ struct _EXCEPTION_POINTERS;
 using ErrorReportSentHookFunction = void (*)();
 extern ErrorReportSentHookFunction ErrorReportSentHook;
 
-// The product's full name (the display name of the report's sender) and its settings key (where the
-// date of the last report is kept).
-void SetCrashReportProduct(const std::string& fullProductName, const std::string& productKey);
+// The product's full name (the display name of the report's sender), its settings key (where the
+// date of the last report is kept) and its maker's name (whom the dialog asks the user to tell;
+// "us" when empty).
+void SetCrashReportProduct(const std::string& fullProductName, const std::string& productKey,
+                           const std::string& makerName);
 const std::string& GetCrashReportProductName();
 
 // The unhandled-exception filter: writes the minidump, then calls FatalErrorHook. 1 when the dump

@@ -7,6 +7,7 @@
 #include "Engine/D3DApplication/ApplicationErrors.h"
 #include "Engine/D3DApplication/DeviceSetup.h"
 #include "Engine/D3DApplication/FramePacer.h"
+#include "Engine/D3DApplication/MakerAddresses.h"
 #include "Engine/D3DApplication/MonitorWindows.h"
 #include "Engine/D3DApplication/PowerManager.h"
 #include "Engine/D3DApplication/ScreenFade.h"
@@ -18,6 +19,7 @@
 #include <d3d9.h>
 
 #include <string>
+#include <utility>
 
 class CTimer;
 class CD3DApplication;
@@ -110,6 +112,9 @@ public:
     void StepOnce() { m_bStepOnce = true; }
     // Cleanup resets the device before releasing it.
     void SetResetBeforeRelease(bool reset) { m_bResetBeforeRelease = reset; }
+    // What the fatal errors and the usage statistics name of the maker.
+    void SetMakerAddresses(SMakerAddresses addresses) { m_MakerAddresses = std::move(addresses); }
+    const SMakerAddresses& MakerAddresses() const { return m_MakerAddresses; }
 
 protected:
     HRESULT CreateMainWindow(HINSTANCE instance);
@@ -137,6 +142,7 @@ private:
     CScreenFade m_Fade;
     CWallpaperOutput m_Wallpaper;
     CStatisticsSession m_Statistics;
+    SMakerAddresses m_MakerAddresses;
     CTimer* m_pTimer = nullptr;
     bool m_bWallpaperMode = false;
     bool m_bRenderingActive = false;

@@ -2,6 +2,8 @@
 // the application's constructor. The engine knows no product; the product library fills it.
 #pragma once
 
+#include "Engine/D3DApplication/MakerAddresses.h"
+
 #include <string>
 
 // The named kernel objects of the two modes, each mode one mutex and one event; the wallpaper's
@@ -29,6 +31,8 @@ struct SProductIdentity
     std::string strVersion;
     // The maker's name: the window title's notice.
     std::string strMakerName;
+    // The maker's help page and mail address (the fatal errors) and website (the statistics).
+    SMakerAddresses makerAddresses;
     // HKEY_LOCAL_MACHINE key of the developer switches.
     std::string strMakerKey;
     // HKEY_LOCAL_MACHINE key of the user's settings; the HKEY_CURRENT_USER key of the desktop the

@@ -3,9 +3,9 @@
 // body. It numbers the hits of a session, measures the time between them and attaches the user
 // properties to each. It sends through the asynchronous HTTP client and never waits for an answer;
 // its destruction sends the event "end". Main thread only.
-//   auto statistics = std::make_shared<GoogleAnalytics4>(IncrementSessionCount(), created, clientId);
-//   statistics->SetAppName("Pondwick");
-//   statistics->SendPageView("Pondwick/Settings");
+//   auto statistics = std::make_shared<GoogleAnalytics4>(IncrementSessionCount(), created, clientId, origin);
+//   statistics->SetAppName(appName);
+//   statistics->SendPageView(appName + "/Settings");
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,9 @@ class GoogleAnalytics4
 public:
     using Parameters = std::map<std::string, std::string>;
 
-    // The server and measurement id come from the maker's values (StatisticsRegistry.h).
-    GoogleAnalytics4(int sessionCount, bool firstVisit, const std::string& clientId);
+    // The server and measurement id come from the maker's values (StatisticsRegistry.h); origin is
+    // the maker's website, sent as the hits' "Origin" header (none when empty).
+    GoogleAnalytics4(int sessionCount, bool firstVisit, const std::string& clientId, std::string origin);
     virtual ~GoogleAnalytics4();
     GoogleAnalytics4(const GoogleAnalytics4&) = delete;
     GoogleAnalytics4& operator=(const GoogleAnalytics4&) = delete;
@@ -50,6 +51,7 @@ public:
 private:
     std::unique_ptr<CWinInetClient> m_pHttp;
     std::string m_strClientId;
+    std::string m_strOrigin;
     std::string m_strBaseQuery;
     std::string m_strScreenResolution;
     std::string m_strUserLanguage;
@@ -65,9 +67,9 @@ private:
     std::map<std::string, std::string> m_UserProperties;
 };
 
-// The client of this installation's id for the next session; null when no id can be had (the
-// program then runs without statistics).
-std::shared_ptr<GoogleAnalytics4> CreateStatisticsClient();
+// The client of this installation's id for the next session, with the maker's website as its
+// origin; null when no id can be had (the program then runs without statistics).
+std::shared_ptr<GoogleAnalytics4> CreateStatisticsClient(const std::string& origin);
 
 // Letters, digits and "-._~" pass; every other byte becomes "%" and two upper-case hex digits.
 std::string UrlEncode(const std::string& text);

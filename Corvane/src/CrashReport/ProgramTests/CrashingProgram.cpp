@@ -40,7 +40,7 @@ void Fault()
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     SetMakerKey(kTestMakerKey);
-    SetCrashReportProduct(kProductName, TestProductKeyOf(kProductName));
+    SetCrashReportProduct(kProductName, TestProductKeyOf(kProductName), "Brightmoor");
     ErrorReportSentHook = StoreErrorReportTime;
     const bool faults = HasSwitch("/crash") || HasSwitch("/threadcrash") || HasSwitch("/logexception");
     if (HasSwitch("/SHOWEXCEPTION") && !faults)
