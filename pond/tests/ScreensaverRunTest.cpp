@@ -171,6 +171,12 @@ TEST_F(ScreensaverRunTest, ErrorReportSwitchOffersTheReportAndLeavesTheLogOfTheF
     GetWindowTextA(dialog, caption, sizeof(caption));
     EXPECT_STREQ("Error", caption);
     EXPECT_STREQ("Send Error Report", send);
+    char details[256] = {};
+    GetDlgItemTextA(dialog, 203, details, sizeof(details));
+    EXPECT_STREQ("We have created an error report that you can send to us.\nWe will treat this report as confidencial "
+                 "and anonymous.\nPlease tell Brightmoor about this problem.",
+                 details)
+        << "the maker is the product's";
 
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(200, BN_CLICKED), 0);
     EXPECT_EQ(1, renderer.WaitForExit());
