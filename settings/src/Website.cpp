@@ -1,5 +1,7 @@
 #include "Website.h"
 
+#include "Product/ProductFacts.h"
+
 namespace
 {
 const struct
@@ -11,7 +13,6 @@ const struct
     {"fr", "https://fr.brightmoor.com"},
     {"ru", "https://ru.brightmoor.com"},
 };
-const char kMainSite[] = "https://www.brightmoor.com";
 const char kVisitQuery[] = "?source=pondwick&url=settings_more";
 }  // namespace
 
@@ -22,5 +23,5 @@ std::string GetWebsiteAddress(const std::string& languageTag)
         if (languageTag == site.language)
             return std::string(site.address) + kVisitQuery;
     }
-    return std::string(kMainSite) + kVisitQuery;
+    return std::string(kMakerWebsite) + kVisitQuery;
 }
