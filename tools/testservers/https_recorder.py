@@ -13,6 +13,7 @@ with their time in "<work folder>/recorder.log".
 import http.server
 import json
 import os
+import select
 import ssl
 import sys
 import threading
@@ -56,22 +57,31 @@ HANDSHAKE_SECONDS = 60
 
 
 class RecordingServer(http.server.ThreadingHTTPServer):
-    """Does each connection's TLS handshake in that connection's own thread.
+    """Does each connection's TLS handshake in that connection's own thread, one at a time.
 
-    Wrapping the listening socket would do every handshake in the one thread that accepts: a client
-    that connects and is slow with its handshake would hold back all the others.
+    Wrapping the listening socket would do every handshake in the one thread that accepts, from the
+    moment a client connects: a client that connects and is slow to start its handshake would hold
+    back all the others. One at a time still, once the client has begun: Wine's TLS layer now and
+    then fails one of two handshakes that a program runs at once ("Public key signature verification
+    has failed"), which loses a hit that the test is waiting for.
     """
 
     daemon_threads = True
+    handshake_lock = threading.Lock()
 
     def __init__(self, address, context):
         super().__init__(address, RecordingHandler)
         self.context = context
 
     def finish_request(self, request, client_address):
+        readable, _, _ = select.select([request], [], [], HANDSHAKE_SECONDS)
+        if not readable:
+            note("%s:%d did not begin its handshake" % client_address)
+            return
         request.settimeout(HANDSHAKE_SECONDS)
         try:
-            connection = self.context.wrap_socket(request, server_side=True)
+            with RecordingServer.handshake_lock:
+                connection = self.context.wrap_socket(request, server_side=True)
         except (ssl.SSLError, OSError) as error:
             note("handshake with %s:%d failed: %s" % (client_address + (error,)))
             return
