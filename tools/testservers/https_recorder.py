@@ -62,8 +62,8 @@ class RecordingServer(http.server.ThreadingHTTPServer):
     Wrapping the listening socket would do every handshake in the one thread that accepts, from the
     moment a client connects: a client that connects and is slow to start its handshake would hold
     back all the others. One at a time still, once the client has begun: Wine's TLS layer now and
-    then fails one of two handshakes that a program runs at once ("Public key signature verification
-    has failed"), which loses a hit that the test is waiting for.
+    then fails two handshakes that one program runs at once ("GnuTLS error: ..."), which loses the
+    hits, and does so less often when the server answers them one after the other.
     """
 
     daemon_threads = True
