@@ -7,11 +7,13 @@ It listens on a free port of 127.0.0.1 with the certificate "<name>.pem" (key "<
 writes the port to "<work folder>/port" once it accepts connections and appends one JSON line a
 request to "<work folder>/requests.jsonl": method, path, query pairs in their order, headers and
 body. Every request is answered with 204. It stops when "<work folder>/stop" appears, and after two
-minutes in any case, so a test that dies leaves nothing running.
+minutes in any case, so a test that dies leaves nothing running. Connections that fail are noted
+with their time in "<work folder>/recorder.log".
 """
 import http.server
 import json
 import os
+import select
 import ssl
 import sys
 import threading
@@ -49,6 +51,56 @@ class RecordingHandler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+# A client starved by a busy machine may take long for its part of a handshake, but one that never
+# finishes it must not keep its thread for ever.
+HANDSHAKE_SECONDS = 60
+
+
+class RecordingServer(http.server.ThreadingHTTPServer):
+    """Does each connection's TLS handshake in that connection's own thread, one at a time.
+
+    Wrapping the listening socket would do every handshake in the one thread that accepts, from the
+    moment a client connects: a client that connects and is slow to start its handshake would hold
+    back all the others. One at a time still, once the client has begun: Wine's TLS layer now and
+    then fails two handshakes that one program runs at once ("GnuTLS error: ..."), which loses the
+    hits, and does so less often when the server answers them one after the other.
+    """
+
+    daemon_threads = True
+    handshake_lock = threading.Lock()
+
+    def __init__(self, address, context):
+        super().__init__(address, RecordingHandler)
+        self.context = context
+
+    def finish_request(self, request, client_address):
+        readable, _, _ = select.select([request], [], [], HANDSHAKE_SECONDS)
+        if not readable:
+            note("%s:%d did not begin its handshake" % client_address)
+            return
+        request.settimeout(HANDSHAKE_SECONDS)
+        try:
+            with RecordingServer.handshake_lock:
+                connection = self.context.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError) as error:
+            note("handshake with %s:%d failed: %s" % (client_address + (error,)))
+            return
+        # Kept connections wait for their next request as long as the client keeps them.
+        connection.settimeout(None)
+        try:
+            self.RequestHandlerClass(connection, client_address, self)
+        finally:
+            connection.close()
+
+    def handle_error(self, request, client_address):
+        note("connection from %s:%d failed:" % client_address)
+        super().handle_error(request, client_address)
+
+
+def note(text):
+    print("%s %s" % (time.strftime("%H:%M:%S"), text), flush=True)
+
+
 def main():
     certificates, name, work = sys.argv[1:4]
     # Whatever output the caller handed over (a test runner's pipe) is let go at once: the runner
@@ -60,11 +112,9 @@ def main():
     os.dup2(null, 0)
     RecordingHandler.log_path = os.path.join(work, "requests.jsonl")
     open(RecordingHandler.log_path, "w").close()
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), RecordingHandler)
-    server.daemon_threads = True
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(certificates, name + ".pem"), os.path.join(certificates, name + ".key"))
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    server = RecordingServer(("127.0.0.1", 0), context)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     port_path = os.path.join(work, "port")
     with open(port_path + ".new", "w") as port_file:

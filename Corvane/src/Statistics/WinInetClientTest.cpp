@@ -2,9 +2,48 @@
 #include "Engine/Statistics/WinInetClient.h"
 #include "HttpsRecorder.h"
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+namespace
+{
+// A connection to the loopback port that never starts its TLS handshake, as a client starved by a
+// busy machine looks to the server; closed with the object.
+class CSilentConnection
+{
+public:
+    explicit CSilentConnection(uint16_t port)
+    {
+        WSADATA data;
+        m_bStarted = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        m_Socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_bConnected = m_Socket != INVALID_SOCKET &&
+                       connect(m_Socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~CSilentConnection()
+    {
+        if (m_Socket != INVALID_SOCKET)
+            closesocket(m_Socket);
+        if (m_bStarted)
+            WSACleanup();
+    }
+    CSilentConnection(const CSilentConnection&) = delete;
+    CSilentConnection& operator=(const CSilentConnection&) = delete;
+
+    bool IsConnected() const { return m_bConnected; }
+
+private:
+    bool m_bStarted = false;
+    bool m_bConnected = false;
+    SOCKET m_Socket = INVALID_SOCKET;
+};
+}  // namespace
 
 TEST(WinInetClientTest, RequestsReachTheLoopbackHostWithTheirHeadersAndBodies)
 {
@@ -56,4 +95,16 @@ TEST(WinInetClientTest, ServerThatIsNotThereFailsQuietly)
     EXPECT_FALSE(client.Post("/nowhere"));
     Sleep(500);
     EXPECT_FALSE(client.Post("/nowhere"));
+}
+
+TEST(WinInetClientTest, RequestIsServedWhileAnotherConnectionHasNotStartedItsHandshake)
+{
+    CHttpsRecorder recorder;
+    ASSERT_TRUE(recorder.IsRunning());
+    const CSilentConnection silent(recorder.GetPort());
+    ASSERT_TRUE(silent.IsConnected());
+    CWinInetClient client("Test Agent");
+    client.SetServer(nullptr, recorder.GetPort());
+    client.Post("/beside");
+    EXPECT_EQ(recorder.WaitForRequests(1).size(), 1u);
 }
