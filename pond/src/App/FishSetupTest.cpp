@@ -51,12 +51,6 @@ protected:
         m_Clock.Timer().SetSpeed(kFrame);
     }
 
-    void EditTuning(const char* key, float value)
-    {
-        *m_pApp->Tuning().GetValuePointer(key) = value;
-        m_pApp->Tuning().NotifyChanged(value, key);
-    }
-
     void Frame()
     {
         m_Clock.Timer().Update();

@@ -10,7 +10,6 @@
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Scene/Graph/SceneLights.h"
-#include "Engine/Tuning/TuningControl.h"
 #include "Fish/PondFish.h"
 #include "Lighting/CausticPass.h"
 
@@ -71,7 +70,7 @@ void CPondwickApp::RenderScene()
         RenderWater();
     manager.PopStates();
     RenderCaustic();
-    if (Tuning().ReadValue("DrawVilibleRect") != 0.0f)
+    if (m_Passes.GetTuning().drawVisibleRect != 0.0f)
         DrawVisibleRect();
     UpdateWaterlilies();
     UpdateDragonfly();
@@ -102,11 +101,18 @@ void CPondwickApp::RenderUnderwater()
     m_Passes.SetFishFogRange(manager);
     RenderFishWithCaustic();
     ApplyShadowMask(0);
-    if (Tuning().ReadValue("NeedRenderPath") > 0.0f)
+    const SFrameTuning& tuning = m_Passes.GetTuning();
+    if (tuning.needRenderPath > 0.0f)
         DrawGrids();
-    if (Tuning().ReadValue("NeedRenderTrajectory") > 0.0f)
+    if (tuning.needRenderTrajectory > 0.0f)
         DrawTrajectories();
     manager.PopStates();
+}
+
+// After the caustic's set-up, whose fog range it reads.
+void CPondwickApp::ReadFrameTuning()
+{
+    m_Passes.ReadTuning(IsCausticReady());
 }
 
 void CPondwickApp::UpdateCamera()
@@ -154,8 +160,9 @@ void CPondwickApp::RenderWaterlilies()
 // The fish system's obstacle grids and the current group's paths, as debug drawings.
 void CPondwickApp::DrawGrids()
 {
-    m_pFish->DrawGrids(Devices().GetDevice(), Tuning().ReadValue("RenderBoxOcc") > 0.0f,
-                       Tuning().ReadValue("RenderBoxForeverOcc") > 0.0f, Tuning().ReadValue("RenderBoxBorder") > 0.0f);
+    const SFrameTuning& tuning = m_Passes.GetTuning();
+    m_pFish->DrawGrids(Devices().GetDevice(), tuning.renderBoxOcc > 0.0f, tuning.renderBoxForeverOcc > 0.0f,
+                       tuning.renderBoxBorder > 0.0f);
 }
 
 void CPondwickApp::DrawTrajectories()

@@ -8,6 +8,7 @@
 
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Scene/Animation/ObjectModifier.h"
+#include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Tuning/TuningControl.h"
@@ -121,7 +122,7 @@ protected:
     }
 
     // The second frame's draws at 0.08 s with the pack's two fish shown, after the key was edited to 999
-    // (a range read at the first frame keeps its value until the next run).
+    // (a range read at set-up keeps its value until the next run).
     std::vector<SDraw> DrawSecondFrameWithFishShown(CTestingClock& clock, const char* editedKey);
 
     CRecordingDevice m_Recording;
@@ -202,7 +203,7 @@ private:
 std::vector<SDraw> FrameOrderTest::DrawSecondFrameWithFishShown(CTestingClock& clock, const char* editedKey)
 {
     const CShownFishBodies shown(*CPondAppAccess::GetScene(*m_pApp));
-    *m_pApp->Tuning().GetValuePointer(editedKey) = 999.0f;
+    EditTuning(editedKey, 999.0f);
     clock.SetTime(0.08);
     m_pApp->RenderScene();
     return TakeDraws();
@@ -221,7 +222,7 @@ TEST_F(FrameOrderTest, UnderwaterGroupsAndFishAreDrawnUnderFogBeforeTheSceneAbov
     EXPECT_LT(FirstCall(calls, "LightEnable"), FirstCall(calls, "Clear"));
     TakeDraws();
     // The frame leaves the fish hidden; the fish system shows those that swim in view.
-    // The fish's fog range was read on the first frame; a later edit waits for the next run.
+    // The fish's fog range was read at set-up; a later edit waits for the next run.
     const std::vector<SDraw> draws = DrawSecondFrameWithFishShown(clock, "Fog.FishWithoutShader.End");
 
     EXPECT_EQ((std::vector<std::string>{"depth clear", "Underwater_Stone01", "Underwater_Pond01",
@@ -271,6 +272,88 @@ TEST_F(FrameOrderTest, WithoutFogTheColourAndRangesAreStillSet)
             EXPECT_EQ(Bits(1490.0f), draw.states.at(D3DRS_FOGEND));
         }
     }
+}
+
+// The panel's edits of the fog reach the next frame's underwater pass, and those of the debug
+// drawings' switches the frame.
+TEST_F(FrameOrderTest, EditsOfTheFogAndTheDebugSwitchesReachTheNextFrame)
+{
+    CTestingClock clock;
+    CPondwickApp& app = MakeApp();
+    Record();
+    clock.SetTime(0.04);
+    app.RenderScene();
+    TakeDraws();
+    EditTuning("FogEnable", 0.0f);
+    EditTuning("FogColorR", 255.0f);
+    EditTuning("FogStart", 10.0f);
+    EditTuning("FogEnd", 900.0f);
+    clock.SetTime(0.08);
+    app.RenderScene();
+    size_t underwater = 0;
+    for (const SDraw& draw : TakeDraws())
+    {
+        if (draw.name.rfind("Underwater_", 0) != 0)
+            continue;
+        SCOPED_TRACE(draw.name);
+        ++underwater;
+        EXPECT_EQ(DWORD(FALSE), draw.states.at(D3DRS_FOGENABLE));
+        EXPECT_EQ(0xFFFF0702u, draw.states.at(D3DRS_FOGCOLOR));
+        EXPECT_EQ(Bits(10.0f), draw.states.at(D3DRS_FOGSTART));
+        EXPECT_EQ(Bits(900.0f), draw.states.at(D3DRS_FOGEND));
+    }
+    EXPECT_EQ(5u, underwater);
+
+    const SFrameTuning& frame = CPondAppAccess::FramePasses(app).GetTuning();
+    const struct
+    {
+        const char* pKey;
+        const float& read;
+    } switches[] = {
+        {"DrawVilibleRect", frame.drawVisibleRect},         {"NeedRenderPath", frame.needRenderPath},
+        {"RenderBoxOcc", frame.renderBoxOcc},               {"RenderBoxForeverOcc", frame.renderBoxForeverOcc},
+        {"RenderBoxBorder", frame.renderBoxBorder},         {"NeedRenderTrajectory", frame.needRenderTrajectory},
+    };
+    for (const auto& s : switches)
+    {
+        EditTuning(s.pKey, 7.0f);
+        EXPECT_EQ(7.0f, s.read) << s.pKey;
+    }
+}
+
+// The panel's edits of the camera keys reach the next frame: a camera chosen by number, the light
+// camera's view, and the automatic changes again at a shorter period.
+TEST_F(FrameOrderTest, EditsOfTheCameraKeysReachTheNextFrame)
+{
+    CTestingClock clock;
+    CPondwickApp& app = MakeApp();
+    Record();
+    Scene& scene = *CPondAppAccess::GetScene(app);
+    const std::vector<Camera*>& cameras = CPondAppAccess::Cameras(app);
+    ASSERT_EQ(2u, cameras.size());
+    const auto frame = [&app, &clock](double time) {
+        clock.SetTime(time);
+        app.UpdateFrame();
+        app.RenderScene();
+    };
+    frame(0.04);
+    const int other = scene.GetCurrentCamera() == cameras[0] ? 1 : 0;
+    EditTuning("CameraAutoChange", 0.0f);
+    EditTuning("CameraNo", other + 1.0f);
+    frame(0.08);
+    EXPECT_EQ(cameras[other], scene.GetCurrentCamera());
+
+    EditTuning("ShadowCameraEnable", 1.0f);
+    frame(0.12);
+    EXPECT_EQ(scene.FindCamera("SCamera01"), scene.GetCurrentCamera());
+
+    EditTuning("ShadowCameraEnable", 0.0f);
+    EditTuning("CameraAutoChange", 1.0f);
+    EditTuning("CameraPeriod", 1.0f);
+    frame(0.16);
+    Camera* const shown = scene.GetCurrentCamera();
+    frame(1.2);
+    EXPECT_NE(shown, scene.GetCurrentCamera()) << "a change after the edited period";
 }
 
 // From quality 3 each underwater mesh and each fish is drawn a second time right after its material

@@ -8,14 +8,32 @@
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Mesh/Mesh.h"
 #include "Engine/Tuning/TuningControl.h"
+#include "Engine/Tuning/TuningFields.h"
 #include "Lighting/Caustic.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace
 {
 constexpr float kChannelScale = 255.0f;
+
+// In the control file's order (the order missing keys are created in).
+const TuningField<SFrameTuning> kFrameKeys[] = {
+    {"DrawVilibleRect", &SFrameTuning::drawVisibleRect},
+    {"FogEnable", &SFrameTuning::fogEnable},
+    {"FogColorR", &SFrameTuning::fogColorR},
+    {"FogColorG", &SFrameTuning::fogColorG},
+    {"FogColorB", &SFrameTuning::fogColorB},
+    {"FogStart", &SFrameTuning::fogStart},
+    {"FogEnd", &SFrameTuning::fogEnd},
+    {"NeedRenderPath", &SFrameTuning::needRenderPath},
+    {"RenderBoxOcc", &SFrameTuning::renderBoxOcc},
+    {"RenderBoxForeverOcc", &SFrameTuning::renderBoxForeverOcc},
+    {"RenderBoxBorder", &SFrameTuning::renderBoxBorder},
+    {"NeedRenderTrajectory", &SFrameTuning::needRenderTrajectory},
+};
 
 // Float render states carry the float's bits.
 DWORD FloatBits(float value)
@@ -23,6 +41,13 @@ DWORD FloatBits(float value)
     DWORD bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
     return bits;
+}
+
+// The range's start, then its end.
+std::pair<float, float> ReadFogRange(TuningControl& tuning, const std::string& prefix)
+{
+    const float start = tuning.ReadValue(prefix + ".Start");
+    return {start, tuning.ReadValue(prefix + ".End")};
 }
 
 // Layers nearer than the material pass, so that they win the depth test on the same triangles.
@@ -43,6 +68,15 @@ Map* CausticAlphaMap(const Mesh& mesh)
 
 CFramePasses::CFramePasses(TuningControl& tuning) : m_Tuning(tuning)
 {
+}
+
+void CFramePasses::ReadTuning(bool causticReady)
+{
+    ReadTuningFields(m_Tuning, kFrameKeys, m_Settings);
+    if (!m_FishFogRange)
+        m_FishFogRange = ReadFogRange(m_Tuning, "Fog.FishWithoutShader");
+    if (causticReady && !m_CausticFogRange)
+        m_CausticFogRange = ReadFogRange(m_Tuning, "Fog.Caustic");
 }
 
 void CFramePasses::Forget()
@@ -90,20 +124,20 @@ void CFramePasses::SetUnderwaterStates(CDeviceManager& manager)
     manager.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     manager.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     manager.SetRenderState(D3DRS_LIGHTING, TRUE);
-    manager.SetRenderState(D3DRS_FOGENABLE, m_Tuning.ReadValue("FogEnable") > 0.0f ? TRUE : FALSE);
-    const D3DCOLOR fog = 0xFF000000u | ChannelToByte(m_Tuning.ReadValue("FogColorR") / kChannelScale) << 16 |
-                         ChannelToByte(m_Tuning.ReadValue("FogColorG") / kChannelScale) << 8 |
-                         ChannelToByte(m_Tuning.ReadValue("FogColorB") / kChannelScale);
+    manager.SetRenderState(D3DRS_FOGENABLE, m_Settings.fogEnable > 0.0f ? TRUE : FALSE);
+    const D3DCOLOR fog = 0xFF000000u | ChannelToByte(m_Settings.fogColorR / kChannelScale) << 16 |
+                         ChannelToByte(m_Settings.fogColorG / kChannelScale) << 8 |
+                         ChannelToByte(m_Settings.fogColorB / kChannelScale);
     manager.SetRenderState(D3DRS_FOGCOLOR, fog);
     manager.SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
-    manager.SetRenderState(D3DRS_FOGSTART, FloatBits(m_Tuning.ReadValue("FogStart")));
-    manager.SetRenderState(D3DRS_FOGEND, FloatBits(m_Tuning.ReadValue("FogEnd")));
+    manager.SetRenderState(D3DRS_FOGSTART, FloatBits(m_Settings.fogStart));
+    manager.SetRenderState(D3DRS_FOGEND, FloatBits(m_Settings.fogEnd));
 }
 
 void CFramePasses::SetFishFogRange(CDeviceManager& manager)
 {
     if (!m_FishFogRange)
-        m_FishFogRange.emplace(m_Tuning.ReadValue("Fog.FishWithoutShader.Start"), m_Tuning.ReadValue("Fog.FishWithoutShader.End"));
+        return;
     manager.SetRenderState(D3DRS_FOGSTART, FloatBits(m_FishFogRange->first));
     manager.SetRenderState(D3DRS_FOGEND, FloatBits(m_FishFogRange->second));
 }
@@ -137,8 +171,7 @@ void CFramePasses::RenderFishWithCaustic(CDeviceManager& manager, IDirect3DDevic
 void CFramePasses::RenderWithCaustic(CDeviceManager& manager, IDirect3DDevice9* device, GeomObject& object, bool fish)
 {
     const bool caustic = m_pCaustic && m_pCaustic->IsInitialised();
-    if (caustic && !fish && !m_CausticFogRange)
-        m_CausticFogRange.emplace(m_Tuning.ReadValue("Fog.Caustic.Start"), m_Tuning.ReadValue("Fog.Caustic.End"));
+    const std::pair<float, float>* const causticFog = m_CausticFogRange ? &*m_CausticFogRange : nullptr;
     for (uint32_t i = 0; i < object.GetMeshCount(); ++i)
     {
         Mesh* const mesh = object.GetMesh(i);
@@ -149,7 +182,7 @@ void CFramePasses::RenderWithCaustic(CDeviceManager& manager, IDirect3DDevice9* 
         object.Render(device, i);
         if (caustic)
             RenderCausticLayer(manager, device, object, i, fish ? kFishCausticDepthBias : kGroupCausticDepthBias,
-                               fish ? nullptr : &*m_CausticFogRange);
+                               fish ? nullptr : causticFog);
     }
 }
 

@@ -1,9 +1,11 @@
 // The object groups of the pond's frame and the passes that draw them: the five underwater groups
 // and the fish drawn under fog into the underwater picture, the water lilies drawn alpha-blended,
-// and the visible flags that keep each object in its own pass. The objects belong to the scene;
-// the lists are filled after the load and forgotten before the scene goes.
+// and the visible flags that keep each object in its own pass; and the frame's tuning, read at
+// set-up and again on a panel edit of one of its keys. The objects belong to the scene; the lists
+// are filled after the load and forgotten before the scene goes.
 //   CFramePasses passes(tuning);
 //   InitFishObjects(scene, passes.Objects());
+//   passes.ReadTuning(causticReady);                   // at set-up and on a panel edit
 //   passes.SetUnderwaterStates(manager);
 //   for (const auto* group : passes.UnderwaterGroups()) passes.RenderGroupWithCaustic(manager, device, *group);
 #pragma once
@@ -23,10 +25,34 @@ class CDeviceManager;
 class GeomObject;
 class TuningControl;
 
+// The frame's keys: the underwater fog and the debug drawings' switches, each named after its key.
+struct SFrameTuning
+{
+    float drawVisibleRect = 0;
+    float fogEnable = 0;
+    // 0 to 255 a channel.
+    float fogColorR = 0;
+    float fogColorG = 0;
+    float fogColorB = 0;
+    float fogStart = 0;
+    float fogEnd = 0;
+    // The fish's obstacle grids, with the cell kinds they show, and the fish's paths.
+    float needRenderPath = 0;
+    float renderBoxOcc = 0;
+    float renderBoxForeverOcc = 0;
+    float renderBoxBorder = 0;
+    float needRenderTrajectory = 0;
+};
+
 class CFramePasses
 {
 public:
     explicit CFramePasses(TuningControl& tuning);
+
+    // The frame's keys; the fish's fog range the first time, the caustic's the first time with the
+    // caustic ready. Those two ranges are kept for the run: their edits wait for the next start.
+    void ReadTuning(bool causticReady);
+    const SFrameTuning& GetTuning() const { return m_Settings; }
 
     UnderwaterObjects& Objects() { return m_Objects; }
     // The five underwater groups in the order they are drawn: stones, bowl, trunks, grass, algae.
@@ -43,12 +69,11 @@ public:
     void HideFish();
     void SetWaterliliesVisible(bool visible);
 
-    // Blending, lighting and the fog of the underwater groups, as the tuning keys say this frame.
+    // Blending, lighting and the fog of the underwater groups.
     void SetUnderwaterStates(CDeviceManager& manager);
-    // The fish's own fog range, read on the first use and kept for the run.
+    // The fish's own fog range (none before the tuning is read).
     void SetFishFogRange(CDeviceManager& manager);
-    // Each mesh through its material, then its caustic layer under the caustic's own fog range
-    // (read on the first use and kept for the run).
+    // Each mesh through its material, then its caustic layer under the caustic's own fog range.
     void RenderGroupWithCaustic(CDeviceManager& manager, IDirect3DDevice9* device,
                                 const std::vector<GeomObject*>& group);
     // Every part of every fish, the lowest fish first, each with its caustic layer in the fish's fog.
@@ -63,6 +88,7 @@ private:
     void RenderWithCaustic(CDeviceManager& manager, IDirect3DDevice9* device, GeomObject& object, bool fish);
 
     TuningControl& m_Tuning;
+    SFrameTuning m_Settings;
     UnderwaterObjects m_Objects;
     std::vector<GeomObject*> m_Waterlilies;
     std::optional<std::pair<float, float>> m_FishFogRange;

@@ -89,12 +89,6 @@ protected:
         return *m_pApp;
     }
 
-    void EditTuning(const char* key, float value)
-    {
-        *m_pApp->Tuning().GetValuePointer(key) = value;
-        m_pApp->Tuning().NotifyChanged(value, key);
-    }
-
     Material& FindMaterial(const std::string& name)
     {
         Material* const material = CPondAppAccess::GetScene(*m_pApp)->FindMaterial(name);
@@ -363,10 +357,21 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheWaterByTheirRules)
     EditTuning("Water.UpdatesPerSecond", 25.0f);
     EXPECT_FLOAT_EQ(25.0f, water.GetUpdateRate());
 
+    // The water effect's keys, with the water's prefix or without, reach its technique in the next
+    // frame.
+    EditTuning("Water.BumpTexCoordTileX", 2.0f);
+    EditTuning("RefractNoBumpTechLightColorR", 0.5f);
+    TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
+    Technique* const technique = water.GetMaterial()->GetEffectPart().GetTechnique();
+    ASSERT_NE(nullptr, technique);
+    EXPECT_FLOAT_EQ(2.0f, technique->GetVariable("BumpTexCoordTile")->GetVector().x);
+    EXPECT_FLOAT_EQ(0.5f, technique->GetVariable("LightColorForNoBumpTech")->GetVector().x);
+
     // Without the water the same edits reach nothing and break nothing.
     app.ReleaseScene();
     ASSERT_EQ(nullptr, CPondAppAccess::Water(app).GetSurface());
-    for (const char* key : {"Water.Waves.Number", "Water.NormalScale", "Water.Viscosity", "Water.UpdatesPerSecond"})
+    for (const char* key : {"Water.Waves.Number", "Water.NormalScale", "Water.Viscosity", "Water.UpdatesPerSecond",
+                            "Water.BumpTexCoordTileX"})
         EditTuning(key, 1.0f);
 }
 
@@ -505,7 +510,7 @@ TEST_F(PondCreaturesTest, AtQualityThreeAHeldFishNearTheSurfaceShowsItsHighlight
     const CLogCapture log;
     CHeldFish held;
     CPondwickApp& app = AssemblePond(3, held.Source());
-    *app.Tuning().GetValuePointer("CameraAutoChange") = 0.0f;
+    EditTuning("CameraAutoChange", 0.0f);
     const auto frame = [&] {
         clock.Timer().Update();
         return TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });

@@ -62,6 +62,7 @@ private:
     void HideWaterMesh();
     void InitShadows();
     void SetupMaterials(bool bump);
+    void ReadFrameTuning();
 
     // What the framework knows of the graphics hardware so far (zeros before the enumeration).
     GraphicsHardwareFacts GetHardwareFacts();
@@ -119,8 +120,10 @@ private:
     // The dragonfly (Dragonflies/PondDragonfly.h) and the fish and dragonfly shading (PondMaterials.cpp).
     void ReadDragonflyTuning();
     void ReadDragonflyNoiseTuning();
-    // The name labels follow "DrawLabels" (TuningDispatch.cpp).
+    // The dispatch's own actions: the name labels, the camera keys (TuningDispatch.cpp).
     void ApplyObjectLabels();
+    void ReadCameraTuning();
+    void ReadCameraPeriodTuning();
     // The name label of the geometry objects' debug display.
     static constexpr uint32_t kNameLabelDebugFlag = 8;
     // Lives as long as the application: the scene's dragonfly objects point at its modifiers.

@@ -83,6 +83,7 @@ HRESULT CPondwickApp::InitScene()
     if (m_bShadows && hasPondCamera)
         InitShadows();
     SetupMaterials(m_bBumpMaterials);
+    ReadFrameTuning();
     m_pFish->TakeOutObstacleBoxes(scene);
     scene.GetRoot()->Update();
     m_AmbientBindings.Bind(Tuning(), scene);

@@ -50,12 +50,6 @@ protected:
         return *m_pApp;
     }
 
-    void EditTuning(const char* key, float value)
-    {
-        *m_pApp->Tuning().GetValuePointer(key) = value;
-        m_pApp->Tuning().NotifyChanged(value, key);
-    }
-
     std::vector<GeomObject*> GeomObjects() const
     {
         std::vector<GeomObject*> objects;

@@ -3,6 +3,7 @@
 // skipped. The value itself is not used: each action reads the current values.
 #include "App/PondwickApp.h"
 
+#include "Cameras/CameraLogic.h"
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Tuning/TuningControl.h"
@@ -18,7 +19,8 @@ struct SParameterRule
 void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
 {
     // In this order: the noise keys also begin with "Dragonfly", and "DragonFlySoundMinDist"
-    // (capital F) matches no rule.
+    // (capital F) matches no rule; "CameraPeriod" and "CameraChangePrepTime" also begin with
+    // "Camera".
     static const SParameterRule kRules[] = {
         {"DragonflyNoise", false, &CPondwickApp::ReadDragonflyNoiseTuning},
         {"DragonflyWings", false, &CPondwickApp::ReadDragonflyNoiseTuning},
@@ -28,8 +30,15 @@ void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
         {"Fish.", false, &CPondwickApp::ReadFishTuning},
         {"FishWave", false, &CPondwickApp::ReadFishTuning},
         // The fish's idle group starts a set time before each camera change.
-        {"CameraPeriod", true, &CPondwickApp::ReadFishTuning},
+        {"CameraPeriod", true, &CPondwickApp::ReadCameraPeriodTuning},
         {"CameraChangePrepTime", true, &CPondwickApp::ReadFishTuning},
+        {"Camera", false, &CPondwickApp::ReadCameraTuning},
+        {"ShadowCameraEnable", true, &CPondwickApp::ReadCameraTuning},
+        // The frame's fog and debug drawings.
+        {"Fog", false, &CPondwickApp::ReadFrameTuning},
+        {"DrawVilibleRect", true, &CPondwickApp::ReadFrameTuning},
+        {"NeedRender", false, &CPondwickApp::ReadFrameTuning},
+        {"RenderBox", false, &CPondwickApp::ReadFrameTuning},
         {"Shadow.", false, &CPondwickApp::ReadShadowTuning},
         {"EnableShadow", true, &CPondwickApp::ReadShadowTuning},
         {"ShadowApplyMode", true, &CPondwickApp::ReadShadowTuning},
@@ -37,7 +46,8 @@ void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
     // The panel runs only with a scene; the parts act on what it holds.
     if (!GetMainScene())
         return;
-    // The water sorts its own keys, which all begin with "Water." as no rule's text does.
+    // The water sorts its own keys, which begin with "Water." or are its effect's, as no rule's text
+    // does.
     if (m_pWater->ApplyTuning(path))
         return;
     for (const SParameterRule& rule : kRules)
@@ -48,6 +58,19 @@ void CPondwickApp::OnParameterChanged(const std::string& path, const float&)
         (this->*rule.pAction)();
         return;
     }
+}
+
+void CPondwickApp::ReadCameraTuning()
+{
+    if (m_pCameraLogic)
+        m_pCameraLogic->ReadTuning();
+}
+
+// The period times both the camera changes and the fish's preparation for them.
+void CPondwickApp::ReadCameraPeriodTuning()
+{
+    ReadCameraTuning();
+    ReadFishTuning();
 }
 
 // Any value but 0 shows the labels (at start-up only values above 0 do).

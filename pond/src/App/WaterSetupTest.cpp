@@ -144,8 +144,8 @@ CTestImage WaterSetupTest::DrawPondFrame(bool magentaSky, int cameraNumber, std:
         glints = std::make_unique<CScopedCubeFile>("Specular.dds", 0xFF000000);
     }
     CPondwickApp& app = AssemblePond(3);
-    *app.Tuning().GetValuePointer("CameraAutoChange") = 0.0f;
-    *app.Tuning().GetValuePointer("CameraNo") = static_cast<float>(cameraNumber);
+    EditTuning("CameraAutoChange", 0.0f);
+    EditTuning("CameraNo", static_cast<float>(cameraNumber));
     const CTestImage image = TestDevice().DrawFrame(0xFF000000, [&app] { app.RenderScene(); });
     Camera* const camera = CPondAppAccess::GetScene(app)->GetCurrentCamera();
     EXPECT_EQ(CPondAppAccess::Cameras(app)[cameraNumber - 1], camera);

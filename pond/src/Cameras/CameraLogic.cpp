@@ -4,6 +4,7 @@
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Tuning/TuningControl.h"
+#include "Engine/Tuning/TuningFields.h"
 #include "Engine/Utils/Log.h"
 
 #include <algorithm>
@@ -13,6 +14,20 @@ namespace
 // The first runs of the process refresh the static shadows whatever the camera.
 constexpr int kFirstShadowRefreshes = 2;
 constexpr char kLightCameraName[] = "SCamera01";
+constexpr char kNumberKey[] = "CameraNo";
+
+// In the order the frame's camera update has always read them (the order missing keys are created
+// in), the period of the program's mode first.
+const TuningField<SCameraTuning> kScreensaverPeriodKey[] = {{"CameraPeriod", &SCameraTuning::period}};
+const TuningField<SCameraTuning> kWallpaperPeriodKey[] = {{"CameraPeriodWallpaper", &SCameraTuning::period}};
+const TuningField<SCameraTuning> kCameraKeys[] = {
+    {"CameraBlackTime", &SCameraTuning::blackTime},
+    {"CameraAutoChange", &SCameraTuning::autoChange},
+    {kNumberKey, &SCameraTuning::number},
+    {"CameraEnableControl", &SCameraTuning::freeCamera},
+    {"CameraEnableControlSetInitPos", &SCameraTuning::pinFreeCamera},
+    {"ShadowCameraEnable", &SCameraTuning::lightCamera},
+};
 
 // Lives for the whole process, like the static shadow maps it guards.
 int& ProcessRunCount()
@@ -43,6 +58,13 @@ CCameraLogic::CCameraLogic(Scene& scene, std::vector<Camera*> cameras, TuningCon
       m_Switcher(std::move(cameras), clock),
       m_RunCount(runCounter ? *runCounter : ProcessRunCount())
 {
+    ReadTuning();
+}
+
+void CCameraLogic::ReadTuning()
+{
+    ReadTuningFields(m_Tuning, m_bWallpaper ? kWallpaperPeriodKey : kScreensaverPeriodKey, m_Settings);
+    ReadTuningFields(m_Tuning, kCameraKeys, m_Settings);
 }
 
 void CCameraLogic::SetShadowCamera(IShadowCamera* shadow, const D3DXVECTOR3& offset)
@@ -53,7 +75,7 @@ void CCameraLogic::SetShadowCamera(IShadowCamera* shadow, const D3DXVECTOR3& off
 
 std::optional<float> CCameraLogic::GetFadeLevel()
 {
-    if (m_Cameras.empty() || m_Tuning.ReadValue("CameraAutoChange") <= 0.0f)
+    if (m_Cameras.empty() || m_Settings.autoChange <= 0.0f)
         return std::nullopt;
     return m_Switcher.GetFadeFactor();
 }
@@ -62,19 +84,18 @@ void CCameraLogic::UpdateCamera()
 {
     if (m_Cameras.empty())
         return;
-    const float period = m_Tuning.ReadValue(m_bWallpaper ? "CameraPeriodWallpaper" : "CameraPeriod");
-    m_Switcher.SetTimes(period, m_Tuning.ReadValue("CameraBlackTime"));
+    m_Switcher.SetTimes(m_Settings.period, m_Settings.blackTime);
     m_Switcher.Update();
     Camera* const previous = m_Scene.GetCurrentCamera();
 
-    if (m_Tuning.ReadValue("CameraAutoChange") > 0.0f)
+    if (m_Settings.autoChange > 0.0f)
         ChooseAutomatic();
     else
         ChooseByNumber();
     LogChange();
     // The order matters: the light camera follows the free camera when that is on, and the
     // light-camera view wins over both.
-    if (m_Tuning.ReadValue("CameraEnableControl") > 0.0f)
+    if (m_Settings.freeCamera > 0.0f)
         UseFreeCamera();
     else
         m_Scene.SetCurrentCamera(m_pCurrentCamera);
@@ -85,7 +106,7 @@ void CCameraLogic::UpdateCamera()
                                                  viewer[1] + m_vShadowCameraOffset.y,
                                                  viewer[2] + m_vShadowCameraOffset.z));
     }
-    if (m_Tuning.ReadValue("ShadowCameraEnable") > 0.0f)
+    if (m_Settings.lightCamera > 0.0f)
         UseLightCamera();
 
     // While the free or the light camera is on the scene's camera is never the pond camera, so
@@ -104,23 +125,23 @@ void CCameraLogic::ChooseAutomatic()
     m_nNextCamera = m_Switcher.GetNextNumber();
     m_pCurrentCamera = m_Cameras[m_nCurrentCamera];
     // The panel shows the 1-based number; nobody is told of the change.
-    Write("CameraNo", static_cast<float>(m_nCurrentCamera + 1));
+    WriteNumber(static_cast<float>(m_nCurrentCamera + 1));
 }
 
 // The switcher keeps running meanwhile, so automatic changes resume in its own order.
 void CCameraLogic::ChooseByNumber()
 {
     const int count = static_cast<int>(m_Cameras.size());
-    int key = CameraNumberOf(m_Tuning.ReadValue("CameraNo"));
+    int key = CameraNumberOf(m_Settings.number);
     // Negative numbers too are past the last camera.
     if (static_cast<unsigned>(key) > static_cast<unsigned>(count))
     {
-        Write("CameraNo", static_cast<float>(count));
+        WriteNumber(static_cast<float>(count));
         key = count;
     }
     int number = 0;
     if (key == 0)
-        Write("CameraNo", 1.0f);
+        WriteNumber(1.0f);
     else
         number = key - 1;
     m_nCurrentCamera = number;
@@ -140,7 +161,7 @@ void CCameraLogic::UseFreeCamera()
     m_Scene.SetCurrentCamera(free);
     // The free camera keeps its position in its own frame, y up: every frame while the key is on
     // it stands where the chosen camera stands.
-    if (m_Tuning.ReadValue("CameraEnableControlSetInitPos") > 0.0f)
+    if (m_Settings.pinFreeCamera > 0.0f)
         free->SetPosition(D3DXVECTOR3(world._41, world._43, world._42));
 }
 
@@ -171,10 +192,12 @@ void CCameraLogic::LogChange()
 
 // The one place where the pond writes into the tuning tree instead of reading it: "CameraNo" is at
 // once the panel's choice of camera and its display of the camera on screen, so every switch and
-// every number out of range is written back for the panel to show.
-void CCameraLogic::Write(const char* key, float value) const
+// every number out of range is written back for the panel to show. The logic keeps the number it
+// wrote as the tree now holds it, so that manual mode goes on from there as from an edit.
+void CCameraLogic::WriteNumber(float number)
 {
-    *m_Tuning.GetValuePointer(key) = value;
+    m_Settings.number = number;
+    *m_Tuning.GetValuePointer(kNumberKey) = number;
 }
 
 Camera* ChooseWaterCamera(Camera* sceneCamera, const std::vector<Camera*>& pondCameras, Camera* currentPondCamera)

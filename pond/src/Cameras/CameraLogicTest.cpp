@@ -65,13 +65,23 @@ protected:
             m_FreeCameraAskedWith = sceneCamera;
             return &m_FreeCamera;
         };
-        return std::make_unique<CCameraLogic>(*m_pScene, m_Cameras, m_Tuning, wallpaper, free, &m_Clock.Timer(), &m_iRuns);
+        auto logic = std::make_unique<CCameraLogic>(*m_pScene, m_Cameras, m_Tuning, wallpaper, free, &m_Clock.Timer(),
+                                                    &m_iRuns);
+        m_pLogic = logic.get();
+        return logic;
     }
     Camera* AddLightCamera()
     {
         return static_cast<Camera*>(m_pScene->AddObject(std::make_unique<Camera>("SCamera01")));
     }
+    // Before the logic is made: it reads the keys then.
     void Set(const char* key, float value) { *m_Tuning.GetValuePointer(key) = value; }
+    // A panel edit of a key, handed to the last logic made as the application's dispatch does.
+    void Edit(const char* key, float value)
+    {
+        Set(key, value);
+        m_pLogic->ReadTuning();
+    }
     float Get(const char* key) { return *m_Tuning.GetValuePointer(key); }
 
     const CScopedLcgRandom m_Random{38};
@@ -83,6 +93,7 @@ protected:
     int m_iRuns = 0;
     Camera m_FreeCamera{"ControlledCamera"};
     Camera* m_FreeCameraAskedWith = nullptr;
+    CCameraLogic* m_pLogic = nullptr;
 };
 }  // namespace
 
@@ -99,10 +110,10 @@ TEST_F(CameraLogicTest, ManualNumberChoosesTheCamera)
         {34.0f, 32, 33.0f, 31}, {-1.0f, 32, 33.0f, 31}, {1e10f, 32, 33.0f, 31}, {-1e10f, 32, 33.0f, 31},
     };
     const auto logic = Make();
-    Set("CameraAutoChange", 0);
+    Edit("CameraAutoChange", 0);
     for (const auto& c : kCases)
     {
-        Set("CameraNo", c.key);
+        Edit("CameraNo", c.key);
         logic->UpdateCamera();
         EXPECT_EQ(c.number, logic->GetCurrentNumber()) << "CameraNo " << c.key;
         EXPECT_EQ(m_Cameras[c.number], logic->GetCurrentCamera()) << "CameraNo " << c.key;
@@ -124,19 +135,34 @@ TEST_F(CameraLogicTest, AutomaticFollowsTheSwitcher)
     EXPECT_EQ(m_Cameras[first], m_pScene->GetCurrentCamera());
     EXPECT_FLOAT_EQ(first + 1.0f, Get("CameraNo"));
 
-    Set("CameraAutoChange", 0);
+    Edit("CameraAutoChange", 0);
     const int manual = (first + 5) % kCameraCount;
-    Set("CameraNo", manual + 1.0f);
+    Edit("CameraNo", manual + 1.0f);
     m_Clock.SetTime(60.5);
     logic->UpdateCamera();
     EXPECT_EQ(manual, logic->GetCurrentNumber());
     const int switcherCamera = logic->Switcher().GetCurrentNumber();
     EXPECT_NE(first, switcherCamera) << "the switcher changed in the background";
 
-    Set("CameraAutoChange", 1);
+    Edit("CameraAutoChange", 1);
     logic->UpdateCamera();
     EXPECT_EQ(switcherCamera, logic->GetCurrentNumber());
     EXPECT_FLOAT_EQ(switcherCamera + 1.0f, Get("CameraNo"));
+}
+
+// Automatic mode's number is the manual choice once the changes are switched off: the view stays
+// where it was, also when the switcher changes in the background.
+TEST_F(CameraLogicTest, SwitchedToManualTheViewStaysOnTheLastCameraShown)
+{
+    const auto logic = Make();
+    logic->UpdateCamera();
+    const int shown = logic->GetCurrentNumber();
+    ASSERT_NE(kCameraCount - 1, shown) << "the number the control file holds would pass unnoticed";
+    Edit("CameraAutoChange", 0);
+    m_Clock.SetTime(60.5);
+    logic->UpdateCamera();
+    EXPECT_EQ(shown, logic->GetCurrentNumber());
+    EXPECT_FLOAT_EQ(shown + 1.0f, Get("CameraNo"));
 }
 
 // A log names the view of every moment: one line a change of the pond camera, none while it stays.
@@ -155,8 +181,8 @@ TEST_F(CameraLogicTest, EachChangeOfThePondCameraIsLoggedOnce)
     logic->UpdateCamera();
     logic->UpdateCamera();
     const int second = logic->GetCurrentNumber();
-    Set("CameraAutoChange", 0);
-    Set("CameraNo", second + 1.0f);
+    Edit("CameraAutoChange", 0);
+    Edit("CameraNo", second + 1.0f);
     logic->UpdateCamera();
 
     ASSERT_NE(first, second);
@@ -191,14 +217,14 @@ TEST_F(CameraLogicTest, FadeLevelOnlyWithAutomaticChanges)
     m_Clock.SetTime(59.25);
     ASSERT_TRUE(logic->GetFadeLevel().has_value());
     EXPECT_FLOAT_EQ(0.5f, *logic->GetFadeLevel());
-    Set("CameraAutoChange", 0);
+    Edit("CameraAutoChange", 0);
     EXPECT_FALSE(logic->GetFadeLevel().has_value());
 }
 
 TEST_F(CameraLogicTest, LightCameraViewWithoutTheCameraKeepsThePondCamera)
 {
     const auto logic = Make();
-    Set("ShadowCameraEnable", 1);
+    Edit("ShadowCameraEnable", 1);
     const CLogCapture log;
     logic->UpdateCamera();
     logic->UpdateCamera();
@@ -218,8 +244,8 @@ TEST_F(CameraLogicTest, FreeCameraAndLightCamera)
     const auto logic = Make();
     logic->UpdateCamera();
     Camera* const pond = logic->GetCurrentCamera();
-    Set("CameraEnableControl", 1);
-    Set("CameraEnableControlSetInitPos", 1);
+    Edit("CameraEnableControl", 1);
+    Edit("CameraEnableControlSetInitPos", 1);
     logic->UpdateCamera();
     EXPECT_EQ(pond, m_FreeCameraAskedWith);
     EXPECT_EQ(&m_FreeCamera, m_pScene->GetCurrentCamera());
@@ -227,12 +253,12 @@ TEST_F(CameraLogicTest, FreeCameraAndLightCamera)
     EXPECT_EQ(D3DXVECTOR3(world._41, world._43, world._42), m_FreeCamera.GetLocalPosition());
 
     Camera* const light = AddLightCamera();
-    Set("ShadowCameraEnable", 1);
+    Edit("ShadowCameraEnable", 1);
     logic->UpdateCamera();
     EXPECT_EQ(light, m_pScene->GetCurrentCamera());
 
-    Set("ShadowCameraEnable", 0);
-    Set("CameraEnableControl", 0);
+    Edit("ShadowCameraEnable", 0);
+    Edit("CameraEnableControl", 0);
     logic->UpdateCamera();
     EXPECT_EQ(pond, m_pScene->GetCurrentCamera());
 }
@@ -260,7 +286,7 @@ TEST_F(CameraLogicTest, ShadowRendererKeptInStep)
 
     // The first frame through the free camera still comes from the pond camera; from then on the
     // scene's camera is never the pond camera.
-    Set("CameraEnableControl", 1);
+    Edit("CameraEnableControl", 1);
     logic->UpdateCamera();
     logic->UpdateCamera();
     logic->UpdateCamera();

@@ -1,5 +1,6 @@
 // The pond water's set-up (grid, emitters, grids under the pond cameras, warm-up, damping tables,
-// sky cubes, refraction target and material), its release, and the panel's edits of its keys.
+// sky cubes, refraction target, material and effect values), its release, and the panel's edits of
+// its keys.
 #include "Water/PondWater.h"
 
 #include "Water/DampingTableFolder.h"
@@ -249,9 +250,15 @@ void CPondWater::InitRefraction()
     Effect* const effect = library ? library->GetRefractionEffect(kWaterEffectName) : nullptr;
     if (!effect)
         LogPrint(GlobalLog, "Error: no water effect \"%s\"\n", kWaterEffectName);
+    // Each technique's keys as it needs them; without the effect the two intensities alone.
+    if (!effect)
+        ReadWaterEffectTuning(nullptr, m_Tuning, m_EffectTuning);
     for (int i = 0; effect && i < effect->GetTechniqueCount(); ++i)
-        WriteWaterEffectParameters(effect->GetTechnique(i), kWaterKeyPrefix, m_Tuning, m_fRefractFovFactor,
-                                   m_Clock.GetTime());
+    {
+        Technique* const technique = effect->GetTechnique(i);
+        ReadWaterEffectTuning(technique, m_Tuning, m_EffectTuning);
+        WriteWaterEffectParameters(technique, m_EffectTuning, m_fRefractFovFactor, m_Clock.GetTime());
+    }
     if (m_pSurface->GetMaterial())
         SetupMaterial();
 }
@@ -287,6 +294,8 @@ bool CPondWater::ApplyTuning(const std::string& path)
         {"Water.Viscosity", true, &CPondWater::ApplyViscosity},
         {"Water.UpdatesPerSecond", false, &CPondWater::ApplyUpdateRate},
     };
+    if (ReadWaterEffectEdit(path, m_Tuning, m_EffectTuning))
+        return true;
     for (const SWaterEditRule& rule : kRules)
     {
         const bool matches = rule.bWholePath ? path == rule.pText : path.rfind(rule.pText, 0) == 0;

@@ -13,6 +13,8 @@
 //   water.Release();                                   // before the scene goes
 #pragma once
 
+#include "Water/WaterTechnique.h"
+
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Utils/ComRef.h"
 
@@ -60,8 +62,8 @@ public:
     // The scene may go afterwards; the water is as before its set-up.
     void Release();
 
-    // A panel edit of one of the water's keys, applied to the surface (nothing before the set-up);
-    // false for a path that is not the water's.
+    // A panel edit of one of the water's keys, applied to the surface (nothing before the set-up)
+    // or to the values the pass gives the water effect; false for a path that is not the water's.
     bool ApplyTuning(const std::string& path);
 
     // The frame's camera; one without a grid is ignored.
@@ -76,7 +78,7 @@ public:
     void EndRefraction();
     // A refraction target of any size is read without wrapping or filtering between its texels.
     void SetRefractionSamplerStates();
-    // Steps the surface and draws it with the refraction and the sky cubes.
+    // Steps the surface and draws it with the refraction, the sky cubes and the effect's values.
     void Render();
 
     // Null before the set-up and after the release.
@@ -100,6 +102,8 @@ private:
     bool m_bNoRefraction = true;
     bool m_bIntoRefraction = false;
     float m_fRefractFovFactor = 1.2f;
+    // Read at set-up for every technique of the water effect, and on an edit.
+    SWaterEffectTuning m_EffectTuning;
     ComRef<IDirect3DCubeTexture9> m_pSpecularCube;
     ComRef<IDirect3DCubeTexture9> m_pEnvironmentCube;
     CRenderToTexture m_RefractionTarget;

@@ -50,7 +50,7 @@ void CPondWater::Render()
     ChooseWaterTechnique(*material, m_bBump, m_pSpecularCube && m_pEnvironmentCube);
     if (material->NeedsUpdate())
         material->UpdateEffect();
-    WriteWaterEffectParameters(material->GetEffectPart().GetTechnique(), kWaterKeyPrefix, m_Tuning, m_fRefractFovFactor,
+    WriteWaterEffectParameters(material->GetEffectPart().GetTechnique(), m_EffectTuning, m_fRefractFovFactor,
                                m_Clock.GetTime());
     Map& projection = material->GetProjectionMap();
     projection.ClearTextures();

@@ -10,7 +10,6 @@
 #include <cstring>
 
 const char kWaterEffectName[] = "PondwickDiffuseRefractionBumpSpecular";
-const char kWaterKeyPrefix[] = "Water";
 
 namespace
 {
@@ -20,6 +19,38 @@ const char kWreckingTechnique[] = "Wrecking";
 // A material re-selects its effect at most this often per choice.
 constexpr int kEffectUpdateAttempts = 2;
 
+// One key of the water effect: the value it fills and the effect variable that needs it (none: the
+// key is read for every technique).
+struct SEffectKey
+{
+    const char* pKey;
+    float SWaterEffectTuning::*pValue;
+    const char* pVariable;
+};
+
+// In the order the variables are written; each vector's keys from its last component back, as they
+// have always been read (the order missing keys are created in, and a saved control file lists).
+using Values = SWaterEffectTuning;
+const SEffectKey kEffectKeys[] = {
+    {"Water.BumpReflectIntensity", &Values::bumpReflectIntensity, nullptr},
+    {"Water.BumpRefractIntensity", &Values::bumpRefractIntensity, nullptr},
+    {"BumpRefractIntensityPS14Factor", &Values::bumpRefractIntensityPS14Factor, "BumpRefractIntensityVectorXY"},
+    {"Water.RefractPerVertexDisplFactor", &Values::refractPerVertexDisplFactor, "RefractPerVertexParams"},
+    {"Water.RefractPerVertexExpansionFactor", &Values::refractPerVertexExpansionFactor, "RefractPerVertexParams"},
+    {"Water.RefractPerVertexBottomDepth", &Values::refractPerVertexBottomDepth, "RefractPerVertexParams"},
+    {"RefractNoBumpTechLightPosZ", &Values::noBumpLightPosZ, "LightPosForNoBumpTech"},
+    {"RefractNoBumpTechLightPosY", &Values::noBumpLightPosY, "LightPosForNoBumpTech"},
+    {"RefractNoBumpTechLightPosX", &Values::noBumpLightPosX, "LightPosForNoBumpTech"},
+    {"RefractNoBumpTechLightColorB", &Values::noBumpLightColorB, "LightColorForNoBumpTech"},
+    {"RefractNoBumpTechLightColorG", &Values::noBumpLightColorG, "LightColorForNoBumpTech"},
+    {"RefractNoBumpTechLightColorR", &Values::noBumpLightColorR, "LightColorForNoBumpTech"},
+    {"Water.BumpTexCoordDisplSpeedY", &Values::bumpTexCoordDisplSpeedY, "BumpTexCoordDispl"},
+    {"Water.BumpTexCoordDisplSpeedX", &Values::bumpTexCoordDisplSpeedX, "BumpTexCoordDispl"},
+    {"Water.BumpTexCoordTileY", &Values::bumpTexCoordTileY, "BumpTexCoordTile"},
+    {"Water.BumpTexCoordTileX", &Values::bumpTexCoordTileX, "BumpTexCoordTile"},
+    {"IceNoPSRefractColorFactor", &Values::iceRefractColorFactor, "RafractColorFactor"},
+    {"IceNoPSDiffuseColorFactor", &Values::iceDiffuseColorFactor, "DiffuseColorFactor"},
+};
 
 bool IsTechnique(Material& material, const char* name)
 {
@@ -94,47 +125,50 @@ void ChooseWaterTechnique(Material& material, bool waterQuality, bool bothCubeMa
         material.SetTechnique(kNoCubeTechnique);
 }
 
-void WriteWaterEffectParameters(Technique* technique, const std::string& prefix, TuningControl& tuning,
-                                float refractFovFactor, double timeSeconds)
+void ReadWaterEffectTuning(const Technique* technique, TuningControl& tuning, SWaterEffectTuning& values)
 {
-    const float reflect = tuning.ReadValue(prefix + ".BumpReflectIntensity");
-    const float refract = tuning.ReadValue(prefix + ".BumpRefractIntensity");
+    for (const SEffectKey& key : kEffectKeys)
+    {
+        const bool needed = !key.pVariable || (technique && technique->FindVariable(key.pVariable));
+        if (needed)
+            values.*key.pValue = tuning.ReadValue(key.pKey);
+    }
+}
+
+bool ReadWaterEffectEdit(const std::string& path, TuningControl& tuning, SWaterEffectTuning& values)
+{
+    for (const SEffectKey& key : kEffectKeys)
+    {
+        if (path != key.pKey)
+            continue;
+        values.*key.pValue = tuning.ReadValue(key.pKey);
+        return true;
+    }
+    return false;
+}
+
+void WriteWaterEffectParameters(Technique* technique, const SWaterEffectTuning& values, float refractFovFactor,
+                                double timeSeconds)
+{
     if (!technique)
         return;
     CVariableWriter write(*technique);
-    write.Vector("BumpReflectIntensity", D3DXVECTOR4(reflect, 0, 0, 0));
+    const float refract = values.bumpRefractIntensity;
+    const float ps14Refract = refract * values.bumpRefractIntensityPS14Factor;
+    write.Vector("BumpReflectIntensity", D3DXVECTOR4(values.bumpReflectIntensity, 0, 0, 0));
     write.Dword("BumpRefractIntensity", FloatBits(refract));
-    if (write.Has("BumpRefractIntensityVectorXY"))
-    {
-        const float factor = tuning.ReadValue("BumpRefractIntensityPS14Factor");
-        write.Vector("BumpRefractIntensityVectorXY", D3DXVECTOR4(refract * factor, refract * factor, 0, 0));
-    }
+    write.Vector("BumpRefractIntensityVectorXY", D3DXVECTOR4(ps14Refract, ps14Refract, 0, 0));
     write.Vector("BumpRefractIntensityVectorXYNegDiv2", D3DXVECTOR4(-refract / 2, -refract / 2, 0, 0));
-    if (write.Has("RefractPerVertexParams"))
-        write.Vector("RefractPerVertexParams",
-                     D3DXVECTOR4(1.0f / refractFovFactor, -tuning.ReadValue(prefix + ".RefractPerVertexBottomDepth"),
-                                 1.0f - tuning.ReadValue(prefix + ".RefractPerVertexExpansionFactor"),
-                                 tuning.ReadValue(prefix + ".RefractPerVertexDisplFactor")));
-    if (write.Has("LightPosForNoBumpTech"))
-        write.Vector("LightPosForNoBumpTech",
-                     D3DXVECTOR4(tuning.ReadValue("RefractNoBumpTechLightPosX"), tuning.ReadValue("RefractNoBumpTechLightPosY"),
-                                 tuning.ReadValue("RefractNoBumpTechLightPosZ"), 0));
-    if (write.Has("LightColorForNoBumpTech"))
-        write.Vector("LightColorForNoBumpTech", D3DXVECTOR4(tuning.ReadValue("RefractNoBumpTechLightColorR"),
-                                                            tuning.ReadValue("RefractNoBumpTechLightColorG"),
-                                                            tuning.ReadValue("RefractNoBumpTechLightColorB"), 0));
-    const bool water = prefix == kWaterKeyPrefix;
-    if (write.Has("BumpTexCoordDispl"))
-        write.Vector("BumpTexCoordDispl",
-                     water ? D3DXVECTOR4(Frac(timeSeconds, tuning.ReadValue(prefix + ".BumpTexCoordDisplSpeedX")),
-                                         Frac(timeSeconds, tuning.ReadValue(prefix + ".BumpTexCoordDisplSpeedY")), 0, 0)
-                           : D3DXVECTOR4(0, 0, 0, 0));
-    if (write.Has("BumpTexCoordTile"))
-        write.Vector("BumpTexCoordTile", water ? D3DXVECTOR4(tuning.ReadValue(prefix + ".BumpTexCoordTileX"),
-                                                             tuning.ReadValue(prefix + ".BumpTexCoordTileY"), 0, 0)
-                                               : D3DXVECTOR4(1, 1, 0, 0));
-    if (write.Has("RafractColorFactor"))
-        write.Dword("RafractColorFactor", 0xFF000000u + ColourByte(tuning.ReadValue("IceNoPSRefractColorFactor")) * 0x10101u);
-    if (write.Has("DiffuseColorFactor"))
-        write.Dword("DiffuseColorFactor", ColourByte(tuning.ReadValue("IceNoPSDiffuseColorFactor")) * 0x1000000u + 0xFFFFFFu);
+    write.Vector("RefractPerVertexParams",
+                 D3DXVECTOR4(1.0f / refractFovFactor, -values.refractPerVertexBottomDepth,
+                             1.0f - values.refractPerVertexExpansionFactor, values.refractPerVertexDisplFactor));
+    write.Vector("LightPosForNoBumpTech",
+                 D3DXVECTOR4(values.noBumpLightPosX, values.noBumpLightPosY, values.noBumpLightPosZ, 0));
+    write.Vector("LightColorForNoBumpTech",
+                 D3DXVECTOR4(values.noBumpLightColorR, values.noBumpLightColorG, values.noBumpLightColorB, 0));
+    write.Vector("BumpTexCoordDispl", D3DXVECTOR4(Frac(timeSeconds, values.bumpTexCoordDisplSpeedX),
+                                                  Frac(timeSeconds, values.bumpTexCoordDisplSpeedY), 0, 0));
+    write.Vector("BumpTexCoordTile", D3DXVECTOR4(values.bumpTexCoordTileX, values.bumpTexCoordTileY, 0, 0));
+    write.Dword("RafractColorFactor", 0xFF000000u + ColourByte(values.iceRefractColorFactor) * 0x10101u);
+    write.Dword("DiffuseColorFactor", ColourByte(values.iceDiffuseColorFactor) * 0x1000000u + 0xFFFFFFu);
 }

@@ -1,5 +1,6 @@
 // The water material's technique over the water's quality and the sky cubes, on the water effect as
-// the device loads it; and the values its effect variables take from the tuning tree.
+// the device loads it; and the values its effect variables take from the tuning tree, read as each
+// technique needs them and again on an edit.
 #include "Water/WaterTechnique.h"
 
 #include "Water/Testing/WaterEffectFixture.h"
@@ -11,9 +12,12 @@
 #include "Engine/Effects/Technique.h"
 #include "Engine/Tuning/TuningControl.h"
 #include "LogCapture.h"
+#include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -115,7 +119,9 @@ TEST_F(WaterTechniqueTest, EffectValuesComeFromTheTuningTree)
                                   "Water.BumpTexCoordTileY 1.070000 0.010000", "IceNoPSDiffuseColorFactor 0.000000"},
                                  0, "WaterTechniqueTest"));
     Technique& noBump = WaterTechnique("NoBump");
-    WriteWaterEffectParameters(&noBump, "Water", tuning, 1.15f, 10.0);
+    SWaterEffectTuning values;
+    ReadWaterEffectTuning(&noBump, tuning, values);
+    WriteWaterEffectParameters(&noBump, values, 1.15f, 10.0);
     const D3DXVECTOR4 perVertex = noBump.GetVariable("RefractPerVertexParams")->GetVector();
     EXPECT_FLOAT_EQ(1.0f / 1.15f, perVertex.x);
     EXPECT_FLOAT_EQ(25.0f, perVertex.y);
@@ -124,31 +130,78 @@ TEST_F(WaterTechniqueTest, EffectValuesComeFromTheTuningTree)
     EXPECT_EQ(D3DXVECTOR4(0.078994f, 0, 0, 0), noBump.GetVariable("BumpReflectIntensity")->GetVector());
     EXPECT_EQ(D3DXVECTOR4(1.24f, 1.07f, 0, 0), noBump.GetVariable("BumpTexCoordTile")->GetVector());
     EXPECT_FLOAT_EQ(0.5f, noBump.GetVariable("BumpTexCoordDispl")->GetVector().x);
-    WriteWaterEffectParameters(&noBump, "Water", tuning, 1.15f, 10.5);
+    WriteWaterEffectParameters(&noBump, values, 1.15f, 10.5);
     EXPECT_FLOAT_EQ(0.625f, noBump.GetVariable("BumpTexCoordDispl")->GetVector().x);
     // The no-bump light is not in the control file: it starts dark.
     EXPECT_EQ(D3DXVECTOR4(0, 0, 0, 0), noBump.GetVariable("LightColorForNoBumpTech")->GetVector());
 
-    // The fixed-function technique's refraction colour: a byte of the factor in every channel.
+    // The fixed-function technique's refraction colour, edited: a byte of the factor in every channel.
     Technique& wrecking = WaterTechnique("Wrecking");
+    ReadWaterEffectTuning(&wrecking, tuning, values);
     for (const auto& [factor, colour] : {std::pair{0.5f, 0xFF808080u}, std::pair{2.0f, 0xFFFFFFFFu},
                                          std::pair{0.0f, 0xFF000000u}})
     {
         *tuning.GetValuePointer("IceNoPSRefractColorFactor") = factor;
-        WriteWaterEffectParameters(&wrecking, "Water", tuning, 1.15f, 0.0);
+        ASSERT_TRUE(ReadWaterEffectEdit("IceNoPSRefractColorFactor", tuning, values));
+        WriteWaterEffectParameters(&wrecking, values, 1.15f, 0.0);
         EXPECT_EQ(colour, wrecking.GetVariable("RafractColorFactor")->GetDWORD()) << factor;
     }
 }
 
-TEST_F(WaterTechniqueTest, ATechniqueWithoutAVariableCreatesNoKeyButTheTwoIntensities)
+// The water effect's techniques read their keys at set-up as they need them: a key read for the
+// first time is created, and a saved control file lists the keys in the order of their creation (a
+// tree keeps the keys of one branch together).
+TEST_F(WaterTechniqueTest, ATechniqueCreatesTheKeysOfItsVariablesOnlyButTheTwoIntensities)
 {
     TuningControl tuning;
     Technique bare;
-    WriteWaterEffectParameters(&bare, "Water", tuning, 1.15f, 10.0);
-    WriteWaterEffectParameters(nullptr, "Water", tuning, 1.15f, 10.0);
+    SWaterEffectTuning values;
+    ReadWaterEffectTuning(&bare, tuning, values);
+    ReadWaterEffectTuning(nullptr, tuning, values);
     EXPECT_TRUE(tuning.HasParameter("Water.BumpReflectIntensity"));
     EXPECT_TRUE(tuning.HasParameter("Water.BumpRefractIntensity"));
     for (const char* key : {"Water.RefractPerVertexBottomDepth", "BumpRefractIntensityPS14Factor",
                             "RefractNoBumpTechLightPosX", "Water.BumpTexCoordTileX", "IceNoPSRefractColorFactor"})
         EXPECT_FALSE(tuning.HasParameter(key)) << key;
+
+    for (const char* name : {"NoBump", "NoCubeTex", "Wrecking"})
+        ReadWaterEffectTuning(&WaterTechnique(name), tuning, values);
+    const CTestFolder folder("WaterEffectKeys");
+    const std::string path = folder.GetPath() + "\\Control.txt";
+    ASSERT_TRUE(tuning.Save(path));
+    std::ifstream saved(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("Water.BumpReflectIntensity 0\r\n"
+              "Water.BumpRefractIntensity 0\r\n"
+              "Water.RefractPerVertexDisplFactor 0\r\n"
+              "Water.RefractPerVertexExpansionFactor 0\r\n"
+              "Water.RefractPerVertexBottomDepth 0\r\n"
+              "Water.BumpTexCoordDisplSpeedY 0\r\n"
+              "Water.BumpTexCoordDisplSpeedX 0\r\n"
+              "Water.BumpTexCoordTileY 0\r\n"
+              "Water.BumpTexCoordTileX 0\r\n"
+              "RefractNoBumpTechLightPosZ 0\r\n"
+              "RefractNoBumpTechLightPosY 0\r\n"
+              "RefractNoBumpTechLightPosX 0\r\n"
+              "RefractNoBumpTechLightColorB 0\r\n"
+              "RefractNoBumpTechLightColorG 0\r\n"
+              "RefractNoBumpTechLightColorR 0\r\n"
+              "IceNoPSRefractColorFactor 0\r\n"
+              "IceNoPSDiffuseColorFactor 0\r\n",
+              text);
+}
+
+// An edit reaches only the value of its own key; any other path is not the effect's.
+TEST_F(WaterTechniqueTest, AnEditReadsItsOwnKeyOnly)
+{
+    TuningControl tuning;
+    ASSERT_TRUE(tuning.LoadLines({"Water.BumpTexCoordTileX 1.24", "Water.BumpTexCoordTileY 1.07"}, 0, "WaterTechniqueTest"));
+    SWaterEffectTuning values;
+    *tuning.GetValuePointer("Water.BumpTexCoordTileX") = 2.0f;
+    EXPECT_TRUE(ReadWaterEffectEdit("Water.BumpTexCoordTileX", tuning, values));
+    EXPECT_FLOAT_EQ(2.0f, values.bumpTexCoordTileX);
+    EXPECT_FLOAT_EQ(0.0f, values.bumpTexCoordTileY);
+    for (const char* path : {"Water.BumpTexCoordTile", "Water.NormalScale", "RefractCameraFOVFactor"})
+        EXPECT_FALSE(ReadWaterEffectEdit(path, tuning, values)) << path;
+    EXPECT_FALSE(tuning.HasParameter("Water.BumpTexCoordTile"));
 }

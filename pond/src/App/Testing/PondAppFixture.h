@@ -73,6 +73,16 @@ protected:
         return *m_pApp;
     }
 
+    // A panel edit of the key: the new value, then the change as the panel reports it to the
+    // application, the tuning's change handler since the shell's start-up.
+    void EditTuning(const char* key, float value)
+    {
+        TuningControl& tuning = m_pApp->Tuning();
+        *tuning.GetValuePointer(key) = value;
+        tuning.SetChangeHandler(m_pApp.get());
+        tuning.NotifyChanged(value, key);
+    }
+
     void ReleaseApp()
     {
         if (m_pApp)
