@@ -7,17 +7,6 @@
 #include "Engine/Utils/Log.h"
 
 #include <algorithm>
-#include <cstring>
-
-namespace
-{
-DWORD FloatBits(float value)
-{
-    DWORD bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-}  // namespace
 
 uint32_t Material::GetPassCount()
 {
@@ -145,5 +134,5 @@ void MaterialEffect::ApplyOmniPass(int32_t pass)
     }
     // Later passes add onto the first: they test depth but leave it, nudged towards the eye.
     m_pDeviceManager->SetRenderState(D3DRS_ZWRITEENABLE, pass == 0 ? TRUE : FALSE);
-    m_pDeviceManager->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(pass == 0 ? 0.0f : GetMultipassDepthBias()));
+    m_pDeviceManager->SetRenderState(D3DRS_DEPTHBIAS, FloatState(pass == 0 ? 0.0f : GetMultipassDepthBias()));
 }

@@ -6,19 +6,10 @@
 #include "Engine/Storage/OpenFile.h"
 #include "Engine/Utils/ComRef.h"
 
-#include <cstring>
 #include <vector>
 
 namespace
 {
-// Float render states carry the bits of the float.
-DWORD FloatState(float value)
-{
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
 void ApplyFogRange(CDeviceManager& manager, const DXUtil::FogSettings& fog)
 {
     if (fog.mode == D3DFOG_LINEAR)

@@ -11,10 +11,9 @@
 #pragma once
 
 #include "Fish/FishObjectLists.h"
+#include "Lighting/UnderwaterFog.h"
 
 #include <array>
-#include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,17 +24,10 @@ class CDeviceManager;
 class GeomObject;
 class TuningControl;
 
-// The frame's keys: the underwater fog and the debug drawings' switches, each named after its key.
+// The frame's keys (with the underwater fog's): the debug drawings' switches, each named after its key.
 struct SFrameTuning
 {
     float drawVisibleRect = 0;
-    float fogEnable = 0;
-    // 0 to 255 a channel.
-    float fogColorR = 0;
-    float fogColorG = 0;
-    float fogColorB = 0;
-    float fogStart = 0;
-    float fogEnd = 0;
     // The fish's obstacle grids, with the cell kinds they show, and the fish's paths.
     float needRenderPath = 0;
     float renderBoxOcc = 0;
@@ -49,8 +41,7 @@ class CFramePasses
 public:
     explicit CFramePasses(TuningControl& tuning);
 
-    // The frame's keys; the fish's fog range the first time, the caustic's the first time with the
-    // caustic ready. Those two ranges are kept for the run: their edits wait for the next start.
+    // The frame's keys and the underwater fog's (see Lighting/UnderwaterFog.h).
     void ReadTuning(bool causticReady);
     const SFrameTuning& GetTuning() const { return m_Settings; }
 
@@ -82,19 +73,15 @@ public:
     void RenderWaterlilies(CDeviceManager& manager, IDirect3DDevice9* device);
 
 private:
-    // The mesh's caustic layer, nearer by the bias; without a fog range the fog stays as it is.
-    void RenderCausticLayer(CDeviceManager& manager, IDirect3DDevice9* device, GeomObject& object, uint32_t mesh,
-                            float depthBias, const std::pair<float, float>* fogRange);
     void RenderWithCaustic(CDeviceManager& manager, IDirect3DDevice9* device, GeomObject& object, bool fish);
 
     TuningControl& m_Tuning;
     SFrameTuning m_Settings;
+    CUnderwaterFog m_Fog;
     UnderwaterObjects m_Objects;
     std::vector<GeomObject*> m_Waterlilies;
-    std::optional<std::pair<float, float>> m_FishFogRange;
     CCaustic* m_pCaustic = nullptr;
     const Camera* m_pCausticCamera = nullptr;
-    std::optional<std::pair<float, float>> m_CausticFogRange;
 };
 
 // A fish comes before another when its dummy sits lower (the world is Z-up).

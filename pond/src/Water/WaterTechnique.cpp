@@ -2,12 +2,12 @@
 
 #include "Engine/Effects/Material.h"
 #include "Engine/Effects/Technique.h"
+#include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Tuning/TuningControl.h"
 
 #include <d3dx9math.h>
 
 #include <cmath>
-#include <cstring>
 
 const char kWaterEffectName[] = "PondwickDiffuseRefractionBumpSpecular";
 
@@ -93,12 +93,6 @@ private:
     Technique& m_Technique;
 };
 
-DWORD FloatBits(float value)
-{
-    DWORD bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 }  // namespace
 
 uint32_t ColourByte(float value)
@@ -156,7 +150,7 @@ void WriteWaterEffectParameters(Technique* technique, const SWaterEffectTuning& 
     const float refract = values.bumpRefractIntensity;
     const float ps14Refract = refract * values.bumpRefractIntensityPS14Factor;
     write.Vector("BumpReflectIntensity", D3DXVECTOR4(values.bumpReflectIntensity, 0, 0, 0));
-    write.Dword("BumpRefractIntensity", FloatBits(refract));
+    write.Dword("BumpRefractIntensity", FloatState(refract));
     write.Vector("BumpRefractIntensityVectorXY", D3DXVECTOR4(ps14Refract, ps14Refract, 0, 0));
     write.Vector("BumpRefractIntensityVectorXYNegDiv2", D3DXVECTOR4(-refract / 2, -refract / 2, 0, 0));
     write.Vector("RefractPerVertexParams",

@@ -14,7 +14,16 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <list>
+
+// A float render state (a depth bias, a fog range) as the state's value: the float's bits.
+inline DWORD FloatState(float value)
+{
+    DWORD bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
 
 class IDeviceLossListener;
 class CSceneLights;

@@ -11,7 +11,6 @@
 #include "Engine/Scene/Graph/SceneLights.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -23,13 +22,6 @@ constexpr DWORD kLightSlots = CDeviceManager::kLightCount;
 
 GeomObject* g_pLastRendered = nullptr;
 float g_fDebugAxisLength = 10.0f;
-
-DWORD FloatBits(float value)
-{
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
 
 CDeviceManager& GetLightManager(const Light& light)
 {
@@ -133,9 +125,9 @@ void GeomObject::ApplyRenderStates() const
         {m_bFogColorOn, D3DRS_FOGCOLOR, m_dwFogColor},
         {m_bAlphaTestOn, D3DRS_ALPHATESTENABLE, m_dwAlphaTest},
         {m_bFogEnableOn, D3DRS_FOGENABLE, m_bFogEnable ? 1u : 0u},
-        {m_bDepthBiasOn, D3DRS_DEPTHBIAS, FloatBits(m_fDepthBias)},
+        {m_bDepthBiasOn, D3DRS_DEPTHBIAS, FloatState(m_fDepthBias)},
         {m_bAlphaBlendOn, D3DRS_ALPHABLENDENABLE, m_bAlphaBlend ? 1u : 0u},
-        {m_bFogDensityOn, D3DRS_FOGDENSITY, FloatBits(m_fFogDensity)},
+        {m_bFogDensityOn, D3DRS_FOGDENSITY, FloatState(m_fFogDensity)},
     };
     for (const auto& entry : overrides)
         if (entry.on)
