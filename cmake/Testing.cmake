@@ -10,6 +10,9 @@ function(pondwick_add_test_program name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} CorvaneTesting gmock gtest)
+    # The tests' own sources keep line tables and function names, enough for a stack; full debug
+    # information would cost a quarter of their compile time.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no
              WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
     # A test program that Wine ends early can still exit 0: only GoogleTest's own verdict counts.
