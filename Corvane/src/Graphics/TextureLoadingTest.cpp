@@ -97,7 +97,7 @@ TEST(DdsMipSkip, LeavesOtherDataUnchanged)
 
 std::string WithField(std::string image, uint32_t offset, uint32_t value)
 {
-    std::memcpy(&image[offset], &value, 4);
+    image.replace(offset, sizeof value, reinterpret_cast<const char*>(&value), sizeof value);
     return image;
 }
 

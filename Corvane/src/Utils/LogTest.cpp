@@ -68,7 +68,7 @@ TEST(LogPrint, ContinuesOpenLinesAndStampsFirstMessage)
     LogPrint(log, "abc");
     LogPrint(log, "def\n");
     LogPrint(log, "%s\n%s\n", "a", "b");
-    LogPrint(log, "");
+    LogPrint(log, "%s", "");
     LogPrint(log, "x\n");
     EXPECT_TRUE(std::regex_match(log.GetText(), std::regex(StampPattern("@abcdef\n@a\n@b\n@x\n")))) << log.GetText();
 }

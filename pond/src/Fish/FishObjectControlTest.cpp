@@ -302,10 +302,14 @@ TEST_F(FishObjectControlTest, FishMissingARequiredObjectIsNotDrivenAndStaysHidde
             EXPECT_EQ(c.driven, control.IsDriven()) << c.missing;
             EXPECT_EQ(c.lines, log.Count("Fish 01 is not driven")) << c.missing << "\n" << log.Text();
             if (c.lines)
+            {
                 EXPECT_TRUE(log.Contains(c.missing)) << log.Text();
+            }
             control.SetPartsVisible(true);
             if (GeomObject* body = own.FindGeomObject("Fish01_body01"))
+            {
                 EXPECT_EQ(c.driven, body->IsVisible()) << c.missing;
+            }
             // Swimming a path with missing pieces neither crashes nor reaches an undriven fish.
             ResearchAlong({{0, 0, -50}, {100, 0, -50}, {200, 50, -50}, {300, 0, -50}});
             control.Update(20);

@@ -8,13 +8,13 @@ namespace
 {
 struct STunedMargins
 {
-    float left;
-    float top;
-    float right;
-    float bottom;
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
 };
 
-const TuningField<STunedMargins> kTunedMarginKeys[] = {
+const TuningCount<STunedMargins> kTunedMarginKeys[] = {
     {"Water.Extents.Left", &STunedMargins::left},
     {"Water.Extents.Top", &STunedMargins::top},
     {"Water.Extents.Right", &STunedMargins::right},
@@ -22,9 +22,14 @@ const TuningField<STunedMargins> kTunedMarginKeys[] = {
 };
 }  // namespace
 
+uint16_t GridCount(int32_t value)
+{
+    return static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF));
+}
+
 uint16_t GridCount(float value)
 {
-    return static_cast<uint16_t>(std::clamp(static_cast<int>(value), 0, 0xFFFF));
+    return GridCount(static_cast<int32_t>(value));
 }
 
 SWaterMargins ChooseWaterMargins(bool low, bool causticReady, TuningControl& tuning)
