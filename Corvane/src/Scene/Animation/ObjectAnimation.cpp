@@ -23,11 +23,20 @@ constexpr int32_t kThirtyHertzGap = 33;
 constexpr float kTimerStillTolerance = 0.00001f;
 constexpr float kShortestBlend = 0.005f;
 constexpr int kMatrixValues = 16;
+// Keys far apart for their step would ask for billions of entries: 1,000,000 entries hold more than
+// nine hours of a track at 30 keys a second.
+constexpr int64_t kLargestFrameTable = 1000000;
 
-// Rounds halves away from zero.
-int32_t Round(float value)
+// Rounds halves away from zero; 64 bits, since a long has 32 here.
+int64_t Round(float value)
 {
-    return static_cast<int32_t>(std::lround(value));
+    return std::llround(value);
+}
+
+// The time from frame i - 1 to frame i: two 32-bit times can lie further apart than 32 bits hold.
+int64_t FrameGap(const ScenePack::ObjectProperties& record, int i)
+{
+    return static_cast<int64_t>(record.matrixframe(i).time()) - record.matrixframe(i - 1).time();
 }
 
 // The matrix of a frame message: at most 16 values, row by row; missing values are those of the
@@ -47,12 +56,12 @@ bool ReadMatrix(const ScenePack::Matrix& message, D3DXMATRIX& matrix)
 }
 
 // The smallest positive gap between neighbouring frames, or 0 when there is none.
-int32_t SmallestPositiveGap(const ScenePack::ObjectProperties& record)
+int64_t SmallestPositiveGap(const ScenePack::ObjectProperties& record)
 {
-    int32_t smallest = 0;
+    int64_t smallest = 0;
     for (int i = 1; i < record.matrixframe_size(); ++i)
     {
-        const int32_t gap = record.matrixframe(i).time() - record.matrixframe(i - 1).time();
+        const int64_t gap = FrameGap(record, i);
         if (gap > 0 && (smallest == 0 || gap < smallest))
             smallest = gap;
     }
@@ -108,29 +117,35 @@ void Object::ReadKeyframes(const ScenePack::ObjectProperties& record)
 
 // One table entry per step of the track: the key at or before that step. Keys closer than half a
 // step, repeated times and times out of order would need entries the count does not give them;
-// writes past the table are dropped, and key times keep advancing by one interval per entry.
+// writes past the table are dropped, and key times keep advancing by one interval per entry. A
+// table beyond the largest is refused: the object keeps its keys with the table of one entry.
 void Object::BuildFrameTable(const ScenePack::ObjectProperties& record)
 {
     const int count = record.matrixframe_size();
-    int32_t gap = std::numeric_limits<int32_t>::max();
+    int64_t gap = std::numeric_limits<int64_t>::max();
     for (int i = 1; i < count; ++i)
-        gap = std::min(gap, record.matrixframe(i).time() - record.matrixframe(i - 1).time());
+        gap = std::min(gap, FrameGap(record, i));
     float step = std::abs(gap - kThirtyHertzGap) <= 1 ? kThirtyHertzStep : static_cast<float>(gap);
     if (gap <= 0)
     {
-        const int32_t positive = SmallestPositiveGap(record);
+        const int64_t positive = SmallestPositiveGap(record);
         step = positive > 0 ? static_cast<float>(positive) : kThirtyHertzStep;
     }
 
-    std::vector<int32_t> stepCounts(count, 0);
-    int32_t frameCount = 1;
+    std::vector<int64_t> stepCounts(count, 0);
+    int64_t frameCount = 1;
     for (int i = 1; i < count; ++i)
     {
-        const float span = static_cast<float>(record.matrixframe(i).time() - record.matrixframe(i - 1).time());
-        stepCounts[i] = std::max(0, Round(span / step));
+        stepCounts[i] = std::max<int64_t>(0, Round(static_cast<float>(FrameGap(record, i)) / step));
         frameCount += stepCounts[i];
+        if (frameCount > kLargestFrameTable)
+        {
+            LogPrint(GlobalLog, "Error: object %s has keys too far apart for its frame table; the table keeps one entry\n",
+                     m_strName.c_str());
+            return;
+        }
     }
-    m_FrameTable.assign(frameCount, 0);
+    m_FrameTable.assign(static_cast<size_t>(frameCount), 0);
     if (gap == kThirtyHertzGap)
         m_fFrameInterval = kThirtyHertzStep;
     else
@@ -145,7 +160,7 @@ void Object::BuildFrameTable(const ScenePack::ObjectProperties& record)
     size_t position = 1;
     for (int key = 1; key < count; ++key)
     {
-        for (int32_t filler = 0; filler < stepCounts[key] - 1; ++filler)
+        for (int64_t filler = 0; filler < stepCounts[key] - 1; ++filler)
         {
             write(position++, key - 1);
             time += m_fFrameInterval;

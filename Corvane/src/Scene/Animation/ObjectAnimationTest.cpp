@@ -35,6 +35,7 @@ TEST(ObjectAnimation, FrameTablesFromRecords)
         // are dropped and the key times keep rising by one interval.
         {"equal times", {0, 0, 100}, 100, 100, {0, 1}, {0, 0.1f, 0.2f}},
         {"times out of order", {100, 0, 50}, 50, 50, {0, 1}, {0, 0.05f, 0.1f}},
+        {"times of opposite signs further apart than 32 bits hold", {-2000000000, 2000000000}, 0, 0, {0, 1}, {0, 0}},
     };
     for (const SFrameTableCase& c : cases)
     {
@@ -66,6 +67,40 @@ TEST(ObjectAnimation, RecordsWithoutUsableMatricesAreLogged)
     EXPECT_TRUE(capture.Contains("Error: object odd has a frame matrix without 16 finite values")) << capture.Text();
     EXPECT_EQ(1.0f, odd.GetKeyframeMatrices()[0]._44) << "the first 16 values";
     EXPECT_TRUE(IsFiniteMatrix(odd.GetKeyframeMatrices()[1]));
+}
+
+TEST(ObjectAnimation, KeysTooFarApartForTheirStepKeepATableOfOneEntry)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<int32_t> times;
+        size_t entries;
+    } cases[] = {
+        {"a million entries", {0, 1, 999999}, 1000000},
+        {"one entry more", {0, 1, 1000000}, 1},
+        {"more entries than 32 bits count", {-2000000000, -1999999999, 0, 2000000000}, 1},
+        {"two billion entries", {0, 1, 2000000000}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        CTestingClock clock;
+        Object root("root");
+        const CLogCapture capture;
+        Object track(MakeObjectRecord(c.name, c.times, c.times.back()));
+        EXPECT_EQ(c.entries, track.GetFrameTable().size()) << c.name;
+        EXPECT_EQ(c.entries == 1, capture.Contains(std::string("Error: object ") + c.name +
+                                                   " has keys too far apart for its frame table; the table keeps one entry\n"))
+            << c.name << ": " << capture.Text();
+        EXPECT_EQ(static_cast<int>(c.times.size()), track.GetKeyframeCount()) << c.name;
+
+        // The track still plays, within its table.
+        root.AddChild(&track);
+        track.PlayAnimation(0, 1000, 1.0f, -1, false, false, 0);
+        clock.SetTime(0.5);
+        root.Update();
+        EXPECT_TRUE(IsFiniteMatrix(track.GetLocalMatrix())) << c.name;
+    }
 }
 
 class CPlayback : public ::testing::Test

@@ -129,6 +129,7 @@ public:
         LoadGeomObjects();
         LoadCameras();
         LinkAndRegister();
+        LinkExcludedLights();
         m_Scene.m_pRoot->Update();
     }
 
@@ -206,12 +207,20 @@ private:
         LoadObjects<ScenePack::GeomObject, GeomObject>(m_Pack.geomobject(), FindGeomObjectProblem, [this](GeomObject& object) {
             if (m_pEnvironment && !m_pEnvironment->IsAmbientExcluded(object.GetName()))
                 object.SetAmbientOverride(m_Scene.m_AmbientColor);
+        });
+    }
+
+    // After the registration: a light the scene refused is gone, and no object may keep it.
+    void LinkExcludedLights()
+    {
+        for (GeomObject* const object : m_RegisteredGeomObjects)
+        {
             for (Light* const light : m_Lights)
             {
-                if (light->IsObjectExcluded(object.GetName()))
-                    object.AddExcludedLight(light);
+                if (light && light->IsObjectExcluded(object->GetName()))
+                    object->AddExcludedLight(light);
             }
-        });
+        }
     }
 
     void LoadCameras()
@@ -231,29 +240,65 @@ private:
         m_Created.emplace(name, std::move(object));
     }
 
-    // In name order (equal names in creation order): the parent is the first new object of the
-    // parent's name, else the scene's object of that name, else the root.
+    // The first new object of the parent's name, else the scene's object of that name, else the
+    // root. An empty parent name means no parent, never a nameless object.
+    Object* FindParent(const Object& object) const
+    {
+        const std::string& parentName = object.GetParentName();
+        if (parentName.empty())
+            return m_Scene.m_pRoot.get();
+        const auto sibling = m_FirstByName.find(parentName);
+        if (sibling != m_FirstByName.end() && sibling->second)
+            return sibling->second;
+        if (Object* const registered = m_Scene.FindObject(parentName, Object::kObject))
+            return registered;
+        return m_Scene.m_pRoot.get();
+    }
+
+    // An object under itself or under its own descendant would make every walk of the hierarchy
+    // endless; it hangs under the root instead.
+    Object* ParentWithoutLoop(const Object& object, Object* parent) const
+    {
+        for (const Object* above = parent; above; above = above->GetParent())
+        {
+            if (above == &object)
+            {
+                LogPrint(GlobalLog,
+                         "ERROR: object \"%s\" cannot hang under \"%s\", which would close a loop; it hangs under "
+                         "the root\n",
+                         object.GetName().c_str(), parent->GetName().c_str());
+                return m_Scene.m_pRoot.get();
+            }
+        }
+        return parent;
+    }
+
+    // In name order (equal names in creation order), each new object joins its parent and is
+    // registered.
     void LinkAndRegister()
     {
         for (auto& [name, object] : m_Created)
         {
-            Object* parent = nullptr;
-            const auto sibling = m_FirstByName.find(object->GetParentName());
-            if (sibling != m_FirstByName.end())
-                parent = sibling->second;
-            if (!parent)
-                parent = m_Scene.FindObject(object->GetParentName(), Object::kObject);
-            if (!parent)
-                parent = m_Scene.m_pRoot.get();
             Object* const made = object.get();
-            parent->AddChild(made);
-            if (!m_Scene.AddObject(std::move(object)))
+            ParentWithoutLoop(*made, FindParent(*made))->AddChild(made);
+            // Looked up while the object still lives: a refused object is destroyed.
+            const bool firstOfName = m_FirstByName[name] == made;
+            const bool current = m_Scene.m_pCurrentCamera == made;
+            const auto light = std::find(m_Lights.begin(), m_Lights.end(), made);
+            Object* const added = m_Scene.AddObject(std::move(object));
+            if (!added)
             {
                 // Refused: later children of that name hang under the object that holds it.
-                if (m_FirstByName[name] == made)
+                if (firstOfName)
                     m_FirstByName[name] = m_Scene.FindObject(name, Object::kObject);
-                if (m_Scene.m_pCurrentCamera == made)
+                if (current)
                     m_Scene.m_pCurrentCamera = nullptr;
+                if (light != m_Lights.end())
+                    *light = nullptr;
+            }
+            else if (added->GetType() == Object::kGeomObject)
+            {
+                m_RegisteredGeomObjects.push_back(static_cast<GeomObject*>(added));
             }
         }
     }
@@ -264,7 +309,9 @@ private:
     int32_t m_iStep = 0;
     TextureImageMap m_Images;
     std::unique_ptr<SceneEnvironment> m_pEnvironment;
+    // In creation order; a light the scene refused is null.
     std::vector<Light*> m_Lights;
+    std::vector<GeomObject*> m_RegisteredGeomObjects;
     std::multimap<std::string, std::unique_ptr<Object>> m_Created;
     std::map<std::string, Object*> m_FirstByName;
 };

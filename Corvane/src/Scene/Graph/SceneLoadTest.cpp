@@ -1,5 +1,5 @@
-// Loading scene packs into a scene: progress steps, the hierarchy, lookups, the bad parts of a pack,
-// and the tuning parameters of the lights.
+// Loading scene packs into a scene: progress steps, the hierarchy, lookups, the bad parts of a pack
+// (refused lights, parent loops), and the tuning parameters of the lights.
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Light.h"
@@ -132,6 +132,54 @@ TEST_F(SceneLoadTest, APackWithBadPartsLoadsTheRestAndNamesEachFault)
     EXPECT_EQ(rock, scene.FindGeomObject("Pebble01")->GetParent());
     EXPECT_EQ(2u, scene.GetRenderQueue().size()) << "the first rock and the pebble";
     scene.Render();
+}
+
+TEST_F(SceneLoadTest, OnlyTheLightTheSceneKeepsLeavesObjectsOut)
+{
+    Scene scene(Device());
+    const CLogCapture log;
+    scene.Load("DuplicateLight.sss", nullptr);
+    EXPECT_TRUE(log.Contains("ERROR: object \"Omni01\" already exists in the scene!\n")) << log.Text();
+    Light* const lamp = scene.FindLight("Omni01");
+    const GeomObject* const ground = scene.FindGeomObject("Ground01");
+    const GeomObject* const stone = scene.FindGeomObject("Stone01");
+    ASSERT_NE(nullptr, lamp);
+    ASSERT_NE(nullptr, ground);
+    ASSERT_NE(nullptr, stone);
+    EXPECT_EQ(std::vector<Light*>{lamp}, ground->GetExcludedLights());
+    EXPECT_TRUE(stone->GetExcludedLights().empty()) << "the refused light is gone";
+    scene.Render();
+}
+
+TEST_F(SceneLoadTest, AParentThatWouldCloseALoopLeavesTheObjectUnderTheRoot)
+{
+    Scene scene(Device());
+    const CLogCapture log;
+    // The load ends with an update pass over the whole hierarchy.
+    scene.Load("ParentLoops.sss", nullptr);
+    const struct
+    {
+        const char* name;
+        const char* parent;
+    } cases[] = {
+        {"", "SceneRoot"},
+        {"Free01", "SceneRoot"},
+        {"Self01", "SceneRoot"},
+        {"LoopA", "LoopB"},
+        {"LoopB", "SceneRoot"},
+    };
+    for (const auto& c : cases)
+    {
+        const Object* const object = scene.FindObject(c.name, Object::kObject);
+        ASSERT_NE(nullptr, object) << c.name;
+        ASSERT_NE(nullptr, object->GetParent()) << c.name;
+        EXPECT_EQ(c.parent, object->GetParent()->GetName()) << c.name;
+    }
+    for (const char* line :
+         {"ERROR: object \"Self01\" cannot hang under \"Self01\", which would close a loop; it hangs under the root\n",
+          "ERROR: object \"LoopB\" cannot hang under \"LoopA\", which would close a loop; it hangs under the root\n"})
+        EXPECT_TRUE(log.Contains(line)) << log.Text();
+    EXPECT_EQ(2u, log.Count("would close a loop")) << log.Text();
 }
 
 TEST_F(SceneLoadTest, AMissingPackIsLoggedAndCreatesNothing)

@@ -139,6 +139,28 @@ TEST_F(MeshTangents, AWrittenCacheIsReadBackWhileTheSwitchIsOn)
     EXPECT_EQ(4u, read->GetNewToOldMap().size());
 }
 
+TEST_F(MeshTangents, ACacheUnlikeWhatTheMeshWouldBuildIsTheOneUsed)
+{
+    CreateDirectoryA("Tangents", nullptr);
+    WriteFile("Tangents\\Tile_0.mend", Words({4, 0, 1, 2, 3, 6, 0, 1, 2, 2, 3, 0}));
+    // Tangent along z, binormal along y: the builder gives this square tangents along x.
+    const std::vector<float> cached = {0, 0, 1, 1, 0, 1, 0, -1};
+    std::string stream;
+    for (int v = 0; v < 4; ++v)
+        stream.append(reinterpret_cast<const char*>(cached.data()), Mesh::kTangentStride);
+    WriteFile("Tangents\\Tile_0.tbn", stream);
+    Mesh::SetUseTangentCache(true);
+    GeomObject owner("Tile");
+    const CountedRef<Mesh> mesh = MakeMesh("m", Square(0), {0, 1, 2, 2, 3, 0});
+    mesh->SetOwner(&owner, 0);
+    const CLogCapture log;
+    mesh->EnsureTangents();
+    EXPECT_FALSE(log.Contains("tangent cache")) << log.Text();
+    ASSERT_TRUE(mesh->GetTangentBuffer(false));
+    for (uint32_t v = 0; v < 4; ++v)
+        EXPECT_EQ(cached, StreamRecord(*mesh, v)) << v;
+}
+
 TEST_F(MeshTangents, DamagedCacheFilesAreRefusedAndTheMeshBuildsItsOwn)
 {
     CreateDirectoryA("Tangents", nullptr);

@@ -61,10 +61,11 @@ bool FindTexCoordSet(DWORD fvf, uint32_t set, uint32_t& offset)
     return elements[element].kind == VertexFormat::EElementKind::Float && elements[element].count >= 2;
 }
 
+// Read answers non-zero when it copied every byte asked for, not the number of bytes.
 bool ReadValues(Storage::IStorageFile& file, uint32_t* values, uint32_t count)
 {
     const int bytes = static_cast<int>(count * sizeof(uint32_t));
-    return count == 0 || file.Read(values, bytes) == bytes;
+    return count == 0 || file.Read(values, bytes) != 0;
 }
 }  // namespace
 
@@ -333,7 +334,7 @@ bool Mesh::LoadTangentCache(bool variant)
     if (file && file->GetSize() == static_cast<int>(bytes))
     {
         buffer = AllocateVertexBuffer(bytes, kTangentFVF, GetAllocationUsage(0), GetBufferName());
-        if (buffer && file->Read(buffer->GetData(true), static_cast<int>(bytes)) != static_cast<int>(bytes))
+        if (buffer && !file->Read(buffer->GetData(true), static_cast<int>(bytes)))
             buffer = nullptr;
     }
     if (!buffer)
