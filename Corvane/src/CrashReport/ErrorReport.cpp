@@ -41,6 +41,12 @@ std::string& MakerName()
     return name;
 }
 
+std::string& RelaunchSwitches()
+{
+    static std::string switches;
+    return switches;
+}
+
 // The engine names no maker: the dialog script leaves the name open in the details.
 void NameMakerInDetails(HWND dialog)
 {
@@ -98,6 +104,19 @@ void SetCrashReportProduct(const std::string& fullProductName, const std::string
 const std::string& GetCrashReportProductName()
 {
     return ProductName();
+}
+
+void SetRelaunchSwitches(const std::string& switches)
+{
+    RelaunchSwitches() = switches;
+}
+
+std::string BuildRelaunchCommandLine(const std::string& programPath)
+{
+    std::string commandLine = "\"" + programPath + "\" ";
+    if (!RelaunchSwitches().empty())
+        commandLine += RelaunchSwitches() + " ";
+    return commandLine + kReportSwitch;
 }
 
 std::string FormatErrorReportDate()
@@ -224,7 +243,7 @@ void RelaunchForErrorReport()
     if (!WasMinidumpWrittenByThisRun())
         DeleteFileA(GetMinidumpPath().c_str());
 
-    std::string commandLine = std::string("\"") + path + "\" " + kReportSwitch;
+    std::string commandLine = BuildRelaunchCommandLine(path);
     GlobalLog.Close();
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);

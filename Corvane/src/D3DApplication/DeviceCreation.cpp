@@ -63,6 +63,15 @@ void LogDeviceLost(HRESULT result)
     LogPrint(GlobalLog, "Can't CreateDevice: %s!\n", GetErrorName(result));
 }
 
+// The quality levels of non-maskable multisampling; 0 when the device has none.
+DWORD NonMaskableQualityLevels(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, D3DFORMAT format, bool windowed)
+{
+    DWORD levels = 0;
+    if (FAILED(d3d->CheckDeviceMultiSampleType(adapter, type, format, windowed, D3DMULTISAMPLE_NONMASKABLE, &levels)))
+        return 0;
+    return levels;
+}
+
 LONG Width(const RECT& rect)
 {
     return rect.right - rect.left;
@@ -142,14 +151,20 @@ void CDeviceSetup::FillPresentParams(const CMonitorWindows& windows, const ModeR
     m_PresentParams.EnableAutoDepthStencil = windows.IsMultiMonitorMode() ? FALSE : m_Wishes.bUseDepthBuffer;
     m_PresentParams.AutoDepthStencilFormat = mode.DepthStencilFormat;
     m_PresentParams.hDeviceWindow = windows.GetMainWindow();
-    m_PresentParams.MultiSampleType = m_Wishes.bAntialiasing ? D3DMULTISAMPLE_NONMASKABLE : D3DMULTISAMPLE_NONE;
     if (m_Wishes.bAntialiasing)
     {
-        DWORD levels = 0;
-        if (FAILED(m_pD3D->CheckDeviceMultiSampleType(selected, device.DeviceType, adapter.d3ddmDesktop.Format,
-                                                      m_bWindowedMode, D3DMULTISAMPLE_NONMASKABLE, &levels)))
-            levels = 0;
-        m_PresentParams.MultiSampleQuality = std::min<DWORD>(m_Wishes.nAntialiasingQuality, levels - 1);
+        const DWORD levels = NonMaskableQualityLevels(m_pD3D.Get(), selected, device.DeviceType,
+                                                      adapter.d3ddmDesktop.Format, m_bWindowedMode);
+        // A device asked for a sample type it cannot do fails every creation attempt.
+        if (levels == 0)
+        {
+            LogPrint(GlobalLog, "Antialiasing is not supported by the device: it is switched off\n");
+        }
+        else
+        {
+            m_PresentParams.MultiSampleType = D3DMULTISAMPLE_NONMASKABLE;
+            m_PresentParams.MultiSampleQuality = std::min<DWORD>(m_Wishes.nAntialiasingQuality, levels - 1);
+        }
     }
     m_PresentParams.PresentationInterval =
         m_Wishes.bVSync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
@@ -309,6 +324,9 @@ HRESULT CDeviceSetup::CreateSingleDeviceFallbacks(HWND focus, uint32_t selected,
     m_PresentParams.BackBufferHeight = 480;
     m_PresentParams.BackBufferFormat = D3DFMT_R5G6B5;
     m_PresentParams.SwapEffect = D3DSWAPEFFECT_COPY;
+    // A copying swap chain never takes a multisampled back buffer.
+    m_PresentParams.MultiSampleType = D3DMULTISAMPLE_NONE;
+    m_PresentParams.MultiSampleQuality = 0;
     // The last attempt leaves the floating-point unit as Direct3D wants it.
     result = m_pD3D->CreateDevice(selected, type, focus, behavior, &m_PresentParams, &m_pd3dDevice);
     if (FAILED(result))

@@ -31,15 +31,16 @@ protected:
         CDeviceManager::GetInstance()->SetDevice(nullptr);
     }
 
-    HRESULT EnumerateAndCreate()
+    HRESULT EnumerateAndCreate() { return EnumerateAndCreate(m_App, m_bWindowed); }
+    static HRESULT EnumerateAndCreate(CTestApplication& app, bool windowed)
     {
-        const HRESULT enumeration = m_App.EnumerateDevices();
+        const HRESULT enumeration = app.EnumerateDevices();
         if (FAILED(enumeration))
             return enumeration;
-        CDeviceSetup& devices = m_App.Devices();
+        CDeviceSetup& devices = app.Devices();
         devices.SetDeviceCaps(devices.Adapters().Get(0).devices[0].d3dCaps);
-        devices.SetWindowed(m_bWindowed);
-        return m_App.CreateDevices();
+        devices.SetWindowed(windowed);
+        return app.CreateDevices();
     }
 
     bool m_bWindowed = false;
@@ -105,6 +106,60 @@ TEST_F(DeviceCreationTest, EveryAttemptFailingReturnsTheLastResult)
     EXPECT_EQ(EnumerateAndCreate(), D3DERR_OUTOFVIDEOMEMORY);
     EXPECT_EQ(m_D3D.GetCreateDeviceCalls().size(), 3u);
     EXPECT_EQ(m_App.Devices().GetDevice(), nullptr);
+}
+
+// The quality asked for is capped by what the device offers; a device that offers none is made
+// without antialiasing instead of failing every attempt.
+TEST_F(DeviceCreationTest, AntialiasingFollowsTheQualityLevelsTheDeviceOffers)
+{
+    const struct
+    {
+        const char* name;
+        DWORD levels;
+        uint32_t quality;
+        D3DMULTISAMPLE_TYPE expectedType;
+        DWORD expectedQuality;
+    } cases[] = {
+        {"a quality the device has", 4, 1, D3DMULTISAMPLE_NONMASKABLE, 1},
+        {"a quality above the device's best", 4, 9, D3DMULTISAMPLE_NONMASKABLE, 3},
+        {"no levels: drawn without antialiasing", 0, 1, D3DMULTISAMPLE_NONE, 0},
+    };
+    for (const auto& c : cases)
+    {
+        CLogCapture log;
+        CFakeDirect3D d3d;
+        d3d.AddAdapter("Test Adapter", "\\\\.\\DISPLAY1").AddMode(1024, 768, D3DFMT_X8R8G8B8);
+        d3d.Adapter(0).MultiSampleLevels = c.levels;
+        CTestApplication app;
+        app.Devices().AttachDirect3D(&d3d);
+        app.Windows().SetMainWindow(m_hWindow);
+        app.Devices().Wishes().bAntialiasing = true;
+        app.Devices().Wishes().nAntialiasingQuality = c.quality;
+        ASSERT_EQ(EnumerateAndCreate(app, false), S_OK) << c.name;
+
+        ASSERT_EQ(d3d.GetCreateDeviceCalls().size(), 1u) << c.name;
+        const D3DPRESENT_PARAMETERS& params = d3d.GetCreateDeviceCalls()[0].Params;
+        EXPECT_EQ(params.MultiSampleType, c.expectedType) << c.name;
+        EXPECT_EQ(params.MultiSampleQuality, c.expectedQuality) << c.name;
+        EXPECT_EQ(log.Contains("Antialiasing is not supported by the device: it is switched off\n"), c.levels == 0)
+            << c.name;
+        CDeviceManager::GetInstance()->SetDevice(nullptr);
+    }
+}
+
+TEST_F(DeviceCreationTest, LastAttemptWithACopyingSwapChainAsksForNoAntialiasing)
+{
+    m_App.Devices().Wishes().bAntialiasing = true;
+    m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
+    m_D3D.QueueCreateDeviceResult(D3DERR_NOTAVAILABLE);
+    ASSERT_EQ(EnumerateAndCreate(), S_OK);
+
+    const auto& calls = m_D3D.GetCreateDeviceCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].Params.MultiSampleType, D3DMULTISAMPLE_NONMASKABLE) << "the windowed attempt keeps it";
+    EXPECT_EQ(calls[2].Params.SwapEffect, D3DSWAPEFFECT_COPY);
+    EXPECT_EQ(calls[2].Params.MultiSampleType, D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(calls[2].Params.MultiSampleQuality, 0u);
 }
 
 TEST_F(DeviceCreationTest, PerfHudAdapterIsUsedWithTheReferenceDevice)

@@ -182,6 +182,46 @@ TEST_F(ScreensaverApp, ErrorReportSwitchReadsTheSettingsAndEndsWithoutOpeningThe
     EXPECT_FALSE(app.ShellSystem.bCrashHandlingInstalled) << "the report instance never relaunches itself";
 }
 
+// A failed run starts its report instance in its own mode, so that the report carries the log that
+// run wrote: a wallpaper's, not the screensaver's.
+TEST_F(ScreensaverApp, ReportInstanceOfAWallpaperSendsTheWallpapersLog)
+{
+    const struct
+    {
+        const char* mode;
+        bool wallpaper;
+        const char* relaunch;
+    } cases[] = {
+        {"", false, "\"C:\\Pondwick\\renderer.exe\" /SHOWEXCEPTION"},
+        {"/w", true, "\"C:\\Pondwick\\renderer.exe\" /w /SHOWEXCEPTION"},
+    };
+    const std::string userFolder = std::string("Brightmoor\\") + kFullProductName;
+    for (const auto& c : cases)
+    {
+        {
+            // The failed run: its start-up goes as far as the instance question, which the test
+            // does not let it pass.
+            CTestScreensaverApp failedRun(c.mode);
+            failedRun.ShellSystem.strProcessCommandLine = std::string("\"renderer.exe\" ") + c.mode;
+            CInstanceGuard holder(failedRun.ShellSystem, failedRun.Identity().instanceNames, [](DWORD) {});
+            ASSERT_TRUE(holder.Acquire(c.wallpaper)) << c.mode;
+            EXPECT_EQ(E_FAIL, failedRun.Create(GetModuleHandleA(nullptr))) << c.mode;
+        }
+        const std::string relaunch = BuildRelaunchCommandLine("C:\\Pondwick\\renderer.exe");
+        EXPECT_EQ(c.relaunch, relaunch);
+
+        // The entry point's own line is the relaunch line without the program.
+        CTestScreensaverApp reportInstance(relaunch.substr(relaunch.find("\" ") + 2));
+        reportInstance.ShellSystem.strProcessCommandLine = relaunch;
+        EXPECT_EQ(1, ExitCodeOfCreate(reportInstance)) << c.mode;
+        ASSERT_EQ(1u, reportInstance.ShellSystem.ErrorReports.size()) << c.mode;
+        EXPECT_EQ(GetShellLogPath("ShellAppTest", userFolder, c.wallpaper),
+                  reportInstance.ShellSystem.ErrorReports[0][0])
+            << c.mode;
+    }
+    SetRelaunchSwitches("");
+}
+
 TEST_F(ScreensaverApp, SwitchesCountOnTheWholeProcessLineCaseSensitive)
 {
     CTestScreensaverApp app;

@@ -17,6 +17,7 @@ namespace
 constexpr int kMissingResourceExitCode = 0;
 constexpr DWORD kAutorunDelayMilliseconds = 5000;
 const char kDumpFileName[] = "minidump.dmp";
+constexpr char kWallpaperSwitch[] = "/w";
 // The error-report path always ends the process with this code.
 constexpr int kErrorReportExitCode = 1;
 
@@ -80,6 +81,8 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
     // its key and its maker (the dialog names them), and the report dialog's "Send Error Report"
     // where to store the time of the report.
     SetCrashReportProduct(m_Identity.strFullName, m_Identity.strProductKey, m_Identity.strMakerName);
+    // A wallpaper's report instance runs as a wallpaper too, so that it sends the wallpaper's log.
+    SetRelaunchSwitches(IsWallpaperMode() ? kWallpaperSwitch : "");
     ErrorReportSentHook = StoreErrorReportTime;
     const std::string processLine = m_System.GetProcessCommandLine();
     HandleMissingResourceSwitch(*this, processLine);

@@ -81,7 +81,8 @@ GoogleAnalytics4::GoogleAnalytics4(int sessionCount, bool firstVisit, const std:
     m_pHttp = std::make_unique<CWinInetClient>(agent.c_str());
     const StatisticsServer server = ReadStatisticsServer();
     m_pHttp->SetServer(server.Host.empty() ? nullptr : server.Host.c_str(), server.Port);
-    m_strBaseQuery = "v=2&tid=G-" + ReadMeasurementId() + "&cid=" + m_strClientId + "&seg=1";
+    // The ids come from the registry: encoded, an "&" or "#" in one cannot add or cut parameters.
+    m_strBaseQuery = "v=2&tid=G-" + UrlEncode(ReadMeasurementId()) + "&cid=" + UrlEncode(m_strClientId) + "&seg=1";
     m_iSessionId = rand() % kSessionIdRange;
     m_uLastHitTick = timeGetTime();
 }

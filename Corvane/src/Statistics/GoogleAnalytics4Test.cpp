@@ -2,6 +2,7 @@
 // the base query first and then its parameters and the user properties in name order; a server
 // whose certificate names another host gets nothing.
 #include "Engine/Statistics/GoogleAnalytics4.h"
+#include "LogCapture.h"
 #include "StatisticsFixture.h"
 
 #include <gtest/gtest.h>
@@ -112,20 +113,45 @@ TEST(GoogleAnalytics4Test, SessionHitsInOrderWithTheirParametersAndProperties)
     EXPECT_NE(hits[4].Path.find("&ep.label=a%20b~-&"), std::string::npos) << hits[4].Path;
 }
 
-TEST(GoogleAnalytics4Test, MeasurementIdFromTheMakersValue)
+// The ids come from the registry: each arrives as the one parameter it is, whatever it holds, and a
+// measurement id with a line break is not used.
+TEST(GoogleAnalytics4Test, IdsFromTheRegistryArriveAsOneParameterEach)
 {
-    CStatisticsFixture statistics;
-    CStatisticsFixture::SetMakerValue("StatisticsMeasurementId", "TESTID1");
+    const struct
     {
-        GoogleAnalytics4 client(1, false, "TEST-CLIENT", "https://maker.test");
-        client.SendEvent("first");
-        // The end hit waits for this one (see above).
-        statistics.Recorder().WaitForRequests(1);
+        const char* name;
+        const char* measurementId;
+        const char* clientId;
+        const char* expectedTid;
+        bool logged;
+    } cases[] = {
+        {"the maker's measurement id", "TESTID1", "TEST-CLIENT", "G-TESTID1", false},
+        {"ids with query characters", "A&cid=X", "B#C D&tid=Y", "G-A&cid=X", false},
+        {"a measurement id with a line break", "ID\r\nX-Extra: 1", "TEST-CLIENT", "G-HP4WNV5173", true},
+    };
+    for (const auto& c : cases)
+    {
+        CStatisticsFixture statistics;
+        CStatisticsFixture::SetMakerValue("StatisticsMeasurementId", c.measurementId);
+        const CLogCapture log;
+        {
+            GoogleAnalytics4 client(1, false, c.clientId, "https://maker.test");
+            client.SendEvent("first");
+            // The end hit waits for this one (see above).
+            statistics.Recorder().WaitForRequests(1);
+        }
+        CStatisticsFixture::SetMakerValue("StatisticsMeasurementId", std::nullopt);
+        const auto hits = statistics.Recorder().WaitForRequests(2);
+        ASSERT_FALSE(hits.empty()) << c.name;
+        const std::vector<std::string> names = hits[0].ParamNames();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "tid"), 1) << c.name << ": " << hits[0].Path;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "cid"), 1) << c.name << ": " << hits[0].Path;
+        EXPECT_EQ(hits[0].Param("tid"), c.expectedTid) << c.name;
+        EXPECT_EQ(hits[0].Param("cid"), c.clientId) << c.name;
+        const char refused[] =
+            "Statistics value \"StatisticsMeasurementId\" holds a line break: it counts as not set\n";
+        EXPECT_EQ(log.Contains(refused), c.logged) << c.name;
     }
-    CStatisticsFixture::SetMakerValue("StatisticsMeasurementId", std::nullopt);
-    const auto hits = statistics.Recorder().WaitForRequests(2);
-    ASSERT_FALSE(hits.empty());
-    EXPECT_EQ(hits[0].Param("tid"), "G-TESTID1");
 }
 
 TEST(GoogleAnalytics4Test, ServerWhoseCertificateNamesAnotherHostGetsNothing)

@@ -1,5 +1,6 @@
 #include "Engine/Statistics/StatisticsRegistry.h"
 
+#include "Engine/Utils/Log.h"
 #include "Engine/Utils/MakerKey.h"
 #include "Engine/Utils/Registry.h"
 
@@ -25,6 +26,19 @@ bool ReadMakerString(const char* name, std::string& value)
     return SUCCEEDED(RegistryReadString(HKEY_LOCAL_MACHINE, GetMakerKey(), name, value, true));
 }
 
+// The client id and the measurement id go into every hit's request. A line break has no place in
+// either, so such a value counts as not set.
+bool ReadSingleLineMakerString(const char* name, std::string& value)
+{
+    if (!ReadMakerString(name, value))
+        return false;
+    if (value.find_first_of("\r\n") == std::string::npos)
+        return true;
+    LogPrint(GlobalLog, "Statistics value \"%s\" holds a line break: it counts as not set\n", name);
+    value.clear();
+    return false;
+}
+
 bool WriteMakerString(const char* name, const std::string& value)
 {
     return SUCCEEDED(RegistryWriteString(HKEY_LOCAL_MACHINE, GetMakerKey(), name, value, true));
@@ -40,7 +54,7 @@ bool IsAnalyticsDisabled()
 std::pair<std::string, bool> ReadClientGuid()
 {
     std::string stored;
-    if (ReadMakerString("ClientGuid", stored))
+    if (ReadSingleLineMakerString("ClientGuid", stored))
         return {stored, false};
     const std::string created = CreateGuidText();
     if (!WriteMakerString("ClientGuid", created))
@@ -107,7 +121,7 @@ StatisticsServer ReadStatisticsServer()
 std::string ReadMeasurementId()
 {
     std::string id;
-    if (!ReadMakerString("StatisticsMeasurementId", id) || id.empty())
+    if (!ReadSingleLineMakerString("StatisticsMeasurementId", id) || id.empty())
         return kDefaultMeasurementId;
     return id;
 }

@@ -1,5 +1,6 @@
 // The statistics values of the maker's key: the switch, the client id made once, the session count.
 #include "Engine/Statistics/StatisticsRegistry.h"
+#include "LogCapture.h"
 #include "StatisticsFixture.h"
 
 #include <windows.h>
@@ -69,6 +70,18 @@ TEST_F(StatisticsRegistryTest, ClientIdIsMadeOnceAndKept)
     CStatisticsFixture::SetMakerValue("ClientGuid", "");
     EXPECT_EQ(ReadClientGuid(), std::make_pair(std::string(), false));
     EXPECT_EQ(CStatisticsFixture::ReadMakerValue("ClientGuid"), "");
+}
+
+TEST_F(StatisticsRegistryTest, ClientIdWithALineBreakIsMadeAgain)
+{
+    CStatisticsFixture::SetMakerValue("ClientGuid", "ABC\r\nX-Extra: 1");
+    const CLogCapture log;
+    const auto [id, isNew] = ReadClientGuid();
+    EXPECT_TRUE(isNew);
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"))) << id;
+    EXPECT_EQ(CStatisticsFixture::ReadMakerValue("ClientGuid"), id);
+    EXPECT_TRUE(log.Contains("Statistics value \"ClientGuid\" holds a line break: it counts as not set\n"))
+        << log.Text();
 }
 
 TEST_F(StatisticsRegistryTest, SessionCountGoesUpByOneOrStartsAgain)

@@ -97,9 +97,12 @@ HRESULT CFakeDirect3D::CheckDeviceFormat(UINT Adapter, D3DDEVTYPE, D3DFORMAT Ada
 HRESULT CFakeDirect3D::CheckDeviceMultiSampleType(UINT Adapter, D3DDEVTYPE, D3DFORMAT, WINBOOL, D3DMULTISAMPLE_TYPE,
                                                   DWORD* pQualityLevels)
 {
+    if (!IsAdapter(Adapter))
+        return D3DERR_INVALIDCALL;
+    const DWORD levels = m_Adapters[Adapter].MultiSampleLevels;
     if (pQualityLevels)
-        *pQualityLevels = 4;
-    return IsAdapter(Adapter) ? S_OK : D3DERR_INVALIDCALL;
+        *pQualityLevels = levels;
+    return levels != 0 ? S_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT CFakeDirect3D::CheckDepthStencilMatch(UINT Adapter, D3DDEVTYPE DeviceType, D3DFORMAT AdapterFormat,

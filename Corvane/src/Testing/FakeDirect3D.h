@@ -35,6 +35,8 @@ struct CFakeAdapter
     std::set<D3DFORMAT> RefusedFormats;
     // Plain texture formats that pass on the desktop format; unset means every format passes.
     std::optional<std::set<D3DFORMAT>> TextureFormats;
+    // Quality levels of every multisample type; 0 makes the check fail.
+    DWORD MultiSampleLevels = 4;
 
     void AddMode(UINT width, UINT height, D3DFORMAT format, UINT refreshRate = 60)
     {

@@ -9,7 +9,7 @@ CMultimediaTimer::CMultimediaTimer()
     TIMECAPS caps = {};
     if (timeGetDevCaps(&caps, sizeof(caps)) == TIMERR_NOERROR)
         m_uPeriod = caps.wPeriodMin;
-    m_uStart = ReadMilliseconds();
+    m_uLastReading = ReadMilliseconds();
 }
 
 uint32_t CMultimediaTimer::ReadMilliseconds() const
@@ -24,14 +24,18 @@ uint32_t CMultimediaTimer::ReadMilliseconds() const
 
 double CMultimediaTimer::GetTime()
 {
-    // The signed difference keeps the time right across the 49-day wrap of the counter.
-    const int32_t elapsed = static_cast<int32_t>(ReadMilliseconds() - m_uStart);
-    return elapsed * 0.001 * m_fSpeed + m_fTimeOffset;
+    // The counter wraps every 49.7 days: the unsigned step since the last reading stays right across
+    // a wrap, and the sum of the steps keeps counting past it (a program may run for months).
+    const uint32_t now = ReadMilliseconds();
+    m_iElapsed += static_cast<uint32_t>(now - m_uLastReading);
+    m_uLastReading = now;
+    return static_cast<double>(m_iElapsed) * 0.001 * m_fSpeed + m_fTimeOffset;
 }
 
 void CMultimediaTimer::SetTime(float time)
 {
-    m_uStart = ReadMilliseconds();
+    m_uLastReading = ReadMilliseconds();
+    m_iElapsed = 0;
     m_fTimeOffset = time;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 
 namespace
 {
@@ -44,6 +46,34 @@ TEST(MultimediaTimer, MillisecondCounterWrapKeepsCounting)
     CMultimediaTimer timer;
     clock.SetTime(4294967.5);
     EXPECT_NEAR(0.5, timer.GetTime(), 1e-6);
+}
+
+// A signed 32-bit count of milliseconds turns negative after 24.8 days, and the counter itself wraps
+// after 49.7: a screensaver or wallpaper left running keeps its clocks going past both.
+TEST(MultimediaTimer, KeepsCountingForMonths)
+{
+    constexpr double kDay = 86400.0;
+    const struct
+    {
+        const char* name;
+        std::vector<double> readings;
+        double expected;
+    } cases[] = {
+        {"one reading 25 days on", {25 * kDay}, 25 * kDay},
+        {"a reading every 20 days for 60 days", {20 * kDay, 40 * kDay, 60 * kDay}, 60 * kDay},
+    };
+    for (const auto& c : cases)
+    {
+        CTestingClock clock(10.0);
+        CMultimediaTimer timer;
+        double time = 0;
+        for (const double reading : c.readings)
+        {
+            clock.SetTime(10.0 + reading);
+            time = timer.GetTime();
+        }
+        EXPECT_NEAR(c.expected, time, 1e-3) << c.name;
+    }
 }
 
 TEST(QueryPerformanceTimer, HasNoSpeed)

@@ -5,6 +5,7 @@
 //
 // The shell's start-up installs it:
 //   SetCrashReportProduct(fullProductName, productKey, makerName);
+//   SetRelaunchSwitches(wallpaper ? "/w" : "");
 //   ErrorReportSentHook = StoreErrorReportTime;
 //   SetErrorMode(SEM_NOGPFAULTERRORBOX);
 //   SetUnhandledExceptionFilter(CrashDumpFilter);
@@ -26,6 +27,13 @@ extern ErrorReportSentHookFunction ErrorReportSentHook;
 void SetCrashReportProduct(const std::string& fullProductName, const std::string& productKey,
                            const std::string& makerName);
 const std::string& GetCrashReportProductName();
+
+// Switches of this run that the report instance must be started with too, such as the mode that
+// names the log of the failed run ("/w"); none by default.
+void SetRelaunchSwitches(const std::string& switches);
+// The report instance's command line: the program's path in quotes, the switches kept, and
+// "/SHOWEXCEPTION".
+std::string BuildRelaunchCommandLine(const std::string& programPath);
 
 // The unhandled-exception filter: writes the minidump, then calls FatalErrorHook. 1 when the dump
 // was written, else 0 (neither is seen when the hook ends the process).

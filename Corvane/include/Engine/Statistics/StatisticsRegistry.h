@@ -12,7 +12,8 @@
 bool IsAnalyticsDisabled();
 
 // The client id and whether it was made by this call. A missing id is made and stored; when it
-// cannot be stored the id is empty (no statistics). A stored id comes back as it is, even empty.
+// cannot be stored the id is empty (no statistics). A stored id comes back as it is, even empty;
+// one with a line break counts as missing.
 std::pair<std::string, bool> ReadClientGuid();
 
 // Counts one more session in "SessionCount" and returns the new number; a missing or malformed
@@ -35,5 +36,6 @@ struct StatisticsServer
 };
 StatisticsServer ReadStatisticsServer();
 
-// The measurement id of the hits ("StatisticsMeasurementId", else the product's own).
+// The measurement id of the hits ("StatisticsMeasurementId", else the product's own; a value with a
+// line break counts as not set).
 std::string ReadMeasurementId();

@@ -19,7 +19,9 @@ public:
 private:
     uint32_t ReadMilliseconds() const;
 
-    uint32_t m_uStart = 0;
+    uint32_t m_uLastReading = 0;
+    // Milliseconds since the start or the last SetTime, summed over the readings.
+    int64_t m_iElapsed = 0;
     // The timer device's minimum period; the resolution is raised to it only around each reading.
     uint32_t m_uPeriod = 0;
     float m_fTimeOffset = 0;
