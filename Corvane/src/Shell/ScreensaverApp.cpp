@@ -54,7 +54,7 @@ CScreensaverApp::CScreensaverApp(std::string commandLine, SProductIdentity ident
     Storage::SetUserDataSubfolder(m_Identity.strUserDataFolder);
     Power().OpenManagerEvents(m_Identity.strManagerEventPrefix);
     SetMakerAddresses(m_Identity.makerAddresses);
-    SetWallpaperMode(Contains(commandLine, "/w"));
+    SetWallpaperMode(Contains(commandLine, kWallpaperSwitch));
     m_bAutorunSwitch = Contains(commandLine, "/a");
     Windows().SetWindowSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     if (IsWallpaperMode())

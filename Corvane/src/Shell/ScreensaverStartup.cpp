@@ -17,7 +17,6 @@ namespace
 constexpr int kMissingResourceExitCode = 0;
 constexpr DWORD kAutorunDelayMilliseconds = 5000;
 const char kDumpFileName[] = "minidump.dmp";
-constexpr char kWallpaperSwitch[] = "/w";
 // The error-report path always ends the process with this code.
 constexpr int kErrorReportExitCode = 1;
 

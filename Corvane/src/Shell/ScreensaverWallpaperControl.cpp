@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr char kWallpaperSwitch[] = "/w";
 constexpr char kSettingsSwitch[] = "/c";
 
 // The game time stands still across a stop or a pause: the next frame step measures from now.

@@ -9,7 +9,6 @@
 namespace
 {
 constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-constexpr char kWallpaperSwitch[] = "/w";
 constexpr DWORD kWallpaperCheckMilliseconds = 1000;
 }  // namespace
 

@@ -115,7 +115,7 @@ void GoogleAnalytics4::SetScreenResolution(const std::string& resolution)
 void GoogleAnalytics4::SetUserLanguage(const std::string& language)
 {
     m_strUserLanguage = language;
-    m_strBaseQuery += "&ul=" + language;
+    m_strBaseQuery += "&ul=" + UrlEncode(language);
 }
 
 void GoogleAnalytics4::SetUserProperty(const std::string& name, const std::string& value)

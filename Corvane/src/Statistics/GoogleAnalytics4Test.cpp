@@ -122,12 +122,13 @@ TEST(GoogleAnalytics4Test, IdsFromTheRegistryArriveAsOneParameterEach)
         const char* name;
         const char* measurementId;
         const char* clientId;
+        const char* language;
         const char* expectedTid;
         bool logged;
     } cases[] = {
-        {"the maker's measurement id", "TESTID1", "TEST-CLIENT", "G-TESTID1", false},
-        {"ids with query characters", "A&cid=X", "B#C D&tid=Y", "G-A&cid=X", false},
-        {"a measurement id with a line break", "ID\r\nX-Extra: 1", "TEST-CLIENT", "G-HP4WNV5173", true},
+        {"the maker's measurement id", "TESTID1", "TEST-CLIENT", "en", "G-TESTID1", false},
+        {"ids with query characters", "A&cid=X", "B#C D&tid=Y", "de&tid=Z", "G-A&cid=X", false},
+        {"a measurement id with a line break", "ID\r\nX-Extra: 1", "TEST-CLIENT", "en", "G-HP4WNV5173", true},
     };
     for (const auto& c : cases)
     {
@@ -136,6 +137,7 @@ TEST(GoogleAnalytics4Test, IdsFromTheRegistryArriveAsOneParameterEach)
         const CLogCapture log;
         {
             GoogleAnalytics4 client(1, false, c.clientId, "https://maker.test");
+            client.SetUserLanguage(c.language);
             client.SendEvent("first");
             // The end hit waits for this one (see above).
             statistics.Recorder().WaitForRequests(1);
@@ -148,6 +150,8 @@ TEST(GoogleAnalytics4Test, IdsFromTheRegistryArriveAsOneParameterEach)
         EXPECT_EQ(std::count(names.begin(), names.end(), "cid"), 1) << c.name << ": " << hits[0].Path;
         EXPECT_EQ(hits[0].Param("tid"), c.expectedTid) << c.name;
         EXPECT_EQ(hits[0].Param("cid"), c.clientId) << c.name;
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ul"), 1) << c.name << ": " << hits[0].Path;
+        EXPECT_EQ(hits[0].Param("ul"), c.language) << c.name;
         const char refused[] =
             "Statistics value \"StatisticsMeasurementId\" holds a line break: it counts as not set\n";
         EXPECT_EQ(log.Contains(refused), c.logged) << c.name;

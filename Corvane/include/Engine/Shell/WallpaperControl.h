@@ -11,6 +11,9 @@
 
 #include <string>
 
+// The command-line switch that starts the renderer as the animated wallpaper.
+constexpr char kWallpaperSwitch[] = "/w";
+
 class CWallpaperControl
 {
 public:
