@@ -346,6 +346,13 @@ TEST_F(PondCreaturesTest, TuningEditsReachTheWaterByTheirRules)
     EditTuning("Water.Waves.Number", 9.0f);
     expectWaves(200.0f, 1, 5);
     EXPECT_FALSE(tuning.HasParameter("Water.Waves.Wave06.MinSize"));
+    // A count beyond every 32-bit whole number copies the waves that have an emitter, with a line.
+    setWaves(300.0f);
+    const CLogCapture log;
+    EditTuning("Water.Waves.Number", 3e9f);
+    expectWaves(300.0f, 1, 5);
+    EXPECT_EQ(1u, log.Count("Warning: Water.Waves.Number: the value 3000000000 is outside 0 to 99 and becomes 99\n"))
+        << log.Text();
 
     // The whole-path rules, and a longer path that only begins with one of them.
     EditTuning("Water.NormalScale", 2.0f);

@@ -109,6 +109,22 @@ TEST_F(WaterSetupTest, EveryPondCameraHasAWarmedGridSizedByTheQuality)
     }
 }
 
+// The wave keys number the drop emitters with two digits: a larger count, however large, makes 99
+// emitters, with a line.
+TEST_F(WaterSetupTest, AWaveCountPastTwoDigitsMakesNinetyNineEmitters)
+{
+    CPondwickApp& app = MakeAppAtQuality(0);
+    ASSERT_TRUE(app.Tuning().LoadFile(POND_DATA_FOLDER "/ControlFile.txt", 0));
+    *app.Tuning().GetValuePointer("Water.Waves.Number") = 3e9f;
+    const CLogCapture log;
+    app.InitScene();
+    const CWaterSurface* const water = CPondAppAccess::Water(app).GetSurface();
+    ASSERT_NE(nullptr, water);
+    ASSERT_EQ(99u, water->GetEmitterCount());
+    EXPECT_NE(nullptr, water->GetEmitter(98).Sounds) << "the last emitter's drops sound";
+    EXPECT_EQ(1u, log.Count("Warning: Water.Waves.Number: the value ")) << log.Text();
+}
+
 namespace
 {
 // How far the block of the picture leans to magenta: red and blue over green, summed.

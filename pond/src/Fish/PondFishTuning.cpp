@@ -44,9 +44,12 @@ const TuningField<Animation> kAnimationKeys[] = {
 // The trajectory's keys in three tables, read one after the other: the turn limits in whole
 // degrees, the visibility's values, then the rectangle.
 using Trajectory = FishTrajectorySettings;
+// A turn past half a circle reaches no new heading, and the step planner's search grows with the
+// limits.
+constexpr int32_t kWidestTurnLimit = 180;
 const TuningCount<Trajectory> kTurnLimitKeys[] = {
-    {"Fish.Trajectory.MaxAngles.B", &Trajectory::MaxAngleB},
-    {"Fish.Trajectory.MaxAngles.A", &Trajectory::MaxAngleA},
+    {"Fish.Trajectory.MaxAngles.B", &Trajectory::MaxAngleB, 0, kWidestTurnLimit},
+    {"Fish.Trajectory.MaxAngles.A", &Trajectory::MaxAngleA, 0, kWidestTurnLimit},
 };
 const TuningField<Trajectory> kVisibilityKeys[] = {
     {"Fish.Trajectory.Visible.SizeFactor", &Trajectory::VisibleSizeFactor},

@@ -27,7 +27,8 @@ struct PondFishSettings
 {
     FishSpeedSettings Speed;
     FishAnimationSettings Animation;
-    // Its rectangle is the tuned one with left and right widened and cut to whole units.
+    // Its rectangle is the tuned one with left and right widened and cut to whole units; its turn
+    // limits are kept within 0 to 180 degrees.
     FishTrajectorySettings Trajectory;
     FishVisibleRect VisibleRect;
     FishGoalSettings Goals;

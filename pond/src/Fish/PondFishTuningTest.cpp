@@ -1,13 +1,15 @@
 // The pond fish's tuning: every key of the shipped control file reaches its own field, a tree
 // without the keys gets them in the order of the reads (the order a saved control file lists them
-// in), and the visible rectangle widens with the picture, cut to whole units for the fish and
-// drawn from the tuned values.
+// in), the turn limits stay within half a circle, and the visible rectangle widens with the picture,
+// cut to whole units for the fish and drawn from the tuned values.
 #include "PondFishTuning.h"
 
 #include "FishTuning.h"
 
 #include "Engine/Tuning/TuningControl.h"
 #include "Engine/Tuning/TuningNodes.h"
+
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,38 @@ TEST(PondFishTuningTest, MissingKeysAreMadeInTheOrderOfTheReads)
     {
         SCOPED_TRACE(c.leaves.front());
         EXPECT_EQ(c.leaves, LeafNames(tuning, c.branch));
+    }
+}
+
+// The step planner's search grows with the turn limits: a limit past half a circle reaches no new
+// heading and only slows every step.
+TEST(PondFishTuningTest, TurnLimitsAreKeptWithinHalfACircleWithALine)
+{
+    const struct
+    {
+        float tuned;
+        int32_t expected;
+        bool logged;
+    } cases[] = {
+        {25.0f, 25, false},
+        {180.0f, 180, false},
+        {1e5f, 180, true},
+        {2e9f, 180, true},
+        {3e9f, 180, true},
+        {-12.0f, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.tuned);
+        TuningControl tuning;
+        *tuning.GetValuePointer("Fish.Trajectory.MaxAngles.A") = c.tuned;
+        *tuning.GetValuePointer("Fish.Trajectory.MaxAngles.B") = c.tuned;
+        const CLogCapture log;
+        const PondFishSettings settings = ReadPondFishSettings(tuning, 1.0f);
+        EXPECT_EQ(c.expected, settings.Trajectory.MaxAngleA);
+        EXPECT_EQ(c.expected, settings.Trajectory.MaxAngleB);
+        EXPECT_EQ(c.logged ? 1u : 0u, log.Count("Warning: Fish.Trajectory.MaxAngles.A: the value ")) << log.Text();
+        EXPECT_EQ(c.logged ? 1u : 0u, log.Count("Warning: Fish.Trajectory.MaxAngles.B: the value ")) << log.Text();
     }
 }
 

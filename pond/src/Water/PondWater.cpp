@@ -42,6 +42,9 @@ const char kWaterMaterialName[] = "Water 01";
 const char kSpecularCubeName[] = "Specular.dds";
 const char kEnvironmentCubeName[] = "Environment.dds";
 constexpr float kWarmUpStepSeconds = 0.03f;
+const char kWaveCountKey[] = "Water.Waves.Number";
+// The wave keys number their emitters with two digits.
+constexpr int32_t kMostWaveEmitters = 99;
 // The fall-back refraction target when the display's size cannot be had.
 constexpr uint32_t kSmallRefractionWidth = 512;
 constexpr uint32_t kSmallRefractionHeight = 256;
@@ -70,7 +73,7 @@ const TuningField<SSurfaceTuning> kLowWaterKeys[] = {
 const TuningField<SSurfaceTuning> kSurfaceKeys[] = {
     {"Water.NormalScale", &SSurfaceTuning::normalScale},
     {"Water.UpdatesPerSecond", &SSurfaceTuning::updatesPerSecond},
-    {"Water.Waves.Number", &SSurfaceTuning::emitterCount},
+    {kWaveCountKey, &SSurfaceTuning::emitterCount},
     {"Water.WavesInitTime", &SSurfaceTuning::warmUpSeconds},
     {"Water.CalculateDampingFactor", &SSurfaceTuning::computeDamping},
     {"RefractCameraFOVFactor", &SSurfaceTuning::refractFovFactor},
@@ -95,6 +98,12 @@ const struct
     {".MinTime", &SWaveTuning::minTime},
     {".MaxTime", &SWaveTuning::maxTime},
 };
+
+// The number of drop emitters the tuned count asks for, at set-up and on an edit alike.
+int WaveEmitterCount(float tuned)
+{
+    return TuningCountWithin(kWaveCountKey, tuned, 0, kMostWaveEmitters);
+}
 
 // The emitter of the number, from 1.
 SWaveTuning ReadWaveTuning(TuningControl& tuning, int number)
@@ -176,7 +185,7 @@ std::vector<Camera*> CPondWater::Init(CDeviceManager& manager, Scene& scene, con
     water.SetUpdateRate(tuning.updatesPerSecond);
 
     // Only the last emitter's drops sound.
-    const int emitters = static_cast<int>(tuning.emitterCount);
+    const int emitters = WaveEmitterCount(tuning.emitterCount);
     for (int i = 1; i <= emitters; ++i)
     {
         const SWaveTuning wave = ReadWaveTuning(m_Tuning, i);
@@ -313,7 +322,7 @@ bool CPondWater::ApplyTuning(const std::string& path)
 // are not read.
 void CPondWater::ApplyWaveEmitterTuning()
 {
-    const int number = static_cast<int>(m_Tuning.ReadValue("Water.Waves.Number"));
+    const int number = WaveEmitterCount(m_Tuning.ReadValue(kWaveCountKey));
     const int count = std::min(number, static_cast<int>(m_pSurface->GetEmitterCount()));
     for (int k = 1; k <= count; ++k)
     {

@@ -77,6 +77,7 @@ CWaterSurface::~CWaterSurface() = default;
 
 void CWaterSurface::SetGridSize(uint16_t innerH, float aspect)
 {
+    m_Requested.sized = true;
     m_Requested.innerHeight = innerH;
     const float innerW = static_cast<float>(innerH) * aspect;
     m_Requested.innerWidth = innerW > 0.0f ? static_cast<int>(std::min(innerW, 65535.0f)) : 0;
@@ -104,8 +105,9 @@ void CWaterSurface::KeepGridInLimits()
     int bottom = m_Requested.bottom;
     const int requestedW = innerW + left + right;
     const int requestedH = innerH + top + bottom;
-    // Margins set before the size: nothing to check yet.
-    if (innerW != 0 || innerH != 0)
+    // Margins set before the size: nothing to check yet. Once a size was asked for the limits hold,
+    // for a size of 0 too (a tuned height below one row).
+    if (m_Requested.sized)
     {
         // The cell size divides by the visible part less one.
         innerW = std::max(innerW, 2);

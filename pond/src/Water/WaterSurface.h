@@ -77,7 +77,8 @@ public:
     ~CWaterSurface();
 
     // Sizes, before any camera is added. innerW = innerH x aspect, truncated; W and H take the
-    // margins. A size outside 7 <= W, H and W x H <= 65536 is brought inside, with a log line.
+    // margins. From the first SetGridSize on, whatever size it asks for (0 too), a size outside
+    // 7 <= W, H and W x H <= 65536 is brought inside, with a log line.
     void SetGridSize(uint16_t innerH, float aspect);
     void SetExtents(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom);
     void SetPlane(const D3DXPLANE& plane) { m_Plane = plane; }
@@ -185,6 +186,8 @@ private:
     // The sizes as the setters asked for them, before the limits.
     struct SGridRequest
     {
+        // SetGridSize was called: from then on the limits apply.
+        bool sized = false;
         int innerWidth = 0;
         int innerHeight = 0;
         int left = 0;

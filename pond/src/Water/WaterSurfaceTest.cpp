@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -359,6 +360,9 @@ TEST_F(WaterSurfaceTest, GridSizesAreKeptInsideTheLimits)
         {"the lowest quality", 40, 4.0f / 3.0f, 2, 2, 2, 2, 57, 44, false},
         {"too many points: rows give", 300, 4.0f / 3.0f, 2, 3, 2, 3, 404, 162, true},
         {"too few points", 2, 1.0f, 1, 1, 1, 1, 7, 7, true},
+        // A tuned height below one row asks for no rows at all.
+        {"no rows", 0, 4.0f / 3.0f, 0, 55, 0, 3, 7, 60, true},
+        {"no rows within huge margins", 0, 4.0f / 3.0f, 30000, 30000, 30000, 30000, 9362, 7, true},
     };
     for (const SCase& c : cases)
     {
@@ -372,6 +376,32 @@ TEST_F(WaterSurfaceTest, GridSizesAreKeptInsideTheLimits)
         EXPECT_LE(water.GetWidth() * water.GetHeight(), CWaterSurface::kMaximumPoints) << c.name;
         EXPECT_EQ(c.logged ? 1u : 0u, log.Count("Water grid")) << c.name << "\n" << log.Text();
     }
+}
+
+// Without rows and columns of its own the grid would have no points between its edges, nor room for
+// its cell size: the size asked for is brought inside the limits before any camera takes a grid.
+TEST_F(WaterSurfaceTest, AGridAskedWithoutRowsIsSimulatedAtTheSmallestSize)
+{
+    const CLogCapture log;
+    CWaterSurface water(*CDeviceManager::GetInstance(), *CVertexBufferManager::GetInstance(),
+                        *CIndexBufferManager::GetInstance());
+    water.SetGridSize(0, 4.0f / 3.0f);
+    water.SetExtents(0, 55, 0, 3);
+    water.SetPlane(D3DXPLANE(0, 0, 1, 0));
+    water.AddWaveEmitter(1.0f, 3.0f, 0.1f, 0.3f, nullptr);
+    const auto camera = MakeWaterTestCamera("Camera01", 700.0f, 80.0f, 42.0f, 4.0f / 3.0f);
+    water.AddCamera(camera.get());
+    water.SetCamera(camera.get());
+    water.WarmUp(1.0f, 0.03f);
+    EXPECT_EQ(1u, log.Count("Water grid 0 x 58 is out of range; it becomes 7 x 60\n")) << log.Text();
+    ASSERT_EQ(7, water.GetWidth());
+    ASSERT_EQ(60, water.GetHeight());
+    EXPECT_EQ(7 * 60, water.GetVertexCount());
+    EXPECT_EQ(6 * 6 * 59, water.GetIndexCount());
+    const std::vector<float>& heights = water.GetCurrentGrid()->HeightsA;
+    ASSERT_EQ(size_t(7 * 60), heights.size());
+    EXPECT_TRUE(std::all_of(heights.begin(), heights.end(), [](float h) { return std::isfinite(h); }));
+    EXPECT_NE(0.0f, *std::max_element(heights.begin(), heights.end())) << "the drops fell";
 }
 
 namespace

@@ -21,13 +21,19 @@ struct TuningField
     std::vector<float> Settings::*pList = nullptr;
 };
 
-// A whole-number setting: the key's value cut toward zero.
+// A whole-number setting: the key's value cut toward zero and kept within its range.
 template <class Settings>
 struct TuningCount
 {
     const char* pKey;
     int32_t Settings::*pField;
+    int32_t min;
+    int32_t max;
 };
+
+// The key's value as a whole number from min to max: cut toward zero; a value outside the range
+// takes its nearer end, and one that is not a number the lower end, with a line that names the key.
+int32_t TuningCountWithin(const char* key, float value, int32_t min, int32_t max);
 
 // Reads the table's keys in its order (the order a missing key is created in).
 template <class Settings, size_t N>
@@ -46,5 +52,5 @@ template <class Settings, size_t N>
 void ReadTuningFields(TuningControl& tuning, const TuningCount<Settings> (&fields)[N], Settings& settings)
 {
     for (const TuningCount<Settings>& field : fields)
-        settings.*field.pField = static_cast<int32_t>(tuning.ReadValue(field.pKey));
+        settings.*field.pField = TuningCountWithin(field.pKey, tuning.ReadValue(field.pKey), field.min, field.max);
 }
