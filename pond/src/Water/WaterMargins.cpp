@@ -15,21 +15,19 @@ struct STunedMargins
 };
 
 const TuningCount<STunedMargins> kTunedMarginKeys[] = {
-    {"Water.Extents.Left", &STunedMargins::left},
-    {"Water.Extents.Top", &STunedMargins::top},
-    {"Water.Extents.Right", &STunedMargins::right},
-    {"Water.Extents.Bottom", &STunedMargins::bottom},
+    {"Water.Extents.Left", &STunedMargins::left, 0, 0xFFFF},
+    {"Water.Extents.Top", &STunedMargins::top, 0, 0xFFFF},
+    {"Water.Extents.Right", &STunedMargins::right, 0, 0xFFFF},
+    {"Water.Extents.Bottom", &STunedMargins::bottom, 0, 0xFFFF},
 };
 }  // namespace
 
-uint16_t GridCount(int32_t value)
-{
-    return static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF));
-}
-
+// Compared as a float: one beyond the range of int (or not a number) has no whole value to cut to.
 uint16_t GridCount(float value)
 {
-    return GridCount(static_cast<int32_t>(value));
+    if (!(value > 0.0f))
+        return 0;
+    return static_cast<uint16_t>(std::min(value, 65535.0f));
 }
 
 SWaterMargins ChooseWaterMargins(bool low, bool causticReady, TuningControl& tuning)
@@ -40,5 +38,6 @@ SWaterMargins ChooseWaterMargins(bool low, bool causticReady, TuningControl& tun
         return {2, 3, 2, 3};
     STunedMargins tuned{};
     ReadTuningFields(tuning, kTunedMarginKeys, tuned);
-    return {GridCount(tuned.left), GridCount(tuned.top), GridCount(tuned.right), GridCount(tuned.bottom)};
+    return {static_cast<uint16_t>(tuned.left), static_cast<uint16_t>(tuned.top), static_cast<uint16_t>(tuned.right),
+            static_cast<uint16_t>(tuned.bottom)};
 }

@@ -16,5 +16,4 @@ struct SWaterMargins
 
 SWaterMargins ChooseWaterMargins(bool low, bool causticReady, TuningControl& tuning);
 // A tuned number of grid points: cut toward zero, then kept within 0 to 65535.
-uint16_t GridCount(int32_t value);
 uint16_t GridCount(float value);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(WaterMargins, NarrowWithLowWaterTunedOnlyWithTheCaustic)
 {
     TuningControl tuning;
@@ -30,4 +32,23 @@ TEST(WaterMargins, NarrowWithLowWaterTunedOnlyWithTheCaustic)
         EXPECT_EQ(c.expected.right, m.right) << c.low << c.caustic;
         EXPECT_EQ(c.expected.bottom, m.bottom) << c.low << c.caustic;
     }
+}
+
+TEST(WaterMargins, GridCountsAreCutTowardZeroWithinSixteenBits)
+{
+    const struct
+    {
+        float value;
+        uint16_t expected;
+    } cases[] = {
+        {80.7f, 80},
+        {0.9f, 0},
+        {-5.0f, 0},
+        {70000.0f, 65535},
+        {3e9f, 65535},
+        {std::numeric_limits<float>::infinity(), 65535},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, GridCount(c.value)) << c.value;
 }
