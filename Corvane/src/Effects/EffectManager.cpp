@@ -7,11 +7,13 @@
 #include "Engine/Storage/Storage.h"
 #include "Engine/Utils/Log.h"
 #include "EffectFileEntry.h"
+#include "EffectNamePattern.h"
 #include "EffectTextLoading.h"
 #include "StorageText.h"
 
-#include <regex>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 bool MetaEffectKey::operator<(const MetaEffectKey& other) const
 {
@@ -78,23 +80,27 @@ Effect* EffectManager::LoadEntryEffect(EffectFileEntry& entry)
 Effect* EffectManager::FindEffect(const std::vector<std::string>& mapNames, const char* namePattern)
 {
     ScanOnce();
-    std::vector<std::regex> expressions;
-    try
+    std::vector<std::string> texts;
+    if (!m_strMaterialSetName.empty())
+        texts.push_back(m_strMaterialSetName + "\\." + namePattern);
+    texts.push_back(namePattern);
+    std::vector<CEffectNamePattern> patterns;
+    for (const std::string& text : texts)
     {
-        if (!m_strMaterialSetName.empty())
-            expressions.emplace_back(m_strMaterialSetName + "\\." + namePattern, std::regex::ECMAScript);
-        expressions.emplace_back(namePattern, std::regex::ECMAScript);
+        std::optional<CEffectNamePattern> pattern = CEffectNamePattern::Read(text);
+        if (!pattern)
+        {
+            LogPrint(GlobalLog, "Error: effect name pattern \"%s\" holds more than characters, \".\" and \".*\"\n",
+                     namePattern);
+            return nullptr;
+        }
+        patterns.push_back(std::move(*pattern));
     }
-    catch (const std::regex_error&)
-    {
-        LogPrint(GlobalLog, "Error: effect name pattern \"%s\" is no regular expression\n", namePattern);
-        return nullptr;
-    }
-    for (const std::regex& expression : expressions)
+    for (const CEffectNamePattern& pattern : patterns)
     {
         for (const std::unique_ptr<EffectFileEntry>& entry : m_Entries)
         {
-            if (!entry->IsListed() || !std::regex_match(entry->GetName(), expression) || !entry->MatchesMaps(mapNames))
+            if (!entry->IsListed() || !pattern.Matches(entry->GetName()) || !entry->MatchesMaps(mapNames))
                 continue;
             if (Effect* const effect = LoadEntryEffect(*entry))
                 return effect;

@@ -137,12 +137,26 @@ TEST_F(EffectLibrary, FindsTheFirstEffectOfThePatternWithExactlyTheMaps)
     EXPECT_EQ(0u, m_Storage.GetOpenCount());
 }
 
-TEST_F(EffectLibrary, APatternThatIsNoRegularExpressionFindsNothing)
+TEST_F(EffectLibrary, APatternOfOtherFormsThanCharactersAndWildcardsFindsNothing)
 {
     m_Storage.AddFile("Diffuse.xml", EffectFile("BasicDiffuse", {"Diffuse"}));
-    const CLogCapture log;
-    EXPECT_EQ(nullptr, Library().FindEffect({"Diffuse"}, "Basic(("));
-    EXPECT_EQ("Error: effect name pattern \"Basic((\" is no regular expression\n", log.UnstampedText());
+    for (const char* const pattern : {"Basic((", "Basic(Diffuse)"})
+    {
+        const CLogCapture log;
+        EXPECT_EQ(nullptr, Library().FindEffect({"Diffuse"}, pattern));
+        EXPECT_EQ("Error: effect name pattern \"" + std::string(pattern) +
+                      "\" holds more than characters, \".\" and \".*\"\n",
+                  log.UnstampedText());
+    }
+}
+
+TEST_F(EffectLibrary, AnEffectNameOfAMegabyteIsMatchedLikeAnyOther)
+{
+    m_Storage.AddFile("Long.xml", EffectFile("Basic" + std::string(1 << 20, 'x'), {"Diffuse"}));
+    m_Storage.AddFile("Diffuse.xml", EffectFile("BasicDiffuse", {"Diffuse"}));
+    EXPECT_EQ("Long.xml", Library().FindEffect({"Diffuse"}, "Basic.*")->GetFileName());
+    EXPECT_EQ("BasicDiffuse", FoundName({"Diffuse"}, "Basic.*Diffuse"));
+    EXPECT_EQ("BasicDiffuse", FoundName({"Diffuse"}, "BasicDiffuse"));
 }
 
 TEST_F(EffectLibrary, AMaterialSetNameIsTriedOnEveryEffectFirst)
