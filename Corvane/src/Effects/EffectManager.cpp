@@ -4,16 +4,15 @@
 #include "Engine/Effects/LuaEnvironment.h"
 #include "Engine/Effects/MetaTextFunctions.h"
 #include "Engine/Effects/MetaTextState.h"
+#include "Engine/Storage/NamePattern.h"
 #include "Engine/Storage/Storage.h"
 #include "Engine/Utils/Log.h"
 #include "EffectFileEntry.h"
-#include "EffectNamePattern.h"
 #include "EffectTextLoading.h"
 #include "StorageText.h"
 
-#include <optional>
+#include <regex>  // std::regex_error, raised for a bad pattern
 #include <tuple>
-#include <utility>
 
 bool MetaEffectKey::operator<(const MetaEffectKey& other) const
 {
@@ -80,23 +79,19 @@ Effect* EffectManager::LoadEntryEffect(EffectFileEntry& entry)
 Effect* EffectManager::FindEffect(const std::vector<std::string>& mapNames, const char* namePattern)
 {
     ScanOnce();
-    std::vector<std::string> texts;
-    if (!m_strMaterialSetName.empty())
-        texts.push_back(m_strMaterialSetName + "\\." + namePattern);
-    texts.push_back(namePattern);
-    std::vector<CEffectNamePattern> patterns;
-    for (const std::string& text : texts)
+    std::vector<Storage::CNamePattern> patterns;
+    try
     {
-        std::optional<CEffectNamePattern> pattern = CEffectNamePattern::Read(text);
-        if (!pattern)
-        {
-            LogPrint(GlobalLog, "Error: effect name pattern \"%s\" holds more than characters, \".\" and \".*\"\n",
-                     namePattern);
-            return nullptr;
-        }
-        patterns.push_back(std::move(*pattern));
+        if (!m_strMaterialSetName.empty())
+            patterns.emplace_back((m_strMaterialSetName + "\\." + namePattern).c_str(), Storage::ENameCase::Sensitive);
+        patterns.emplace_back(namePattern, Storage::ENameCase::Sensitive);
     }
-    for (const CEffectNamePattern& pattern : patterns)
+    catch (const std::regex_error&)
+    {
+        LogPrint(GlobalLog, "Error: effect name pattern \"%s\" is no regular expression\n", namePattern);
+        return nullptr;
+    }
+    for (const Storage::CNamePattern& pattern : patterns)
     {
         for (const std::unique_ptr<EffectFileEntry>& entry : m_Entries)
         {

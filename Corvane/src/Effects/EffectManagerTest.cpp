@@ -137,17 +137,12 @@ TEST_F(EffectLibrary, FindsTheFirstEffectOfThePatternWithExactlyTheMaps)
     EXPECT_EQ(0u, m_Storage.GetOpenCount());
 }
 
-TEST_F(EffectLibrary, APatternOfOtherFormsThanCharactersAndWildcardsFindsNothing)
+TEST_F(EffectLibrary, APatternThatIsNoRegularExpressionFindsNothing)
 {
     m_Storage.AddFile("Diffuse.xml", EffectFile("BasicDiffuse", {"Diffuse"}));
-    for (const char* const pattern : {"Basic((", "Basic(Diffuse)"})
-    {
-        const CLogCapture log;
-        EXPECT_EQ(nullptr, Library().FindEffect({"Diffuse"}, pattern));
-        EXPECT_EQ("Error: effect name pattern \"" + std::string(pattern) +
-                      "\" holds more than characters, \".\" and \".*\"\n",
-                  log.UnstampedText());
-    }
+    const CLogCapture log;
+    EXPECT_EQ(nullptr, Library().FindEffect({"Diffuse"}, "Basic(("));
+    EXPECT_EQ("Error: effect name pattern \"Basic((\" is no regular expression\n", log.UnstampedText());
 }
 
 TEST_F(EffectLibrary, AnEffectNameOfAMegabyteIsMatchedLikeAnyOther)

@@ -50,12 +50,11 @@ public:
     EffectManager(const EffectManager&) = delete;
     EffectManager& operator=(const EffectManager&) = delete;
 
-    // The first effect (in storage order) whose name matches the pattern whole and whose condition
-    // is exactly the given maps; with a material set name, "<set>\.<pattern>" is tried on every
-    // effect first. The pattern is a regular expression of characters, "\" escapes, "." and ".*"
-    // only (case-sensitive; a plain scan, whatever an effect file names its effect): any other form
-    // is logged and finds nothing. Null when none matches. The effect stays the library's; the
-    // pointer is valid until its file is loaded again or the library goes.
+    // The first effect (in storage order) whose name matches the pattern whole (an ECMAScript
+    // regular expression, case-sensitive; with a material set name, "<set>\.<pattern>" is tried on
+    // every effect first) and whose condition is exactly the given maps. Null when none matches or
+    // the pattern is no regular expression. The effect stays the library's; the pointer is valid
+    // until its file is loaded again or the library goes.
     Effect* FindEffect(const std::vector<std::string>& mapNames, const char* namePattern);
     // The refraction (water) effect of the caller's name, whatever its condition; the material
     // set's own ("<set>.<name>") first. Null when no effect has that name: every caller must
