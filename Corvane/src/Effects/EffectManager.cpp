@@ -4,13 +4,14 @@
 #include "Engine/Effects/LuaEnvironment.h"
 #include "Engine/Effects/MetaTextFunctions.h"
 #include "Engine/Effects/MetaTextState.h"
+#include "Engine/Storage/NamePattern.h"
 #include "Engine/Storage/Storage.h"
 #include "Engine/Utils/Log.h"
 #include "EffectFileEntry.h"
 #include "EffectTextLoading.h"
 #include "StorageText.h"
 
-#include <regex>
+#include <regex>  // std::regex_error, raised for a bad pattern
 #include <tuple>
 
 bool MetaEffectKey::operator<(const MetaEffectKey& other) const
@@ -78,23 +79,23 @@ Effect* EffectManager::LoadEntryEffect(EffectFileEntry& entry)
 Effect* EffectManager::FindEffect(const std::vector<std::string>& mapNames, const char* namePattern)
 {
     ScanOnce();
-    std::vector<std::regex> expressions;
+    std::vector<Storage::CNamePattern> patterns;
     try
     {
         if (!m_strMaterialSetName.empty())
-            expressions.emplace_back(m_strMaterialSetName + "\\." + namePattern, std::regex::ECMAScript);
-        expressions.emplace_back(namePattern, std::regex::ECMAScript);
+            patterns.emplace_back((m_strMaterialSetName + "\\." + namePattern).c_str(), Storage::ENameCase::Sensitive);
+        patterns.emplace_back(namePattern, Storage::ENameCase::Sensitive);
     }
     catch (const std::regex_error&)
     {
         LogPrint(GlobalLog, "Error: effect name pattern \"%s\" is no regular expression\n", namePattern);
         return nullptr;
     }
-    for (const std::regex& expression : expressions)
+    for (const Storage::CNamePattern& pattern : patterns)
     {
         for (const std::unique_ptr<EffectFileEntry>& entry : m_Entries)
         {
-            if (!entry->IsListed() || !std::regex_match(entry->GetName(), expression) || !entry->MatchesMaps(mapNames))
+            if (!entry->IsListed() || !pattern.Matches(entry->GetName()) || !entry->MatchesMaps(mapNames))
                 continue;
             if (Effect* const effect = LoadEntryEffect(*entry))
                 return effect;

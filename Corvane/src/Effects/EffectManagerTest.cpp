@@ -145,6 +145,15 @@ TEST_F(EffectLibrary, APatternThatIsNoRegularExpressionFindsNothing)
     EXPECT_EQ("Error: effect name pattern \"Basic((\" is no regular expression\n", log.UnstampedText());
 }
 
+TEST_F(EffectLibrary, AnEffectNameOfAMegabyteIsMatchedLikeAnyOther)
+{
+    m_Storage.AddFile("Long.xml", EffectFile("Basic" + std::string(1 << 20, 'x'), {"Diffuse"}));
+    m_Storage.AddFile("Diffuse.xml", EffectFile("BasicDiffuse", {"Diffuse"}));
+    EXPECT_EQ("Long.xml", Library().FindEffect({"Diffuse"}, "Basic.*")->GetFileName());
+    EXPECT_EQ("BasicDiffuse", FoundName({"Diffuse"}, "Basic.*Diffuse"));
+    EXPECT_EQ("BasicDiffuse", FoundName({"Diffuse"}, "BasicDiffuse"));
+}
+
 TEST_F(EffectLibrary, AMaterialSetNameIsTriedOnEveryEffectFirst)
 {
     m_Storage.AddFile("Plain.xml", EffectFile("BasicDiffuse", {"Diffuse"}));

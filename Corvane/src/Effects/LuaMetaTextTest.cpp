@@ -290,6 +290,9 @@ TEST_F(LuaMetaText, HostileBlocksFailAloneWithinTheirBounds)
          "the code ran longer than 1000 ms\n"},
         {"a gigabyte string", "local s = string.rep('ab', 2^29) print(#s)",
          "Error message: not enough memory: the block may use at most 64 MiB\n"},
+        {"a long string printed many times in one call",
+         "local s = string.rep('x', 17 * 2^20) print(s, s, s, s, s, s, s, s)",
+         "Error message: the blocks may print at most 16 MiB\n"},
         {"tables without end", "local t = {} for i = 1, 1e9 do t[i] = {i, i, i, i} end", "Error message: "},
         {"a precompiled chunk", "assert(loadstring('\\27LJ\\2\\0corrupt'))()", "attempt to load chunk with wrong mode"},
         {"load asked for the binary mode", "assert(load('\\27LJ\\2\\0corrupt', 'x', 'b'))()",
@@ -312,4 +315,13 @@ TEST_F(LuaMetaText, HostileBlocksFailAloneWithinTheirBounds)
     }
     // Text chunks still load.
     EXPECT_EQ("2 3", Expand("<lua>print(loadstring('return 2')(), ' ', load('return 3')())</lua>"));
+
+    // The output bound holds for the blocks of an expansion together: the third print would pass it.
+    const CLogCapture log;
+    const std::string result =
+        Expand("<lua>s = string.rep('x', 2^23)</lua><lua>print(s)</lua><lua>print(s)</lua>[<lua>print(s)</lua>]");
+    EXPECT_EQ(CMetaTextState::kMaxOutputBytes + 2, result.size());
+    EXPECT_EQ("x[]", result.substr(result.size() - 3));
+    EXPECT_EQ(1u, log.Count("Error message: the blocks may print at most 16 MiB\n")) << log.UnstampedText();
+    EXPECT_EQ("ok", Expand("<lua>print('ok')</lua>")) << "the next expansion prints again";
 }

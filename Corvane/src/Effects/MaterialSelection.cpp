@@ -69,8 +69,9 @@ bool ReadDiffuseMix(const nlohmann::json& metadata, const std::string& materialN
     const nlohmann::json& modeValue = metadata["diffuseMixMode"];
     if (!modeValue.is_string())
     {
-        LogPrint(GlobalLog, "Error: Unknown color mix mode: %s in material %s.\n", modeValue.dump().c_str(),
-                 materialName.c_str());
+        // An object or array is named by its kind: its text may be as long as the scene pack allows.
+        const std::string shown = modeValue.is_structured() ? modeValue.type_name() : modeValue.dump();
+        LogPrint(GlobalLog, "Error: Unknown color mix mode: %s in material %s.\n", shown.c_str(), materialName.c_str());
         return false;
     }
     const std::string modeName = modeValue.get<std::string>();

@@ -5,6 +5,7 @@
 #include "Engine/Effects/Material.h"
 
 #include "Engine/Effects/EffectManager.h"
+#include "HostileText.h"
 #include "LogCapture.h"
 #include "MaterialTestSupport.h"
 
@@ -132,6 +133,7 @@ TEST_F(MaterialSelection, TheDiffuseMixModeOfTheMetadata)
          "Error: Unknown color mix mode: DODGE in material Stone.\nError: Unknown color mix mode: DODGE in material Stone.\n"},
         // Metadata of the wrong type: one line, then the material draws with its defaults.
         {R"({"diffuseMixMode": 1, "diffuseMixIndex": 0})", "Only", "Error: Unknown color mix mode: 1 in material Stone.\n"},
+        {R"({"diffuseMixMode": [[1], {"a": 2}]})", "Only", "Error: Unknown color mix mode: array in material Stone.\n"},
         {R"({"diffuseMixMode": "ADD", "diffuseMixIndex": "two"})", "Only",
          "Error: [json.exception.type_error.302] type must be number, but is string in material Stone.\n"},
         {R"({"diffuseMixMode": "ADD", "diffuseMixIndex": 1e12})", "Only",
@@ -170,6 +172,39 @@ TEST_F(MaterialSelection, TheDiffuseMixModeOfTheMetadata)
     const Material broken(desc, NoImages(), nullptr);
     EXPECT_EQ(nullptr, broken.GetMetadata());
     EXPECT_NE(std::string::npos, log.UnstampedText().find("in metadata of material Stone.\n"));
+}
+
+TEST_F(MaterialSelection, MetadataNestedDeeperThan64LevelsIsRefusedWithOneLine)
+{
+    AddEffect("Diffuse.xml", EffectText("BasicDiffuse", {"Diffuse"}, {OnePass()}));
+    AddEffect("Mix.xml", kMixEffect);
+    // The object is the first level, each array one more.
+    const auto nested = [](const std::string& key, int levels) {
+        return "{\"" + key + "\": " + RepeatText("[", levels - 1) + RepeatText("]", levels - 1) + "}";
+    };
+    MaterialDesc desc;
+    desc.strName = "Stone";
+    desc.bHasMetadata = true;
+    desc.strMetadata = nested("shadow", 64);
+    {
+        const CLogCapture log;
+        const Material kept(desc, NoImages(), nullptr);
+        EXPECT_NE(nullptr, kept.GetMetadata());
+        EXPECT_EQ("", log.UnstampedText());
+    }
+    for (const int levels : {65, 100000})
+    {
+        desc.strMetadata = nested("diffuseMixMode", levels);
+        const CLogCapture log;
+        Material stone(desc, NoImages(), nullptr);
+        stone.SetMapPresent(kSlotDiffuse, true);
+        EXPECT_EQ(nullptr, stone.GetMetadata()) << levels;
+        ASSERT_EQ(1u, stone.GetPassCount()) << levels;
+        EXPECT_EQ("Only", stone.GetTechnique()->GetName()) << levels << ": drawn as without metadata";
+        const Material copy(stone, "Stone.001");
+        EXPECT_EQ("Error: values nested deeper than 64 levels in metadata of material Stone.\n", log.UnstampedText())
+            << levels;
+    }
 }
 
 TEST_F(MaterialSelection, OverridesTechniquesAndReloadedEffects)

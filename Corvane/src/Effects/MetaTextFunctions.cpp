@@ -12,11 +12,23 @@ extern "C" {
 }
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace
 {
+// Raised by print past the output bound; the block fails with this text as its error.
+class CLuaOutputError : public std::runtime_error
+{
+public:
+    CLuaOutputError()
+        : std::runtime_error("the blocks may print at most " +
+                             std::to_string(CMetaTextState::kMaxOutputBytes / (1024 * 1024)) + " MiB")
+    {
+    }
+};
+
 // The text of argument i; a value that is neither a string nor a number is refused.
 std::string ArgumentText(lua_State* state, int index)
 {
@@ -97,7 +109,8 @@ int PrintBody(lua_State* state)
     for (int i = 1; i <= count; ++i)
     {
         const std::string text = ArgumentText(state, i);
-        context->AppendOutput(text.data(), text.size());
+        if (!context->AppendOutput(text.data(), text.size()))
+            throw CLuaOutputError();
     }
     return 0;
 }

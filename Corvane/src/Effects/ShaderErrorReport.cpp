@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <regex>
 #include <vector>
 
 namespace
@@ -31,6 +30,32 @@ bool ReadPlaceNumber(const std::string& digits, unsigned long& number)
     return errno == 0;
 }
 
+// The digits of the message's place: its last "(line,column):" (the compiler writes it after the
+// file name, and the message text may hold parentheses of its own). A scan from the right that
+// tries each "(" once and reads the digits after it, so a message line of any length costs a pass
+// or two (a regular expression recursed once a character).
+bool FindPlace(const std::string& message, std::string& line, std::string& column)
+{
+    static const char kDigits[] = "0123456789";
+    for (size_t end = message.size(); end != 0;)
+    {
+        const size_t open = message.rfind('(', end - 1);
+        if (open == std::string::npos)
+            return false;
+        end = open;
+        const size_t comma = message.find_first_not_of(kDigits, open + 1);
+        if (comma == open + 1 || comma == std::string::npos || message[comma] != ',')
+            continue;
+        const size_t close = message.find_first_not_of(kDigits, comma + 1);
+        if (close == comma + 1 || close == std::string::npos || message.compare(close, 2, "):") != 0)
+            continue;
+        line = message.substr(open + 1, comma - open - 1);
+        column = message.substr(comma + 1, close - comma - 1);
+        return true;
+    }
+    return false;
+}
+
 std::string WithoutTrailingReturns(std::string line)
 {
     while (!line.empty() && line.back() == '\r')
@@ -41,17 +66,17 @@ std::string WithoutTrailingReturns(std::string line)
 
 std::string AnnotateShaderErrors(const std::string& source, const std::string& messages)
 {
-    static const std::regex place(R"(.*\((\d+),(\d+)\):.*)");
     const std::vector<std::string> sourceLines = SplitKeepingEmpty(source, "\n");
     std::string report;
     for (const std::string& message : SplitKeepingEmpty(messages, "\n\r"))
     {
-        std::smatch match;
-        if (!std::regex_match(message, match, place))
+        std::string lineDigits;
+        std::string columnDigits;
+        if (!FindPlace(message, lineDigits, columnDigits))
             continue;
         unsigned long line = 0;
         unsigned long column = 0;
-        if (!ReadPlaceNumber(match[1].str(), line) || !ReadPlaceNumber(match[2].str(), column))
+        if (!ReadPlaceNumber(lineDigits, line) || !ReadPlaceNumber(columnDigits, column))
             continue;
         report += message + "\n";
         // Line 0 and lines past the end have no source to show.

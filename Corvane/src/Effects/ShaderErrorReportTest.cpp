@@ -28,6 +28,9 @@ TEST(ShaderErrorReport, AnnotatesTheLinesThatNameAPlace)
         {"warning first\r\nshader(2,1): error X1: dcl\rtrailing text",
          "shader(2,1): error X1: dcl\ndcl t0\n ^\n"},
         {"a(1,0): one\nb(4,2): two", "a(1,0): one\nps_2_0\n^\nb(4,2): two\nmov oC0, r0\n  ^\n"},
+        // The last place of a line counts; parentheses that are no place are passed by.
+        {"b(1,0): see (2,1): and (x,3): (4,2)", "b(1,0): see (2,1): and (x,3): (4,2)\ndcl t0\n ^\n"},
+        {"b(1,0): (2,): (,3): (4 ,2):", "b(1,0): (2,): (,3): (4 ,2):\nps_2_0\n^\n"},
         // Nothing that names a place: an empty report.
         {"<anonymous>:3:8: E5005: Identifier is not declared.", ""},
         {"Line 3: Error \"syntax error\" from bison", ""},
@@ -41,4 +44,14 @@ TEST(ShaderErrorReport, AnnotatesTheLinesThatNameAPlace)
     };
     for (const SReportCase& c : cases)
         EXPECT_EQ(c.pReport, AnnotateShaderErrors(kSource, c.pMessages)) << c.pMessages;
+}
+
+TEST(ShaderErrorReport, AMessageLineOfAMegabyteIsReadInOnePass)
+{
+    const std::string identifier(1 << 20, 'a');
+    const std::string named = "shader(3,5): error X3004: undeclared identifier '" + identifier + "'";
+    EXPECT_EQ(named + "\ntexld r0, t0, s9\n     ^\n", AnnotateShaderErrors(kSource, named));
+    const std::string placeLast = identifier + "(2,1): error";
+    EXPECT_EQ(placeLast + "\ndcl t0\n ^\n", AnnotateShaderErrors(kSource, placeLast));
+    EXPECT_EQ("", AnnotateShaderErrors(kSource, std::string(1 << 20, '(') + "1,2)"));
 }

@@ -74,11 +74,33 @@ SStorage ReadStorage(const uint8_t* bytes)
     return SStorage();
 }
 
-uint64_t LevelBytes(const SStorage& storage, uint64_t width, uint64_t height, uint64_t depth)
+// Byte counts of the levels a header claims. In 64 bits a header's count could wrap round to a small
+// one the file seems to hold; a level of all its faces stays under 2^128 (sides of 32 bits, at most
+// 2^29 bytes a texel, six faces), and the sum of the levels stops at the largest count.
+using ByteCount = unsigned __int128;
+
+ByteCount SaturatingSum(ByteCount a, ByteCount b)
+{
+    const ByteCount largest = ~ByteCount(0);
+    return a > largest - b ? largest : a + b;
+}
+
+ByteCount LevelBytes(const SStorage& storage, uint64_t width, uint64_t height, uint64_t depth)
 {
     if (storage.bBlocks)
-        return ((width + 3) / 4) * ((height + 3) / 4) * depth * storage.uBytes;
-    return width * height * depth * storage.uBytes;
+        return ByteCount((width + 3) / 4) * ((height + 3) / 4) * depth * storage.uBytes;
+    return ByteCount(width) * height * depth * storage.uBytes;
+}
+
+std::string DecimalText(ByteCount count)
+{
+    std::string digits;
+    do
+    {
+        digits.insert(digits.begin(), char('0' + unsigned(count % 10)));
+        count /= 10;
+    } while (count != 0);
+    return digits;
 }
 
 uint32_t CountFaces(uint32_t caps2)
@@ -140,18 +162,18 @@ std::string FindHeaderFault(const uint8_t* bytes, uint64_t size)
         return std::string();
     const bool dx10 = (ReadUInt32(bytes, kPixelFormatFlagsOffset) & kPixelFormatFourCc) &&
                       ReadUInt32(bytes, kFourCcOffset) == FourCc("DX10");
-    uint64_t needed = kSize + (dx10 ? kDx10HeaderSize : 0);
+    ByteCount needed = kSize + (dx10 ? kDx10HeaderSize : 0);
     uint64_t w = width, h = height, d = depth;
     for (uint32_t level = 0; level < levels; ++level)
     {
-        needed += uint64_t(CountFaces(caps2)) * LevelBytes(storage, w, h, d);
+        needed = SaturatingSum(needed, CountFaces(caps2) * LevelBytes(storage, w, h, d));
         w = std::max<uint64_t>(1, w / 2);
         h = std::max<uint64_t>(1, h / 2);
         d = std::max<uint64_t>(1, d / 2);
     }
     if (needed > size)
         return "its " + std::to_string(levels) + " levels of " + std::to_string(width) + " x " +
-               std::to_string(height) + " texels need " + std::to_string(needed) + " bytes, the file holds " +
+               std::to_string(height) + " texels need " + DecimalText(needed) + " bytes, the file holds " +
                std::to_string(size);
     return std::string();
 }

@@ -486,6 +486,13 @@ TEST_F(TexMapLoad, DdsHeadersTheFileCannotHoldAreRefusedBeforeD3dx)
          "DDS image Short.dds refused: its 7 levels of 64 x 64 texels need 21972 bytes, the file holds 1000\n"},
         {"Vast.dds", WithHeaderField(WithHeaderField(WithHeaderField(dxt, 12, 65535), 16, 65535), 28, 1),
          "DDS image Vast.dds refused: its 1 levels of 65535 x 65535 texels need 4294967424 bytes, the file holds "},
+        // Levels of 2^64 bytes and more: counted whole, not wrapped round to nothing.
+        {"Wide.dds", WithHeaderField(WithHeaderField(WithHeaderField(argb, 12, 0x80000000), 16, 0x80000000), 28, 1),
+         "DDS image Wide.dds refused: its 1 levels of 2147483648 x 2147483648 texels need 18446744073709551744 bytes, "
+         "the file holds "},
+        {"Widest.dds", WithHeaderField(WithHeaderField(WithHeaderField(dxt, 12, 0xFFFFFFFF), 16, 0xFFFFFFFF), 28, 1),
+         "DDS image Widest.dds refused: its 1 levels of 4294967295 x 4294967295 texels need 18446744073709551744 "
+         "bytes, the file holds "},
     };
     WriteImage("Rock.dds", dxt);
     for (const auto& c : cases)

@@ -2,7 +2,7 @@
 
 #include "Engine/Utils/FileSize.h"
 #include "Engine/Utils/Log.h"
-#include "Storage/NamePattern.h"
+#include "Engine/Storage/NamePattern.h"
 
 #include <windows.h>
 

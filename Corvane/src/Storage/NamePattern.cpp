@@ -1,4 +1,4 @@
-#include "Storage/NamePattern.h"
+#include "Engine/Storage/NamePattern.h"
 
 #include "Storage/NamePatternParser.h"
 
@@ -53,7 +53,7 @@ struct CNamePattern::TFragment
     int lastEnd;
 };
 
-CNamePattern::CNamePattern(const char* pattern)
+CNamePattern::CNamePattern(const char* pattern, ENameCase nameCase)
 {
     std::vector<TFragment> fragments;
     const auto pop = [&fragments] {
@@ -61,7 +61,7 @@ CNamePattern::CNamePattern(const char* pattern)
         fragments.pop_back();
         return fragment;
     };
-    for (const TToken& token : ParseNamePattern(pattern, m_ByteSets))
+    for (const TToken& token : ParseNamePattern(pattern, nameCase, m_ByteSets))
     {
         const EStep simple = StepOfToken(token.kind);
         if (simple != EStep::End)

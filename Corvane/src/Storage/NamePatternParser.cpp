@@ -18,8 +18,10 @@ constexpr size_t kUnrolledTokenLimit = 100000;
     throw std::regex_error(code);
 }
 
-ByteSet FoldCase(ByteSet set)
+ByteSet FoldCase(ByteSet set, ENameCase nameCase)
 {
+    if (nameCase == ENameCase::Sensitive)
+        return set;
     for (int lower = 'a'; lower <= 'z'; ++lower)
     {
         const int upper = lower - 'a' + 'A';
@@ -117,7 +119,10 @@ bool ReadByteEscape(const char*& text, int& byte)
 class CPatternParser
 {
 public:
-    CPatternParser(const char* pattern, std::vector<ByteSet>& byteSets) : m_pText(pattern), m_ByteSets(byteSets) {}
+    CPatternParser(const char* pattern, ENameCase nameCase, std::vector<ByteSet>& byteSets)
+        : m_pText(pattern), m_eCase(nameCase), m_ByteSets(byteSets)
+    {
+    }
 
     std::vector<TToken> Parse()
     {
@@ -153,7 +158,7 @@ private:
         case '.': AddBytes(~ByteSet().set('\n').set('\r')); break;
         case '[': AddBytes(ParseClass()); break;
         case '\\': ParseEscape(); break;
-        default: AddBytes(FoldCase(ByteSet().set(static_cast<unsigned char>(c)))); break;
+        default: AddBytes(FoldCase(ByteSet().set(static_cast<unsigned char>(c)), m_eCase)); break;
         }
     }
 
@@ -374,7 +379,7 @@ private:
             }
         }
         ++m_pText;
-        set = FoldCase(set);
+        set = FoldCase(set, m_eCase);
         return negated ? ~set : set;
     }
 
@@ -401,7 +406,7 @@ private:
         }
         else if (ReadByteEscape(m_pText, byte))
         {
-            AddBytes(FoldCase(ByteSet().set(static_cast<size_t>(byte))));
+            AddBytes(FoldCase(ByteSet().set(static_cast<size_t>(byte)), m_eCase));
         }
         else
         {
@@ -410,6 +415,7 @@ private:
     }
 
     const char* m_pText;
+    const ENameCase m_eCase;
     std::vector<ByteSet>& m_ByteSets;
     std::vector<TToken> m_Tokens;
     std::vector<TGroup> m_Open;
@@ -420,8 +426,8 @@ private:
 };
 }  // namespace
 
-std::vector<TToken> ParseNamePattern(const char* pattern, std::vector<ByteSet>& byteSets)
+std::vector<TToken> ParseNamePattern(const char* pattern, ENameCase nameCase, std::vector<ByteSet>& byteSets)
 {
-    return CPatternParser(pattern, byteSets).Parse();
+    return CPatternParser(pattern, nameCase, byteSets).Parse();
 }
 }  // namespace Storage

@@ -3,6 +3,8 @@
 // exhaust the call stack. CNamePattern builds its automaton from the result.
 #pragma once
 
+#include "Engine/Storage/NamePattern.h"
+
 #include <bitset>
 #include <cctype>
 #include <vector>
@@ -41,5 +43,5 @@ struct TToken
 
 // The tokens of the pattern; byte sets go to byteSets, which Bytes tokens index. Raises
 // std::regex_error for what is no pattern of the grammar CNamePattern serves.
-std::vector<TToken> ParseNamePattern(const char* pattern, std::vector<ByteSet>& byteSets);
+std::vector<TToken> ParseNamePattern(const char* pattern, ENameCase nameCase, std::vector<ByteSet>& byteSets);
 }  // namespace Storage

@@ -1,4 +1,4 @@
-#include "Storage/NamePattern.h"
+#include "Engine/Storage/NamePattern.h"
 
 #include "SecondsTaken.h"
 
@@ -7,6 +7,7 @@
 #include <regex>
 
 using Storage::CNamePattern;
+using Storage::ENameCase;
 
 TEST(CNamePattern, MatchesWholeNamesWithoutRegardToCase)
 {
@@ -49,6 +50,31 @@ TEST(CNamePattern, MatchesWholeNamesWithoutRegardToCase)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.matches, CNamePattern(c.pattern).Matches(c.name)) << c.pattern << " " << c.name;
+}
+
+TEST(CNamePattern, TheCaseModeDecidesWhetherLettersMatchTheirOtherCase)
+{
+    const struct
+    {
+        const char* pattern;
+        const char* name;
+        bool matchesInsensitive;
+        bool matchesSensitive;
+    } cases[] = {
+        {"Lily01", "Lily01", true, true},
+        {"Lily01", "lily01", true, false},
+        {"lily.*", "LILY01", true, false},
+        {"[a-z]+", "Lily", true, false},
+        {"[^a-z]", "A", false, true},
+        {"\\x4c\\d", "L1", true, true},
+        {"\\x4c\\d", "l1", true, false},
+        {"\\w+", "Lily_01", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.matchesInsensitive, CNamePattern(c.pattern).Matches(c.name)) << c.pattern << " " << c.name;
+        EXPECT_EQ(c.matchesSensitive, CNamePattern(c.pattern, ENameCase::Sensitive).Matches(c.name)) << c.pattern << " " << c.name;
+    }
 }
 
 TEST(CNamePattern, RefusesWhatIsNoPatternAsTheRegularExpressionsDo)

@@ -1,6 +1,6 @@
 #include "Engine/Storage/ResourceStorage.h"
 
-#include "Storage/NamePattern.h"
+#include "Engine/Storage/NamePattern.h"
 
 namespace Storage
 {

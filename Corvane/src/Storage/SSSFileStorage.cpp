@@ -1,7 +1,7 @@
 #include "Engine/Storage/SSSFileStorage.h"
 
 #include "Engine/Utils/Log.h"
-#include "Storage/NamePattern.h"
+#include "Engine/Storage/NamePattern.h"
 
 #include <cstdlib>
 #include <cstring>

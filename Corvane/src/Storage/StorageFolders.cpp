@@ -3,7 +3,7 @@
 #include "Engine/Storage/MainStorage.h"
 #include "Engine/Utils/Singleton.h"
 #include "Engine/Utils/SystemHelpers.h"
-#include "Storage/NamePattern.h"
+#include "Engine/Storage/NamePattern.h"
 
 #include <windows.h>
 #include <shlobj.h>

@@ -1,7 +1,7 @@
 #include "MemoryStorage.h"
 
 #include "Engine/Storage/MemoryFile.h"
-#include "Storage/NamePattern.h"
+#include "Engine/Storage/NamePattern.h"
 
 #include <algorithm>
 #include <cctype>

@@ -27,16 +27,24 @@ using MetaVariableMap = std::map<std::string, int32_t*>;
 class CMetaTextState : public singleton<CMetaTextState>
 {
 public:
+    // What the blocks of one expansion may print in all: far above the few KB of any shipped effect,
+    // and small enough for the copies the expanded text goes through (a block can print a long string
+    // many times in one instruction, and the output lies outside the Lua state's memory cap).
+    static constexpr size_t kMaxOutputBytes = 16 * 1024 * 1024;
+
     // Shown by "PrintToLog"; empty until set.
     void SetName(const std::string& name) { m_strName = name; }
     const std::string& GetName() const { return m_strName; }
 
-    // Starts an expansion with the caller's values: no module loaded, no variable accessed.
+    // Starts an expansion with the caller's values: no module loaded, no variable accessed, nothing
+    // printed.
     void BeginUpdate(const MetaVariableMap* variables);
     // Starts a block: its index and an empty output.
     void BeginBlock(int32_t index);
     int32_t GetBlockIndex() const { return m_iBlockIndex; }
-    void AppendOutput(const char* text, size_t length) { m_strOutput.append(text, length); }
+    // Adds to the block's output; false, adding nothing, when the output of the expansion's blocks
+    // together would pass kMaxOutputBytes.
+    bool AppendOutput(const char* text, size_t length);
     const std::string& GetOutput() const { return m_strOutput; }
 
     // The value of the variable (0 without one); a name the values lack is recorded as accessed.
@@ -55,6 +63,7 @@ public:
 
 private:
     std::string m_strOutput;
+    size_t m_uExpansionOutputBytes = 0;
     std::string m_strName;
     int32_t m_iBlockIndex = 0;
     const MetaVariableMap* m_pVariables = nullptr;

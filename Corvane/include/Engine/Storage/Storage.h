@@ -39,7 +39,7 @@ public:
     // Destroys a file that this storage opened; null does nothing.
     virtual void Close(IStorageFile* file) = 0;
     // Appends the names that fully match the pattern (ECMAScript, case-insensitive; see
-    // Storage/NamePattern.h) after what the vector holds; with a null vector only answers whether
+    // Engine/Storage/NamePattern.h) after what the vector holds; with a null vector only answers whether
     // there is something to find. An invalid pattern raises std::regex_error.
     virtual bool FindFiles(const char* pattern, std::vector<std::string>* names) = 0;
     // Seconds since 1970-01-01 00:00 UTC of the file's last change, 0 when unknown.

@@ -3,20 +3,21 @@
 
 #include "Engine/Scene/Graph/GeomObject.h"
 #include "Engine/Scene/Graph/Object.h"
+#include "Engine/Storage/NamePattern.h"
 #include "Engine/Utils/Log.h"
 
 #include <optional>
-#include <regex>
+#include <regex>  // std::regex_error, raised for a bad pattern
 
 namespace
 {
 // The pattern compiled anew (ECMAScript, case-sensitive); nothing, with a log line, when it is no
 // valid expression.
-std::optional<std::regex> CompileNamePattern(const std::string& pattern)
+std::optional<Storage::CNamePattern> CompileNamePattern(const std::string& pattern)
 {
     try
     {
-        return std::regex(pattern, std::regex::ECMAScript);
+        return Storage::CNamePattern(pattern.c_str(), Storage::ENameCase::Sensitive);
     }
     catch (const std::regex_error&)
     {
@@ -29,11 +30,11 @@ std::optional<std::regex> CompileNamePattern(const std::string& pattern)
 template <typename Map, typename Visit>
 void ForEachMatching(const Map& entries, const std::string& pattern, const Visit& visit)
 {
-    const std::optional<std::regex> expression = CompileNamePattern(pattern);
-    if (!expression)
+    const std::optional<Storage::CNamePattern> namePattern = CompileNamePattern(pattern);
+    if (!namePattern)
         return;
     for (const auto& [name, entry] : entries)
-        if (std::regex_match(name, *expression))
+        if (namePattern->Matches(name))
             visit(&*entry);
 }
 }  // namespace

@@ -5,10 +5,10 @@
 #include "Engine/Scene/Culling/OccluderSet.h"
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Scene/Graph/SceneLights.h"
+#include "Engine/Storage/NamePattern.h"
 #include "Engine/Utils/Log.h"
 
 #include <algorithm>
-#include <regex>
 
 namespace
 {
@@ -117,7 +117,7 @@ void Scene::RunCreationHooks(const std::string& name, bool before) const
 {
     for (const auto& [pattern, hook] : m_CreationHooks)
     {
-        if (std::regex_match(name, std::regex(pattern)))
+        if (Storage::CNamePattern(pattern.c_str(), Storage::ENameCase::Sensitive).Matches(name))
             hook(before);
     }
 }

@@ -94,6 +94,16 @@ TEST_F(SceneObjects, LightsAreEnabledAndNumbered)
     EXPECT_EQ(third, m_pScene->FindLight("third"));
 }
 
+TEST_F(SceneObjects, AnObjectNameOfAMegabyteIsMatchedLikeAnyOther)
+{
+    const std::string longName = "Lily" + std::string(1 << 20, 'x');
+    for (const std::string& name : {longName, std::string("Lily01"), std::string("Fish01")})
+        m_pScene->AddObject(std::make_unique<Object>(name));
+    std::vector<std::string> visited;
+    m_pScene->ForEachObject("Lily.*", [&visited](Object* object) { visited.push_back(object->GetName()); });
+    EXPECT_TRUE(visited == std::vector<std::string>({"Lily01", longName})) << visited.size() << " names visited";
+}
+
 // What the plain functions of ForEachMaterial saw.
 std::vector<std::pair<std::string, int32_t>> g_VisitedMaterials;
 

@@ -1,8 +1,9 @@
 // The scene's smoothing-name patterns.
 #include "Engine/Scene/Graph/Scene.h"
+#include "Engine/Storage/NamePattern.h"
 #include "Engine/Utils/Log.h"
 
-#include <regex>
+#include <regex>  // std::regex_error, raised for a bad pattern
 
 bool Scene::IsSmoothingName(const std::string& name) const
 {
@@ -10,7 +11,7 @@ bool Scene::IsSmoothingName(const std::string& name) const
     {
         try
         {
-            if (std::regex_match(name, std::regex(pattern, std::regex::ECMAScript)))
+            if (Storage::CNamePattern(pattern.c_str(), Storage::ENameCase::Sensitive).Matches(name))
                 return true;
         }
         catch (const std::regex_error&)

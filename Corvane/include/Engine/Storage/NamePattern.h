@@ -1,7 +1,9 @@
-// The one pattern rule of every storage: a regular expression of the ECMAScript grammar,
-// case-insensitive, that must match the whole name. The pattern becomes a small automaton that
-// reads a name once, byte by byte, following all its ways at the same time, so a name of any
-// length is answered in time linear in its length, without recursion and without backtracking.
+// The one rule for names matched by pattern, in storages and elsewhere: a regular expression of
+// the ECMAScript grammar that must match the whole name, case-insensitive for storages (their names
+// are file names) and case-sensitive for the engine's own names (effects, scene objects). The
+// pattern becomes a small automaton that reads a name once, byte by byte, following all its ways at
+// the same time, so a name of any length is answered in time linear in its length, without
+// recursion and without backtracking (std::regex recurses once a byte and runs out of stack).
 // The grammar served is what names need: bytes, escapes, ".", classes "[...]", groups "(...)" and
 // "(?:...)", alternatives "|", the repeats "*", "+", "?", "{n}", "{n,}" and "{n,m}" (lazy forms
 // alike, since only the whole name counts), the anchors "^" and "$" and "\b" and "\B".
@@ -13,12 +15,18 @@
 
 namespace Storage
 {
+enum class ENameCase : unsigned char
+{
+    Insensitive,
+    Sensitive,
+};
+
 class CNamePattern
 {
 public:
     // Raises std::regex_error for a pattern that is no valid regular expression or that uses
     // what names never need (back references, look-ahead).
-    explicit CNamePattern(const char* pattern);
+    explicit CNamePattern(const char* pattern, ENameCase nameCase = ENameCase::Insensitive);
 
     bool Matches(const std::string& name) const;
 
