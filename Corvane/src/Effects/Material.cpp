@@ -4,6 +4,7 @@
 
 #include "Engine/Effects/EffectManager.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/ShallowJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,39 +14,25 @@
 
 namespace
 {
-// Deeper than any material's metadata: copying, comparing and printing a JSON value recurse once a
-// level, so a value nested a hundred thousand deep would run out of stack in any of them.
-constexpr int kMaxMetadataDepth = 64;
-
-// Strict JSON (no comments); text that does not parse, or nests deeper than kMaxMetadataDepth, is
-// logged and gives no metadata.
+// Strict JSON (no comments); text that does not parse, or nests too deep, is logged and gives no
+// metadata.
 std::unique_ptr<nlohmann::json> ParseMetadata(const std::string& text, const std::string& materialName)
 {
-    bool tooDeep = false;
-    // Past the depth nothing more is kept, so the deep value is never built; the parse itself keeps
-    // its levels in a list of its own and reads on.
-    const nlohmann::json::parser_callback_t keepShallow = [&tooDeep](int depth, nlohmann::json::parse_event_t event,
-                                                                     nlohmann::json&) {
-        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                           event == nlohmann::json::parse_event_t::array_start;
-        tooDeep = tooDeep || (opens && depth >= kMaxMetadataDepth);
-        return !tooDeep;
-    };
-    try
+    auto metadata = std::make_unique<nlohmann::json>();
+    std::string error;
+    switch (ReadShallowJson(text, *metadata, error))
     {
-        std::unique_ptr<nlohmann::json> metadata =
-            std::make_unique<nlohmann::json>(nlohmann::json::parse(text, keepShallow, true, false));
-        if (!tooDeep)
-            return metadata;
-        LogPrint(GlobalLog, "Error: values nested deeper than %d levels in metadata of material %s.\n",
-                 kMaxMetadataDepth, materialName.c_str());
+    case EJsonRead::Read:
+        return metadata;
+    case EJsonRead::TooDeep:
+        LogPrint(GlobalLog, "Error: values nested deeper than %d levels in metadata of material %s.\n", kMaxJsonDepth,
+                 materialName.c_str());
         return nullptr;
+    case EJsonRead::NotJson:
+        break;
     }
-    catch (const nlohmann::json::exception& error)
-    {
-        LogPrint(GlobalLog, "Error: %s in metadata of material %s.\n", error.what(), materialName.c_str());
-        return nullptr;
-    }
+    LogPrint(GlobalLog, "Error: %s in metadata of material %s.\n", error.c_str(), materialName.c_str());
+    return nullptr;
 }
 }  // namespace
 

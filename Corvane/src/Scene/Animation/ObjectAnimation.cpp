@@ -5,6 +5,7 @@
 #include "Engine/Scene/Graph/GeometryHelpers.h"
 #include "Engine/Scene/Graph/MatrixHelpers.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/ShallowJson.h"
 
 #include "Scene.pb.h"
 
@@ -83,13 +84,20 @@ Object::Object(const ScenePack::ObjectProperties& record) : Object(record.name()
     ReadKeyframes(record);
     if (record.has_metadata())
     {
-        try
+        auto metadata = std::make_unique<nlohmann::json>();
+        std::string error;
+        switch (ReadShallowJson(record.metadata(), *metadata, error))
         {
-            m_pPropertyValue = std::make_unique<nlohmann::json>(nlohmann::json::parse(record.metadata()));
-        }
-        catch (const nlohmann::json::exception& error)
-        {
-            LogPrint(GlobalLog, "Error: metadata of object %s is not JSON: %s\n", m_strName.c_str(), error.what());
+        case EJsonRead::Read:
+            m_pPropertyValue = std::move(metadata);
+            break;
+        case EJsonRead::NotJson:
+            LogPrint(GlobalLog, "Error: metadata of object %s is not JSON: %s\n", m_strName.c_str(), error.c_str());
+            break;
+        case EJsonRead::TooDeep:
+            LogPrint(GlobalLog, "Error: metadata of object %s nests deeper than %d levels\n", m_strName.c_str(),
+                     kMaxJsonDepth);
+            break;
         }
     }
 }

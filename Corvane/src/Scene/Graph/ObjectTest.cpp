@@ -196,6 +196,13 @@ TEST(Object, RecordPropertiesAndBillboardPrefix)
     const Object tolerant(broken);
     EXPECT_TRUE(tolerant.GetPropertyValue().is_null());
     EXPECT_TRUE(capture.Contains("Error: metadata of object broken is not JSON")) << capture.Text();
+
+    // Copied with its object, a value nested this deep would run out of stack.
+    ScenePack::ObjectProperties deep = MakeObjectRecord("deep", {0}, 0);
+    deep.set_metadata(std::string(100000, '[') + std::string(100000, ']'));
+    const Object refused(deep);
+    EXPECT_TRUE(refused.GetPropertyValue().is_null());
+    EXPECT_TRUE(capture.Contains("Error: metadata of object deep nests deeper than 64 levels")) << capture.Text();
 }
 
 TEST(Object, HierarchyIsPrinted)
