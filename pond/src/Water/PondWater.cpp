@@ -43,6 +43,7 @@ const char kSpecularCubeName[] = "Specular.dds";
 const char kEnvironmentCubeName[] = "Environment.dds";
 constexpr float kWarmUpStepSeconds = 0.03f;
 const char kWaveCountKey[] = "Water.Waves.Number";
+const char kGridHeightKey[] = "Water.Height";
 // The wave keys number their emitters with two digits.
 constexpr int32_t kMostWaveEmitters = 99;
 // The fall-back refraction target when the display's size cannot be had.
@@ -63,7 +64,7 @@ struct SSurfaceTuning
 };
 
 const TuningField<SSurfaceTuning> kFullWaterKeys[] = {
-    {"Water.Height", &SSurfaceTuning::rows},
+    {kGridHeightKey, &SSurfaceTuning::rows},
     {"Water.Viscosity", &SSurfaceTuning::viscosity},
 };
 const TuningField<SSurfaceTuning> kLowWaterKeys[] = {
@@ -176,7 +177,7 @@ std::vector<Camera*> CPondWater::Init(CDeviceManager& manager, Scene& scene, con
     ReadTuningFields(m_Tuning, kSurfaceKeys, tuning);
     m_fRefractFovFactor = tuning.refractFovFactor;
     Camera* const current = scene.GetCurrentCamera();
-    water.SetGridSize(GridCount(tuning.rows), current ? current->GetAspectRatio() : setup.displayAspect);
+    water.SetGridSize(GridCount(kGridHeightKey, tuning.rows), current ? current->GetAspectRatio() : setup.displayAspect);
     const SWaterMargins margins = ChooseWaterMargins(setup.low, setup.causticReady, m_Tuning);
     water.SetExtents(margins.left, margins.top, margins.right, margins.bottom);
     water.SetPlane(D3DXPLANE(0, 0, 1, 0));

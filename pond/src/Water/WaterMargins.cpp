@@ -2,8 +2,6 @@
 
 #include "Engine/Tuning/TuningFields.h"
 
-#include <algorithm>
-
 namespace
 {
 struct STunedMargins
@@ -15,19 +13,16 @@ struct STunedMargins
 };
 
 const TuningCount<STunedMargins> kTunedMarginKeys[] = {
-    {"Water.Extents.Left", &STunedMargins::left, 0, 0xFFFF},
-    {"Water.Extents.Top", &STunedMargins::top, 0, 0xFFFF},
-    {"Water.Extents.Right", &STunedMargins::right, 0, 0xFFFF},
-    {"Water.Extents.Bottom", &STunedMargins::bottom, 0, 0xFFFF},
+    {"Water.Extents.Left", &STunedMargins::left, 0, kMostGridPoints},
+    {"Water.Extents.Top", &STunedMargins::top, 0, kMostGridPoints},
+    {"Water.Extents.Right", &STunedMargins::right, 0, kMostGridPoints},
+    {"Water.Extents.Bottom", &STunedMargins::bottom, 0, kMostGridPoints},
 };
 }  // namespace
 
-// Compared as a float: one beyond the range of int (or not a number) has no whole value to cut to.
-uint16_t GridCount(float value)
+uint16_t GridCount(const char* key, float value)
 {
-    if (!(value > 0.0f))
-        return 0;
-    return static_cast<uint16_t>(std::min(value, 65535.0f));
+    return static_cast<uint16_t>(TuningCountWithin(key, value, 0, kMostGridPoints));
 }
 
 SWaterMargins ChooseWaterMargins(bool low, bool causticReady, TuningControl& tuning)

@@ -15,5 +15,8 @@ struct SWaterMargins
 };
 
 SWaterMargins ChooseWaterMargins(bool low, bool causticReady, TuningControl& tuning);
-// A tuned number of grid points: cut toward zero, then kept within 0 to 65535.
-uint16_t GridCount(float value);
+// The most grid points a side may count: the grid's indices are 16 bits.
+constexpr int32_t kMostGridPoints = 0xFFFF;
+// A tuned number of grid points: cut toward zero and kept within 0 to kMostGridPoints, with a line
+// that names the key when the value is outside.
+uint16_t GridCount(const char* key, float value);

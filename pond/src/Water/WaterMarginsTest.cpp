@@ -50,5 +50,5 @@ TEST(WaterMargins, GridCountsAreCutTowardZeroWithinSixteenBits)
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, GridCount(c.value)) << c.value;
+        EXPECT_EQ(c.expected, GridCount("Water.Height", c.value)) << c.value;
 }
