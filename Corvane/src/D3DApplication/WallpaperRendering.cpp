@@ -7,6 +7,7 @@
 #include "Engine/Graphics/DXUtilHelpers.h"
 #include "Engine/Graphics/DeviceManager.h"
 #include "Engine/Graphics/ManagedTexture.h"
+#include "Engine/Graphics/ShaderFile.h"
 #include "Engine/Utils/Log.h"
 #include "ErrorName.h"
 
@@ -104,15 +105,14 @@ HRESULT CD3DApplication::InitWallpaperRendering()
 
 HRESULT CD3DApplication::CreateOverlayShader()
 {
+    // A file of the name in the working folder comes before the program's own; one that is refused
+    // gives way to it with its line.
     ComRef<ID3DXBuffer> code;
     ComRef<ID3DXBuffer> errors;
-    HRESULT result = D3DXAssembleShaderFromFileA(kOverlayShaderName, nullptr, nullptr, 0, &code, &errors);
-    if (FAILED(result))
-    {
-        errors.Reset();
+    HRESULT result = S_OK;
+    if (AssembleShaderFile(kOverlayShaderName, EShaderStage::Pixel, code) != EShaderFile::Assembled)
         result = D3DXAssembleShaderFromResourceA(GetModuleHandleA(nullptr), kOverlayShaderName, nullptr, nullptr, 0,
                                                  &code, &errors);
-    }
     const char* errorText = errors ? static_cast<const char*>(errors->GetBufferPointer()) : nullptr;
     if (errorText)
         LogPrint(GlobalLog, "%s\n", errorText);

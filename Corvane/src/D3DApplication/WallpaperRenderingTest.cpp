@@ -1,11 +1,17 @@
 #include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/Graphics/ManagedTexture.h"
 #include "FakeDesktopSystem.h"
+#include "HostileText.h"
 #include "LogCapture.h"
 #include "TestApplication.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -141,5 +147,61 @@ TEST_F(WallpaperRendering, DriverWithoutOverlaysFailsTheSetUpCleanly)
     EXPECT_TRUE(m_Desktop.StylesSet.empty());
     EXPECT_TRUE(m_Desktop.ColorsSet.empty());
     EXPECT_EQ((std::vector<bool>{false, true}), m_Desktop.CompositionSwitches);
+}
+// An overlay shader file in the working folder comes before the program's own. One that is longer
+// than a shader file may be, does not assemble, is longer than its version allows or is no pixel
+// shader gives way to the program's own with one line (the device never sees it); a missing one
+// silently.
+TEST_F(WallpaperRendering, AnOverlayShaderFileThatFailsGivesWayToTheProgramsOwn)
+{
+    const char kName[] = "Overlay.psh";
+    const std::string refused = "Overlay.psh in the working folder is not used: ";
+    // The file's own conversion writes (0.2, 0.4, 0.6): Cb, Y, Cr, Y of the group are blue, red,
+    // green, red. The program's own converts the scene colour.
+    const std::vector<int> fromFile = {153, 51, 102, 51};
+    const std::vector<int> fromProgram = {91, 122, 175, 122};
+    const std::string constant = "ps_1_1\ndef c0, 0.2, 0.4, 0.6, 1.0\ndef c1, 0.0, 0.0, 0.0, 0.0\nmov r0, c0\n";
+    const std::string notes = RepeatText("; a note of the tuner's on the shader below\n", 2000);
+    const std::string longFile = "ps_1_1\n" + notes + "def c0, 0.2, 0.4, 0.6, 1.0\nmov r0, c0\n";
+    const struct
+    {
+        bool bFile;
+        std::string Text;
+        std::vector<int> Group;
+        std::string Logged;
+    } cases[] = {
+        {false, "", fromProgram, ""},
+        {true, constant, fromFile, ""},
+        {true, constant + RepeatText("add r0, r0, c1\n", 7), fromFile, ""},
+        {true, constant + RepeatText("add r0, r0, c1\n", 8), fromProgram,
+         refused + "its 9 arithmetic instructions are more than the 8 of ps_1_1\n"},
+        {true, "ps_2_0\ndcl t0\ndcl_2d s0\n" + RepeatText("texld r0, t0, s0\n", 33) + "mov oC0, r0\n", fromProgram,
+         refused + "its 33 texture instructions are more than the 32 of ps_2_0\n"},
+        {true, "vs_1_1\ndcl_position v0\nmov oPos, v0\n", fromProgram,
+         refused + "it is no pixel shader of a version from ps_1_1 to ps_3_0\n"},
+        {true, "ps_1_1\nnot an instruction r0\n", fromProgram, refused},
+        {true, longFile, fromProgram,
+         refused + "the file holds " + std::to_string(longFile.size()) + " bytes, more than the 65536 of a shader file\n"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.bFile)
+            std::ofstream(kName, std::ios::binary) << c.Text;
+        const CLogCapture log;
+        const HRESULT started = m_App.InitWallpaperRendering();
+        std::remove(kName);
+        ASSERT_EQ(S_OK, started) << c.Logged;
+        ASSERT_NE(nullptr, m_App.Wallpaper().GetOverlayShader()) << c.Logged << log.Text();
+        DrawScene(kSceneColor);
+        ASSERT_EQ(S_OK, m_App.RenderToWallpaper());
+        const std::vector<int> group = FirstGroup();
+        for (size_t i = 0; i < group.size(); ++i)
+            EXPECT_NEAR(c.Group[i], group[i], 2) << i << " " << c.Logged;
+        if (c.Logged.empty())
+            EXPECT_FALSE(log.Contains("is not used")) << log.Text();
+        else
+            EXPECT_EQ(1u, log.Count(c.Logged)) << log.Text();
+        m_App.Wallpaper().Release();
+    }
 }
 }  // namespace

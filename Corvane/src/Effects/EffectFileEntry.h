@@ -33,6 +33,9 @@ public:
     std::weak_ptr<Effect> GetEffect();
     // False for a file whose effect cannot load: lookups pass it by.
     bool IsListed() const { return m_bListed; }
+    // Lists the file no more, with the line "Effect file <path> refused: <reason>", until it is read
+    // again.
+    void Refuse(const char* reason);
 
     const std::string& GetPath() const { return m_strPath; }
     const std::string& GetName() const { return m_strName; }
@@ -45,8 +48,6 @@ public:
     bool IsModified();
 
 private:
-    void Refuse(const char* reason);
-
     std::string m_strPath;
     Storage::IStorage* m_pStorage;
     CLuaEnvironment* m_pEnvironment;

@@ -14,6 +14,11 @@
 #include <regex>  // std::regex_error, raised for a bad pattern
 #include <tuple>
 
+namespace
+{
+constexpr char kExpansionRefusedReason[] = "its expanded text holds no whole effect";
+}  // namespace
+
 bool MetaEffectKey::operator<(const MetaEffectKey& other) const
 {
     return std::tie(strFileName, Values) < std::tie(other.strFileName, other.Values);
@@ -133,6 +138,26 @@ void EffectManager::AddCompiledMetaEffect(const std::string& fileName, const std
     if (!effect.IsCompiled())
         return;
     m_CompiledMetaEffects[{fileName, values}] = std::make_unique<Effect>(effect);
+}
+
+bool EffectManager::CompileMetaEffect(Effect& effect, const std::map<std::string, int32_t>& values)
+{
+    if (const Effect* const cached = FindCompiledMetaEffect(effect.GetFileName(), values))
+    {
+        effect = *cached;
+        return true;
+    }
+    if (effect.CompileExpanded())
+    {
+        AddCompiledMetaEffect(effect.GetFileName(), values, effect);
+        return true;
+    }
+    for (const std::unique_ptr<EffectFileEntry>& entry : m_Entries)
+    {
+        if (entry->IsListed() && entry->GetPath() == effect.GetFileName())
+            entry->Refuse(kExpansionRefusedReason);
+    }
+    return false;
 }
 
 void EffectManager::SetMaterialSetName(const std::string& name)

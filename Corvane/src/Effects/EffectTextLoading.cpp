@@ -11,21 +11,21 @@ bool LoadEffectText(Effect& effect, const std::string& text, const std::string& 
     if (effect.LoadMeta(text.data(), static_cast<int>(text.size())))
         return true;
     EffectLoader loader;
-    const bool loaded = loader.Load(text.data(), static_cast<int>(text.size()), effect);
+    const char* const refusal = ReadEffectDescription(loader, text, effect, kFileRefusals);
     LogLoaderMessages("effect file", fileName, loader);
-    if (!loaded)
-    {
-        LogPrint(GlobalLog, "Effect file %s refused: the effect loader reads no <Effect> element from it\n",
-                 fileName.c_str());
-        return false;
-    }
-    // What was read before the XML error is only part of the description: never served.
-    if (!loader.ParsedWhole())
-    {
-        LogPrint(GlobalLog, "Effect file %s refused: %s\n", fileName.c_str(), kNotWellFormedReason);
-        return false;
-    }
-    return true;
+    if (!refusal)
+        return true;
+    LogPrint(GlobalLog, "Effect file %s refused: %s\n", fileName.c_str(), refusal);
+    return false;
+}
+
+const char* ReadEffectDescription(EffectLoader& loader, const std::string& text, Effect& effect,
+                                  const SDescriptionRefusals& refusals)
+{
+    if (!loader.Load(text.data(), static_cast<int>(text.size()), effect))
+        return refusals.pNoEffect;
+    // What was read before the XML error is only part of the description.
+    return loader.ParsedWhole() ? nullptr : refusals.pNotWhole;
 }
 
 void LogLoaderMessages(const char* what, const std::string& name, const EffectLoader& loader)

@@ -31,7 +31,8 @@ void MaterialEffect::LogMissingEffect(const char* format, const std::string& pat
     LogPrint(GlobalLog, "\n");
 }
 
-void MaterialEffect::SelectEffect()
+// True when an effect was found.
+bool MaterialEffect::SelectEffect()
 {
     m_bOmniPass = false;
     const std::vector<std::string> names = GetPresentLookupNames();
@@ -55,6 +56,7 @@ void MaterialEffect::SelectEffect()
         LogMissingEffect("%s: FAILED to find suitable effect \"%s\" with maps:", m_strEffectName, names);
     }
     m_bReady = false;
+    return found != nullptr;
 }
 
 void MaterialEffect::SelectEffectWithDevice()

@@ -259,6 +259,25 @@ TEST_F(MaterialPasses, EachBumpChannelHasItsOwnAmbientPass)
     EXPECT_FALSE(library->IsCompiled()) << "the library's shared effect is never compiled in place";
 }
 
+// The ambient effect follows the same rule: a meta effect whose expansion the loader refuses gives
+// way to the next effect of its name.
+TEST_F(MaterialPasses, AnAmbientMetaEffectThatDoesNotCompileGivesWayToTheNextOfItsName)
+{
+    AddEffect("Omni.xml", EffectText("BasicOmni", {"Diffuse"}, {OnePass()}, {"OmniPass"}));
+    AddEffect("A.xml", CutMetaEffectText("AmbientDiffuse", {"Diffuse"}));
+    AddEffect("B.xml", EffectText("AmbientDiffuse", {"Diffuse"}, {OnePass()}, {"FromB"}));
+    ApplyLights(1);
+    const CLogCapture log;
+    for (const char* name : {"Stone", "Pebble"})
+    {
+        const auto material = Diffuse(name);
+        material->SetAmbientEffectName("Ambient.*");
+        ASSERT_EQ(2u, material->GetPassCount()) << name << ": " << log.UnstampedText();
+        EXPECT_EQ("FromB", material->GetEffectPart().GetAmbientTechnique().GetName()) << name;
+    }
+    EXPECT_EQ(1u, log.Count("Effect file A.xml refused: its expanded text holds no whole effect\n")) << log.UnstampedText();
+}
+
 TEST(MaterialValues, EveryDenominatorIsGuarded)
 {
     D3DLIGHT9 noLinear{};

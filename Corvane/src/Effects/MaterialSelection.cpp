@@ -117,7 +117,14 @@ void Material::UpdateEffect()
     m_Effect.TakeDevice();
     m_Effect.SelectEffect();
     ApplyDiffuseMixMode();
-    CompileMetaEffect();
+    // A meta effect whose expansion the loader refuses is listed no more, and the next effect of the
+    // pattern takes its place; finding the same file again ends the search.
+    while (!CompileMetaEffect())
+    {
+        const std::string refused = m_Effect.GetEffect().GetFileName();
+        if (!m_Effect.SelectEffect() || m_Effect.GetEffect().GetFileName() == refused)
+            break;
+    }
     m_Effect.PrepareTechnique();
     m_bDirty = false;
 }
@@ -162,13 +169,14 @@ void Material::ResetMetaBindings()
     m_Effect.ClearEffectChanged();
 }
 
-void Material::CompileMetaEffect()
+// False only when the expansion of a meta effect was refused.
+bool Material::CompileMetaEffect()
 {
     Effect& effect = m_Effect.GetEffect();
     if (!effect.IsMeta())
     {
         m_Overrides.clear();
-        return;
+        return true;
     }
     if (m_Effect.IsEffectChanged())
         ResetMetaBindings();
@@ -180,25 +188,16 @@ void Material::CompileMetaEffect()
     if (g_bDumpCompiledMetaEffects)
         DumpExpandedMetaText();
     if (effect.IsCompiled())
-        return;
+        return true;
 
     std::map<std::string, int32_t> values;
     for (const auto& entry : m_MetaVariables)
         if (entry.second)
             values[entry.first] = *entry.second;
     EffectManager* const library = Library();
-    const Effect* const cached = library ? library->FindCompiledMetaEffect(effect.GetFileName(), values) : nullptr;
-    if (cached)
-    {
-        effect = *cached;
-    }
-    else
-    {
-        effect.CompileExpanded();
-        if (library)
-            library->AddCompiledMetaEffect(effect.GetFileName(), values, effect);
-    }
+    const bool compiled = library ? library->CompileMetaEffect(effect, values) : effect.CompileExpanded();
     m_Effect.ClearReady();
+    return compiled;
 }
 
 void Material::ExpandMetaText()

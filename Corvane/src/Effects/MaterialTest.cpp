@@ -114,6 +114,24 @@ TEST_F(MaterialSelection, AMetaEffectIsCompiledOnceForEqualValues)
     EXPECT_EQ(2u, m_Device.CountCalls("CreatePixelShader")) << "channel 2 came from the cache";
 }
 
+// A meta effect whose expansion the loader refuses gives way to the next effect of its name, as a
+// plain file the loader refuses does: the file is listed no more, with its line, and the next
+// material goes straight to the good one.
+TEST_F(MaterialSelection, AMetaEffectThatDoesNotCompileGivesWayToTheNextOfItsName)
+{
+    AddEffect("A.xml", CutMetaEffectText("BasicPond", {"Diffuse"}));
+    AddEffect("B.xml", EffectText("BasicPond", {"Diffuse"}, {OnePass()}, {"FromB"}));
+    const CLogCapture log;
+    for (const char* name : {"Pond", "Reed"})
+    {
+        const auto material = MaterialWith(name, {kSlotDiffuse});
+        ASSERT_NE(nullptr, material->GetTechnique()) << name << ": " << log.UnstampedText();
+        EXPECT_EQ("FromB", material->GetTechnique()->GetName()) << name;
+    }
+    EXPECT_EQ(1u, log.Count("Meta effect BasicPond refused: its expanded text is not well-formed XML\n")) << log.UnstampedText();
+    EXPECT_EQ(1u, log.Count("Effect file A.xml refused: its expanded text holds no whole effect\n")) << log.UnstampedText();
+}
+
 TEST_F(MaterialSelection, TheDiffuseMixModeOfTheMetadata)
 {
     AddEffect("Diffuse.xml", EffectText("BasicDiffuse", {"Diffuse"}, {OnePass()}));

@@ -138,7 +138,16 @@ void MaterialEffect::SelectAmbientEffect()
 {
     const std::vector<std::string> names = GetAmbientLookupNames();
     EffectManager* const library = EffectManager::GetInstance(Storage::GetMainStorage());
-    Effect* const found = library ? library->FindEffect(names, m_strAmbientEffectName.c_str()) : nullptr;
+    Effect* found = library ? library->FindEffect(names, m_strAmbientEffectName.c_str()) : nullptr;
+    // A meta effect whose expansion the loader refuses is listed no more, and the next effect of the
+    // pattern takes its place; finding the same one again ends the search.
+    while (found && !TakeAmbientTechnique(*found))
+    {
+        Effect* const next = library->FindEffect(names, m_strAmbientEffectName.c_str());
+        if (next == found)
+            break;
+        found = next;
+    }
     m_pAmbientEffect = found;
     m_strAmbientEffectFound = found ? found->GetName() : std::string();
     if (!found)
@@ -146,16 +155,16 @@ void MaterialEffect::SelectAmbientEffect()
         LogMissingEffect("%s: FAILED to find suitable ambient effect \"%s\" with maps:", m_strAmbientEffectName, names);
         return;
     }
-    TakeAmbientTechnique(*found);
     BindAmbientVariables();
 }
 
-void MaterialEffect::TakeAmbientTechnique(const Effect& ambient)
+// False only when the expansion of a meta effect was refused.
+bool MaterialEffect::TakeAmbientTechnique(const Effect& ambient)
 {
     if (!ambient.IsMeta())
     {
         TakeFirstTechnique(ambient);
-        return;
+        return true;
     }
     // The library's ambient effect is shared by every material and stays as it is: a compile of it
     // in place would change the ambient pass of every material prepared before with other channels.
@@ -172,7 +181,7 @@ void MaterialEffect::TakeAmbientTechnique(const Effect& ambient)
     if (cached)
     {
         TakeFirstTechnique(*cached);
-        return;
+        return true;
     }
     Effect expanded(ambient);
     const MetaVariableMap values = {
@@ -183,10 +192,9 @@ void MaterialEffect::TakeAmbientTechnique(const Effect& ambient)
     CLuaMetaText& text = *expanded.GetMetaText();
     text.Parse();
     text.Update(&values);
-    expanded.CompileExpanded();
-    if (library)
-        library->AddCompiledMetaEffect(ambient.GetFileName(), channels, expanded);
+    const bool compiled = library ? library->CompileMetaEffect(expanded, channels) : expanded.CompileExpanded();
     TakeFirstTechnique(expanded);
+    return compiled;
 }
 
 void MaterialEffect::TakeFirstTechnique(const Effect& effect)

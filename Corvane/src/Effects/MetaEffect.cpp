@@ -104,17 +104,13 @@ bool Effect::CompileExpanded()
 {
     EffectLoader loader;
     ClearContent();
-    const std::string& expanded = m_MetaText.GetResult();
-    const bool loaded = loader.Load(expanded.data(), static_cast<int>(expanded.size()), *this);
+    const char* const refusal = ReadEffectDescription(loader, m_MetaText.GetResult(), *this, kExpansionRefusals);
     LogLoaderMessages("meta effect", m_strName, loader);
-    if (!loaded)
-        LogPrint(GlobalLog, "Meta effect %s refused: the effect loader reads no <Effect> element from its expanded text\n",
-                 m_strName.c_str());
-    else if (!loader.ParsedWhole())
-        LogPrint(GlobalLog, "Meta effect %s refused: its expanded text is not well-formed XML\n", m_strName.c_str());
+    if (refusal)
+        LogPrint(GlobalLog, "Meta effect %s refused: %s\n", m_strName.c_str(), refusal);
     // A text that held no effect, or only part of one, is not compiled, so it is never served as a
     // good compile.
-    m_bCompiled = loaded && loader.ParsedWhole();
+    m_bCompiled = !refusal;
     if (!m_bCompiled)
         ClearContent();
     return m_bCompiled;

@@ -38,6 +38,16 @@ inline std::string EffectText(const std::string& name, const std::vector<std::st
     return text + "</Effect>\n";
 }
 
+// A meta effect whose every expansion is cut inside its pass: the Lua block spares it the header's
+// parse check, and only the compile finds the text not well-formed.
+inline std::string CutMetaEffectText(const std::string& name, const std::vector<std::string>& maps)
+{
+    std::string text = "<Effect>\n<Name>" + name + "</Name>\n<Condition>";
+    for (const std::string& map : maps)
+        text += "<Texture>" + map + "</Texture>";
+    return text + "</Condition>\n<Technique><Name>Cut<lua>print(1)</lua></Name><Pass>\n</Technique>\n</Effect>\n";
+}
+
 // Finds no image.
 inline TextureImageLookup NoImages()
 {

@@ -1,11 +1,10 @@
 #include "Lighting/Caustic.h"
 
 #include "Engine/Graphics/DeviceManager.h"
-#include "Engine/Graphics/ShaderLength.h"
+#include "Engine/Graphics/ShaderFile.h"
 #include "Engine/Graphics/TexMap.h"
 #include "Engine/Graphics/TextureTexels.h"
 #include "Engine/Scene/Camera/Camera.h"
-#include "Engine/Utils/FileSize.h"
 #include "Engine/Utils/Log.h"
 
 #include <d3dx9.h>
@@ -23,9 +22,6 @@ const D3DVERTEXELEMENT9 kCausticVertexElements[] = {
     {0, 32, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
     D3DDECL_END(),
 };
-
-// The longest shader file in the working folder that is assembled at all.
-constexpr int64_t kMaxShaderFileBytes = 64 * 1024;
 
 // The eye stands this far back from the centre along the light.
 constexpr float kEyeDistance = 400.0f;
@@ -106,40 +102,6 @@ D3DXMATRIX Transposed(const D3DXMATRIX& matrix)
     D3DXMatrixTranspose(&result, &matrix);
     return result;
 }
-
-std::string TrimmedText(ID3DXBuffer* buffer)
-{
-    if (!buffer)
-        return std::string();
-    std::string text(static_cast<const char*>(buffer->GetBufferPointer()), buffer->GetBufferSize());
-    while (!text.empty() && (text.back() == '\0' || text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-bool FileExists(const char* name)
-{
-    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Empty with the file's shader assembled into code, else why it is not used. The program's shader
-// is about a kilobyte: a file far longer is no tuning of it, and the assembler's memory and the
-// device's work grow with the file, for minutes at a few megabytes of instructions.
-std::string AssembleShaderFile(const char* name, ComRef<ID3DXBuffer>& code)
-{
-    const int64_t size = GetFileSizeAt(name);
-    if (size > kMaxShaderFileBytes)
-        return "the file holds " + std::to_string(size) + " bytes, more than the " +
-               std::to_string(kMaxShaderFileBytes) + " of a shader file";
-    ComRef<ID3DXBuffer> errors;
-    if (FAILED(D3DXAssembleShaderFromFileA(name, nullptr, nullptr, 0, &code, &errors)) || !code)
-    {
-        const std::string text = TrimmedText(errors.Get());
-        return text.empty() ? std::string("it does not assemble") : text;
-    }
-    return FindVertexShaderLengthFault(static_cast<const uint32_t*>(code->GetBufferPointer()),
-                                       code->GetBufferSize() / sizeof(uint32_t));
-}
 }  // namespace
 
 CCaustic::~CCaustic()
@@ -179,15 +141,12 @@ bool CCaustic::LoadVertexShader()
 
     // A shader file in the working folder is a tuning aid: one that does not work gives way to the
     // program's own, with a line that says why.
-    if (FileExists(kShaderName))
+    ComRef<ID3DXBuffer> fileCode;
+    if (AssembleShaderFile(kShaderName, EShaderStage::Vertex, fileCode) == EShaderFile::Assembled)
     {
-        ComRef<ID3DXBuffer> code;
-        std::string reason = AssembleShaderFile(kShaderName, code);
-        if (reason.empty() && CreateShaderObjects(*code.Get()))
+        if (CreateShaderObjects(*fileCode.Get()))
             return true;
-        if (reason.empty())
-            reason = "the device refuses the assembled shader";
-        LogPrint(GlobalLog, "%s in the working folder is not used: %s\n", kShaderName, reason.c_str());
+        LogShaderFileRefusal(kShaderName, "the device refuses the assembled shader");
     }
 
     ComRef<ID3DXBuffer> code;
@@ -197,7 +156,7 @@ bool CCaustic::LoadVertexShader()
     if (FAILED(assembled) || !code)
     {
         LogPrint(GlobalLog, "FAILED to load caustic vertex shader %s\n", kShaderName);
-        LogPrint(GlobalLog, "%s\n", TrimmedText(errors.Get()).c_str());
+        LogPrint(GlobalLog, "%s\n", ShaderMessageText(errors.Get()).c_str());
         return false;
     }
     return CreateShaderObjects(*code.Get());

@@ -65,6 +65,11 @@ public:
     Effect* FindCompiledMetaEffect(const std::string& fileName, const std::map<std::string, int32_t>& values);
     // Keeps a copy of a compiled effect under the key; an effect that did not compile is not kept.
     void AddCompiledMetaEffect(const std::string& fileName, const std::map<std::string, int32_t>& values, const Effect& effect);
+    // Compiles a copy of a meta effect expanded for the values, or takes the cached compile of its
+    // file for them; a new compile is cached. An expansion the loader refuses lists its file no
+    // more, as a plain file the loader refuses, so the next lookup of the name finds the next file.
+    // True when the copy is compiled.
+    bool CompileMetaEffect(Effect& effect, const std::map<std::string, int32_t>& values);
 
     // The prefix tried before every lookup pattern; a second name is logged and still taken.
     void SetMaterialSetName(const std::string& name);

@@ -156,7 +156,7 @@ public:
 
 private:
     void ApplyDiffuseMixMode();
-    void CompileMetaEffect();
+    bool CompileMetaEffect();
     void ResetMetaBindings();
     void ExpandMetaText();
     void DumpExpandedMetaText() const;

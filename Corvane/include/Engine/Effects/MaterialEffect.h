@@ -140,7 +140,7 @@ public:
     void TakeDevice();
 
     // Selection and preparation.
-    void SelectEffect();
+    bool SelectEffect();
     void SelectEffectWithDevice();
     void PrepareTechnique();
     bool SetTechnique(const char* name);
@@ -184,7 +184,7 @@ private:
     void LogMissingEffect(const char* format, const std::string& pattern, const std::vector<std::string>& names) const;
     // The ambient technique from the library's ambient effect; a meta effect is compiled for this
     // material's channels (once per set of channels: the library keeps each compile).
-    void TakeAmbientTechnique(const Effect& ambient);
+    bool TakeAmbientTechnique(const Effect& ambient);
     void TakeFirstTechnique(const Effect& effect);
     void CountAndCachePasses();
     DWORD GetTextureFactor() const;

@@ -2,6 +2,7 @@
 
 #include "Engine/Graphics/DdsImageCheck.h"
 #include "Engine/Graphics/ResourceManager.h"
+#include "Engine/Graphics/ShaderFile.h"
 #include "Engine/Scene/Camera/Camera.h"
 #include "Engine/Scene/Culling/FrustumPlanes.h"
 #include "Engine/Utils/ComRef.h"
@@ -114,9 +115,11 @@ HRESULT SetColorKey(IDirect3DTexture9* texture, D3DCOLOR colorKey)
 HRESULT CreateVertexShaderFromFile(IDirect3DDevice9* device, const char* fileName, IDirect3DVertexShader9** shader)
 {
     ComRef<ID3DXBuffer> code;
-    const HRESULT assembled = D3DXAssembleShaderFromFileA(fileName, nullptr, nullptr, 0, &code, nullptr);
-    if (FAILED(assembled))
-        return assembled;
+    const EShaderFile file = AssembleShaderFile(fileName, EShaderStage::Vertex, code);
+    if (file == EShaderFile::Missing)
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    if (file == EShaderFile::Refused)
+        return D3DXERR_INVALIDDATA;
     return device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), shader);
 }
 

@@ -5,12 +5,15 @@
 #include "Engine/Graphics/ResourceManager.h"
 #include "Engine/Utils/ComRef.h"
 
+#include "HostileText.h"
+#include "LogCapture.h"
 #include "TestDevice.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -103,6 +106,35 @@ TEST_F(SceneUtilDevice, TextureAndShaderFromFiles)
     ASSERT_EQ(S_OK, DXUtil::CreateVertexShaderFromFile(Device(), shader.c_str(), &vertexShader));
     EXPECT_TRUE(FAILED(DXUtil::CreateVertexShaderFromFile(Device(), (folder.GetPath() + "\\None.vsh").c_str(),
                                                           &vertexShader)));
+}
+
+// A vertex shader file is held to the bounds of every shader file: one longer than a shader file may
+// be, longer than its version allows or of the other stage is refused with its line and never
+// reaches the device.
+TEST_F(SceneUtilDevice, AShaderFileBeyondItsBoundsIsRefused)
+{
+    const CTestFolder folder("SceneUtilShaders");
+    const std::string longFile =
+        "vs_1_1\ndcl_position v0\n" + RepeatText("; a note of the tuner's on the shader below\n", 2000) + "mov oPos, v0\n";
+    const struct
+    {
+        std::string Text;
+        std::string Reason;
+    } cases[] = {
+        {"vs_1_1\ndcl_position v0\n" + RepeatText("add r0, r0, c1\n", 128) + "mov oPos, r0\n",
+         "its 129 instructions are more than the 128 of vs_1_1"},
+        {"ps_2_0\nmov oC0, c0\n", "it is no vertex shader of a version from vs_1_0 to vs_3_0"},
+        {longFile, "the file holds " + std::to_string(longFile.size()) + " bytes, more than the 65536 of a shader file"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = folder.WriteFile("Refused.vsh", c.Text);
+        const CLogCapture log;
+        ComRef<IDirect3DVertexShader9> shader;
+        EXPECT_TRUE(FAILED(DXUtil::CreateVertexShaderFromFile(Device(), path.c_str(), &shader))) << c.Reason;
+        EXPECT_EQ(nullptr, shader.Get()) << c.Reason;
+        EXPECT_EQ(1u, log.Count(path + " is not used: " + c.Reason + "\n")) << log.Text();
+    }
 }
 
 TEST_F(SceneUtilDevice, RotationFromTheCursorAtTheCentreIsNone)

@@ -23,6 +23,8 @@ HRESULT CreateTextureFromFile(IDirect3DDevice9* device, const char* fileName, ID
 // Texels of level 0 equal to the key become 0 (transparent black). A8R8G8B8, A1R5G5B5 and A4R4G4B4
 // only; E_FAIL for any other format or a level that cannot be locked.
 HRESULT SetColorKey(IDirect3DTexture9* texture, D3DCOLOR colorKey);
+// Through the one shader-file loader (ShaderFile.h): a file it refuses is logged and gives
+// D3DXERR_INVALIDDATA, a missing one the not-found error, and neither reaches the device.
 HRESULT CreateVertexShaderFromFile(IDirect3DDevice9* device, const char* fileName, IDirect3DVertexShader9** shader);
 // Left-handed view from the origin toward the face (D3DCUBEMAP_FACES order). Other face numbers
 // give the identity.
