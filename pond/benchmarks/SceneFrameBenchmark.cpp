@@ -1,16 +1,21 @@
 // Prints what the pond scene costs a frame at graphics qualities 3 and 4, at 1280 x 1024 and at
 // 800 x 600: the application's frame (clear, the pond as the application assembles and draws it,
 // present) against an empty frame (clear and present) on a device of the same size in the same run,
-// as a ratio; the engine's own work a frame (the application's updates and draw submission, timed
-// from an idle renderer); each pass drawn alone in a frame that waits for the renderer, less such a
-// frame without it, and the time its calls take (the caustic's own pass, the water grid drawn
-// into the caustic texture, from quality 3; with shadows, at quality 4, the shadow pass's maps, blurs
-// and masks apart); the triangles and draw calls of one frame; and the fish's and the
-// water's update on one core. Textures are sampled and loaded as the renderer does (the shell's
-// filtering and the control file's "MipMapNumber"). Run it from the build folder in a display:
+// as a ratio; that frame split into the engine's own work (the same frame on a device that takes
+// every call but draws nothing: the updates, culling, sorting and state setting) and the rendering
+// (the rest of the frame: Wine's Direct3D runs on the program's own thread, so the time the drawing
+// calls take is the rendering's, not the engine's); each pass drawn alone in a frame that waits for
+// the renderer, less such a frame without it (the caustic's own pass, the water grid drawn into the
+// caustic texture, from quality 3; with shadows, at quality 4, the shadow pass's maps, blurs and
+// masks apart), and the engine's own work of the underwater, fish, water and above-water passes;
+// the triangles and draw calls of one frame; and the fish's and the water's update on one core.
+// Textures are sampled and loaded as the renderer does (the shell's filtering and the control file's
+// "MipMapNumber"). Run it from the build folder in a display:
 //   cd build && ../tools/wine-run.sh pond/SceneFrameBenchmark.exe [frames] [width x height] [quality]
 // The refraction target takes the display's size, as a full-screen run has it: measure a size in
 // a display of that size (a size or a quality given measures that one alone).
+#include "DrawSkippingDevice.h"
+
 #include "App/PondwickApp.h"
 #include "App/Testing/PondAppAccess.h"
 
@@ -122,7 +127,8 @@ SFrameCounts CountFrame(IDirect3DDevice9* device, const std::function<void()>& d
     return {RenderStatistics::GetFaces(), RenderStatistics::GetDrawCalls()};
 }
 
-// Waits until the renderer has done everything asked of it so far.
+// Waits until the renderer has done everything asked of it so far: the software renderer's own
+// threads may still be filling pixels after the calls have returned.
 void WaitForRenderer(IDirect3DDevice9* device)
 {
     ComRef<IDirect3DQuery9> query;
@@ -150,20 +156,14 @@ double MeasurePass(IDirect3DDevice9* device, int frames, const std::function<voi
     return BestOfRuns(frames, frame);
 }
 
-// Milliseconds the calls of one frame's drawing take on the calling thread, each frame started with
-// the renderer idle, the median frame (a frame the machine held up counts no more than a quick one).
-// The renderer runs on a thread of its own; a call waits for it only where the renderer must catch
-// up (a full queue, a buffer or target it still uses).
-double MedianSubmission(IDirect3DDevice9* device, int frames, const std::function<void()>& draw)
+// Milliseconds a frame of the drawing costs the engine alone: the frame with the device's drawing
+// off, so that every call but those that make pixels reaches the device as in a drawn frame.
+double MeasureEngineWork(IDrawSkippingDevice* device, int frames, const std::function<void()>& draw)
 {
-    std::vector<double> seconds;
-    for (int i = 0; i < frames; ++i)
-    {
-        WaitForRenderer(device);
-        DrawFrame(device, [&] { seconds.push_back(Seconds(draw)); });
-    }
-    std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
-    return 1000.0 * seconds[seconds.size() / 2];
+    device->SetDrawing(false);
+    const double milliseconds = MeasureFrames(device, frames, draw);
+    device->SetDrawing(true);
+    return milliseconds;
 }
 
 // Milliseconds a call of the work, on the calling thread.
@@ -177,7 +177,8 @@ struct SDevice
 {
     HWND window = nullptr;
     D3DPRESENT_PARAMETERS params = {};
-    ComRef<IDirect3DDevice9> device;
+    // The application and the device manager use the real device through the wrapper alone.
+    ComRef<IDrawSkippingDevice> device;
 };
 
 bool CreateBenchmarkDevice(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, UINT width, UINT height, SDevice& out)
@@ -194,8 +195,12 @@ bool CreateBenchmarkDevice(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, UIN
     out.params.EnableAutoDepthStencil = TRUE;
     out.params.AutoDepthStencilFormat = D3DFMT_D24S8;
     out.params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    return SUCCEEDED(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, out.window,
-                                            D3DCREATE_HARDWARE_VERTEXPROCESSING, &out.params, &out.device));
+    ComRef<IDirect3DDevice9> real;
+    if (FAILED(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, out.window,
+                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &out.params, &real)))
+        return false;
+    out.device = MakeDrawSkippingDevice(real.Get());
+    return bool(out.device);
 }
 
 // One quality at one size: the pond assembled on a device of its own, measured, released.
@@ -207,7 +212,7 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
         printf("No Direct3D device of %u x %u\n", width, height);
         return false;
     }
-    IDirect3DDevice9* const device = made.device.Get();
+    IDrawSkippingDevice* const device = made.device.Get();
     CDeviceManager::GetInstance()->SetDevice(device);
     bool loaded = false;
     {
@@ -227,10 +232,18 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
         {
             const double empty = MeasureFrames(device, frames, [] {});
             const double full = MeasureFrames(device, frames, [&] { application.RenderScene(); });
-            // The renderer runs on a thread of its own and holds the caller back when its queue is
-            // full: each timed call starts with the renderer idle, so only the calls are timed.
-            const double submission =
-                MedianSubmission(device, frames / 2 + 1, [&application] { application.RenderScene(); });
+            // The water steps by a clock of its own, at most once a frame: the engine's frames, far
+            // quicker than the drawn ones, give that clock a drawn frame's time each, so that they
+            // step the water as often as the drawn frames do.
+            CWaterSurface* const waterSurface = CPondAppAccess::Water(application).GetSurface();
+            const double engine = MeasureEngineWork(device, frames, [&] {
+                if (waterSurface)
+                {
+                    CLocalTimer& stepClock = waterSurface->GetStepTimer();
+                    stepClock.SetTime(static_cast<float>(stepClock.GetTime() + full / 1000.0));
+                }
+                application.RenderScene();
+            });
             const SFrameCounts counts = CountFrame(device, [&application] { application.RenderScene(); });
 
             // Each pass alone at the states and the camera the last frame left.
@@ -269,13 +282,13 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
             const double fish = pass(drawFish);
             const double water = pass(drawWater);
             const double above = pass(drawAbove);
-            const auto submit = [&](const std::function<void()>& draw) {
-                return MedianSubmission(device, frames / 2 + 1, draw);
+            const auto engineWork = [&](const std::function<void()>& draw) {
+                return MeasureEngineWork(device, frames / 2 + 1, draw);
             };
-            const double underwaterSubmission = submit(drawUnderwater);
-            const double fishSubmission = submit(drawFish);
-            const double waterSubmission = submit(drawWater);
-            const double aboveSubmission = submit(drawAbove);
+            const double underwaterEngine = engineWork(drawUnderwater);
+            const double fishEngine = engineWork(drawFish);
+            const double waterEngine = engineWork(drawWater);
+            const double aboveEngine = engineWork(drawAbove);
             CCausticPass* const caustic = CPondAppAccess::Caustic(application);
             const bool hasCaustic = caustic && caustic->IsReady();
             const double causticPass = hasCaustic ? pass([&] { caustic->Render(CPondAppAccess::Water(application).GetSurface()); }) : 0.0;
@@ -304,11 +317,13 @@ bool MeasurePond(IDirect3D9* direct3D, const D3DDISPLAYMODE& mode, int quality, 
             printf("  Empty frame                 %9.3f ms\n", empty);
             printf("  Scene frame                 %9.3f ms (%.1f frames a second)\n", full, 1000.0 / full);
             printf("  Scene frame / empty frame   %9.2f\n", full / empty);
-            printf("  Engine work a frame         %9.3f ms (updates and draw submission)\n", submission);
-            printf("  Pass: underwater groups     %9.3f ms (calls %.3f ms)\n", underwater, underwaterSubmission);
-            printf("  Pass: fish                  %9.3f ms (calls %.3f ms)\n", fish, fishSubmission);
-            printf("  Pass: water                 %9.3f ms (calls %.3f ms)\n", water, waterSubmission);
-            printf("  Pass: scene above water     %9.3f ms (calls %.3f ms)\n", above, aboveSubmission);
+            printf("  Engine work a frame         %9.3f ms (updates, culling, sorting, state setting; nothing drawn)\n",
+                   engine);
+            printf("  Rendering a frame           %9.3f ms (the scene frame less the engine's work)\n", full - engine);
+            printf("  Pass: underwater groups     %9.3f ms (engine %.3f ms)\n", underwater, underwaterEngine);
+            printf("  Pass: fish                  %9.3f ms (engine %.3f ms)\n", fish, fishEngine);
+            printf("  Pass: water                 %9.3f ms (engine %.3f ms)\n", water, waterEngine);
+            printf("  Pass: scene above water     %9.3f ms (engine %.3f ms)\n", above, aboveEngine);
             if (hasCaustic)
                 printf("  Pass: caustic               %9.3f ms\n", causticPass);
             else

@@ -117,7 +117,7 @@ private:
     // it refracts, its tuning and its pass.
     std::unique_ptr<CPondWater> m_pWater = std::make_unique<CPondWater>(Tuning(), m_Timer);
 
-    // The dragonfly (Dragonflies/PondDragonfly.h) and the fish and dragonfly shading (PondMaterials.cpp).
+    // The dragonfly (Dragonflies/PondDragonfly.h, PondwickApp.cpp), the creatures' shading (LightingParts.cpp).
     void ReadDragonflyTuning();
     void ReadDragonflyNoiseTuning();
     // The dispatch's own actions: the name labels, the camera keys (TuningDispatch.cpp).
