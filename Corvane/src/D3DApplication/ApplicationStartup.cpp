@@ -31,6 +31,7 @@ bool CanDrawBehindIcons()
 // keeps meaning the same failure.
 enum EStartupErrorLine : unsigned
 {
+    kStartupLineNoDirect3D = 64,
     kStartupLineEnumeration = 67,
     kStartupLineNoMonitor = 79,
     kStartupLineInitApplication = 108,
@@ -63,7 +64,11 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
     m_Devices.AttachDirect3D(CreateDirect3D());
     if (!m_Devices.GetDirect3D())
     {
+        // Wine's Direct3D makes no object where no display driver can make a window (a desktop
+        // started without a display): the run must not end as if it had drawn.
+        LogPrint(GlobalLog, "Direct3D 9 could not be initialized: Direct3DCreate9 gave no object\n");
         ShowFatalError(APP_E_NO_DIRECT3D);
+        RaiseInternalError(kStartupLineNoDirect3D);
         return E_FAIL;
     }
 
@@ -159,6 +164,9 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE instance)
 {
     const bool windowed = m_Devices.IsWindowed();
     const MonitorRecord* monitor = m_Windows.FindSelectedMonitor();
+    if (!monitor)
+        LogPrint(GlobalLog, "No monitor found for adapter %u: no display device attached to the desktop shows it\n",
+                 m_Windows.GetCurrentMonitor());
     if (monitor && windowed && m_Windows.IsDwmWallpaper())
     {
         FindWallpaperWindow();
