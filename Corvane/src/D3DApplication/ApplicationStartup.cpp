@@ -46,6 +46,20 @@ void RaiseInternalError(EStartupErrorLine line)
         FatalErrorHook();
 }
 
+// Each adapter by its identifier, for a start-up that found no usable device on any.
+void LogAdaptersWithoutDevice(CDeviceSetup& devices)
+{
+    LogPrint(GlobalLog, "\nNo hardware-accelerated Direct3D devices");
+    const UINT adapterCount = devices.GetDirect3D()->GetAdapterCount();
+    for (UINT adapter = 0; adapter < adapterCount; ++adapter)
+    {
+        LogPrint(GlobalLog, "\n");
+        LogPrint(GlobalLog, "\nDevice %u:", adapter);
+        LogPrint(GlobalLog, "\n");
+        devices.LogAdapterIdentifier(adapter);
+    }
+}
+
 void UseClassCursorOnDevice(HWND window, IDirect3DDevice9* device)
 {
     const HCURSOR cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrA(window, GCLP_HCURSOR));
@@ -75,7 +89,10 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
     const HRESULT enumeration = EnumerateDevices();
     if (enumeration == APP_E_NO_COMPATIBLE_DEVICES)
     {
-        ReportNoUsableDevice();
+        LogAdaptersWithoutDevice(m_Devices);
+        m_Devices.ReleaseDirect3D();
+        ShowFatalError(APP_E_NO_HARDWARE_DEVICE);
+        EndProcess(1);
         return E_FAIL;
     }
     if (FAILED(enumeration))
@@ -183,22 +200,6 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE instance)
         m_Devices.ReadVideoMemory(monitor->hMonitor);
     }
     return S_OK;
-}
-
-void CD3DApplication::ReportNoUsableDevice()
-{
-    LogPrint(GlobalLog, "\nNo hardware-accelerated Direct3D devices");
-    const UINT adapterCount = m_Devices.GetDirect3D()->GetAdapterCount();
-    for (UINT adapter = 0; adapter < adapterCount; ++adapter)
-    {
-        LogPrint(GlobalLog, "\n");
-        LogPrint(GlobalLog, "\nDevice %u:", adapter);
-        LogPrint(GlobalLog, "\n");
-        m_Devices.LogAdapterIdentifier(adapter);
-    }
-    m_Devices.ReleaseDirect3D();
-    ShowFatalError(APP_E_NO_HARDWARE_DEVICE);
-    EndProcess(1);
 }
 
 HRESULT CD3DApplication::CreateDevices()
