@@ -31,6 +31,7 @@ bool CanDrawBehindIcons()
 // keeps meaning the same failure.
 enum EStartupErrorLine : unsigned
 {
+    kStartupLineNoDirect3D = 64,
     kStartupLineEnumeration = 67,
     kStartupLineNoMonitor = 79,
     kStartupLineInitApplication = 108,
@@ -43,6 +44,20 @@ void RaiseInternalError(EStartupErrorLine line)
     LogInternalError("Corvane\\src\\D3DApplication\\ApplicationStartup", line);
     if (FatalErrorHook)
         FatalErrorHook();
+}
+
+// Each adapter by its identifier, for a start-up that found no usable device on any.
+void LogAdaptersWithoutDevice(CDeviceSetup& devices)
+{
+    LogPrint(GlobalLog, "\nNo hardware-accelerated Direct3D devices");
+    const UINT adapterCount = devices.GetDirect3D()->GetAdapterCount();
+    for (UINT adapter = 0; adapter < adapterCount; ++adapter)
+    {
+        LogPrint(GlobalLog, "\n");
+        LogPrint(GlobalLog, "\nDevice %u:", adapter);
+        LogPrint(GlobalLog, "\n");
+        devices.LogAdapterIdentifier(adapter);
+    }
 }
 
 void UseClassCursorOnDevice(HWND window, IDirect3DDevice9* device)
@@ -63,14 +78,21 @@ HRESULT CD3DApplication::Create(HINSTANCE instance)
     m_Devices.AttachDirect3D(CreateDirect3D());
     if (!m_Devices.GetDirect3D())
     {
+        // Wine's Direct3D makes no object where no display driver can make a window (a desktop
+        // started without a display): the run must not end as if it had drawn.
+        LogPrint(GlobalLog, "Direct3D 9 could not be initialized: Direct3DCreate9 gave no object\n");
         ShowFatalError(APP_E_NO_DIRECT3D);
+        RaiseInternalError(kStartupLineNoDirect3D);
         return E_FAIL;
     }
 
     const HRESULT enumeration = EnumerateDevices();
     if (enumeration == APP_E_NO_COMPATIBLE_DEVICES)
     {
-        ReportNoUsableDevice();
+        LogAdaptersWithoutDevice(m_Devices);
+        m_Devices.ReleaseDirect3D();
+        ShowFatalError(APP_E_NO_HARDWARE_DEVICE);
+        EndProcess(1);
         return E_FAIL;
     }
     if (FAILED(enumeration))
@@ -159,6 +181,9 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE instance)
 {
     const bool windowed = m_Devices.IsWindowed();
     const MonitorRecord* monitor = m_Windows.FindSelectedMonitor();
+    if (!monitor)
+        LogPrint(GlobalLog, "No monitor found for adapter %u: no display device attached to the desktop shows it\n",
+                 m_Windows.GetCurrentMonitor());
     if (monitor && windowed && m_Windows.IsDwmWallpaper())
     {
         FindWallpaperWindow();
@@ -175,22 +200,6 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE instance)
         m_Devices.ReadVideoMemory(monitor->hMonitor);
     }
     return S_OK;
-}
-
-void CD3DApplication::ReportNoUsableDevice()
-{
-    LogPrint(GlobalLog, "\nNo hardware-accelerated Direct3D devices");
-    const UINT adapterCount = m_Devices.GetDirect3D()->GetAdapterCount();
-    for (UINT adapter = 0; adapter < adapterCount; ++adapter)
-    {
-        LogPrint(GlobalLog, "\n");
-        LogPrint(GlobalLog, "\nDevice %u:", adapter);
-        LogPrint(GlobalLog, "\n");
-        m_Devices.LogAdapterIdentifier(adapter);
-    }
-    m_Devices.ReleaseDirect3D();
-    ShowFatalError(APP_E_NO_HARDWARE_DEVICE);
-    EndProcess(1);
 }
 
 HRESULT CD3DApplication::CreateDevices()

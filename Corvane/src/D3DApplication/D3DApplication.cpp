@@ -6,67 +6,10 @@
 #include "Engine/Utils/Log.h"
 
 #include <cstdlib>
+#include <utility>
 
 CD3DApplication* g_pActiveApplication = nullptr;
 HINSTANCE g_hAppInstance = nullptr;
-
-namespace
-{
-struct FatalErrorText
-{
-    HRESULT code;
-    const char* text;
-    // The maker's address appended after the text; null for none.
-    std::string SMakerAddresses::*suffix;
-    bool translated;
-};
-
-const FatalErrorText kFatalErrorTexts[] = {
-    {APP_E_NO_DIRECT3D,
-     "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is correctly "
-     "installed on your\nsystem",
-     nullptr, false},
-    {APP_E_NO_COMPATIBLE_DEVICES, "Could not find any compatible Direct3D devices.\nPlease refer to ",
-     &SMakerAddresses::strHelpPage, true},
-    {APP_E_NO_WINDOWED_MODE,
-     "This sample cannot run in a desktop\nwindow with the current display settings.\nPlease change your desktop "
-     "settings to a\n16- or 32-bit display mode and re-run this\nsample.",
-     nullptr, false},
-    {APP_E_NO_HARDWARE_DEVICE, "No hardware-accelerated Direct3D devices were found.\nPlease refer to ",
-     &SMakerAddresses::strHelpPage, true},
-    {APP_E_MISSING_FUNCTIONALITY,
-     "This program requires functionality that is\nnot available on your Direct3D hardware\naccelerator.", nullptr,
-     false},
-    {APP_E_NO_WINDOW_RENDERING, "Your Direct3D hardware accelerator cannot\nrender into a window.\n", nullptr, false},
-    {APP_E_NO_WINDOW_RENDERING_MODE,
-     "Your Direct3D hardware accelerator cannot\nrender into a window with the current\ndesktop display settings.\n",
-     nullptr, false},
-    {APP_E_MISSING_FUNCTIONALITY_MODE,
-     "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator with the "
-     "current desktop display\nsettings.\n",
-     nullptr, false},
-    {APP_E_NONZERO_REFCOUNT,
-     "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up).", nullptr, false},
-    {APP_E_MEDIA_NOT_FOUND, "Could not load required media.", nullptr, false},
-    {APP_E_RESET_FAILED, "Could not reset the Direct3D device.", nullptr, false},
-    {APP_E_WALLPAPER_FAILED, "Could not initialize wallpaper mode. Please write us at ",
-     &SMakerAddresses::strSupportAddress, true},
-    {E_OUTOFMEMORY, "Not enough memory.", nullptr, true},
-    {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory for selected mode.", nullptr, true},
-};
-const FatalErrorText kGenericError = {
-    S_OK, "Generic application error. Enable\ndebug output for detailed information.", nullptr, false};
-
-const FatalErrorText& FindFatalErrorText(HRESULT code)
-{
-    for (const FatalErrorText& entry : kFatalErrorTexts)
-    {
-        if (entry.code == code)
-            return entry;
-    }
-    return kGenericError;
-}
-}  // namespace
 
 CD3DApplication::CD3DApplication(std::string commandLine) : m_Testing(commandLine), m_Power(*this)
 {
@@ -113,23 +56,11 @@ std::string CD3DApplication::GetProductVersion() { return "0.0.0"; }
 std::string CD3DApplication::GetLanguage() { return "en"; }
 std::string CD3DApplication::GetBuildHash() { return std::string(); }
 
-namespace
-{
-std::string ComposeFatalErrorText(CD3DApplication& application, HRESULT code)
-{
-    const FatalErrorText& entry = FindFatalErrorText(code);
-    std::string text = entry.text;
-    if (entry.suffix)
-        text += application.MakerAddresses().*entry.suffix;
-    if (entry.translated)
-        text = application.TranslateText(text);
-    return text + "\n\n" + application.TranslateText("This screensaver will now exit.");
-}
-}  // namespace
-
 HRESULT CD3DApplication::ShowFatalError(HRESULT code)
 {
-    ShowErrorBox(ComposeFatalErrorText(*this, code).c_str(), m_Windows.GetTitle());
+    const std::string text =
+        m_FatalErrorTexts.Compose(code, [this](std::string line) { return TranslateText(std::move(line)); });
+    ShowErrorBox(text.c_str(), m_Windows.GetTitle());
     if (HWND window = m_Windows.GetMainWindow())
     {
         m_bRenderingActive = false;

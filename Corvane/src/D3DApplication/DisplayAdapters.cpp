@@ -1,9 +1,11 @@
 #include "Engine/D3DApplication/DisplayAdapters.h"
 
 #include "Engine/D3DApplication/ApplicationErrors.h"
+#include "Engine/Utils/Log.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -35,13 +37,16 @@ bool ModeOrder(const CollectedMode& a, const CollectedMode& b)
     return a.format > b.format;
 }
 
-void CollectModes(IDirect3D9* d3d, UINT adapter, D3DFORMAT desktopFormat, std::vector<CollectedMode>& modes,
+// The number of modes the adapter lists, before the small ones are left out.
+UINT CollectModes(IDirect3D9* d3d, UINT adapter, D3DFORMAT desktopFormat, std::vector<CollectedMode>& modes,
                   std::vector<D3DFORMAT>& formats)
 {
+    UINT listed = 0;
     formats.push_back(desktopFormat);
     for (const D3DFORMAT adapterFormat : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
     {
         const UINT count = d3d->GetAdapterModeCount(adapter, adapterFormat);
+        listed += count;
         for (UINT i = 0; i < count; ++i)
         {
             D3DDISPLAYMODE mode = {};
@@ -60,6 +65,7 @@ void CollectModes(IDirect3D9* d3d, UINT adapter, D3DFORMAT desktopFormat, std::v
         }
     }
     std::sort(modes.begin(), modes.end(), ModeOrder);
+    return listed;
 }
 
 uint32_t PixelShaderVersion(const D3DCAPS9& caps)
@@ -98,6 +104,24 @@ bool FindDepthStencilFormat(IDirect3D9* d3d, const DeviceWishes& wishes, UINT ad
     }
     return false;
 }
+std::string VersionText(uint32_t version)
+{
+    return std::to_string(version / 10) + "." + std::to_string(version % 10);
+}
+
+// Why an adapter has no usable device, in the order the enumeration finds it out.
+std::string UnusableAdapterReason(UINT listedModes, size_t largeModes, uint32_t pixelShaders, uint32_t wanted)
+{
+    if (listedModes == 0)
+        return "it lists no display mode";
+    if (largeModes == 0)
+        return "it lists no display mode of " + std::to_string(kMinModeWidth) + " x " + std::to_string(kMinModeHeight) +
+               " or more";
+    if (pixelShaders < wanted)
+        return "its pixel shader version " + VersionText(pixelShaders) + " is below the " + VersionText(wanted) +
+               " asked for";
+    return "no display format passes the device checks";
+}
 }  // namespace
 
 CDisplayAdapters::CDisplayAdapters() : m_Adapters(kMaxAdapters) {}
@@ -106,6 +130,9 @@ HRESULT CDisplayAdapters::Enumerate(IDirect3D9* d3d, const DeviceWishes& wishes,
 {
     m_nAdapters = 0;
     const UINT adapterCount = d3d->GetAdapterCount();
+    // The start-up then ends for want of a usable device; the log says there was none to look at.
+    if (adapterCount == 0)
+        LogPrint(GlobalLog, "No display adapter: Direct3D lists none\n");
     for (UINT ordinal = 0; ordinal < adapterCount && m_nAdapters < kMaxAdapters; ++ordinal)
         EnumerateAdapter(d3d, ordinal, wishes, hooks);
 
@@ -130,7 +157,7 @@ void CDisplayAdapters::EnumerateAdapter(IDirect3D9* d3d, UINT ordinal, const Dev
 
     std::vector<CollectedMode> modes;
     std::vector<D3DFORMAT> formats;
-    CollectModes(d3d, ordinal, adapter.d3ddmDesktop.Format, modes, formats);
+    const UINT listedModes = CollectModes(d3d, ordinal, adapter.d3ddmDesktop.Format, modes, formats);
 
     DeviceRecord& device = adapter.devices[adapter.dwNumDevices];
     device = DeviceRecord();
@@ -138,7 +165,8 @@ void CDisplayAdapters::EnumerateAdapter(IDirect3D9* d3d, UINT ordinal, const Dev
     d3d->GetDeviceCaps(ordinal, D3DDEVTYPE_HAL, &device.d3dCaps);
     device.strDesc = "HAL";
 
-    if (PixelShaderVersion(device.d3dCaps) >= wishes.nMinPixelShaderVersion)
+    const uint32_t pixelShaders = PixelShaderVersion(device.d3dCaps);
+    if (pixelShaders >= wishes.nMinPixelShaderVersion)
     {
         std::vector<bool> confirmed(formats.size(), false);
         std::vector<DWORD> behavior(formats.size(), 0);
@@ -184,7 +212,15 @@ void CDisplayAdapters::EnumerateAdapter(IDirect3D9* d3d, UINT ordinal, const Dev
     if (device.dwNumModes > 0)
         ++adapter.dwNumDevices;
     if (adapter.dwNumDevices > 0)
+    {
         ++m_nAdapters;
+        return;
+    }
+    // A start-up that ends for want of a usable device says why each adapter had none.
+    const std::string reason =
+        UnusableAdapterReason(listedModes, modes.size(), pixelShaders, wishes.nMinPixelShaderVersion);
+    LogPrint(GlobalLog, "Adapter %u (%s) has no usable device: %s\n", ordinal,
+             adapter.d3dAdapterIdentifier.Description, reason.c_str());
 }
 
 const DeviceRecord& CDisplayAdapters::CurrentDevice(uint32_t adapter) const

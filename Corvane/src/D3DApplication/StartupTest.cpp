@@ -136,6 +136,98 @@ TEST_F(StartupTest, NoMonitorIsAStartUpFailure)
     EXPECT_FALSE(m_App.IsStarted());
 }
 
+namespace
+{
+// How a failed start-up goes on after its line: through the engine's failure hook (the shell's
+// error report, which ends the process with 1), or by ending the process with 1 itself.
+enum class EFailurePath
+{
+    FatalErrorHook,
+    ProcessEnd,
+};
+
+// One Direct3D answer at start-up, described as the fake gives it.
+struct StartupFailureCase
+{
+    const char* what;
+    bool bDirect3D;
+    bool bAdapter;
+    // The adapter's X8R8G8B8 modes; none at all when empty.
+    std::vector<SIZE> modes;
+    // The pixel shader version the program asks for (major x 10 + minor); the fake offers 3.0.
+    uint32_t nMinPixelShaderVersion;
+    bool bFormatsRefused;
+    // The adapter's display device; null for the desktop's first one, so that its monitor matches.
+    const char* deviceName;
+    const char* line;
+    EFailurePath path;
+};
+}  // namespace
+
+// Whatever Direct3D answers at start-up, the log says what it was, and the run takes the failure
+// path: never a run that ends as if it had drawn.
+TEST(StartupFailureTest, EachDirect3DAnswerHasItsLineAndTheFailurePath)
+{
+    const std::vector<SIZE> usual = {{1024, 768}};
+    const StartupFailureCase cases[] = {
+        {"no Direct3D object", false, true, usual, 0, false, nullptr,
+         "Direct3D 9 could not be initialized: Direct3DCreate9 gave no object\n", EFailurePath::FatalErrorHook},
+        {"no adapter", true, false, usual, 0, false, nullptr, "No display adapter: Direct3D lists none\n",
+         EFailurePath::ProcessEnd},
+        {"no mode", true, true, {}, 0, false, nullptr,
+         "Adapter 0 (Fake Adapter) has no usable device: it lists no display mode\n", EFailurePath::ProcessEnd},
+        {"small modes only", true, true, {{640, 400}, {320, 240}}, 0, false, nullptr,
+         "Adapter 0 (Fake Adapter) has no usable device: it lists no display mode of 640 x 480 or more\n",
+         EFailurePath::ProcessEnd},
+        {"old pixel shaders", true, true, usual, 40, false, nullptr,
+         "Adapter 0 (Fake Adapter) has no usable device: its pixel shader version 3.0 is below the 4.0 asked "
+         "for\n",
+         EFailurePath::ProcessEnd},
+        {"formats refused", true, true, usual, 0, true, nullptr,
+         "Adapter 0 (Fake Adapter) has no usable device: no display format passes the device checks\n",
+         EFailurePath::ProcessEnd},
+        {"no monitor of the adapter", true, true, usual, 0, false, "\\\\.\\DISPLAY9",
+         "No monitor found for adapter 0: no display device attached to the desktop shows it\n",
+         EFailurePath::ProcessEnd},
+    };
+    for (const StartupFailureCase& c : cases)
+    {
+        CFakeDirect3D d3d;
+        if (c.bAdapter)
+        {
+            const std::string deviceName = c.deviceName ? c.deviceName : FirstDisplayDeviceName();
+            CFakeAdapter& adapter = d3d.AddAdapter("Fake Adapter", deviceName.c_str());
+            for (const SIZE& size : c.modes)
+                adapter.AddMode(size.cx, size.cy, D3DFMT_X8R8G8B8);
+            if (c.bFormatsRefused)
+                adapter.RefusedFormats = {D3DFMT_X8R8G8B8};
+        }
+        CTestApplication app;
+        app.pDirect3D = c.bDirect3D ? &d3d : nullptr;
+        app.Devices().Wishes().nMinPixelShaderVersion = c.nMinPixelShaderVersion;
+        g_nFatalErrorHookCalls = 0;
+        FatalErrorHook = CountFatalError;
+        const CLogCapture log;
+        const HRESULT created = app.Create(GetModuleHandleA(nullptr));
+        FatalErrorHook = nullptr;
+
+        EXPECT_TRUE(FAILED(created)) << c.what;
+        EXPECT_TRUE(log.Contains(c.line)) << c.what << "\n" << log.Text();
+        if (c.path == EFailurePath::FatalErrorHook)
+        {
+            EXPECT_EQ(g_nFatalErrorHookCalls, 1) << c.what;
+            EXPECT_TRUE(log.Contains("Error in Corvane\\src\\D3DApplication\\ApplicationStartup, line ")) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(app.ExitCodes, std::vector<int>{1}) << c.what;
+        }
+        EXPECT_TRUE(d3d.GetCreateDeviceCalls().empty()) << c.what;
+        EXPECT_FALSE(app.IsStarted()) << c.what;
+        EXPECT_EQ(app.Windows().GetMainWindow(), nullptr) << c.what;
+    }
+}
+
 TEST_F(StartupTest, FailedInitApplicationStopsBeforeDeviceCreation)
 {
     m_App.hrInitApplication = E_FAIL;
@@ -188,38 +280,6 @@ TEST_F(MainLoopTest, FailedFrameClosesTheWindowAndEndsWithAFailureCode)
     EXPECT_EQ(m_App.Devices().GetDevice(), nullptr) << "the close sequence cleaned up";
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(log.Contains("Release m_pd3dDevice\n"));
-}
-
-// The maker's addresses are the product's: they end their texts, translated with them.
-TEST(FatalErrorTest, TextsWithTheMakersAddressesAndTheirTranslation)
-{
-    struct Case
-    {
-        HRESULT code;
-        const char* text;
-        bool translated;
-    };
-    const Case cases[] = {
-        {APP_E_NO_HARDWARE_DEVICE,
-         "No hardware-accelerated Direct3D devices were found.\nPlease refer to https://maker.test/help", true},
-        {APP_E_NO_COMPATIBLE_DEVICES,
-         "Could not find any compatible Direct3D devices.\nPlease refer to https://maker.test/help", true},
-        {APP_E_WALLPAPER_FAILED, "Could not initialize wallpaper mode. Please write us at help@maker.test", true},
-        {E_OUTOFMEMORY, "Not enough memory.", true},
-        {APP_E_RESET_FAILED, "Could not reset the Direct3D device.", false},
-        {D3DERR_INVALIDCALL, "Generic application error. Enable\ndebug output for detailed information.", false},
-    };
-    for (const Case& c : cases)
-    {
-        CTestApplication app;
-        app.strTranslationPrefix = "T:";
-        app.SetMakerAddresses({"https://maker.test/help", "help@maker.test", "https://maker.test"});
-        EXPECT_EQ(app.ShowFatalError(c.code), c.code);
-        ASSERT_EQ(app.ErrorBoxes.size(), 1u);
-        const std::string expected =
-            (c.translated ? "T:" : "") + std::string(c.text) + "\n\nT:This screensaver will now exit.";
-        EXPECT_EQ(expected, app.ErrorBoxes[0]);
-    }
 }
 
 TEST(TestingOptionTest, FoundAnywhereWithThreeNumbers)

@@ -53,7 +53,8 @@ CScreensaverApp::CScreensaverApp(std::string commandLine, SProductIdentity ident
     SetMakerKey(m_Identity.strMakerKey);
     Storage::SetUserDataSubfolder(m_Identity.strUserDataFolder);
     Power().OpenManagerEvents(m_Identity.strManagerEventPrefix);
-    SetMakerAddresses(m_Identity.makerAddresses);
+    FatalErrorTexts().SetMakerAddresses(m_Identity.makerAddresses);
+    Statistics().SetWebsite(m_Identity.makerAddresses.strWebsite);
     SetWallpaperMode(Contains(commandLine, kWallpaperSwitch));
     m_bAutorunSwitch = Contains(commandLine, "/a");
     Windows().SetWindowSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));

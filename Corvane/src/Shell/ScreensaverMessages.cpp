@@ -8,6 +8,7 @@
 #include "Engine/Scene/Graph/Scene.h"
 #include "Engine/Sound/MusicPlayer.h"
 #include "Engine/Utils/Log.h"
+#include "ShellServices.h"
 #include "WallpaperSteps.h"
 
 #include <windowsx.h>

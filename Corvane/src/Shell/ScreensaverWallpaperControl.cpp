@@ -11,6 +11,7 @@
 #include "Engine/Utils/SystemHelpers.h"
 #include "Engine/Utils/Timer.h"
 #include "ProcessStart.h"
+#include "ShellServices.h"
 #include "WallpaperSteps.h"
 
 #include <mmsystem.h>
@@ -51,7 +52,8 @@ void CScreensaverApp::StartWallpaper()
     IDesktopSystem& desktop = Wallpaper().GetDesktopSystem();
     const bool composition = desktop.IsCompositionEnabled();
     LogPrint(GlobalLog, "Start wallpaper: composition %s\n", composition ? "Enabled" : "Disabled");
-    if (IsDisplayModeChanged(Windows().GetCurrentMonitor()) || (Windows().IsDwmWallpaper() && !composition))
+    const bool displayModeChanged = IsDisplayModeChanged(Devices(), Windows().GetCurrentMonitor());
+    if (displayModeChanged || (Windows().IsDwmWallpaper() && !composition))
     {
         RestartWallpaper();
     }

@@ -1,8 +1,9 @@
 // The bases of the screensaver shell's services: what the framework relies on when no shell fills
-// them in.
+// them in; and the wallpaper's later questions to the desktop shell and the display.
 #include "Engine/D3DApplication/D3DApplication.h"
 
 #include "Engine/Utils/Log.h"
+#include "ShellServices.h"
 
 namespace
 {
@@ -106,21 +107,21 @@ void CD3DApplication::FindWallpaperWindow()
 }
 
 // Bounded like the search: a hung desktop shell must not hang the wallpaper.
-void CD3DApplication::RefreshDesktop()
+void RefreshDesktop()
 {
     if (HWND progman = FindWindowA("Progman", "Program Manager"))
         SendMessageTimeoutA(progman, kSpawnWallpaperLayer, kSpawnWallpaperLayerCode, 1, SMTO_NORMAL,
                             kShellAnswerMilliseconds, nullptr);
 }
 
-bool CD3DApplication::IsDisplayModeChanged(uint32_t adapter)
+bool IsDisplayModeChanged(const CDeviceSetup& devices, uint32_t adapter)
 {
-    IDirect3D9* const d3d = Devices().GetDirect3D();
-    if (!d3d || adapter >= Devices().Adapters().GetCount())
+    IDirect3D9* const d3d = devices.GetDirect3D();
+    if (!d3d || adapter >= devices.Adapters().GetCount())
         return false;
     D3DDISPLAYMODE current = {};
     if (FAILED(d3d->GetAdapterDisplayMode(adapter, &current)))
         return false;
-    const D3DDISPLAYMODE& start = Devices().Adapters().Get(adapter).d3ddmDesktop;
+    const D3DDISPLAYMODE& start = devices.Adapters().Get(adapter).d3ddmDesktop;
     return current.Width != start.Width || current.Height != start.Height;
 }

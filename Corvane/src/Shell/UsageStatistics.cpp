@@ -36,7 +36,7 @@ void CD3DApplication::StartUsageStatistics()
     std::replace(appName.begin(), appName.end(), ' ', '_');
     const std::string version = GetProductVersion();
 
-    const std::shared_ptr<GoogleAnalytics4> statistics = CreateStatisticsClient(m_MakerAddresses.strWebsite);
+    const std::shared_ptr<GoogleAnalytics4> statistics = CreateStatisticsClient(m_Statistics.GetWebsite());
     if (!statistics)
         return;
     statistics->SetAppName(appName);

@@ -1,13 +1,13 @@
 // The renderer's application base: one object a process, of a class derived from it that
 // overrides the virtual operations; the program calls Create, then Run. It runs the start-up, the
 // main loop and the window procedure, and owns its parts, each reached through an accessor (windows,
-// device set-up, frame pacing, power, fade and splash, wallpaper output, statistics, testing).
+// device set-up, pacing, power, fade and splash, wallpaper output, statistics, testing, error texts).
 #pragma once
 
 #include "Engine/D3DApplication/ApplicationErrors.h"
 #include "Engine/D3DApplication/DeviceSetup.h"
+#include "Engine/D3DApplication/FatalErrorTexts.h"
 #include "Engine/D3DApplication/FramePacer.h"
-#include "Engine/D3DApplication/MakerAddresses.h"
 #include "Engine/D3DApplication/MonitorWindows.h"
 #include "Engine/D3DApplication/PowerManager.h"
 #include "Engine/D3DApplication/ScreenFade.h"
@@ -19,7 +19,6 @@
 #include <d3d9.h>
 
 #include <string>
-#include <utility>
 
 class CTimer;
 class CD3DApplication;
@@ -71,11 +70,6 @@ public:
     // The overlay shader of the wallpaper set-up, and the YCbCr pass of one wallpaper frame.
     HRESULT CreateOverlayShader();
     HRESULT ConvertWallpaperFrame();
-    // Asks the desktop shell for its worker window behind the icons again ("Progman" repaints
-    // the desktop layer with it).
-    void RefreshDesktop();
-    // The adapter's display mode is no longer the size the desktop had at the start.
-    bool IsDisplayModeChanged(uint32_t adapter);
 
     HRESULT Cleanup();
     BOOL Shutdown();
@@ -96,6 +90,7 @@ public:
     CScreenFade& Fade() { return m_Fade; }
     CWallpaperOutput& Wallpaper() { return m_Wallpaper; }
     CStatisticsSession& Statistics() { return m_Statistics; }
+    CFatalErrorTexts& FatalErrorTexts() { return m_FatalErrorTexts; }
     const CTestingSession& Testing() const { return m_Testing; }
     // The global game clock, advanced once a frame; the application frees it at its end.
     CTimer& Timer() const { return *m_pTimer; }
@@ -112,9 +107,6 @@ public:
     void StepOnce() { m_bStepOnce = true; }
     // Cleanup resets the device before releasing it.
     void SetResetBeforeRelease(bool reset) { m_bResetBeforeRelease = reset; }
-    // What the fatal errors and the usage statistics name of the maker.
-    void SetMakerAddresses(SMakerAddresses addresses) { m_MakerAddresses = std::move(addresses); }
-    const SMakerAddresses& MakerAddresses() const { return m_MakerAddresses; }
 
 protected:
     HRESULT CreateMainWindow(HINSTANCE instance);
@@ -128,7 +120,6 @@ protected:
 private:
     void BlackenPicture() override;
     void PauseGameClock(bool paused) override;
-    void ReportNoUsableDevice();
     HRESULT FinishDeviceCreation();
     void FailDeviceCreation(HRESULT result);
     LRESULT CloseWindowAndQuit(HWND window);
@@ -142,7 +133,7 @@ private:
     CScreenFade m_Fade;
     CWallpaperOutput m_Wallpaper;
     CStatisticsSession m_Statistics;
-    SMakerAddresses m_MakerAddresses;
+    CFatalErrorTexts m_FatalErrorTexts;
     CTimer* m_pTimer = nullptr;
     bool m_bWallpaperMode = false;
     bool m_bRenderingActive = false;

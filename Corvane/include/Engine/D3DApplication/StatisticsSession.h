@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 class CMultimediaTimer;
 class GoogleAnalytics4;
@@ -18,6 +19,9 @@ public:
     CStatisticsSession(const CStatisticsSession&) = delete;
     CStatisticsSession& operator=(const CStatisticsSession&) = delete;
 
+    // The maker's website, which the hits name as their origin; empty until the product gives it.
+    void SetWebsite(std::string website) { m_strWebsite = std::move(website); }
+    const std::string& GetWebsite() const { return m_strWebsite; }
     // The client (null for none), the page text of the mode and the clock time of the last hit.
     void Start(std::shared_ptr<GoogleAnalytics4> client, std::string page, float lastHit);
     void KeepAlive();
@@ -31,6 +35,7 @@ public:
     void Release();
 
 private:
+    std::string m_strWebsite;
     std::shared_ptr<GoogleAnalytics4> m_pStatistics;
     float m_fLastStatisticsHit = 0;
     std::string m_strStatisticsPage;
