@@ -323,6 +323,24 @@ TEST_F(ErrorReportProgramTest, StartupFailureSendsTheLogAloneNotAnOlderDump)
     EXPECT_EQ(std::string::npos, mails[0].data.find("multipart")) << "one file: a single-part mail";
 }
 
+// A run whose log stayed in memory (every folder refused the file) hands over no log: the older
+// file where its log would have been is another run's, and the report leaves it out.
+TEST_F(ErrorReportProgramTest, RunWithoutALogFileSendsNoOlderLog)
+{
+    std::ofstream(LogPath(), std::ios::binary) << "the log of an older run\n";
+    EXPECT_EQ(1, RunProgram("/crash /nolog"));
+    HWND dialog = WaitForReportDialog(kProgramMilliseconds);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(1, Answer(dialog, IDC_ERROR_SEND));
+
+    const std::vector<ReceivedMail> mails = NewMails();
+    ASSERT_EQ(1u, mails.size());
+    const std::map<std::string, std::string> files = mails[0].Attachments();
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ("minidump.dmp", files.begin()->first);
+    EXPECT_EQ("the log of an older run\n", ReadFile(LogPath())) << "left as it was";
+}
+
 TEST_F(ErrorReportProgramTest, LoggingFilterWritesTheExceptionIntoTheLog)
 {
     EXPECT_EQ(1, RunProgram("/logexception"));
