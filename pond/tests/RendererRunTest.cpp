@@ -376,7 +376,8 @@ TEST_F(RendererRunTest, RefusedLogFolderAndQualityAreSaidInTheDefaultLog)
     const std::string missing = FullPath(folder.GetPath()) + "\\Missing";
     const CScopedRegistryText logFolder(kMakerKey, "LogsRootDir", missing.c_str());
     const CScopedRegistryText qualitySetting(kProductKey, "GraphicsQuality", "2: 99");
-    const std::string defaultLog = GetDefaultLogFolder("Brightmoor\\Pondwick 3D Screensaver") + "Pondwick.log";
+    const std::string defaultLog =
+        GetDefaultLogFolder("Brightmoor\\Pondwick 3D Screensaver", "Pondwick.log") + "Pondwick.log";
     DeleteFileA(defaultLog.c_str());
     ASSERT_EQ(RunRenderer("/TESTINGMODE=2,1,1", folder.GetPath()), 0);
 

@@ -4,6 +4,7 @@
 #include "ClosedScreensaverRun.h"
 #include "RendererProcess.h"
 #include "RunLogFolder.h"
+#include "UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,19 @@ TEST_F(ScreensaverRunTest, LogFollowsTheMakersValues)
         EXPECT_FALSE(FileExists(LogPath()));
         EXPECT_NE(std::string::npos, ReadText(DefaultLogPath()).find("Build Hash: pondwick_14"))
             << "the log is in the user's own folder: " << DefaultLogPath();
+    }
+    {
+        // A folder that exists but takes no file: the user's own folder, and the first line says why.
+        const CScopedRegistryText unwritable(kMakerKey, "LogsRootDir", kUnwritableFolder);
+        DeleteFileA(DefaultLogPath().c_str());
+        ASSERT_EQ(0, RunRenderer("/TESTINGMODE=1,1,1", m_strFolder));
+        const std::string log = ReadText(DefaultLogPath());
+        EXPECT_NE(std::string::npos, log.substr(0, log.find('\n')).find(
+                                         std::string("Log folder \"") + kUnwritableFolder +
+                                         "\" of \"LogsRootDir\" refused: the log file cannot be written there (error 5); "
+                                         "the log is in the default folder"))
+            << log;
+        EXPECT_NE(std::string::npos, log.find("Build Hash: pondwick_14")) << log;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ProgramSupport.h"
 #include "ScopedRegistryText.h"
 #include "TestFolder.h"
+#include "UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -201,9 +202,9 @@ TEST_F(LauncherProgramTest, SettingsDialogOfAWindowThatDoesNotExistOpensWithoutO
     }
 }
 
-// A "LogsRootDir" that names no folder: the log goes to the temporary folder, and its first line
-// says which value was refused.
-TEST_F(LauncherProgramTest, LogsRootDirThatNamesNoFolderIsRefusedInTheLogsFirstLine)
+// A "LogsRootDir" that names no folder, or one where the log file cannot be written: the log goes
+// to the temporary folder, and its first line says which value was refused and why.
+TEST_F(LauncherProgramTest, LogsRootDirThatCannotTakeTheLogIsRefusedInTheLogsFirstLine)
 {
     const std::string file = m_strSaverFolder + "\\NotAFolder.txt";
     std::ofstream(file) << "x";
@@ -216,6 +217,10 @@ TEST_F(LauncherProgramTest, LogsRootDirThatNamesNoFolderIsRefusedInTheLogsFirstL
          "Log folder \"" + m_strSaverFolder + "\\Missing\" of \"LogsRootDir\" refused: no such folder; the log is in the "
          "default folder\n"},
         {file, "Log folder \"" + file + "\" of \"LogsRootDir\" refused: it names a file; the log is in the default folder\n"},
+        {kUnwritableFolder,
+         std::string("Log folder \"") + kUnwritableFolder +
+             "\" of \"LogsRootDir\" refused: the log file cannot be written there (error 5); the log is in the default "
+             "folder\n"},
     };
     for (const auto& c : cases)
     {

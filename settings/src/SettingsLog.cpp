@@ -17,7 +17,7 @@ std::string GetSettingsLogPath(std::string* refusal)
     if (IsMakerSwitchOn("DisableLogging"))
         return std::string();
     std::string refused;
-    const std::string root = AcceptLogsRootDir(ReadMakerValue("LogsRootDir"), refused);
+    const std::string root = AcceptLogsRootDir(ReadMakerValue("LogsRootDir"), kLogFileName, refused);
     if (refusal)
         *refusal = refused;
     return (root.empty() ? GetTemporaryFolder() : WithFinalBackslash(root)) + kLogFileName;

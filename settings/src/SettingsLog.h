@@ -5,8 +5,9 @@
 
 #include <string>
 
-// The path the log is written to; empty when logging is switched off. A "LogsRootDir" that names no
-// folder is passed over for the temporary folder, and refusal (when given) receives the line that says so.
+// The path the log is written to; empty when logging is switched off. A "LogsRootDir" that cannot
+// take the log (by the renderer's rule) is passed over for the temporary folder, and refusal (when
+// given) receives the line that says so.
 std::string GetSettingsLogPath(std::string* refusal = nullptr);
 
 void OpenSettingsLog();

@@ -244,6 +244,7 @@ void RelaunchForErrorReport()
         DeleteFileA(GetMinidumpPath().c_str());
 
     std::string commandLine = BuildRelaunchCommandLine(path);
+    HandLogToReportInstance(GlobalLog.GetName());
     GlobalLog.Close();
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);

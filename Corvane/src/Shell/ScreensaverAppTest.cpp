@@ -8,6 +8,7 @@
 #include "Engine/Shell/ShellLog.h"
 #include "Engine/Storage/StorageFolders.h"
 #include "Engine/Utils/Registry.h"
+#include "Engine/Utils/SystemHelpers.h"
 #include "FakeDesktopSystem.h"
 #include "FakePowerSystem.h"
 #include "FakeShellSystem.h"
@@ -15,6 +16,8 @@
 #include "TestProductIdentity.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace
 {
@@ -86,6 +89,8 @@ protected:
         ForgetShellTranslationChoice();
         TakeThreadMessage(WM_CLOSE);
         TakeThreadMessage(WM_QUIT);
+        // A log handed to a report instance stays in this process's environment.
+        HandLogToReportInstance("");
     }
 
     static void Store(const char* name, const std::string& text)
@@ -163,6 +168,7 @@ TEST_F(ScreensaverApp, MissingResourceSwitchShowsTheTranslatedMessageAndEndsWith
 
 TEST_F(ScreensaverApp, ErrorReportSwitchReadsTheSettingsAndEndsWithoutOpeningTheLog)
 {
+    HandLogToReportInstance("C:\\Logs\\ShellAppTest.log");
     CTestScreensaverApp app;
     app.ShellSystem.strProcessCommandLine = "\"renderer.exe\" /SHOWEXCEPTION";
     const CLogCapture log;
@@ -174,12 +180,40 @@ TEST_F(ScreensaverApp, ErrorReportSwitchReadsTheSettingsAndEndsWithoutOpeningThe
 
     // The report of the failed run: its log first, then the minidump.
     ASSERT_EQ(1u, app.ShellSystem.ErrorReports.size());
-    const std::string userFolder = std::string("Brightmoor\\") + kFullProductName;
-    const std::vector<std::string> files = {GetShellLogPath("ShellAppTest", userFolder, false), GetMinidumpPath()};
+    const std::vector<std::string> files = {"C:\\Logs\\ShellAppTest.log", GetMinidumpPath()};
     EXPECT_EQ(files, app.ShellSystem.ErrorReports[0]);
     EXPECT_EQ(kFullProductName, GetCrashReportProductName()) << "names the key of the last report's date";
     EXPECT_EQ(&StoreErrorReportTime, ErrorReportSentHook);
     EXPECT_FALSE(app.ShellSystem.bCrashHandlingInstalled) << "the report instance never relaunches itself";
+}
+
+// The report sends the log that the failed run wrote, wherever that run put it, and none when the
+// run wrote none: an older log where this run's would lie by the folder rule is another run's.
+TEST_F(ScreensaverApp, ReportInstanceSendsOnlyTheLogTheFailedRunHandedOver)
+{
+    const std::string userFolder = std::string("Brightmoor\\") + kFullProductName;
+    const std::string defaultLog = GetShellLogPath("ShellAppTest", userFolder, false);
+    std::ofstream(defaultLog, std::ios::binary) << "an older run's log\n";
+    const std::string temporaryLog = GetTemporaryFolder() + "ShellAppTest.log";
+    const struct
+    {
+        std::string handed;  // "" for a run that wrote no log file
+        std::string sent;
+    } cases[] = {
+        {temporaryLog, temporaryLog},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        HandLogToReportInstance(c.handed);
+        CTestScreensaverApp reportInstance;
+        reportInstance.ShellSystem.strProcessCommandLine = "\"renderer.exe\" /SHOWEXCEPTION";
+        EXPECT_EQ(1, ExitCodeOfCreate(reportInstance)) << c.handed;
+        ASSERT_EQ(1u, reportInstance.ShellSystem.ErrorReports.size()) << c.handed;
+        const std::vector<std::string> files = {c.sent, GetMinidumpPath()};
+        EXPECT_EQ(files, reportInstance.ShellSystem.ErrorReports[0]) << c.handed;
+    }
+    DeleteFileA(defaultLog.c_str());
 }
 
 // A failed run starts its report instance in its own mode, so that the report carries the log that
@@ -195,7 +229,6 @@ TEST_F(ScreensaverApp, ReportInstanceOfAWallpaperSendsTheWallpapersLog)
         {"", false, "\"C:\\Pondwick\\renderer.exe\" /SHOWEXCEPTION"},
         {"/w", true, "\"C:\\Pondwick\\renderer.exe\" /w /SHOWEXCEPTION"},
     };
-    const std::string userFolder = std::string("Brightmoor\\") + kFullProductName;
     for (const auto& c : cases)
     {
         {
@@ -209,15 +242,16 @@ TEST_F(ScreensaverApp, ReportInstanceOfAWallpaperSendsTheWallpapersLog)
         }
         const std::string relaunch = BuildRelaunchCommandLine("C:\\Pondwick\\renderer.exe");
         EXPECT_EQ(c.relaunch, relaunch);
+        // What the failed run's fatal-error hook hands over with the relaunch.
+        const std::string failedRunLog = "C:\\Logs\\" + ShellLogFileName("ShellAppTest", c.wallpaper);
+        HandLogToReportInstance(failedRunLog);
 
         // The entry point's own line is the relaunch line without the program.
         CTestScreensaverApp reportInstance(relaunch.substr(relaunch.find("\" ") + 2));
         reportInstance.ShellSystem.strProcessCommandLine = relaunch;
         EXPECT_EQ(1, ExitCodeOfCreate(reportInstance)) << c.mode;
         ASSERT_EQ(1u, reportInstance.ShellSystem.ErrorReports.size()) << c.mode;
-        EXPECT_EQ(GetShellLogPath("ShellAppTest", userFolder, c.wallpaper),
-                  reportInstance.ShellSystem.ErrorReports[0][0])
-            << c.mode;
+        EXPECT_EQ(failedRunLog, reportInstance.ShellSystem.ErrorReports[0][0]) << c.mode;
     }
     SetRelaunchSwitches("");
 }

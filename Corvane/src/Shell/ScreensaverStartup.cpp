@@ -16,7 +16,6 @@ namespace
 {
 constexpr int kMissingResourceExitCode = 0;
 constexpr DWORD kAutorunDelayMilliseconds = 5000;
-const char kDumpFileName[] = "minidump.dmp";
 // The error-report path always ends the process with this code.
 constexpr int kErrorReportExitCode = 1;
 
@@ -40,13 +39,13 @@ std::string LogPathOf(CScreensaverApp& app, std::string* refusal = nullptr)
 }
 
 // The log of the failed run is not opened here, so it stays as that run left it. It goes first
-// (empty when logging is off), then its minidump: the report dialog takes them and never returns;
-// without it the process ends as it would.
+// (empty when the run wrote none), then its minidump: the report dialog takes them and never
+// returns; without it the process ends as it would.
 void HandleErrorReportSwitch(CScreensaverApp& app, const std::string& processLine)
 {
     if (!Contains(processLine, "/SHOWEXCEPTION"))
         return;
-    const std::vector<std::string> files = {LogPathOf(app), GetTemporaryFolder() + kDumpFileName};
+    const std::vector<std::string> files = GetFailedRunReportFiles();
     app.ReadSettings();
     app.System().ShowErrorReport(files);
     app.System().ExitProcess(kErrorReportExitCode);

@@ -24,18 +24,24 @@ std::string ShellLogFileName(const std::string& productName, bool wallpaperMode)
     return productName + (wallpaperMode ? " Wallpaper.log" : ".log");
 }
 
-std::string GetDefaultLogFolder(const std::string& userDataFolder, std::string* refusal)
+std::string GetDefaultLogFolder(const std::string& userDataFolder, const std::string& fileName, std::string* refusal)
 {
     char appData[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
         return TakeTemporaryLogFolder(userDataFolder, "the user has no local application data folder", refusal);
-    const std::string folder = WithFinalBackslash(appData) + userDataFolder;
+    return GetDefaultLogFolderIn(appData, userDataFolder, fileName, refusal);
+}
+
+std::string GetDefaultLogFolderIn(const std::string& baseFolder, const std::string& userDataFolder,
+                                  const std::string& fileName, std::string* refusal)
+{
+    const std::string folder = WithFinalBackslash(baseFolder) + userDataFolder;
     const int made = SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
         return TakeTemporaryLogFolder(folder, FormatTemp("it cannot be made (error %i)", made), refusal);
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return TakeTemporaryLogFolder(folder, "it names a file", refusal);
+    const std::string problem = FindLogFolderProblem(folder, fileName);
+    if (!problem.empty())
+        return TakeTemporaryLogFolder(folder, problem, refusal);
     return folder + '\\';
 }
 
@@ -47,18 +53,32 @@ std::string ChooseShellLogPath(const std::string& disableLogging, const std::str
     return (logsRootDir.empty() ? defaultFolder : WithFinalBackslash(logsRootDir)) + fileName;
 }
 
-std::string AcceptLogsRootDir(const std::string& root, std::string& refusal)
+std::string FindLogFolderProblem(const std::string& folder, const std::string& fileName)
+{
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return "no such folder";
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return "it names a file";
+    // Opened as the log opens it, but kept whole: a folder that is refused keeps the file it holds.
+    const HANDLE file = CreateFileA((WithFinalBackslash(folder) + fileName).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return FormatTemp("the log file cannot be written there (error %lu)", GetLastError());
+    CloseHandle(file);
+    return std::string();
+}
+
+std::string AcceptLogsRootDir(const std::string& root, const std::string& fileName, std::string& refusal)
 {
     if (root.empty())
         return root;
-    const DWORD attributes = GetFileAttributesA(root.c_str());
-    const char* const problem = attributes == INVALID_FILE_ATTRIBUTES           ? "no such folder"
-                                : (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? "it names a file"
-                                                                                : nullptr;
-    if (!problem)
+    const std::string problem = FindLogFolderProblem(root, fileName);
+    if (problem.empty())
         return root;
     refusal = FormatTemp("Log folder \"%s\" of \"LogsRootDir\" refused: %s; the log is in the default folder\n",
-                         root.c_str(), problem);
+                         root.c_str(), problem.c_str());
     return std::string();
 }
 
@@ -66,14 +86,16 @@ std::string GetShellLogPath(const std::string& productName, const std::string& u
                             std::string* refusal)
 {
     const std::string disable = ReadMakerValue("DisableLogging");
+    const std::string fileName = ShellLogFileName(productName, wallpaperMode);
     std::string refused;
-    const std::string root = disable == "1" ? std::string() : AcceptLogsRootDir(ReadMakerValue("LogsRootDir"), refused);
+    const std::string root =
+        disable == "1" ? std::string() : AcceptLogsRootDir(ReadMakerValue("LogsRootDir"), fileName, refused);
     // The default folder is made only when it is used.
     const std::string defaultFolder =
-        disable != "1" && root.empty() ? GetDefaultLogFolder(userDataFolder, &refused) : std::string();
+        disable != "1" && root.empty() ? GetDefaultLogFolder(userDataFolder, fileName, &refused) : std::string();
     if (refusal)
         *refusal = refused;
-    return ChooseShellLogPath(disable, root, defaultFolder, ShellLogFileName(productName, wallpaperMode));
+    return ChooseShellLogPath(disable, root, defaultFolder, fileName);
 }
 
 const char* ProgramArchitecture()

@@ -4,6 +4,7 @@
 
 #include "LogCapture.h"
 #include "TestFolder.h"
+#include "UnwritableFolder.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -42,10 +43,11 @@ TEST(ShellLog, PathFollowsTheSwitchAndTheOverrideFolder)
     }
 }
 
-TEST(ShellLog, LogsRootDirThatNamesNoFolderIsRefusedWithItsLine)
+TEST(ShellLog, LogsRootDirThatCannotTakeTheLogIsRefusedWithItsLine)
 {
     const CTestFolder folder("ShellLogRoot");
     const std::string file = folder.WriteFile("log.txt", "x");
+    const std::string unwritable = kUnwritableFolder;
     const struct
     {
         std::string root;
@@ -58,11 +60,16 @@ TEST(ShellLog, LogsRootDirThatNamesNoFolderIsRefusedWithItsLine)
          "Log folder \"" + folder.GetPath() + "\\Missing\" of \"LogsRootDir\" refused: no such folder; the log is in the "
          "default folder\n"},
         {file, "", "Log folder \"" + file + "\" of \"LogsRootDir\" refused: it names a file; the log is in the default folder\n"},
+        // A folder like any other by its attributes, where no file can be made.
+        {unwritable, "",
+         "Log folder \"" + unwritable +
+             "\" of \"LogsRootDir\" refused: the log file cannot be written there (error 5); the log is in the default "
+             "folder\n"},
     };
     for (const auto& c : cases)
     {
         std::string refusal;
-        EXPECT_EQ(c.accepted, AcceptLogsRootDir(c.root, refusal)) << c.root;
+        EXPECT_EQ(c.accepted, AcceptLogsRootDir(c.root, "Pondwick.log", refusal)) << c.root;
         EXPECT_EQ(c.refusal, refusal) << c.root;
     }
 }
@@ -74,9 +81,10 @@ TEST(ShellLog, DefaultFolderIsTheUsersOwnBesideTheTangentCache)
     const std::string expected = std::string(appData) + "\\Brightmoor\\ShellLogTest 3D Screensaver\\";
     RemoveDirectoryA(expected.c_str());
 
-    EXPECT_EQ(expected, GetDefaultLogFolder("Brightmoor\\ShellLogTest 3D Screensaver"));
+    EXPECT_EQ(expected, GetDefaultLogFolder("Brightmoor\\ShellLogTest 3D Screensaver", "ShellLogTest.log"));
     const DWORD attributes = GetFileAttributesA(expected.c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << "not made";
+    DeleteFileA((expected + "ShellLogTest.log").c_str());
     RemoveDirectoryA(expected.c_str());
 }
 
@@ -105,11 +113,24 @@ TEST(ShellLog, DefaultFolderThatCannotBeMadeGivesTheTemporaryFolderWithItsLine)
     for (const auto& c : cases)
     {
         std::string refusal;
-        EXPECT_EQ(GetTemporaryFolder(), GetDefaultLogFolder(c.folder, &refusal)) << c.folder;
+        EXPECT_EQ(GetTemporaryFolder(), GetDefaultLogFolder(c.folder, "ShellLogTest.log", &refusal)) << c.folder;
         EXPECT_EQ(0u, refusal.rfind(c.line, 0)) << refusal;
         EXPECT_EQ(refusal.size() - 1, refusal.find('\n')) << "one line: " << refusal;
     }
     DeleteFileA(blocked.c_str());
+}
+
+// A default folder that exists but takes no file leaves the log in the temporary folder too.
+TEST(ShellLog, DefaultFolderThatCannotTakeTheLogGivesTheTemporaryFolderWithItsLine)
+{
+    const std::string unwritable = kUnwritableFolder;
+    const size_t drive = unwritable.find('\\') + 1;
+    std::string refusal;
+    EXPECT_EQ(GetTemporaryFolder(),
+              GetDefaultLogFolderIn(unwritable.substr(0, drive), unwritable.substr(drive), "Pondwick.log", &refusal));
+    EXPECT_EQ("Log folder \"" + unwritable +
+                  "\" refused: the log file cannot be written there (error 5); the log is in the temporary folder\n",
+              refusal);
 }
 
 TEST(ShellLog, FirstLinesNameTheProgramItsArchitectureAndBuild)

@@ -45,9 +45,18 @@ long __stdcall LogExceptionInfo(_EXCEPTION_POINTERS* exception);
 // The fatal-error hook: starts the program again with "/SHOWEXCEPTION" and ends this process with
 // code 1. It ends at once (nothing started) when a report was sent today, when this process is
 // itself the report instance, or when the program's path cannot be had. A minidump that this run
-// did not write is deleted first, so the report never carries an older one. When the new instance
-// cannot start, the report is offered here.
+// did not write is deleted first, so the report never carries an older one; the path of the log
+// this run wrote goes to the new instance (HandLogToReportInstance). When the new instance cannot
+// start, the report is offered here.
 [[noreturn]] void RelaunchForErrorReport();
+
+// The report instance learns which log the failed run wrote from that run itself: the path goes
+// into the environment that the new instance inherits (empty: the run wrote no log file). Looked
+// for again by the folder rule it could be another run's file, or another folder's.
+void HandLogToReportInstance(const std::string& logPath);
+// What the report instance sends: the log the failed run handed over (empty when it handed none,
+// or when this instance was not started by a failed run), then the minidump.
+std::vector<std::string> GetFailedRunReportFiles();
 
 // Stores today's date ("ddMMyy") as "LastErrorReportTime" in the product key.
 void StoreErrorReportTime();

@@ -1,8 +1,9 @@
 // A test build that fails on purpose, with the crash handling installed as the shell installs it.
 // Switches: "/crash" faults, "/threadcrash" faults on a second thread, "/logexception" faults with
 // the logging filter in place of the dump filter, "/startupfailure" reports a start-up failure
-// through the fatal-error hook; "/SHOWEXCEPTION" alone offers the report of the last run.
-// Its log, "CrashingProgram.log", goes to the current folder.
+// through the fatal-error hook; "/SHOWEXCEPTION" alone offers the report of the failed run that
+// started it. Its log, "CrashingProgram.log", goes to the current folder; "/nolog" keeps it in
+// memory, as a run whose log folders all refused the file.
 #include "Engine/CrashReport/CrashReport.h"
 #include "Engine/Utils/Log.h"
 #include "Engine/Utils/MakerKey.h"
@@ -23,13 +24,6 @@ bool HasSwitch(const char* name)
     return strstr(GetCommandLineA(), name) != nullptr;
 }
 
-std::string FullPath(const char* name)
-{
-    char path[MAX_PATH] = {};
-    GetFullPathNameA(name, MAX_PATH, path, nullptr);
-    return path;
-}
-
 void Fault()
 {
     LogPrint(GlobalLog, "Faulting on purpose\n");
@@ -44,9 +38,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     ErrorReportSentHook = StoreErrorReportTime;
     const bool faults = HasSwitch("/crash") || HasSwitch("/threadcrash") || HasSwitch("/logexception");
     if (HasSwitch("/SHOWEXCEPTION") && !faults)
-        ShowErrorReport({FullPath(kLogName), GetMinidumpPath()});
+        ShowErrorReport(GetFailedRunReportFiles());
 
-    GlobalLog.Open(kLogName);
+    if (!HasSwitch("/nolog"))
+        GlobalLog.Open(kLogName);
     LogPrint(GlobalLog, "Crashing program started: %s\n", GetCommandLineA());
     SetErrorMode(SEM_NOGPFAULTERRORBOX);
     SetUnhandledExceptionFilter(HasSwitch("/logexception") ? LogExceptionInfo : CrashDumpFilter);

@@ -234,6 +234,20 @@ protected:
         return mails;
     }
 
+    // Sends the report that the failed run's report instance offers and returns the one mail that
+    // reached the relay; an empty one, with the failure said, when the dialog or the mail is missing.
+    ReceivedMail SendReport() const
+    {
+        const HWND dialog = WaitForReportDialog(kProgramMilliseconds);
+        EXPECT_NE(nullptr, dialog) << "the report instance offers the report";
+        if (!dialog)
+            return ReceivedMail();
+        EXPECT_EQ(1, Answer(dialog, IDC_ERROR_SEND));
+        const std::vector<ReceivedMail> mails = NewMails();
+        EXPECT_EQ(1u, mails.size());
+        return mails.size() == 1 ? mails[0] : ReceivedMail();
+    }
+
     static std::string StoredReportDate()
     {
         std::string date;
@@ -312,15 +326,23 @@ TEST_F(ErrorReportProgramTest, StartupFailureSendsTheLogAloneNotAnOlderDump)
     EXPECT_EQ(1, RunProgram("/startupfailure"));
     EXPECT_FALSE(FileExists(stale));
 
-    HWND dialog = WaitForReportDialog(kProgramMilliseconds);
-    ASSERT_NE(nullptr, dialog);
-    EXPECT_EQ(1, Answer(dialog, IDC_ERROR_SEND));
-    const std::vector<ReceivedMail> mails = NewMails();
-    ASSERT_EQ(1u, mails.size());
-    const std::map<std::string, std::string> files = mails[0].Attachments();
+    const ReceivedMail mail = SendReport();
+    const std::map<std::string, std::string> files = mail.Attachments();
     ASSERT_EQ(1u, files.size());
     EXPECT_NE(std::string::npos, files.begin()->second.find("Error in Corvane\\src\\CrashReport\\ProgramTests"));
-    EXPECT_EQ(std::string::npos, mails[0].data.find("multipart")) << "one file: a single-part mail";
+    EXPECT_EQ(std::string::npos, mail.data.find("multipart")) << "one file: a single-part mail";
+}
+
+// A run whose log stayed in memory (every folder refused the file) hands over no log: the older
+// file where its log would have been is another run's, and the report leaves it out.
+TEST_F(ErrorReportProgramTest, RunWithoutALogFileSendsNoOlderLog)
+{
+    std::ofstream(LogPath(), std::ios::binary) << "the log of an older run\n";
+    EXPECT_EQ(1, RunProgram("/crash /nolog"));
+    const std::map<std::string, std::string> files = SendReport().Attachments();
+    ASSERT_EQ(1u, files.size());
+    EXPECT_EQ("minidump.dmp", files.begin()->first);
+    EXPECT_EQ("the log of an older run\n", ReadFile(LogPath())) << "left as it was";
 }
 
 TEST_F(ErrorReportProgramTest, LoggingFilterWritesTheExceptionIntoTheLog)
