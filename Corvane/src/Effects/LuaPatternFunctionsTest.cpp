@@ -4,6 +4,7 @@
 #include "LuaPatternFunctions.h"
 
 #include "Engine/Effects/LuaEnvironment.h"
+#include "LuaPatternBudget.h"
 #include "LuaPatternMatcher.h"
 #include "LuaStateLimits.h"
 #include "SecondsTaken.h"
@@ -16,8 +17,10 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -105,7 +108,11 @@ TEST_F(LuaPatternFunctions, AnswerAsLuasOwn)
         "string.match('key=val', '(%w+)=(%w+)')", "string.match('hello', '.-')", "string.match('hello', '()')",
         "string.match('abc', 'b', -1)", "string.match('2024-01-02', '(%d+)-(%d+)-(%d+)')",
         "string.match('  trim me  ', '^%s*(.-)%s*$')", "string.match('[[x]]', '%[(%b[])%]')",
-        "string.match('aXb', '%u')", "string.match('', '.*')", "string.match('hello', '(h)(e)(l)(l)(o)')",
+        "string.match('aXb', '%u')", "string.match('', '.*')",
+        // Classes: %g is every printable character but the blank; bytes past 127 are of no class.
+        "string.find('  a b', '%g+')", "string.gsub('a b\\t\\0c~', '%G', '_')", "string.match(' \\t!x', '[%g]')",
+        "string.find('\\127 \\128\\255', '%g')", "string.gsub('x y', '[^%G]', '.')", "string.gsub('gG', '%g', 'g')",
+        "string.find('\\233\\160\\133', '[%a%s%p%c%w%x%l%u%d]')", "string.gsub('\\233\\160\\127\\t', '%C', '_')", "string.match('hello', '(h)(e)(l)(l)(o)')",
         "('x=1'):match('=(%d)')",
         // gmatch.
         "Collect(string.gmatch('one two  three', '%a+'))", "Collect(string.gmatch('k1=v1, k2=v2', '(%w+)=(%w+)'))",
@@ -160,14 +167,49 @@ TEST_F(LuaPatternFunctions, SearchesPastTheirBudgetFailSoon)
     }
 }
 
+// A long set is read at every byte it is compared with, and a replacement is read and written at
+// every match: that work counts byte by byte, so each of these fails on the step budget however
+// few items it tries.
+TEST_F(LuaPatternFunctions, WorkInsideOneItemCountsAgainstTheBudget)
+{
+    const char* const calls[] = {
+        "string.find(string.rep('a', 3000), '[' .. string.rep('b', 10000) .. 'a]*c')",
+        "string.find(('a'):rep(4000), '[' .. ('0-9'):rep(20000) .. 'a]*b')",
+        "string.find(('a'):rep(4000), '[^' .. ('%d'):rep(20000) .. ']-b')",
+        "string.match(string.rep('a', 100000), '%f[' .. string.rep('b', 100000) .. 'a]x')",
+        "Collect(string.gmatch(string.rep('a', 3000), '[' .. string.rep('b', 10000) .. 'a]+c'))",
+        "string.gsub(string.rep('a', 3000), '[' .. string.rep('b', 10000) .. 'a]', 'x')",
+        "string.gsub(string.rep('a', 20000), '', string.rep('%0', 100000))",
+        "string.gsub(string.rep('a', 20000), '(a)', string.rep('%1', 100000))",
+        "string.gsub(string.rep('a', 20000), 'a', {a = string.rep('x', 100000)})",
+        "string.gsub(string.rep('a', 20000), 'a', function() return string.rep('x', 100000) end)",
+        "string.find('', string.rep('x', 2^24))",
+    };
+    const std::string error = "chunk failed: the pattern searches took more than " + std::to_string(kMaxLuaPatternSteps) + " steps";
+    for (const char* call : calls)
+        EXPECT_EQ(error, Results(Bounded(), call)) << call;
+}
+
+// The chunk's deadline is looked at inside a long search too, where no instruction hook runs.
+TEST_F(LuaPatternFunctions, ASearchPastTheDeadlineFailsOnTheTime)
+{
+    RestartLuaInstructionBudget(Bounded());
+    std::this_thread::sleep_for(std::chrono::milliseconds(kMaxLuaBlockMilliseconds + 100));
+    ASSERT_NE(0, luaL_dostring(Bounded(), "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')"));
+    const std::string error = lua_tostring(Bounded(), -1);
+    EXPECT_NE(std::string::npos, error.find("the code ran longer than " + std::to_string(kMaxLuaBlockMilliseconds) + " ms"))
+        << error;
+}
+
 TEST(LuaPatternMatcher, StepsComeFromTheSharedBudget)
 {
     const std::string subject(30, 'a');
-    uint64_t stepsLeft = 1000;
+    CLuaPatternBudget budget;
+    budget.Restart(1000, CLuaPatternBudget::Clock::now() + std::chrono::hours(1));
     const std::string plain = "a+";
-    CLuaPatternMatcher first(subject.data(), subject.size(), plain.data(), plain.size(), stepsLeft);
+    CLuaPatternMatcher first(subject.data(), subject.size(), plain.data(), plain.size(), budget);
     EXPECT_EQ(subject.data() + subject.size(), first.MatchAt(subject.data(), plain.data()));
-    const uint64_t afterFirst = stepsLeft;
+    const uint64_t afterFirst = budget.GetStepsLeft();
     EXPECT_LT(afterFirst, 1000u);
     EXPECT_GT(afterFirst, 900u) << "a greedy run costs about a step a character";
 
@@ -177,9 +219,9 @@ TEST(LuaPatternMatcher, StepsComeFromTheSharedBudget)
             pattern += "a*";
         return pattern + "b";
     }();
-    CLuaPatternMatcher second(subject.data(), subject.size(), hostile.data(), hostile.size(), stepsLeft);
+    CLuaPatternMatcher second(subject.data(), subject.size(), hostile.data(), hostile.size(), budget);
     EXPECT_EQ(nullptr, second.MatchAt(subject.data(), hostile.data()));
     EXPECT_EQ(CLuaPatternMatcher::kOutOfSteps, second.GetError());
-    EXPECT_EQ(0u, stepsLeft);
+    EXPECT_EQ(0u, budget.GetStepsLeft());
     EXPECT_EQ(nullptr, second.MatchAt(subject.data(), plain.data())) << "an error stays";
 }
