@@ -175,6 +175,7 @@ TEST_F(LuaPatternFunctions, WorkInsideOneItemCountsAgainstTheBudget)
     const char* const calls[] = {
         "string.find(string.rep('a', 3000), '[' .. string.rep('b', 10000) .. 'a]*c')",
         "string.find(('a'):rep(4000), '[' .. ('0-9'):rep(20000) .. 'a]*b')",
+        "string.find(('a'):rep(4000), '[' .. ('0-9'):rep(20000) .. 'a]b')",
         "string.find(('a'):rep(4000), '[^' .. ('%d'):rep(20000) .. ']-b')",
         "string.match(string.rep('a', 100000), '%f[' .. string.rep('b', 100000) .. 'a]x')",
         "Collect(string.gmatch(string.rep('a', 3000), '[' .. string.rep('b', 10000) .. 'a]+c'))",
