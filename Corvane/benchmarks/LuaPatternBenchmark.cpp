@@ -10,20 +10,18 @@
 #include "Engine/Effects/LuaEnvironment.h"
 #include "LuaPatternBudget.h"
 #include "LuaStateLimits.h"
+#include "Testing/LuaCallResults.h"
 
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
-#include <lualib.h>
 }
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -75,28 +73,6 @@ void Measure(lua_State* state, const SShape& shape)
            static_cast<unsigned long long>(steps), seconds > 0.0 ? steps / seconds / 1e6 : 0.0, ending.c_str());
     fflush(stdout);
 }
-
-// Every result of a call (or its error) as one text, and what an iterator gives.
-const char kShowResults[] = R"(
-function Show(...)
-  local parts = {}
-  for i = 1, select('#', ...) do
-    local value = select(i, ...)
-    parts[#parts + 1] = type(value) .. ':' .. tostring(value)
-  end
-  return table.concat(parts, ',')
-end
-function Collect(iterator)
-  local matches = {}
-  for _ = 1, 100 do
-    local captures = {iterator()}
-    if captures[1] == nil then break end
-    for i = 1, #captures do captures[i] = tostring(captures[i]) end
-    matches[#matches + 1] = table.concat(captures, '/')
-  end
-  return table.concat(matches, ';')
-end
-)";
 
 // Random calls built from the items that cost a matcher most: repetitions nested and backtracked,
 // long sets, frontiers, balances, captures and back-references, long subjects and replacements.
@@ -171,41 +147,12 @@ private:
     std::mt19937 m_Random;
 };
 
-struct SStateCloser
-{
-    void operator()(lua_State* state) const { CloseLimitedLuaState(state); }
-};
-
-// A state whose string library LuaJIT's own functions serve, on the same limits.
-std::unique_ptr<lua_State, SStateCloser> OpenReference()
-{
-    std::unique_ptr<lua_State, SStateCloser> state(OpenLimitedLuaState());
-    for (const lua_CFunction open : {luaopen_base, luaopen_table, luaopen_string})
-    {
-        lua_pushcfunction(state.get(), open);
-        lua_call(state.get(), 0, 0);
-    }
-    luaL_dostring(state.get(), kShowResults);
-    return state;
-}
-
-// What the call gives in the state, with its budgets whole.
-std::string Results(lua_State* state, const std::string& call)
-{
-    RestartLuaInstructionBudget(state);
-    const std::string chunk = "return Show(pcall(function() return " + call + " end))";
-    std::string text = luaL_dostring(state, chunk.c_str()) == 0 ? "" : "chunk failed: ";
-    text += lua_tostring(state, -1);
-    lua_settop(state, 0);
-    return text;
-}
-
 void RunRandomSearches(lua_State* bounded, int searches)
 {
-    const auto reference = OpenReference();
+    const LimitedLuaState reference = OpenReferenceLuaState();
     // The shapes above left the state failing every instruction until its budgets are whole again.
     RestartLuaInstructionBudget(bounded);
-    luaL_dostring(bounded, kShowResults);
+    luaL_dostring(bounded, kLuaResultFunctions);
     CRandomSearches random(59);
     int answered = 0, outOfSteps = 0, outOfTime = 0, otherwise = 0, differing = 0;
     double slowest = 0.0;
@@ -214,7 +161,7 @@ void RunRandomSearches(lua_State* bounded, int searches)
     {
         const std::string call = random.NextCall();
         const auto start = std::chrono::steady_clock::now();
-        const std::string results = Results(bounded, call);
+        const std::string results = LuaCallResults(bounded, call);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (seconds > slowest)
         {
@@ -238,7 +185,7 @@ void RunRandomSearches(lua_State* bounded, int searches)
         }
         ++answered;
         // Within the budget the search is small, so LuaJIT's own matcher answers it soon too.
-        const std::string expected = Results(reference.get(), call);
+        const std::string expected = LuaCallResults(reference.get(), call);
         if (expected != results)
         {
             ++differing;

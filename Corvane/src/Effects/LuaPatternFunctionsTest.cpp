@@ -8,82 +8,31 @@
 #include "LuaPatternMatcher.h"
 #include "LuaStateLimits.h"
 #include "SecondsTaken.h"
+#include "Testing/LuaCallResults.h"
 
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
-#include <lualib.h>
 }
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 
 namespace
 {
-// Every result of a call (or its error) as one text: kind and value of each.
-const char kShowResults[] = R"(
-function Show(...)
-  local parts = {}
-  for i = 1, select('#', ...) do
-    local value = select(i, ...)
-    parts[#parts + 1] = type(value) .. ':' .. tostring(value)
-  end
-  return table.concat(parts, ',')
-end
-function Collect(iterator)
-  local matches = {}
-  for _ = 1, 100 do
-    local captures = {iterator()}
-    if captures[1] == nil then break end
-    for i = 1, #captures do captures[i] = tostring(captures[i]) end
-    matches[#matches + 1] = table.concat(captures, '/')
-  end
-  return table.concat(matches, ';')
-end
-)";
-
-// Closes a state of ours whose string library LuaJIT's own functions serve.
-struct SStateCloser
-{
-    void operator()(lua_State* state) const { CloseLimitedLuaState(state); }
-};
-
 class LuaPatternFunctions : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // LuaJIT's own allocator is not what the program uses: the reference runs on ours too.
-        m_pReference.reset(OpenLimitedLuaState());
-        for (const lua_CFunction open : {luaopen_base, luaopen_table, luaopen_string})
-        {
-            lua_pushcfunction(m_pReference.get(), open);
-            lua_call(m_pReference.get(), 0, 0);
-        }
-        ASSERT_EQ(0, luaL_dostring(m_pReference.get(), kShowResults));
-        ASSERT_EQ(0, luaL_dostring(Bounded(), kShowResults));
-    }
+    void SetUp() override { ASSERT_EQ(0, luaL_dostring(Bounded(), kLuaResultFunctions)); }
 
     lua_State* Bounded() const { return m_Environment.GetState(); }
-
-    // What the call gives in the state, with its budgets whole.
-    static std::string Results(lua_State* state, const std::string& call)
-    {
-        RestartLuaInstructionBudget(state);
-        const std::string chunk = "return Show(pcall(function() return " + call + " end))";
-        if (luaL_dostring(state, chunk.c_str()) != 0)
-            return std::string("chunk failed: ") + lua_tostring(state, -1);
-        std::string text = lua_tostring(state, -1);
-        lua_settop(state, 0);
-        return text;
-    }
+    lua_State* Reference() const { return m_pReference.get(); }
 
     CLuaEnvironment m_Environment;
-    std::unique_ptr<lua_State, SStateCloser> m_pReference;
+    const LimitedLuaState m_pReference = OpenReferenceLuaState();
 };
 }  // namespace
 
@@ -136,9 +85,9 @@ TEST_F(LuaPatternFunctions, AnswerAsLuasOwn)
         "string.gmatch('abc')", "string.gsub('abc', '(b)', function() error('inner') end)",
     };
     for (const char* call : calls)
-        EXPECT_EQ(Results(m_pReference.get(), call), Results(Bounded(), call)) << call;
-    EXPECT_EQ("boolean:true,number:3,number:4", Results(Bounded(), "string.find('hello', 'l+')"));
-    EXPECT_EQ("boolean:true,string:<hello> <world>,number:2", Results(Bounded(), "string.gsub('hello world', '(%w+)', '<%1>')"));
+        EXPECT_EQ(LuaCallResults(Reference(), call), LuaCallResults(Bounded(), call)) << call;
+    EXPECT_EQ("boolean:true,number:3,number:4", LuaCallResults(Bounded(), "string.find('hello', 'l+')"));
+    EXPECT_EQ("boolean:true,string:<hello> <world>,number:2", LuaCallResults(Bounded(), "string.gsub('hello world', '(%w+)', '<%1>')"));
 }
 
 // Searches that backtrack without end, or compare long strings at every place: each fails on the
@@ -161,7 +110,7 @@ TEST_F(LuaPatternFunctions, SearchesPastTheirBudgetFailSoon)
     for (const std::string& call : calls)
     {
         std::string results;
-        EXPECT_LT(SecondsTaken([&] { results = Results(Bounded(), call); }), 2.0) << call;
+        EXPECT_LT(SecondsTaken([&] { results = LuaCallResults(Bounded(), call); }), 2.0) << call;
         // The pcall around the call does not catch it: the chunk fails as a whole.
         EXPECT_EQ("chunk failed: " + error, results) << call;
     }
@@ -188,7 +137,7 @@ TEST_F(LuaPatternFunctions, WorkInsideOneItemCountsAgainstTheBudget)
     };
     const std::string error = "chunk failed: the pattern searches took more than " + std::to_string(kMaxLuaPatternSteps) + " steps";
     for (const char* call : calls)
-        EXPECT_EQ(error, Results(Bounded(), call)) << call;
+        EXPECT_EQ(error, LuaCallResults(Bounded(), call)) << call;
 }
 
 // The chunk's deadline is looked at inside a long search too, where no instruction hook runs.
