@@ -1,6 +1,7 @@
 #include "LuaPatternFunctions.h"
 
 #include "Engine/Effects/LuaGlobals.h"
+#include "LuaPatternBudget.h"
 #include "LuaPatternMatcher.h"
 #include "LuaStateLimits.h"
 
@@ -18,6 +19,10 @@ extern "C" {
 namespace
 {
 constexpr char kSpecials[] = "^$*+?.([%-";
+// A call of gsub's replacement function, or a look-up in its table, costs about as much time as
+// this many pattern items tried (measured by the pattern benchmark), so that every kind of step
+// costs about the same.
+constexpr uint64_t kReplacementCallSteps = 16;
 
 // A position argument counted from the end when negative, as the string library reads it.
 ptrdiff_t RelativePosition(lua_Integer position, size_t length)
@@ -35,10 +40,23 @@ bool HasSpecials(const char* pattern, size_t length)
     return false;
 }
 
+// Takes the steps for work about to be done, or fails the running chunk on its budget.
+void Spend(lua_State* state, uint64_t steps)
+{
+    if (!LuaPatternBudget(state).Spend(steps))
+        RaiseLuaPatternBudgetError(state);
+}
+
+// Each call reads its pattern through before it matches (for special characters, for its end).
+void SpendPatternReading(lua_State* state, size_t patternLength)
+{
+    Spend(state, patternLength);
+}
+
 int RaiseMatchError(lua_State* state, const CLuaPatternMatcher& matcher)
 {
-    if (matcher.GetError() == CLuaPatternMatcher::kOutOfSteps)
-        return RaiseLuaPatternStepsError(state);
+    if (matcher.GetError() == CLuaPatternMatcher::kOutOfSteps || matcher.GetError() == CLuaPatternMatcher::kOutOfTime)
+        return RaiseLuaPatternBudgetError(state);
     return luaL_error(state, "%s", matcher.GetError());
 }
 
@@ -50,19 +68,13 @@ const char* FindPlain(lua_State* state, const char* haystack, size_t haystackLen
         return haystack;
     if (needleLength > haystackLength)
         return nullptr;
-    uint64_t& stepsLeft = LuaPatternStepsLeft(state);
     const char* const last = haystack + (haystackLength - needleLength);
     for (const char* at = haystack; at <= last; ++at)
     {
         at = static_cast<const char*>(std::memchr(at, needle[0], static_cast<size_t>(last - at) + 1));
         if (!at)
             return nullptr;
-        if (stepsLeft < needleLength)
-        {
-            stepsLeft = 0;
-            RaiseLuaPatternStepsError(state);
-        }
-        stepsLeft -= needleLength;
+        Spend(state, needleLength);
         if (std::memcmp(at, needle, needleLength) == 0)
             return at;
     }
@@ -105,6 +117,7 @@ int FindOrMatch(lua_State* state, bool find)
     size_t patternLength = 0;
     const char* const subject = luaL_checklstring(state, 1, &subjectLength);
     const char* pattern = luaL_checklstring(state, 2, &patternLength);
+    SpendPatternReading(state, patternLength);
     ptrdiff_t start = RelativePosition(luaL_optinteger(state, 3, 1), subjectLength) - 1;
     if (start < 0)
         start = 0;
@@ -122,7 +135,7 @@ int FindOrMatch(lua_State* state, bool find)
         lua_pushinteger(state, static_cast<lua_Integer>(found - subject + static_cast<ptrdiff_t>(patternLength)));
         return 2;
     }
-    CLuaPatternMatcher matcher(subject, subjectLength, pattern, patternLength, LuaPatternStepsLeft(state));
+    CLuaPatternMatcher matcher(subject, subjectLength, pattern, patternLength, LuaPatternBudget(state));
     const bool anchored = *pattern == '^';
     if (anchored)
         ++pattern;
@@ -162,7 +175,8 @@ int NextMatch(lua_State* state)
     size_t patternLength = 0;
     const char* const subject = lua_tolstring(state, lua_upvalueindex(1), &subjectLength);
     const char* const pattern = lua_tolstring(state, lua_upvalueindex(2), &patternLength);
-    CLuaPatternMatcher matcher(subject, subjectLength, pattern, patternLength, LuaPatternStepsLeft(state));
+    SpendPatternReading(state, patternLength);
+    CLuaPatternMatcher matcher(subject, subjectLength, pattern, patternLength, LuaPatternBudget(state));
     for (const char* s = subject + lua_tointeger(state, lua_upvalueindex(3)); s <= matcher.GetSubjectEnd(); ++s)
     {
         const char* const end = matcher.MatchAt(s, pattern);
@@ -188,12 +202,23 @@ int Gmatch(lua_State* state)
     return 1;
 }
 
+// Appends the string or number on top of the stack; each byte written is a step.
+void AddValue(lua_State* state, luaL_Buffer* buffer)
+{
+    size_t length = 0;
+    lua_tolstring(state, -1, &length);
+    Spend(state, length);
+    luaL_addvalue(buffer);
+}
+
 // A replacement string: "%0" is the whole match, "%1" to "%9" the captures, "%" before any other
-// character that character.
+// character that character. The text is read through at every match, each byte a step, and each
+// byte of what a "%" stands for is written as one more.
 void AddReplacementText(lua_State* state, luaL_Buffer* buffer, const CLuaPatternMatcher& matcher, const char* s, const char* end)
 {
     size_t length = 0;
     const char* const text = lua_tolstring(state, 3, &length);
+    Spend(state, length);
     for (size_t i = 0; i < length; ++i)
     {
         if (text[i] != '%')
@@ -209,12 +234,13 @@ void AddReplacementText(lua_State* state, luaL_Buffer* buffer, const CLuaPattern
         }
         else if (next == '0')
         {
+            Spend(state, static_cast<uint64_t>(end - s));
             luaL_addlstring(buffer, s, static_cast<size_t>(end - s));
         }
         else
         {
             PushCapture(state, matcher, next - '1', s, end);
-            luaL_addvalue(buffer);
+            AddValue(state, buffer);
         }
     }
 }
@@ -224,6 +250,8 @@ void AddReplacementText(lua_State* state, luaL_Buffer* buffer, const CLuaPattern
 void AddReplacement(lua_State* state, luaL_Buffer* buffer, const CLuaPatternMatcher& matcher, const char* s, const char* end)
 {
     const int kind = lua_type(state, 3);
+    if (kind == LUA_TFUNCTION || kind == LUA_TTABLE)
+        Spend(state, kReplacementCallSteps);
     if (kind == LUA_TFUNCTION)
     {
         lua_pushvalue(state, 3);
@@ -248,7 +276,7 @@ void AddReplacement(lua_State* state, luaL_Buffer* buffer, const CLuaPatternMatc
     {
         luaL_error(state, "invalid replacement value (a %s)", luaL_typename(state, -1));
     }
-    luaL_addvalue(buffer);
+    AddValue(state, buffer);
 }
 
 int Gsub(lua_State* state)
@@ -261,7 +289,8 @@ int Gsub(lua_State* state)
     const lua_Integer maxReplacements = luaL_optinteger(state, 4, static_cast<lua_Integer>(subjectLength) + 1);
     luaL_argcheck(state, kind == LUA_TNUMBER || kind == LUA_TSTRING || kind == LUA_TFUNCTION || kind == LUA_TTABLE, 3,
                   "string/function/table expected");
-    CLuaPatternMatcher matcher(s, subjectLength, pattern, patternLength, LuaPatternStepsLeft(state));
+    SpendPatternReading(state, patternLength);
+    CLuaPatternMatcher matcher(s, subjectLength, pattern, patternLength, LuaPatternBudget(state));
     const bool anchored = *pattern == '^';
     if (anchored)
         ++pattern;

@@ -4,83 +4,35 @@
 #include "LuaPatternFunctions.h"
 
 #include "Engine/Effects/LuaEnvironment.h"
+#include "LuaPatternBudget.h"
 #include "LuaPatternMatcher.h"
 #include "LuaStateLimits.h"
 #include "SecondsTaken.h"
+#include "Testing/LuaCallResults.h"
 
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
-#include <lualib.h>
 }
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace
 {
-// Every result of a call (or its error) as one text: kind and value of each.
-const char kShowResults[] = R"(
-function Show(...)
-  local parts = {}
-  for i = 1, select('#', ...) do
-    local value = select(i, ...)
-    parts[#parts + 1] = type(value) .. ':' .. tostring(value)
-  end
-  return table.concat(parts, ',')
-end
-function Collect(iterator)
-  local matches = {}
-  for _ = 1, 100 do
-    local captures = {iterator()}
-    if captures[1] == nil then break end
-    for i = 1, #captures do captures[i] = tostring(captures[i]) end
-    matches[#matches + 1] = table.concat(captures, '/')
-  end
-  return table.concat(matches, ';')
-end
-)";
-
-// Closes a state of ours whose string library LuaJIT's own functions serve.
-struct SStateCloser
-{
-    void operator()(lua_State* state) const { CloseLimitedLuaState(state); }
-};
-
 class LuaPatternFunctions : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // LuaJIT's own allocator is not what the program uses: the reference runs on ours too.
-        m_pReference.reset(OpenLimitedLuaState());
-        for (const lua_CFunction open : {luaopen_base, luaopen_table, luaopen_string})
-        {
-            lua_pushcfunction(m_pReference.get(), open);
-            lua_call(m_pReference.get(), 0, 0);
-        }
-        ASSERT_EQ(0, luaL_dostring(m_pReference.get(), kShowResults));
-        ASSERT_EQ(0, luaL_dostring(Bounded(), kShowResults));
-    }
+    void SetUp() override { ASSERT_EQ(0, luaL_dostring(Bounded(), kLuaResultFunctions)); }
 
     lua_State* Bounded() const { return m_Environment.GetState(); }
-
-    // What the call gives in the state, with its budgets whole.
-    static std::string Results(lua_State* state, const std::string& call)
-    {
-        RestartLuaInstructionBudget(state);
-        const std::string chunk = "return Show(pcall(function() return " + call + " end))";
-        if (luaL_dostring(state, chunk.c_str()) != 0)
-            return std::string("chunk failed: ") + lua_tostring(state, -1);
-        std::string text = lua_tostring(state, -1);
-        lua_settop(state, 0);
-        return text;
-    }
+    lua_State* Reference() const { return m_pReference.get(); }
 
     CLuaEnvironment m_Environment;
-    std::unique_ptr<lua_State, SStateCloser> m_pReference;
+    const LimitedLuaState m_pReference = OpenReferenceLuaState();
 };
 }  // namespace
 
@@ -105,7 +57,11 @@ TEST_F(LuaPatternFunctions, AnswerAsLuasOwn)
         "string.match('key=val', '(%w+)=(%w+)')", "string.match('hello', '.-')", "string.match('hello', '()')",
         "string.match('abc', 'b', -1)", "string.match('2024-01-02', '(%d+)-(%d+)-(%d+)')",
         "string.match('  trim me  ', '^%s*(.-)%s*$')", "string.match('[[x]]', '%[(%b[])%]')",
-        "string.match('aXb', '%u')", "string.match('', '.*')", "string.match('hello', '(h)(e)(l)(l)(o)')",
+        "string.match('aXb', '%u')", "string.match('', '.*')",
+        // Classes: %g is every printable character but the blank; bytes past 127 are of no class.
+        "string.find('  a b', '%g+')", "string.gsub('a b\\t\\0c~', '%G', '_')", "string.match(' \\t!x', '[%g]')",
+        "string.find('\\127 \\128\\255', '%g')", "string.gsub('x y', '[^%G]', '.')", "string.gsub('gG', '%g', 'g')",
+        "string.find('\\233\\160\\133', '[%a%s%p%c%w%x%l%u%d]')", "string.gsub('\\233\\160\\127\\t', '%C', '_')", "string.match('hello', '(h)(e)(l)(l)(o)')",
         "('x=1'):match('=(%d)')",
         // gmatch.
         "Collect(string.gmatch('one two  three', '%a+'))", "Collect(string.gmatch('k1=v1, k2=v2', '(%w+)=(%w+)'))",
@@ -129,9 +85,9 @@ TEST_F(LuaPatternFunctions, AnswerAsLuasOwn)
         "string.gmatch('abc')", "string.gsub('abc', '(b)', function() error('inner') end)",
     };
     for (const char* call : calls)
-        EXPECT_EQ(Results(m_pReference.get(), call), Results(Bounded(), call)) << call;
-    EXPECT_EQ("boolean:true,number:3,number:4", Results(Bounded(), "string.find('hello', 'l+')"));
-    EXPECT_EQ("boolean:true,string:<hello> <world>,number:2", Results(Bounded(), "string.gsub('hello world', '(%w+)', '<%1>')"));
+        EXPECT_EQ(LuaCallResults(Reference(), call), LuaCallResults(Bounded(), call)) << call;
+    EXPECT_EQ("boolean:true,number:3,number:4", LuaCallResults(Bounded(), "string.find('hello', 'l+')"));
+    EXPECT_EQ("boolean:true,string:<hello> <world>,number:2", LuaCallResults(Bounded(), "string.gsub('hello world', '(%w+)', '<%1>')"));
 }
 
 // Searches that backtrack without end, or compare long strings at every place: each fails on the
@@ -154,20 +110,56 @@ TEST_F(LuaPatternFunctions, SearchesPastTheirBudgetFailSoon)
     for (const std::string& call : calls)
     {
         std::string results;
-        EXPECT_LT(SecondsTaken([&] { results = Results(Bounded(), call); }), 2.0) << call;
+        EXPECT_LT(SecondsTaken([&] { results = LuaCallResults(Bounded(), call); }), 2.0) << call;
         // The pcall around the call does not catch it: the chunk fails as a whole.
         EXPECT_EQ("chunk failed: " + error, results) << call;
     }
 }
 
+// A long set is read at every byte it is compared with, and a replacement is read and written at
+// every match: that work counts byte by byte, so each of these fails on the step budget however
+// few items it tries.
+TEST_F(LuaPatternFunctions, WorkInsideOneItemCountsAgainstTheBudget)
+{
+    const char* const calls[] = {
+        "string.find(string.rep('a', 3000), '[' .. string.rep('b', 10000) .. 'a]*c')",
+        "string.find(('a'):rep(4000), '[' .. ('0-9'):rep(20000) .. 'a]*b')",
+        "string.find(('a'):rep(4000), '[' .. ('0-9'):rep(20000) .. 'a]b')",
+        "string.find(('a'):rep(4000), '[^' .. ('%d'):rep(20000) .. ']-b')",
+        "string.match(string.rep('a', 100000), '%f[' .. string.rep('b', 100000) .. 'a]x')",
+        "Collect(string.gmatch(string.rep('a', 3000), '[' .. string.rep('b', 10000) .. 'a]+c'))",
+        "string.gsub(string.rep('a', 3000), '[' .. string.rep('b', 10000) .. 'a]', 'x')",
+        "string.gsub(string.rep('a', 20000), '', string.rep('%0', 100000))",
+        "string.gsub(string.rep('a', 20000), '(a)', string.rep('%1', 100000))",
+        "string.gsub(string.rep('a', 20000), 'a', {a = string.rep('x', 100000)})",
+        "string.gsub(string.rep('a', 20000), 'a', function() return string.rep('x', 100000) end)",
+        "string.find('', string.rep('x', 2^24))",
+    };
+    const std::string error = "chunk failed: the pattern searches took more than " + std::to_string(kMaxLuaPatternSteps) + " steps";
+    for (const char* call : calls)
+        EXPECT_EQ(error, LuaCallResults(Bounded(), call)) << call;
+}
+
+// The chunk's deadline is looked at inside a long search too, where no instruction hook runs.
+TEST_F(LuaPatternFunctions, ASearchPastTheDeadlineFailsOnTheTime)
+{
+    RestartLuaInstructionBudget(Bounded());
+    std::this_thread::sleep_for(std::chrono::milliseconds(kMaxLuaBlockMilliseconds + 100));
+    ASSERT_NE(0, luaL_dostring(Bounded(), "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')"));
+    const std::string error = lua_tostring(Bounded(), -1);
+    EXPECT_NE(std::string::npos, error.find("the code ran longer than " + std::to_string(kMaxLuaBlockMilliseconds) + " ms"))
+        << error;
+}
+
 TEST(LuaPatternMatcher, StepsComeFromTheSharedBudget)
 {
     const std::string subject(30, 'a');
-    uint64_t stepsLeft = 1000;
+    CLuaPatternBudget budget;
+    budget.Restart(1000, CLuaPatternBudget::Clock::now() + std::chrono::hours(1));
     const std::string plain = "a+";
-    CLuaPatternMatcher first(subject.data(), subject.size(), plain.data(), plain.size(), stepsLeft);
+    CLuaPatternMatcher first(subject.data(), subject.size(), plain.data(), plain.size(), budget);
     EXPECT_EQ(subject.data() + subject.size(), first.MatchAt(subject.data(), plain.data()));
-    const uint64_t afterFirst = stepsLeft;
+    const uint64_t afterFirst = budget.GetStepsLeft();
     EXPECT_LT(afterFirst, 1000u);
     EXPECT_GT(afterFirst, 900u) << "a greedy run costs about a step a character";
 
@@ -177,9 +169,9 @@ TEST(LuaPatternMatcher, StepsComeFromTheSharedBudget)
             pattern += "a*";
         return pattern + "b";
     }();
-    CLuaPatternMatcher second(subject.data(), subject.size(), hostile.data(), hostile.size(), stepsLeft);
+    CLuaPatternMatcher second(subject.data(), subject.size(), hostile.data(), hostile.size(), budget);
     EXPECT_EQ(nullptr, second.MatchAt(subject.data(), hostile.data()));
     EXPECT_EQ(CLuaPatternMatcher::kOutOfSteps, second.GetError());
-    EXPECT_EQ(0u, stepsLeft);
+    EXPECT_EQ(0u, budget.GetStepsLeft());
     EXPECT_EQ(nullptr, second.MatchAt(subject.data(), plain.data())) << "an error stays";
 }

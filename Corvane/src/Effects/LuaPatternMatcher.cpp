@@ -1,6 +1,7 @@
 #include "LuaPatternMatcher.h"
 
-#include <cctype>
+#include "LuaPatternBudget.h"
+
 #include <cstring>
 
 namespace
@@ -19,72 +20,148 @@ constexpr char kInvalidPatternCapture[] = "invalid pattern capture";
 constexpr char kInvalidCaptureIndex[] = "invalid capture index";
 constexpr char kTooComplex[] = "pattern too complex";
 
-int Byte(char c)
+constexpr int Byte(char c)
 {
     return static_cast<unsigned char>(c);
 }
 
-// %a, %d and the other classes (upper case: the complement); any other letter is itself.
-bool MatchClass(int c, int classLetter)
+// The kinds of the 128 ASCII characters, as Lua's own matcher sees them: no byte past 127 is of
+// any kind, whatever the C library's locale says.
+enum : uint8_t
 {
-    bool result = false;
-    switch (std::tolower(classLetter))
-    {
-    case 'a': result = std::isalpha(c) != 0; break;
-    case 'c': result = std::iscntrl(c) != 0; break;
-    case 'd': result = std::isdigit(c) != 0; break;
-    case 'l': result = std::islower(c) != 0; break;
-    case 'p': result = std::ispunct(c) != 0; break;
-    case 's': result = std::isspace(c) != 0; break;
-    case 'u': result = std::isupper(c) != 0; break;
-    case 'w': result = std::isalnum(c) != 0; break;
-    case 'x': result = std::isxdigit(c) != 0; break;
-    case 'z': result = c == 0; break;
-    default: return classLetter == c;
-    }
-    return std::isupper(classLetter) ? !result : result;
+    kControl = 1,
+    kSpace = 2,
+    kPunctuation = 4,
+    kDigit = 8,
+    kHexDigit = 16,
+    kUpper = 32,
+    kLower = 64,
+};
+
+constexpr uint8_t KindOf(int c)
+{
+    if (c < 32 || c == 127)
+        return static_cast<uint8_t>(kControl | ((c >= '\t' && c <= '\r') ? kSpace : 0));
+    if (c == ' ')
+        return kSpace;
+    if (c >= '0' && c <= '9')
+        return kDigit | kHexDigit;
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<uint8_t>(kUpper | (c <= 'F' ? kHexDigit : 0));
+    if (c >= 'a' && c <= 'z')
+        return static_cast<uint8_t>(kLower | (c <= 'f' ? kHexDigit : 0));
+    return c < 128 ? kPunctuation : 0;
 }
 
-// A set from its '[' to its closing ']' (which ClassEnd found).
-bool MatchSet(int c, const char* p, const char* closing)
+struct SCharacterClass
 {
+    char cLetter;
+    uint8_t uKinds;
+};
+
+// %a, %d and the other class letters; upper case is the complement. %z is the zero byte.
+constexpr SCharacterClass kCharacterClasses[] = {
+    {'a', kUpper | kLower},
+    {'c', kControl},
+    {'d', kDigit},
+    {'g', kUpper | kLower | kDigit | kPunctuation},
+    {'l', kLower},
+    {'p', kPunctuation},
+    {'s', kSpace},
+    {'u', kUpper},
+    {'w', kUpper | kLower | kDigit},
+    {'x', kHexDigit},
+};
+
+constexpr int kKindTableSize = 256;
+
+struct SKindTable
+{
+    uint8_t uKinds[kKindTableSize] = {};
+};
+
+constexpr SKindTable MakeCharacterKinds()
+{
+    SKindTable table;
+    for (int c = 0; c < kKindTableSize; ++c)
+        table.uKinds[c] = KindOf(c);
+    return table;
+}
+
+// The kinds a class letter stands for, by lower-case letter; 0 for a letter that is no class.
+constexpr SKindTable MakeClassKinds()
+{
+    SKindTable table;
+    for (const SCharacterClass& characterClass : kCharacterClasses)
+        table.uKinds[Byte(characterClass.cLetter)] = characterClass.uKinds;
+    return table;
+}
+
+constexpr SKindTable kCharacterKinds = MakeCharacterKinds();
+constexpr SKindTable kClassKinds = MakeClassKinds();
+
+bool IsDigit(int c)
+{
+    return (kCharacterKinds.uKinds[c] & kDigit) != 0;
+}
+
+// Whether c is of the class %letter; any letter that names no class, and any other character,
+// stands for itself.
+bool MatchClass(int c, int classLetter)
+{
+    const bool upper = classLetter >= 'A' && classLetter <= 'Z';
+    const int lower = upper ? classLetter - 'A' + 'a' : classLetter;
+    if (lower == 'z')
+        return (c == 0) != upper;
+    const uint8_t kinds = kClassKinds.uKinds[lower];
+    if (kinds == 0)
+        return classLetter == c;
+    return ((kCharacterKinds.uKinds[c] & kinds) != 0) != upper;
+}
+
+// Whether c is in the set from its '[' to its closing ']' (which ClassEnd found); read tells how
+// many bytes of the set were compared before the answer.
+bool FindInSet(int c, const char* p, const char* closing, ptrdiff_t& read)
+{
+    const char* const open = p;
     bool in = true;
     if (p[1] == '^')
     {
         in = false;
         ++p;
     }
-    while (++p < closing)
+    bool found = false;
+    while (!found && ++p < closing)
     {
         if (*p == kEscape)
         {
             ++p;
-            if (MatchClass(c, Byte(*p)))
-                return in;
+            found = MatchClass(c, Byte(*p));
         }
         else if (p[1] == '-' && p + 2 < closing)
         {
             p += 2;
-            if (Byte(p[-2]) <= c && c <= Byte(*p))
-                return in;
+            found = Byte(p[-2]) <= c && c <= Byte(*p);
         }
-        else if (Byte(*p) == c)
+        else
         {
-            return in;
+            found = Byte(*p) == c;
         }
     }
-    return !in;
+    read = (p < closing ? p : closing) - open;
+    return found ? in : !in;
 }
 }  // namespace
 
 const char* const CLuaPatternMatcher::kOutOfSteps = "out of steps";
+const char* const CLuaPatternMatcher::kOutOfTime = "out of time";
 
 CLuaPatternMatcher::CLuaPatternMatcher(const char* subject, size_t subjectLength, const char* pattern,
-                                       size_t patternLength, uint64_t& stepsLeft)
+                                       size_t patternLength, CLuaPatternBudget& budget)
     : m_pSubject(subject),
       m_pSubjectEnd(subject + subjectLength),
       m_pPatternEnd(pattern + strnlen(pattern, patternLength)),
-      m_uStepsLeft(stepsLeft)
+      m_Budget(budget)
 {
 }
 
@@ -92,19 +169,19 @@ const char* CLuaPatternMatcher::MatchAt(const char* s, const char* p)
 {
     m_iLevel = 0;
     m_iDepth = 0;
-    return m_pError ? nullptr : Match(s, p);
+    if (m_pError)
+        return nullptr;
+    const char* const end = Match(s, p);
+    // A set compared past the budget answers as if it did not match; the error decides.
+    return m_pError ? nullptr : end;
 }
 
 bool CLuaPatternMatcher::Step(uint64_t count)
 {
-    if (m_uStepsLeft < count)
-    {
-        m_uStepsLeft = 0;
-        Fail(kOutOfSteps);
-        return false;
-    }
-    m_uStepsLeft -= count;
-    return true;
+    if (m_Budget.Spend(count))
+        return true;
+    Fail(m_Budget.GetBoundHit() == CLuaPatternBudget::EBound::Time ? kOutOfTime : kOutOfSteps);
+    return false;
 }
 
 const char* CLuaPatternMatcher::Fail(const char* message)
@@ -139,7 +216,7 @@ const char* CLuaPatternMatcher::MatchSteps(const char* s, const char* p)
             return EndCapture(s, p + 1);
         if (*p == '$' && p + 1 == m_pPatternEnd)
             return s == m_pSubjectEnd ? s : nullptr;
-        if (*p == kEscape && p + 1 < m_pPatternEnd && (p[1] == 'b' || p[1] == 'f' || std::isdigit(Byte(p[1]))))
+        if (*p == kEscape && p + 1 < m_pPatternEnd && (p[1] == 'b' || p[1] == 'f' || IsDigit(Byte(p[1]))))
         {
             s = MatchEscape(s, p);
             if (!s)
@@ -178,7 +255,7 @@ const char* CLuaPatternMatcher::MatchEscape(const char* s, const char*& p)
             return nullptr;
         const int previous = s == m_pSubject ? 0 : Byte(s[-1]);
         const int current = s < m_pSubjectEnd ? Byte(*s) : 0;
-        if (MatchSet(previous, p, classEnd - 1) || !MatchSet(current, p, classEnd - 1))
+        if (MatchSet(previous, p, classEnd - 1) || !MatchSet(current, p, classEnd - 1) || m_pError)
             return nullptr;
         p = classEnd;
         return s;
@@ -219,8 +296,10 @@ const char* CLuaPatternMatcher::MatchRepetition(const char* s, const char* p, co
     }
 }
 
+// A set's end is found again each time the set is met, so reading it costs a step a byte.
 const char* CLuaPatternMatcher::ClassEnd(const char* p)
 {
+    const char* const open = p;
     const char c = *p++;
     if (c == kEscape)
         return p < m_pPatternEnd ? p + 1 : Fail(kEndsWithEscape);
@@ -236,10 +315,10 @@ const char* CLuaPatternMatcher::ClassEnd(const char* p)
         if (*p++ == kEscape && p < m_pPatternEnd)
             ++p;
     } while (p >= m_pPatternEnd || *p != ']');
-    return p + 1;
+    return Step(static_cast<uint64_t>(p - open)) ? p + 1 : nullptr;
 }
 
-bool CLuaPatternMatcher::SingleMatch(int c, const char* p, const char* classEnd) const
+bool CLuaPatternMatcher::SingleMatch(int c, const char* p, const char* classEnd)
 {
     switch (*p)
     {
@@ -248,6 +327,14 @@ bool CLuaPatternMatcher::SingleMatch(int c, const char* p, const char* classEnd)
     case '[': return MatchSet(c, p, classEnd - 1);
     default: return Byte(*p) == c;
     }
+}
+
+// A set is read from its start at every byte it is compared with: each byte read is a step.
+bool CLuaPatternMatcher::MatchSet(int c, const char* p, const char* closing)
+{
+    ptrdiff_t read = 0;
+    const bool in = FindInSet(c, p, closing, read);
+    return Step(static_cast<uint64_t>(read)) && in;
 }
 
 const char* CLuaPatternMatcher::MaxExpand(const char* s, const char* p, const char* classEnd)

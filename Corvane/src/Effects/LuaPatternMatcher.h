@@ -1,11 +1,13 @@
 // Lua's string patterns (character classes, sets, the four repetitions, anchors, captures and
-// position captures, back-references, %b and %f) matched under a budget of steps, so that a
-// pattern that backtracks without end fails soon instead of holding the program inside one library
-// call, where no instruction hook can stop it. Every step taken draws on the budget the caller
-// hands in; several matchers may share it.
+// position captures, back-references, %b and %f) matched under a budget of work, so that a
+// pattern that backtracks without end, or reads a long set at every byte, fails soon instead of
+// holding the program inside one library call, where no instruction hook can stop it. Every item
+// tried and every byte of a set or a back-reference compared draws on the budget the caller hands
+// in; several matchers may share it.
 //
-//   uint64_t stepsLeft = 1000000;
-//   CLuaPatternMatcher matcher(subject, subjectLength, pattern, patternLength, stepsLeft);
+//   CLuaPatternBudget budget;
+//   budget.Restart(1000000, deadline);
+//   CLuaPatternMatcher matcher(subject, subjectLength, pattern, patternLength, budget);
 //   const char* end = matcher.MatchAt(subject, pattern);
 //   if (matcher.GetError()) Fail(matcher.GetError());
 //
@@ -15,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class CLuaPatternBudget;
+
 class CLuaPatternMatcher
 {
 public:
@@ -22,8 +26,10 @@ public:
     // Capture lengths that are no lengths: a capture still open, a position capture "()".
     static constexpr ptrdiff_t kCaptureUnfinished = -1;
     static constexpr ptrdiff_t kCapturePosition = -2;
-    // Said by GetError when the budget ran out; every other error is the pattern's fault.
+    // Said by GetError when the budget's steps or its time ran out; every other error is the
+    // pattern's fault.
     static const char* const kOutOfSteps;
+    static const char* const kOutOfTime;
 
     struct SCapture
     {
@@ -34,7 +40,7 @@ public:
     // Neither text is copied: both must outlive the matcher. The pattern ends at its first zero
     // byte, as Lua's own matcher reads it.
     CLuaPatternMatcher(const char* subject, size_t subjectLength, const char* pattern, size_t patternLength,
-                       uint64_t& stepsLeft);
+                       CLuaPatternBudget& budget);
 
     // The end of the match of the pattern from p (inside the pattern, after an anchor the caller
     // handled) at s (inside the subject), or null: no match, or an error. Clears the captures.
@@ -55,7 +61,8 @@ private:
     const char* MatchEscape(const char* s, const char*& p);
     const char* MatchRepetition(const char* s, const char* p, const char* classEnd, bool& carryOn);
     const char* ClassEnd(const char* p);
-    bool SingleMatch(int c, const char* p, const char* classEnd) const;
+    bool SingleMatch(int c, const char* p, const char* classEnd);
+    bool MatchSet(int c, const char* p, const char* closing);
     const char* MaxExpand(const char* s, const char* p, const char* classEnd);
     const char* MinExpand(const char* s, const char* p, const char* classEnd);
     const char* StartCapture(const char* s, const char* p, ptrdiff_t what);
@@ -70,7 +77,7 @@ private:
     const char* m_pSubject;
     const char* m_pSubjectEnd;
     const char* m_pPatternEnd;
-    uint64_t& m_uStepsLeft;
+    CLuaPatternBudget& m_Budget;
     const char* m_pError = nullptr;
     int m_iDepth = 0;
     int m_iLevel = 0;

@@ -1,5 +1,7 @@
 #include "LuaStateLimits.h"
 
+#include "LuaPatternBudget.h"
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -16,7 +18,7 @@ namespace
 // enough to cost nothing measurable.
 constexpr int kHookInterval = 1000;
 
-using Clock = std::chrono::steady_clock;
+using Clock = CLuaPatternBudget::Clock;
 
 // The bounds a chunk can run past, each with its error.
 enum class ELuaBound
@@ -33,8 +35,8 @@ struct SLuaLimits
     size_t uMemoryUsed = 0;
     bool bMemoryCapHit = false;
     uint64_t uInstructions = 0;
-    uint64_t uPatternStepsLeft = kMaxLuaPatternSteps;
-    Clock::time_point Deadline;
+    // Holds the chunk's deadline too, which the hook reads.
+    CLuaPatternBudget PatternBudget;
     ELuaBound eBoundHit = ELuaBound::None;
 };
 
@@ -93,7 +95,7 @@ void CountInstructions(lua_State* state, lua_Debug*)
     if (limits->uInstructions > kMaxLuaInstructions)
         RaiseBoundError(state, ELuaBound::Instructions);
     // Library calls (a long string built again and again) can take their time with few instructions.
-    if (Clock::now() > limits->Deadline)
+    if (limits->PatternBudget.IsPastDeadline())
         RaiseBoundError(state, ELuaBound::Time);
 }
 }  // namespace
@@ -122,20 +124,20 @@ void RestartLuaInstructionBudget(lua_State* state)
     SLuaLimits* const limits = Limits(state);
     limits->uInstructions = 0;
     limits->bMemoryCapHit = false;
-    limits->uPatternStepsLeft = kMaxLuaPatternSteps;
-    limits->Deadline = Clock::now() + std::chrono::milliseconds(kMaxLuaBlockMilliseconds);
+    limits->PatternBudget.Restart(kMaxLuaPatternSteps, Clock::now() + std::chrono::milliseconds(kMaxLuaBlockMilliseconds));
     limits->eBoundHit = ELuaBound::None;
     lua_sethook(state, &CountInstructions, LUA_MASKCOUNT, kHookInterval);
 }
 
-uint64_t& LuaPatternStepsLeft(lua_State* state)
+CLuaPatternBudget& LuaPatternBudget(lua_State* state)
 {
-    return Limits(state)->uPatternStepsLeft;
+    return Limits(state)->PatternBudget;
 }
 
-int RaiseLuaPatternStepsError(lua_State* state)
+int RaiseLuaPatternBudgetError(lua_State* state)
 {
-    return RaiseBoundError(state, ELuaBound::PatternSteps);
+    const bool late = LuaPatternBudget(state).GetBoundHit() == CLuaPatternBudget::EBound::Time;
+    return RaiseBoundError(state, late ? ELuaBound::Time : ELuaBound::PatternSteps);
 }
 
 bool HitLuaMemoryCap(lua_State* state)
