@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-// The exit code of the run, 0 when the application could not be created.
+// The exit code of the run; when the application could not be created, the code it gives for that.
 template <class Application>
 int RunApplication(HINSTANCE instance, const char* commandLine)
 {
@@ -14,6 +14,8 @@ int RunApplication(HINSTANCE instance, const char* commandLine)
     int exitCode = 0;
     if (SUCCEEDED(application.Create(instance)))
         exitCode = application.Run();
+    else
+        exitCode = application.GetFailedCreateExitCode();
     application.Shutdown();
     return exitCode;
 }
