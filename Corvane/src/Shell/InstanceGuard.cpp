@@ -257,6 +257,11 @@ void CInstanceGuard::LogGivingWay() const
     LogPrint(GlobalLog, "Another %s started: this one ends\n", ModeNoun(m_bWallpaperMode));
 }
 
+int CInstanceGuard::GetExitCodeWithoutRun() const
+{
+    return m_Start == EStart::Refused ? ERROR_ALREADY_EXISTS : 0;
+}
+
 bool CInstanceGuard::IsCloseRequested() const
 {
     return IsSignalled(m_hCloseEvent);

@@ -168,11 +168,6 @@ void CScreensaverApp::ShowErrorBox(const char* text, const char* caption)
     m_System.ShowMessage(text, caption ? caption : "", MB_ICONERROR);
 }
 
-int CScreensaverApp::GetFailedCreateExitCode() const
-{
-    return m_Instance.GetStart() == CInstanceGuard::EStart::Refused ? ERROR_ALREADY_EXISTS : 0;
-}
-
 // The process ends without the rest of the teardown (a failed device set-up, for one): a desktop
 // the wallpaper replaced is the user's again first.
 void CScreensaverApp::ExitProcessNow(int exitCode)

@@ -256,7 +256,7 @@ TEST_F(ScreensaverApp, NewcomerThatCannotStartSaysWhyAfterTheRunningInstancesLog
     CInstanceGuard running(app.ShellSystem, app.Identity().instanceNames, [](DWORD) {});
     ASSERT_TRUE(running.Acquire(false));
     EXPECT_EQ(E_FAIL, app.Create(GetModuleHandleA(nullptr)));
-    EXPECT_EQ(ERROR_ALREADY_EXISTS, app.GetFailedCreateExitCode());
+    EXPECT_EQ(ERROR_ALREADY_EXISTS, app.Instance().GetExitCodeWithoutRun());
     EXPECT_FALSE(GlobalLog.m_bOpen);
     EXPECT_FALSE(running.IsCloseRequested()) << "it runs on";
 

@@ -5,7 +5,8 @@
 
 #include <windows.h>
 
-// The exit code of the run; when the application could not be created, the code it gives for that.
+// The exit code of the run; when the application could not be created, the one its instance guard
+// gives (another instance held on), else 0.
 template <class Application>
 int RunApplication(HINSTANCE instance, const char* commandLine)
 {
@@ -15,7 +16,7 @@ int RunApplication(HINSTANCE instance, const char* commandLine)
     if (SUCCEEDED(application.Create(instance)))
         exitCode = application.Run();
     else
-        exitCode = application.GetFailedCreateExitCode();
+        exitCode = application.Instance().GetExitCodeWithoutRun();
     application.Shutdown();
     return exitCode;
 }

@@ -60,6 +60,9 @@ public:
     void LogStart() const;
     // The line of an instance that ends because a newcomer asked it to.
     void LogGivingWay() const;
+    // The exit code of a process that ends without running: ERROR_ALREADY_EXISTS when Acquire was
+    // refused (the settings program logs it), else 0.
+    int GetExitCodeWithoutRun() const;
 
     // The own event was set by a newcomer (the event resets itself).
     bool IsCloseRequested() const;

@@ -42,11 +42,8 @@ public:
     HRESULT DestroyDeviceObjects() override;
     void OnIdle() override;
     // Special switches, one instance a mode, log, settings, tuning tree, the framework's start;
-    // E_FAIL when an instance of the same mode did not end in time.
+    // E_FAIL when an instance of the same mode did not end in time (Instance() has the exit code).
     HRESULT Create(HINSTANCE instance) override;
-    // The process's exit code after a failed Create: ERROR_ALREADY_EXISTS when an instance of the
-    // same mode held on (the settings program logs it), else 0.
-    int GetFailedCreateExitCode() const;
     // The main loop, then the wallpaper's desktop given back and the settings program started.
     int Run() override;
     // Which input ends the screensaver (never the wallpaper), the tray commands, the reload message.
