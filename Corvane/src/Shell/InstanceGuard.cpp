@@ -37,14 +37,12 @@ bool IsSignalled(HANDLE event)
     return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
 }
 
-void SetNamedEvent(const char* name, bool set = true)
+// Sets or resets (change) the event of that name when one exists.
+void ChangeNamedEvent(const char* name, BOOL(WINAPI* change)(HANDLE))
 {
     if (const HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name))
     {
-        if (set)
-            SetEvent(event);
-        else
-            ResetEvent(event);
+        change(event);
         CloseHandle(event);
     }
 }
@@ -183,7 +181,7 @@ bool CInstanceGuard::CreateMutexOnce(const char* name)
 // Asks the running instance to close and waits for its mutex once.
 bool CInstanceGuard::WaitForRunningInstance(const char* mutexName, const char* eventName)
 {
-    SetNamedEvent(eventName);
+    ChangeNamedEvent(eventName, SetEvent);
     if (m_hInstanceMutex)
         WaitForSingleObject(m_hInstanceMutex, kCloseWaitMilliseconds);
     return CreateMutexOnce(mutexName);
@@ -217,11 +215,10 @@ bool CInstanceGuard::Acquire(bool wallpaperMode)
     else if (ForceRunningInstanceOut(names.mutex))
         m_Start = EStart::Ended;
     else
-        m_Start = EStart::Refused;
-    if (m_Start == EStart::Refused)
     {
+        m_Start = EStart::Refused;
         // The instance that holds on keeps running once it answers: one picture rather than none.
-        SetNamedEvent(names.event, false);
+        ChangeNamedEvent(names.event, ResetEvent);
         return false;
     }
 
@@ -229,7 +226,7 @@ bool CInstanceGuard::Acquire(bool wallpaperMode)
     if (wallpaperMode)
         m_hPauseEvent = CreateEventA(nullptr, FALSE, FALSE, m_Names.strWallpaperPauseEvent.c_str());
     else
-        SetNamedEvent(m_Names.strWallpaperPauseEvent.c_str());
+        ChangeNamedEvent(m_Names.strWallpaperPauseEvent.c_str(), SetEvent);
     return true;
 }
 

@@ -39,21 +39,11 @@ public:
     CInstanceGuard(const CInstanceGuard&) = delete;
     CInstanceGuard& operator=(const CInstanceGuard&) = delete;
 
-    // How the mutex was had.
-    enum class EStart
-    {
-        Alone,    // no other instance of the mode ran
-        GaveWay,  // the running one ended when asked
-        Ended,    // it did not within the wait: the other copies of the program were ended
-        Refused,  // it still runs: this instance must end
-    };
-
     // Takes the mode's mutex, asking and then forcing an instance of the same mode to end; false
     // when it still runs after the retries (its request is then taken back, so that it runs on).
     // Then makes the own event and, for the wallpaper, the pause event; a screensaver sets the
     // wallpaper's pause event when one exists. The mutex is kept until the process ends.
     bool Acquire(bool wallpaperMode);
-    EStart GetStart() const { return m_Start; }
     // The log that opens after Acquire keeps what another instance wrote into it.
     bool IsAlone() const { return m_Start == EStart::Alone; }
     // The line of how Acquire went; none when no other instance ran.
@@ -79,6 +69,15 @@ public:
     HANDLE GetPauseEvent() const { return m_hPauseEvent; }
 
 private:
+    // How the mutex was had.
+    enum class EStart
+    {
+        Alone,    // no other instance of the mode ran
+        GaveWay,  // the running one ended when asked
+        Ended,    // it did not within the wait: the other copies of the program were ended
+        Refused,  // it still runs: this instance must end
+    };
+
     // The mutex of the name, or false when another process already holds one of that name.
     bool CreateMutexOnce(const char* name);
     bool WaitForRunningInstance(const char* mutexName, const char* eventName);
