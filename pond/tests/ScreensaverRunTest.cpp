@@ -1,6 +1,7 @@
 // Runs the renderer program as a screensaver (no testing session) in the virtual display: its log's
-// first and last lines, where the log goes, the exclusion of a second screensaver, the pause event
-// of a wallpaper, the message of "/SHOWNORES" and the error report of "/SHOWEXCEPTION".
+// first and last lines, where the log goes, the exclusion of a second screensaver (from the same
+// installation or another, started while the first runs or still loads), the pause event of a
+// wallpaper, the message of "/SHOWNORES" and the error report of "/SHOWEXCEPTION".
 #include "ClosedScreensaverRun.h"
 #include "RendererProcess.h"
 #include "RunLogFolder.h"
@@ -48,8 +49,19 @@ class ScreensaverRunTest : public ::testing::Test
 {
 protected:
     std::string LogPath() const { return m_strFolder + "\\Pondwick.log"; }
-    // The renderer has drawn its first frame (it logs the video memory in use once).
-    bool HasDrawn() const { return ReadText(LogPath()).find("Total video memory used") != std::string::npos; }
+    bool Logged(const char* line) const { return ReadText(LogPath()).find(line) != std::string::npos; }
+    // The renderers that wrote the log have drawn that many first frames (each logs the video memory
+    // in use once): an instance that takes over goes on after the lines of the one it replaced.
+    bool HasDrawn(size_t renderers = 1) const
+    {
+        return CountOccurrences(ReadText(LogPath()), "Total video memory used") >= renderers;
+    }
+    // The renderer program copied into a folder of the test's, as an installation of its own.
+    std::string InstallRenderer(const char* name) const
+    {
+        const std::string program = m_Run.MakeFolder(name) + "\\Pondwick 3D Screensaver.exe";
+        return CopyFileA(FullPath(kRendererPath).c_str(), program.c_str(), FALSE) ? program : std::string();
+    }
 
     const CRunLogFolder m_Run{"ScreensaverRun"};
     const std::string m_strFolder{m_Run.GetPath()};
@@ -105,9 +117,9 @@ TEST_F(ScreensaverRunTest, SecondScreensaverClosesTheFirstAndLeavesOtherPrograms
     // retry is ended (9), which a loaded machine may see.
     const int firstExit = first.WaitForExit();
     EXPECT_TRUE(firstExit == 0 || firstExit == 9) << firstExit;
-    // The second opens the log anew before it makes its window: from then on the log is its own.
+    // The second writes on after the first's lines once it holds the mutex.
     ASSERT_TRUE(WaitUntil([&] { return second.FindMainWindow() || !second.IsRunning(); }));
-    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !second.IsRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return HasDrawn(2) || !second.IsRunning(); }));
     ASSERT_TRUE(second.IsRunning());
     const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "Brightmoor Screensaver mutex");
     EXPECT_NE(nullptr, mutex) << "the second holds the mutex";
@@ -115,6 +127,39 @@ TEST_F(ScreensaverRunTest, SecondScreensaverClosesTheFirstAndLeavesOtherPrograms
         CloseHandle(mutex);
     EXPECT_EQ(0, second.CloseAndWait());
     EXPECT_TRUE(otherScreensaver.IsRunning()) << "another screensaver program is never ended";
+}
+
+// Two installations: the second, started while the first still loads, takes over; the first ends
+// at once with its reason (or, slow to answer on a loaded machine, is ended, which the second
+// logs), and the one log goes on with the second's lines.
+TEST_F(ScreensaverRunTest, SecondInstallationStartedWhileTheFirstLoadsTakesOver)
+{
+    const std::string firstProgram = InstallRenderer("FirstInstallation");
+    const std::string secondProgram = InstallRenderer("SecondInstallation");
+    ASSERT_FALSE(firstProgram.empty() || secondProgram.empty());
+    const CRendererProcess first("/s", m_strFolder, firstProgram.c_str());
+    ASSERT_TRUE(WaitUntil([&] { return Logged("Loading scene...") || !first.IsRunning(); }));
+    ASSERT_FALSE(Logged("Loading scene completed")) << "the first still loads";
+
+    const CRendererProcess second("/s", m_strFolder, secondProgram.c_str());
+    const int firstExit = first.WaitForExit();
+    ASSERT_TRUE(WaitUntil([&] { return HasDrawn() || !second.IsRunning(); }));
+    const std::string log = ReadText(LogPath());
+    ASSERT_TRUE(second.IsRunning()) << log;
+    const char* const firstEnd = firstExit == 0 ? "Another screensaver started: this one ends"
+                                                : "Another screensaver did not end when asked; copies of this program ended: 1";
+    EXPECT_TRUE(firstExit == 0 || firstExit == 9) << firstExit;
+    if (firstExit == 0)
+    {
+        EXPECT_TRUE(HasLinesInOrder(log, {"Loading scene...", firstEnd, "Pondwick 3D Screensaver 2.1 (",
+                                          "Another screensaver was running: it ended when asked"}));
+    }
+    else
+    {
+        EXPECT_TRUE(HasLinesInOrder(log, {"Loading scene...", "Pondwick 3D Screensaver 2.1 (", firstEnd}));
+    }
+    EXPECT_LT(log.find(firstEnd), log.find("Loading scene completed")) << "the first never finished its load";
+    EXPECT_EQ(0, second.CloseAndWait());
 }
 
 TEST_F(ScreensaverRunTest, MissingResourceSwitchShowsTheMessageInTheUsersLanguage)

@@ -163,6 +163,15 @@ protected:
     std::string Log() const { return ReadText(m_strFolder + "\\Pondwick Wallpaper.log"); }
     bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
     bool HasDrawn() const { return Logged("Total video memory used"); }
+    // The lines of the latest instance that wrote the log: one that took over from a running one
+    // writes on after its lines, one that started after it had gone starts the log anew.
+    std::string LatestRun() const
+    {
+        const std::string log = Log();
+        const size_t start = log.rfind("Pondwick 3D Animated Wallpaper 2.1 (");
+        return start == std::string::npos ? std::string() : log.substr(start);
+    }
+    bool LatestHasDrawn() const { return LatestRun().find("Total video memory used") != std::string::npos; }
 
     // Starts the wallpaper and waits for its first frame behind the icons; null when it did not come.
     HWND StartWallpaper(const CRendererProcess& renderer) const
@@ -324,7 +333,7 @@ TEST_F(WallpaperTrayRunTest, RestartStartsANewProcessThatTakesOver)
 
     PostCommand(window, 1007);
     const std::string restarting = "Restarting \"" + FullPath(kRendererPath) + "\" /w ... succeeded";
-    // The new process writes its own log once it has taken over.
+    // The new process writes its lines once it holds the mutex.
     EXPECT_TRUE(WaitUntil([&] { return Logged(restarting) || !renderer.IsRunning(); })) << Log();
     // The new process asks this one to close and, when it is slow to go, ends it (9).
     const int exitCode = renderer.WaitForExit();
@@ -333,7 +342,7 @@ TEST_F(WallpaperTrayRunTest, RestartStartsANewProcessThatTakesOver)
     HWND taken = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         taken = FindComposedWallpaperWindow();
-        return taken && taken != window && HasDrawn() && !Logged("Restarting ");
+        return taken && taken != window && LatestHasDrawn() && LatestRun().find("Restarting ") == std::string::npos;
     })) << "a new wallpaper process\n" << Log();
     const CTakenOverRenderer newRenderer(taken);
     EXPECT_EQ(0, newRenderer.CloseAndWait(taken));
@@ -352,9 +361,15 @@ TEST_F(WallpaperTrayRunTest, SecondWallpaperClosesTheFirst)
     HWND window = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
         window = FindComposedWallpaperWindow();
-        return (window && window != firstWindow && HasDrawn()) || !second.IsRunning();
+        return (window && window != firstWindow && LatestHasDrawn()) || !second.IsRunning();
     }));
     ASSERT_TRUE(second.IsRunning()) << Log();
+    // The log goes on from the first's lines, which say why it ended.
+    if (firstExit == 0)
+    {
+        EXPECT_TRUE(HasLinesInOrder(Log(), {"Another wallpaper started: this one ends",
+                                            "Pondwick 3D Animated Wallpaper 2.1 ("}));
+    }
     PostCommand(window, 1001);
     EXPECT_EQ(0, second.WaitForExit());
 }

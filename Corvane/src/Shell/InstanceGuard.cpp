@@ -1,7 +1,8 @@
 #include "Engine/Shell/InstanceGuard.h"
 
+#include "Engine/Shell/ProductTexts.h"
 #include "Engine/Shell/ShellSystem.h"
-#include "Engine/Utils/SystemHelpers.h"
+#include "Engine/Utils/Log.h"
 
 #include <tlhelp32.h>
 
@@ -15,6 +16,8 @@ constexpr DWORD kForcedRetryMilliseconds = 500;
 constexpr UINT kKilledExitCode = 9;
 // The program's file name part every renderer build carries; others are not looked at further.
 constexpr char kRendererNamePart[] = " Screensaver.exe";
+// The texts of the version resource that together name a program, whatever its version and folder.
+const char* const kIdentityTexts[] = {"CompanyName", "ProductName", "InternalName"};
 
 struct ModeNames
 {
@@ -34,13 +37,19 @@ bool IsSignalled(HANDLE event)
     return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
 }
 
-void SetNamedEvent(const char* name)
+// Sets or resets (change) the event of that name when one exists.
+void ChangeNamedEvent(const char* name, BOOL(WINAPI* change)(HANDLE))
 {
     if (const HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name))
     {
-        SetEvent(event);
+        change(event);
         CloseHandle(event);
     }
+}
+
+const char* ModeNoun(bool wallpaperMode)
+{
+    return wallpaperMode ? "wallpaper" : "screensaver";
 }
 
 std::string ImagePathOfProcess(DWORD processId)
@@ -61,9 +70,25 @@ bool IsSamePath(const std::string& a, const std::string& b)
                                                                 int(a.size()), b.c_str(), int(b.size())) == CSTR_EQUAL;
 }
 
-// The ids of the other processes that run the program at ownImagePath.
+// The maker, product and internal name of the program file, one a line; empty when it names no
+// product.
+std::string ReadProgramIdentity(const std::string& path)
+{
+    std::string identity;
+    for (const char* name : kIdentityTexts)
+    {
+        const std::string text = ReadFileVersionText(path, name);
+        if (text.empty())
+            return std::string();
+        identity += text + '\n';
+    }
+    return identity;
+}
+
+// The ids of the other processes that run the program at ownImagePath, from any folder.
 std::vector<DWORD> FindOtherCopies(const std::string& ownImagePath)
 {
+    const std::string ownIdentity = ReadProgramIdentity(ownImagePath);
     std::vector<DWORD> copies;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
@@ -75,7 +100,8 @@ std::vector<DWORD> FindOtherCopies(const std::string& ownImagePath)
     {
         if (entry.th32ProcessID == ownId || !strstr(entry.szExeFile, kRendererNamePart))
             continue;
-        if (IsSamePath(ImagePathOfProcess(entry.th32ProcessID), ownImagePath))
+        const std::string path = ImagePathOfProcess(entry.th32ProcessID);
+        if (IsSamePath(path, ownImagePath) || (!ownIdentity.empty() && ReadProgramIdentity(path) == ownIdentity))
             copies.push_back(entry.th32ProcessID);
     }
     CloseHandle(snapshot);
@@ -155,7 +181,7 @@ bool CInstanceGuard::CreateMutexOnce(const char* name)
 // Asks the running instance to close and waits for its mutex once.
 bool CInstanceGuard::WaitForRunningInstance(const char* mutexName, const char* eventName)
 {
-    SetNamedEvent(eventName);
+    ChangeNamedEvent(eventName, SetEvent);
     if (m_hInstanceMutex)
         WaitForSingleObject(m_hInstanceMutex, kCloseWaitMilliseconds);
     return CreateMutexOnce(mutexName);
@@ -165,7 +191,7 @@ bool CInstanceGuard::ForceRunningInstanceOut(const char* mutexName)
 {
     CloseHandle(m_hInstanceMutex);
     m_hInstanceMutex = nullptr;
-    KillOtherInstances(m_System, GetModulePath());
+    m_nEnded = KillOtherInstances(m_System, m_System.GetProgramPath());
     for (int attempt = 0; attempt < kForcedRetries; ++attempt)
     {
         if (CreateMutexOnce(mutexName))
@@ -179,17 +205,58 @@ bool CInstanceGuard::ForceRunningInstanceOut(const char* mutexName)
 
 bool CInstanceGuard::Acquire(bool wallpaperMode)
 {
+    m_bWallpaperMode = wallpaperMode;
+    m_nEnded = 0;
     const ModeNames names = NamesOfMode(m_Names, wallpaperMode);
-    if (!CreateMutexOnce(names.mutex) && !WaitForRunningInstance(names.mutex, names.event) &&
-        !ForceRunningInstanceOut(names.mutex))
+    if (CreateMutexOnce(names.mutex))
+        m_Start = EStart::Alone;
+    else if (WaitForRunningInstance(names.mutex, names.event))
+        m_Start = EStart::GaveWay;
+    else if (ForceRunningInstanceOut(names.mutex))
+        m_Start = EStart::Ended;
+    else
+    {
+        m_Start = EStart::Refused;
+        // The instance that holds on keeps running once it answers: one picture rather than none.
+        ChangeNamedEvent(names.event, ResetEvent);
         return false;
+    }
 
     m_hCloseEvent = CreateEventA(nullptr, FALSE, FALSE, names.event);
     if (wallpaperMode)
         m_hPauseEvent = CreateEventA(nullptr, FALSE, FALSE, m_Names.strWallpaperPauseEvent.c_str());
     else
-        SetNamedEvent(m_Names.strWallpaperPauseEvent.c_str());
+        ChangeNamedEvent(m_Names.strWallpaperPauseEvent.c_str(), SetEvent);
     return true;
+}
+
+void CInstanceGuard::LogStart() const
+{
+    const char* const noun = ModeNoun(m_bWallpaperMode);
+    switch (m_Start)
+    {
+    case EStart::Alone:
+        return;
+    case EStart::GaveWay:
+        LogPrint(GlobalLog, "Another %s was running: it ended when asked\n", noun);
+        return;
+    case EStart::Ended:
+        LogPrint(GlobalLog, "Another %s did not end when asked; copies of this program ended: %i\n", noun, m_nEnded);
+        return;
+    case EStart::Refused:
+        LogPrint(GlobalLog, "Another %s is still running and could not be ended: this one ends\n", noun);
+        return;
+    }
+}
+
+void CInstanceGuard::LogGivingWay() const
+{
+    LogPrint(GlobalLog, "Another %s started: this one ends\n", ModeNoun(m_bWallpaperMode));
+}
+
+int CInstanceGuard::GetExitCodeWithoutRun() const
+{
+    return m_Start == EStart::Refused ? ERROR_ALREADY_EXISTS : 0;
 }
 
 bool CInstanceGuard::IsCloseRequested() const

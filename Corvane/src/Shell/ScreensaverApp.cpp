@@ -23,14 +23,27 @@ bool Contains(const std::string& text, const char* part)
 // The loader is suspended in the middle of its work: a close cannot run the normal teardown now.
 // Nothing is saved: the process ends at once, without the runtime's abort and its error box. A
 // desktop the wallpaper output has replaced is the user's again first.
-void TakeLoadingMessages(CScreensaverApp& app)
+void EndWhileLoading(CScreensaverApp& app)
 {
-    if (!DispatchWaitingMessages([](const MSG& message) { return message.message == WM_CLOSE; }))
-        return;
-    LogPrint(GlobalLog, "Window closed while loading: the program ends\n");
     app.Wallpaper().RestoreDesktop();
     if (!app.System().TerminateProcess(GetCurrentProcessId(), 0))
         app.System().ExitProcess(0);
+}
+
+// A newcomer that asked this instance to give way waits for it only a moment before it ends the
+// process by force: a load can take longer than that, so the request is answered between its steps.
+void TakeLoadingMessages(CScreensaverApp& app)
+{
+    if (app.Instance().IsCloseRequested())
+    {
+        app.Instance().LogGivingWay();
+        EndWhileLoading(app);
+        return;
+    }
+    if (!DispatchWaitingMessages([](const MSG& message) { return message.message == WM_CLOSE; }))
+        return;
+    LogPrint(GlobalLog, "Window closed while loading: the program ends\n");
+    EndWhileLoading(app);
 }
 }  // namespace
 

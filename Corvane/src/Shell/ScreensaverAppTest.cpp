@@ -13,11 +13,14 @@
 #include "FakePowerSystem.h"
 #include "FakeShellSystem.h"
 #include "LogCapture.h"
+#include "ScopedRegistryText.h"
+#include "TestFolder.h"
 #include "TestProductIdentity.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -264,9 +267,39 @@ TEST_F(ScreensaverApp, SwitchesCountOnTheWholeProcessLineCaseSensitive)
     // it pass (the framework's start would need a window).
     CInstanceGuard holder(app.ShellSystem, app.Identity().instanceNames, [](DWORD) {});
     ASSERT_TRUE(holder.Acquire(false));
+    const CLogCapture log;
     EXPECT_EQ(E_FAIL, app.Create(GetModuleHandleA(nullptr)));
     EXPECT_TRUE(app.ShellSystem.Messages.empty());
-    EXPECT_TRUE(holder.IsCloseRequested()) << "the running instance was asked to close";
+    EXPECT_TRUE(log.Contains("Another screensaver is still running and could not be ended")) << log.Text();
+}
+
+// The running instance writes the log; a newcomer it does not give way to leaves its start and its
+// reason after those lines, closes the file it does not own and ends with a code that says why.
+TEST_F(ScreensaverApp, NewcomerThatCannotStartSaysWhyAfterTheRunningInstancesLog)
+{
+    const CTestFolder folder("ShellAppRefusedStart");
+    char full[MAX_PATH] = {};
+    GetFullPathNameA(folder.GetPath().c_str(), MAX_PATH, full, nullptr);
+    const CScopedRegistryText logFolder(kTestMakerKey, "LogsRootDir", full);
+    const CScopedRegistryText loggingOn(kTestMakerKey, "DisableLogging", nullptr);
+    const std::string logPath = folder.WriteFile("ShellAppTest.log", "The running instance's line\n");
+
+    CTestScreensaverApp app;
+    CInstanceGuard running(app.ShellSystem, app.Identity().instanceNames, [](DWORD) {});
+    ASSERT_TRUE(running.Acquire(false));
+    EXPECT_EQ(E_FAIL, app.Create(GetModuleHandleA(nullptr)));
+    EXPECT_EQ(ERROR_ALREADY_EXISTS, app.Instance().GetExitCodeWithoutRun());
+    EXPECT_FALSE(GlobalLog.m_bOpen);
+    EXPECT_FALSE(running.IsCloseRequested()) << "it runs on";
+
+    std::ifstream file(logPath);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(0u, text.find("The running instance's line\n")) << text;
+    const size_t start = text.find("ShellAppTest 3D Screensaver 2.1 (");
+    const size_t reason = text.find("Another screensaver is still running and could not be ended: this one ends\n");
+    EXPECT_NE(std::string::npos, start) << text;
+    EXPECT_NE(std::string::npos, reason) << text;
+    EXPECT_LT(start, reason) << text;
 }
 
 TEST_F(ScreensaverApp, SettingsAreDeclaredThenReadFromTheProductKey)
@@ -373,9 +406,11 @@ TEST_F(ScreensaverApp, CloseRequestOfANewcomerEndsTheRun)
     ASSERT_NE(nullptr, event);
     SetEvent(event);
     CloseHandle(event);
+    const CLogCapture log;
     app.OnIdle();
     EXPECT_FALSE(app.IsRenderingActive());
     EXPECT_TRUE(TakeThreadMessage(WM_CLOSE));
+    EXPECT_TRUE(log.Contains("Another screensaver started: this one ends\n")) << "the log says why it ends";
 }
 
 TEST_F(ScreensaverApp, SettingsProgramIsStartedByItsQuotedPathAfterTheRun)

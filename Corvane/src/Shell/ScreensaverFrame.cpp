@@ -85,7 +85,10 @@ void CScreensaverApp::OnIdle()
 {
     // A newcomer of the same mode asked this instance to give way.
     if (m_Instance.IsCloseRequested())
+    {
+        m_Instance.LogGivingWay();
         CloseRenderer();
+    }
     if (IsWallpaperMode())
         CheckWallpaperPause(*this);
 }

@@ -1,6 +1,7 @@
 // The screensaver application's loading screen on a real device: the last frame with logo,
 // progress line and percentage lands in the splash picture, and a close during loading ends the
-// process at once without dispatching anything, the user's desktop given back first.
+// process at once without dispatching anything, the user's desktop given back first; so does a
+// newcomer's request to give way, with its reason in the log.
 #include "Engine/D3DApplication/DesktopWallpaper.h"
 #include "Engine/Graphics/RenderToTexture.h"
 #include "Engine/Shell/ScreensaverApp.h"
@@ -142,6 +143,26 @@ TEST_F(ScreensaverLoading, CloseDuringLoadingEndsTheProcessBeforeDispatchingIt)
     EXPECT_FALSE(PeekMessageA(&message, window, kEarlier, kEarlier, PM_REMOVE)) << "taken before the close";
     EXPECT_FALSE(PeekMessageA(&message, window, WM_CLOSE, WM_CLOSE, PM_REMOVE));
     EXPECT_TRUE(PeekMessageA(&message, window, kLater, kLater, PM_REMOVE)) << "the process ends before it";
+}
+
+// A newcomer waits only a moment before it ends the running instance by force: a load answers
+// between its steps.
+TEST_F(ScreensaverLoading, NewcomersRequestDuringLoadingEndsTheProcessWithItsReason)
+{
+    ASSERT_TRUE(m_App.Instance().Acquire(false));
+    const HANDLE event =
+        OpenEventA(EVENT_MODIFY_STATE, FALSE, m_App.Identity().instanceNames.strScreensaverEvent.c_str());
+    ASSERT_NE(nullptr, event);
+    SetEvent(event);
+    CloseHandle(event);
+    m_App.SetSteps(0, 100);
+    const CLogCapture log;
+    m_App.Loading().OnSceneLoadingProgress(0, 0);
+
+    ASSERT_EQ(1u, m_App.ShellSystem.Terminated.size());
+    EXPECT_EQ(GetCurrentProcessId(), m_App.ShellSystem.Terminated[0]);
+    EXPECT_EQ(1u, log.Count("Another screensaver started: this one ends\n")) << log.Text();
+    EXPECT_FALSE(log.Contains("Window closed while loading"));
 }
 
 TEST_F(ScreensaverLoading, CloseDuringLoadingGivesTheUserTheirDesktopBackFirst)

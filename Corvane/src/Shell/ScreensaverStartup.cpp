@@ -55,9 +55,12 @@ void OpenLog(CScreensaverApp& app)
 {
     std::string refusal;
     const std::string path = LogPathOf(app, &refusal);
-    // Without a file the log keeps its text in memory only.
-    if (!path.empty())
+    // Without a file the log keeps its text in memory only. After another instance of the mode the
+    // file goes on from its lines, so that they still say why it ended.
+    if (!path.empty() && app.Instance().IsAlone())
         GlobalLog.Open(path.c_str());
+    else if (!path.empty())
+        GlobalLog.OpenAppending(path.c_str());
     if (!refusal.empty())
         LogPrint(GlobalLog, "%s", refusal.c_str());
 }
@@ -86,9 +89,7 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
     HandleMissingResourceSwitch(*this, processLine);
     HandleErrorReportSwitch(*this, processLine);
 
-    // Nothing else of the start-up has happened when another instance does not give way.
-    if (!m_Instance.Acquire(IsWallpaperMode()))
-        return E_FAIL;
+    const bool acquired = m_Instance.Acquire(IsWallpaperMode());
     if (!Testing().IsOn())
         srand(static_cast<unsigned>(time(nullptr)));
 
@@ -97,6 +98,13 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance)
     Windows().SetTitle(m_strWindowTitle.c_str());
     OpenLog(*this);
     LogShellStartLines(title, m_Identity.strVersion, GetBuildHash());
+    m_Instance.LogStart();
+    if (!acquired)
+    {
+        // The file is the running instance's: this one's lines stay at its end, and it ends.
+        GlobalLog.Close();
+        return E_FAIL;
+    }
     // No system crash box: a crash or a failed start-up goes to the error report.
     m_System.InstallCrashHandling();
     PrepareWallpaperDesktop(*this);

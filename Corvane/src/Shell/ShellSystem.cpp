@@ -3,6 +3,7 @@
 
 #include "Engine/CrashReport/CrashReport.h"
 #include "Engine/Utils/Log.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <mmsystem.h>
 #include <shellapi.h>
@@ -15,6 +16,7 @@ class CRealShellSystem : public IShellSystem
 {
 public:
     std::string GetProcessCommandLine() override { return GetCommandLineA(); }
+    std::string GetProgramPath() override { return GetModulePath(); }
 
     bool StartProcess(const std::string& commandLine, DWORD waitMilliseconds, DWORD& error) override
     {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Engine/Shell/ShellSystem.h"
+#include "Engine/Utils/SystemHelpers.h"
 
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@ public:
     };
 
     std::string GetProcessCommandLine() override { return strProcessCommandLine; }
+    std::string GetProgramPath() override { return strProgramPath; }
 
     bool StartProcess(const std::string& commandLine, DWORD waitMilliseconds, DWORD& error) override
     {
@@ -62,6 +64,8 @@ public:
     }
 
     std::string strProcessCommandLine = "\"renderer.exe\"";
+    // The test program itself unless a test names the program this process stands for.
+    std::string strProgramPath = GetModulePath();
     bool bStartWorks = true;
     DWORD dwStartError = ERROR_FILE_NOT_FOUND;
     std::vector<SStart> Starts;

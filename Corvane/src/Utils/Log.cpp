@@ -138,8 +138,18 @@ void CLogFile::SetLineLimit(int32_t limit)
 
 bool CLogFile::Open(const char* path)
 {
+    return OpenWithMode(path, "w+");
+}
+
+bool CLogFile::OpenAppending(const char* path)
+{
+    return OpenWithMode(path, "a+");
+}
+
+bool CLogFile::OpenWithMode(const char* path, const char* mode)
+{
     std::lock_guard<std::recursive_mutex> lock(LogMutex());
-    FILE* file = fopen(path, "w+");
+    FILE* file = fopen(path, mode);
     if (!file)
         return false;
     Close();

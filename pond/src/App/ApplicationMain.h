@@ -5,7 +5,8 @@
 
 #include <windows.h>
 
-// The exit code of the run, 0 when the application could not be created.
+// The exit code of the run; when the application could not be created, the one its instance guard
+// gives (another instance held on), else 0.
 template <class Application>
 int RunApplication(HINSTANCE instance, const char* commandLine)
 {
@@ -14,6 +15,8 @@ int RunApplication(HINSTANCE instance, const char* commandLine)
     int exitCode = 0;
     if (SUCCEEDED(application.Create(instance)))
         exitCode = application.Run();
+    else
+        exitCode = application.Instance().GetExitCodeWithoutRun();
     application.Shutdown();
     return exitCode;
 }

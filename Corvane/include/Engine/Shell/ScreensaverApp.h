@@ -42,7 +42,7 @@ public:
     HRESULT DestroyDeviceObjects() override;
     void OnIdle() override;
     // Special switches, one instance a mode, log, settings, tuning tree, the framework's start;
-    // E_FAIL when an instance of the same mode did not end in time.
+    // E_FAIL when an instance of the same mode did not end in time (Instance() has the exit code).
     HRESULT Create(HINSTANCE instance) override;
     // The main loop, then the wallpaper's desktop given back and the settings program started.
     int Run() override;

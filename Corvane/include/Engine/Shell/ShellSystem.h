@@ -16,6 +16,8 @@ public:
 
     // The whole command line of the process, program path included (GetCommandLineA).
     virtual std::string GetProcessCommandLine() = 0;
+    // The full path of this process's program file.
+    virtual std::string GetProgramPath() = 0;
 
     // CreateProcessA with the command line as it stands (no inheritance, no creation flags, shown
     // normally); waits up to waitMilliseconds (0: not at all) for the new program's main thread.

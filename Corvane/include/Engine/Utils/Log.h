@@ -42,10 +42,15 @@ public:
     // -1 also writes out the messages kept while suspended.
     virtual void SetLineLimit(int32_t limit);
 
+    // Creates the file anew.
     bool Open(const char* path);
+    // Keeps what the file holds and writes after it.
+    bool OpenAppending(const char* path);
     bool WriteRaw(const std::string& text);
 
 private:
+    bool OpenWithMode(const char* path, const char* mode);
+
     FILE* m_pFile = nullptr;
     std::string m_strText;
     int32_t m_iLineCounter = -1;
