@@ -180,6 +180,7 @@ HRESULT COggSoundRead::Reset()
 {
     m_uReadBytes = 0;
     m_bEnded = false;
+    m_bFailurePending = false;
     m_Frame.clear();
     m_uFrameTaken = 0;
     if (!m_bDecoderOpen)
@@ -220,6 +221,12 @@ uint32_t COggSoundRead::TakeFramePart(uint8_t* destination, uint32_t size)
 
 HRESULT COggSoundRead::Read(uint32_t size, uint8_t* destination, uint32_t& count)
 {
+    count = 0;
+    if (m_bFailurePending)
+    {
+        m_bFailurePending = false;
+        return E_FAIL;
+    }
     count = TakeFramePart(destination, size);
     const uint32_t frameBytes = std::max<uint32_t>(m_Format.nBlockAlign, 1);
     while (count < size && !m_bEnded)
@@ -243,7 +250,11 @@ HRESULT COggSoundRead::Read(uint32_t size, uint8_t* destination, uint32_t& count
             m_bEnded = true;
             LogPrint(GlobalLog, "  COggSoundRead::Read error: error in the stream\n");
             m_uReadBytes += count;
-            return E_FAIL;
+            if (count == 0)
+                return E_FAIL;
+            // What decoded before the error is good sound: this read hands it out, the next fails.
+            m_bFailurePending = true;
+            return S_OK;
         }
         if (!partFrame)
         {
@@ -272,6 +283,7 @@ HRESULT COggSoundRead::Close()
     m_uTotalBytes = 0;
     m_uReadBytes = 0;
     m_bEnded = false;
+    m_bFailurePending = false;
     m_Frame.clear();
     m_uFrameTaken = 0;
     return S_OK;
