@@ -127,10 +127,10 @@ TEST_F(MusicOnWine, AnOggTrackIsStreamedForItsWholeLengthAtItsLevelWithoutGaps)
     CMusicPlayer player;
     ASSERT_TRUE(player.AddTrack({"STREAM.OGG", 0, MusicTrackDesc::kOggStream, 0, 100}));
     CMusicTrack& track = *player.GetFirstTrack();
-    EXPECT_NEAR(5.0f, track.GetDuration(), 0.01f);
     m_Capture.Mark();
     player.Play(false, false);
     ASSERT_TRUE(track.IsPlaying());
+    EXPECT_NEAR(5.0f, track.GetDuration(), 0.01f);
     // Longer than the 3 s ring: it is refilled while it plays.
     Frames(8.0, [&] { return PlayerFrame(player) && track.IsPlaying(); });
     EXPECT_FALSE(track.IsPlaying());
@@ -239,10 +239,10 @@ TEST_F(MusicOnWine, ThePondsOwnMusicIsAFewMinutesLongAndPlaysInItsRange)
     CMusicPlayer player;
     ASSERT_TRUE(player.AddTrack({"MUSIC01.OGG", 0, MusicTrackDesc::kOggStream, 0, 100}));
     CMusicTrack& track = *player.GetFirstTrack();
-    EXPECT_NEAR(192.0f, track.GetDuration(), 1.0f);
     player.SetVolume(100);
     m_Capture.Mark();
     player.Play(true, false);
+    EXPECT_NEAR(192.0f, track.GetDuration(), 1.0f);
     Frames(1.5, [&] { return PlayerFrame(player); });
     const CSoundCapture::SLevels full = m_Capture.Measure();
 
@@ -273,11 +273,16 @@ TEST_F(MusicOnWine, APlaylistFileAddsItsExistingFilesByKind)
     EXPECT_EQ(0u, player.GetTrackCount());
     ASSERT_TRUE(player.AddPlaylistFile(list, 0, 100));
     ASSERT_EQ(2u, player.GetTrackCount());
-    EXPECT_NEAR(5.0f, player.GetTrack(0)->GetDuration(), 0.01f);
-    EXPECT_NEAR(5.0f, player.GetTrack(1)->GetDuration(), 0.01f);
-    // Every track starts silent.
+    EXPECT_EQ(MusicTrackDesc::kOggStream, player.GetTrack(0)->GetSource()->kind);
+    EXPECT_EQ(MusicTrackDesc::kDirectShow, player.GetTrack(1)->GetSource()->kind);
+    // Every track starts silent, and opens at its turn.
     EXPECT_EQ(0u, player.GetTrack(0)->GetVolume());
     EXPECT_EQ(0u, player.GetTrack(1)->GetVolume());
+    player.Play(false, false);
+    EXPECT_NEAR(5.0f, player.GetTrack(0)->GetDuration(), 0.01f);
+    player.Next(false, false);
+    EXPECT_NEAR(5.0f, player.GetTrack(1)->GetDuration(), 0.01f);
+    EXPECT_EQ(0.0f, player.GetTrack(0)->GetDuration()) << "closed once the next one started";
 }
 
 TEST_F(MusicOnWine, ReleasingPlayingBackEndsEndsTheirThreads)

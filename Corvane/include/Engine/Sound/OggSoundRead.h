@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct OggVorbis_File;
@@ -41,6 +42,9 @@ public:
     uint32_t GetSize() const override { return m_uTotalBytes; }
     WAVEFORMATEX GetFormat() const override { return m_Format; }
     uint32_t GetRemaining() override;
+
+    // Why the last Open failed, in a few words ("no such file", "not an Ogg Vorbis stream").
+    const std::string& GetOpenFailure() const { return m_strOpenFailure; }
 
     // The length of the whole stream and the position of the next sample, in seconds.
     float GetTotalSeconds();
@@ -77,4 +81,5 @@ private:
     FILE* m_pFile = nullptr;
     // The file the decoder reads, opened again by Reset; empty for bytes in memory.
     std::string m_strFileName;
+    std::string m_strOpenFailure;
 };
