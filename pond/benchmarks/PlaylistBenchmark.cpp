@@ -13,11 +13,11 @@
 //   PlaylistBenchmark.exe <track.ogg> <renderer.exe> <log folder>
 #include "Engine/Utils/Registry.h"
 
+#include "ProcessProbe.h"
 #include "ScopedRegistryText.h"
 
 #include <windows.h>
 #include <psapi.h>
-#include <tlhelp32.h>
 
 #include <chrono>
 #include <cstdio>
@@ -67,43 +67,6 @@ size_t CountLines(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
-}
-
-size_t ThreadsOf(DWORD processId)
-{
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return 0;
-    size_t count = 0;
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == processId ? 1 : 0;
-    CloseHandle(snapshot);
-    return count;
-}
-
-HWND MainWindowOf(DWORD processId)
-{
-    struct SSearch
-    {
-        DWORD processId;
-        HWND found;
-    } search = {processId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<SSearch*>(context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            char name[64] = {};
-            GetClassNameA(window, name, sizeof(name));
-            if (owner != s->processId || lstrcmpA(name, "Direct3D Window") != 0)
-                return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 // The list's tracks: copies of the one track, in a folder of their own.
@@ -170,7 +133,7 @@ void TakeFigures(HANDLE process, DWORD processId, SRunFigures& figures)
         figures.workingSetMegabytes = double(counters.WorkingSetSize) / kMegabyte;
         figures.privateMegabytes = double(counters.PagefileUsage) / kMegabyte;
     }
-    figures.threads = ThreadsOf(processId);
+    figures.threads = CountProcessThreads(processId);
 }
 
 SRunFigures RunRenderer(const std::string& renderer, const std::string& logFolder)
@@ -200,7 +163,7 @@ SRunFigures RunRenderer(const std::string& renderer, const std::string& logFolde
         Sleep(kPlayMilliseconds);
         TakeFigures(process.hProcess, process.dwProcessId, figures);
         figures.hostFigures = HostFigures(logFolder);
-        window = MainWindowOf(process.dwProcessId);
+        window = FindProcessWindow(process.dwProcessId, "Direct3D Window");
     }
     if (!window)
     {

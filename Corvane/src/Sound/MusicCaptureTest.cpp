@@ -12,6 +12,7 @@
 
 #include "SoundCapture.h"
 #include "SoundDeviceFixture.h"
+#include "SoundFixturePath.h"
 #include "TestFolder.h"
 #include "TestingClock.h"
 
@@ -114,12 +115,6 @@ void ExpectThreadEnded(HANDLE thread, const char* what)
     CloseHandle(thread);
 }
 
-std::string FixturePath(const char* name)
-{
-    char path[MAX_PATH] = {};
-    GetFullPathNameA((std::string("SoundTestData\\") + name).c_str(), MAX_PATH, path, nullptr);
-    return path;
-}
 }  // namespace
 
 TEST_F(MusicOnWine, AnOggTrackIsStreamedForItsWholeLengthAtItsLevelWithoutGaps)
@@ -202,7 +197,7 @@ TEST_F(MusicOnWine, AWaveFilePlaysThroughDirectShowOnceAndLooped)
 {
     DirectShowObject graph;
     ASSERT_TRUE(graph.Init());
-    ASSERT_TRUE(graph.RenderFile(FixturePath("stream44100.wav")));
+    ASSERT_TRUE(graph.RenderFile(SoundFixturePath("stream44100.wav")));
     EXPECT_NEAR(5.0f, graph.GetDuration(), 0.01f);
     ASSERT_TRUE(graph.SetVolume(100));
     m_Capture.Mark();
@@ -265,7 +260,7 @@ TEST_F(MusicOnWine, APlaylistFileAddsItsExistingFilesByKind)
 {
     CTestFolder folder("MusicPlaylist");
     const std::string list = folder.WriteFile(
-        "list.m3u", "# the test's music\n" + FixturePath("stream44100.ogg") + "\n" + FixturePath("stream44100.wav") +
+        "list.m3u", "# the test's music\n" + SoundFixturePath("stream44100.ogg") + "\n" + SoundFixturePath("stream44100.wav") +
                         "\nmissing.ogg\n");
     const std::string empty = folder.WriteFile("empty.m3u", "missing.mp3\n");
     CMusicPlayer player;
@@ -292,7 +287,7 @@ TEST_F(MusicOnWine, ReleasingPlayingBackEndsEndsTheirThreads)
     ASSERT_TRUE(stream->Open(0, "STREAM.OGG"));
     auto graph = std::make_unique<DirectShowObject>();
     ASSERT_TRUE(graph->Init());
-    ASSERT_TRUE(graph->RenderFile(FixturePath("stream44100.wav")));
+    ASSERT_TRUE(graph->RenderFile(SoundFixturePath("stream44100.wav")));
     ASSERT_TRUE(stream->Play(true));
     ASSERT_TRUE(graph->Play(true));
     Sleep(300);

@@ -4,13 +4,12 @@
 #include "Engine/Sound/MusicPlayer.h"
 
 #include "LogCapture.h"
+#include "ProcessProbe.h"
 #include "SoundDeviceFixture.h"
+#include "SoundFixturePath.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <string>
@@ -23,23 +22,7 @@ class MusicPlaylist : public CSoundDeviceFixture
 
 size_t ThreadsOfThisProcess()
 {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return 0;
-    size_t count = 0;
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId() ? 1 : 0;
-    CloseHandle(snapshot);
-    return count;
-}
-
-std::string FixturePath(const char* name)
-{
-    char path[MAX_PATH] = {};
-    GetFullPathNameA((std::string("SoundTestData\\") + name).c_str(), MAX_PATH, path, nullptr);
-    return path;
+    return CountProcessThreads(GetCurrentProcessId());
 }
 }  // namespace
 
@@ -49,7 +32,7 @@ TEST_F(MusicPlaylist, ALongListReachesEveryTrackWithOneOpenAtATime)
 {
     constexpr int kTracks = 600;
     const CLogCapture log;
-    const std::string tone = FixturePath("tone22050.ogg");
+    const std::string tone = SoundFixturePath("tone22050.ogg");
     const size_t threadsBefore = ThreadsOfThisProcess();
     CMusicPlayer player;
     for (int i = 0; i < kTracks; ++i)
@@ -85,7 +68,7 @@ TEST_F(MusicPlaylist, FilesThatDoNotOpenAreSkippedOnceWithTheReasonTheBackEndFou
         {folder.WriteFile("text.ogg", text), MusicTrackDesc::kOggStream, "not an Ogg Vorbis stream"},
         {folder.GetPath() + "\\missing.mp3", MusicTrackDesc::kDirectShow, "no such file"},
         {folder.WriteFile("text.mp3", text), MusicTrackDesc::kDirectShow, "no filter of the system plays its kind of file"},
-        {FixturePath("tone22050.ogg"), MusicTrackDesc::kOggStream, nullptr},
+        {SoundFixturePath("tone22050.ogg"), MusicTrackDesc::kOggStream, nullptr},
     };
     const CLogCapture log;
     CMusicPlayer player;
