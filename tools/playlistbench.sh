@@ -28,7 +28,8 @@ pondwick_wine_start
 trap pondwick_wine_stop EXIT
 
 # The renderer's process on the host, when the benchmark asks: its threads, its open files and
-# pipes (what Wine's handles become there) and its resident memory.
+# pipes (what Wine's handles become there), its resident memory and the first of the list's tracks
+# it holds open.
 answer_samples() {
     # A sample that fails answers nothing; the benchmark then says so.
     set +e
@@ -43,10 +44,11 @@ answer_samples() {
             done | head -n 1 || true)"
             if [ -n "$pid" ]; then
                 fds="$(ls -l "/proc/$pid/fd" 2>/dev/null | tail -n +2)"
-                printf 'threads %s, open files %s (pipes %s), resident %s MB\n' \
+                printf 'threads %s, open files %s (pipes %s), resident %s MB; tracks open: %s\n' \
                     "$(awk '/^Threads:/ {print $2}' "/proc/$pid/status")" "$(grep -c . <<<"$fds" || true)" \
                     "$(grep -c 'pipe:' <<<"$fds" || true)" \
-                    "$(awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")" >"$out/sample.tmp"
+                    "$(awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")" \
+                    "$(grep -o 't[0-9]*\.ogg' <<<"$fds" | sort | head -n 3 | tr '\n' ' ')" >"$out/sample.tmp"
                 mv "$out/sample.tmp" "$out/sample.txt"
             fi
         fi
