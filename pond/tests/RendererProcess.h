@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Engine/Utils/Registry.h"
+#include "ProcessProbe.h"
 #include "ScopedRegistryText.h"
 
 #include <windows.h>
@@ -124,26 +125,7 @@ public:
     // The first top-level window of the process of the class; null when there is none (yet).
     HWND FindWindowOfClass(const char* className) const
     {
-        struct Search
-        {
-            DWORD processId;
-            const char* className;
-            HWND found;
-        } search = {m_Process.dwProcessId, className, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM context) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(context);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                char name[64] = {};
-                GetClassNameA(window, name, sizeof(name));
-                if (owner != s->processId || lstrcmpA(name, s->className) != 0)
-                    return TRUE;
-                s->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
+        return FindProcessWindow(m_Process.dwProcessId, className);
     }
     HWND FindMainWindow() const { return FindWindowOfClass("Direct3D Window"); }
 

@@ -60,6 +60,7 @@ bool DirectShowObject::RenderFile(const std::string& path)
     std::wstring widePath(length > 0 ? length : 1, L'\0');
     MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &widePath[0], length);
     const HRESULT rendered = m_pGraphBuilder->RenderFile(widePath.c_str(), nullptr);
+    m_hrRendered = rendered;
     if (FAILED(rendered))
     {
         LogPrint(GlobalLog, "m_pGraphBuilder->RenderFile FAILED: %x\n", unsigned(rendered));

@@ -48,6 +48,8 @@ public:
     // Makes the filter graph and takes its interfaces (once).
     bool Init();
     bool RenderFile(const std::string& path);
+    // What the graph answered to the last RenderFile.
+    HRESULT GetRenderResult() const { return m_hrRendered; }
     // Ends the thread and releases the graph's interfaces.
     void Release();
 
@@ -85,4 +87,5 @@ private:
     std::atomic<bool> m_bLooped{false};
     std::atomic<int32_t> m_iState{kNotInitialised};
     std::recursive_mutex m_Lock;
+    HRESULT m_hrRendered = S_OK;
 };

@@ -12,6 +12,7 @@
 
 #include "SoundCapture.h"
 #include "SoundDeviceFixture.h"
+#include "SoundFixturePath.h"
 #include "TestFolder.h"
 #include "TestingClock.h"
 
@@ -114,12 +115,6 @@ void ExpectThreadEnded(HANDLE thread, const char* what)
     CloseHandle(thread);
 }
 
-std::string FixturePath(const char* name)
-{
-    char path[MAX_PATH] = {};
-    GetFullPathNameA((std::string("SoundTestData\\") + name).c_str(), MAX_PATH, path, nullptr);
-    return path;
-}
 }  // namespace
 
 TEST_F(MusicOnWine, AnOggTrackIsStreamedForItsWholeLengthAtItsLevelWithoutGaps)
@@ -127,10 +122,10 @@ TEST_F(MusicOnWine, AnOggTrackIsStreamedForItsWholeLengthAtItsLevelWithoutGaps)
     CMusicPlayer player;
     ASSERT_TRUE(player.AddTrack({"STREAM.OGG", 0, MusicTrackDesc::kOggStream, 0, 100}));
     CMusicTrack& track = *player.GetFirstTrack();
-    EXPECT_NEAR(5.0f, track.GetDuration(), 0.01f);
     m_Capture.Mark();
     player.Play(false, false);
     ASSERT_TRUE(track.IsPlaying());
+    EXPECT_NEAR(5.0f, track.GetDuration(), 0.01f);
     // Longer than the 3 s ring: it is refilled while it plays.
     Frames(8.0, [&] { return PlayerFrame(player) && track.IsPlaying(); });
     EXPECT_FALSE(track.IsPlaying());
@@ -202,7 +197,7 @@ TEST_F(MusicOnWine, AWaveFilePlaysThroughDirectShowOnceAndLooped)
 {
     DirectShowObject graph;
     ASSERT_TRUE(graph.Init());
-    ASSERT_TRUE(graph.RenderFile(FixturePath("stream44100.wav")));
+    ASSERT_TRUE(graph.RenderFile(SoundFixturePath("stream44100.wav")));
     EXPECT_NEAR(5.0f, graph.GetDuration(), 0.01f);
     ASSERT_TRUE(graph.SetVolume(100));
     m_Capture.Mark();
@@ -239,10 +234,10 @@ TEST_F(MusicOnWine, ThePondsOwnMusicIsAFewMinutesLongAndPlaysInItsRange)
     CMusicPlayer player;
     ASSERT_TRUE(player.AddTrack({"MUSIC01.OGG", 0, MusicTrackDesc::kOggStream, 0, 100}));
     CMusicTrack& track = *player.GetFirstTrack();
-    EXPECT_NEAR(192.0f, track.GetDuration(), 1.0f);
     player.SetVolume(100);
     m_Capture.Mark();
     player.Play(true, false);
+    EXPECT_NEAR(192.0f, track.GetDuration(), 1.0f);
     Frames(1.5, [&] { return PlayerFrame(player); });
     const CSoundCapture::SLevels full = m_Capture.Measure();
 
@@ -265,7 +260,7 @@ TEST_F(MusicOnWine, APlaylistFileAddsItsExistingFilesByKind)
 {
     CTestFolder folder("MusicPlaylist");
     const std::string list = folder.WriteFile(
-        "list.m3u", "# the test's music\n" + FixturePath("stream44100.ogg") + "\n" + FixturePath("stream44100.wav") +
+        "list.m3u", "# the test's music\n" + SoundFixturePath("stream44100.ogg") + "\n" + SoundFixturePath("stream44100.wav") +
                         "\nmissing.ogg\n");
     const std::string empty = folder.WriteFile("empty.m3u", "missing.mp3\n");
     CMusicPlayer player;
@@ -273,11 +268,16 @@ TEST_F(MusicOnWine, APlaylistFileAddsItsExistingFilesByKind)
     EXPECT_EQ(0u, player.GetTrackCount());
     ASSERT_TRUE(player.AddPlaylistFile(list, 0, 100));
     ASSERT_EQ(2u, player.GetTrackCount());
-    EXPECT_NEAR(5.0f, player.GetTrack(0)->GetDuration(), 0.01f);
-    EXPECT_NEAR(5.0f, player.GetTrack(1)->GetDuration(), 0.01f);
-    // Every track starts silent.
+    EXPECT_EQ(MusicTrackDesc::kOggStream, player.GetTrack(0)->GetSource()->kind);
+    EXPECT_EQ(MusicTrackDesc::kDirectShow, player.GetTrack(1)->GetSource()->kind);
+    // Every track starts silent, and opens at its turn.
     EXPECT_EQ(0u, player.GetTrack(0)->GetVolume());
     EXPECT_EQ(0u, player.GetTrack(1)->GetVolume());
+    player.Play(false, false);
+    EXPECT_NEAR(5.0f, player.GetTrack(0)->GetDuration(), 0.01f);
+    player.Next(false, false);
+    EXPECT_NEAR(5.0f, player.GetTrack(1)->GetDuration(), 0.01f);
+    EXPECT_EQ(0.0f, player.GetTrack(0)->GetDuration()) << "closed once the next one started";
 }
 
 TEST_F(MusicOnWine, ReleasingPlayingBackEndsEndsTheirThreads)
@@ -287,7 +287,7 @@ TEST_F(MusicOnWine, ReleasingPlayingBackEndsEndsTheirThreads)
     ASSERT_TRUE(stream->Open(0, "STREAM.OGG"));
     auto graph = std::make_unique<DirectShowObject>();
     ASSERT_TRUE(graph->Init());
-    ASSERT_TRUE(graph->RenderFile(FixturePath("stream44100.wav")));
+    ASSERT_TRUE(graph->RenderFile(SoundFixturePath("stream44100.wav")));
     ASSERT_TRUE(stream->Play(true));
     ASSERT_TRUE(graph->Play(true));
     Sleep(300);

@@ -158,12 +158,11 @@ TEST_F(MusicLibrary, TracksPlayThroughTheLibraryWithAVolumeOfTheirOwn)
     ASSERT_TRUE(player.AddTrack({"STREAM.OGG", 0, MusicTrackDesc::kOggStream, 0, 100}));
     player.GetTrack(1)->SetVolumeRange(0, 20);
     CMusicTrack& tone = *player.GetTrack(0);
-    EXPECT_NEAR(0.5f, tone.GetDuration(), 0.01f);
-    EXPECT_NEAR(5.0f, player.GetTrack(1)->GetDuration(), 0.01f);
 
     player.SetVolume(50);
     player.Play(false, false);
     EXPECT_TRUE(tone.IsPlaying());
+    EXPECT_NEAR(0.5f, tone.GetDuration(), 0.01f);
     EXPECT_EQ(5000u, LibraryStreamVolume());
     // The other track's volume does not touch the playing one.
     player.GetTrack(1)->SetVolume(100);
@@ -182,6 +181,7 @@ TEST_F(MusicLibrary, TracksPlayThroughTheLibraryWithAVolumeOfTheirOwn)
     }
     EXPECT_FALSE(tone.IsPlaying());
     EXPECT_TRUE(player.GetTrack(1)->IsPlaying());
+    EXPECT_NEAR(5.0f, player.GetTrack(1)->GetDuration(), 0.01f);
     EXPECT_EQ(1000u, LibraryStreamVolume());
     EXPECT_FALSE(log.Contains("BASS_StreamCreateFile FAILED"));
 }
@@ -194,6 +194,7 @@ TEST_F(MusicLibrary, ATrackTheLibraryCannotOpenFallsBackToItsKind)
     CLogCapture log;
     CMusicPlayer player;
     ASSERT_TRUE(player.AddTrack({wave, 0, MusicTrackDesc::kDirectShow, 0, 100}));
+    player.Play(false, false);
     EXPECT_EQ(1u, log.Count("BASS_StreamCreateFile FAILED with error: 41!\n"));
     // DirectShow plays it.
     EXPECT_NEAR(5.0f, player.GetFirstTrack()->GetDuration(), 0.01f);

@@ -2,6 +2,7 @@
 
 #include "BassLibrary.h"
 #include "DirectShowObject.h"
+#include "MusicOpenFailure.h"
 #include "OggStream.h"
 #include "SoundResource.h"
 
@@ -67,18 +68,35 @@ bool CMusicPlayer::IsLibraryUsable() const
 
 bool CMusicPlayer::AddTrack(MusicTrackDesc desc)
 {
-    auto track = std::make_unique<CMusicTrack>();
-    if (!OpenTrack(desc, *track))
-        return false;
-    return AddTrack(std::move(track), desc.minVolume, desc.maxVolume);
+    const uint32_t minVolume = desc.minVolume;
+    const uint32_t maxVolume = desc.maxVolume;
+    return AddTrack(std::make_unique<CMusicTrack>(std::move(desc)), minVolume, maxVolume);
 }
 
-bool CMusicPlayer::OpenTrack(const MusicTrackDesc& desc, CMusicTrack& track)
+bool CMusicPlayer::OpenTrack(const MusicTrackDesc& desc, CMusicTrack& track, std::string& failure)
 {
-    bool failed = false;
-    if (AddLibraryStream(desc, track, failed))
+    if (AddLibraryStream(desc, track, failure))
         return true;
-    return !failed && AddKindBackEnd(desc, track);
+    return failure.empty() && AddKindBackEnd(desc, track, failure);
+}
+
+bool CMusicPlayer::OpenForTurn(int32_t index)
+{
+    CMusicTrack& track = *m_Tracks[index];
+    if (track.HasBackEnd())
+        return true;
+    const MusicTrackDesc* const source = track.GetSource();
+    if (!source || track.IsUnplayable())
+        return false;
+    std::string failure;
+    if (OpenTrack(*source, track, failure))
+        return true;
+    // Once: at its later turns the track is passed over without trying, so a list of files that
+    // are all gone costs neither work nor log lines while it cycles.
+    track.SetUnplayable();
+    LogPrint(GlobalLog, "CMusicPlayer: track %d \"%s\" skipped: %s\n", index + 1, source->name.c_str(),
+             failure.c_str());
+    return false;
 }
 
 bool CMusicPlayer::AddTrack(std::unique_ptr<CMusicTrack> track, uint32_t minVolume, uint32_t maxVolume)
@@ -89,7 +107,7 @@ bool CMusicPlayer::AddTrack(std::unique_ptr<CMusicTrack> track, uint32_t minVolu
     return true;
 }
 
-bool CMusicPlayer::AddLibraryStream(const MusicTrackDesc& desc, CMusicTrack& track, bool& failed)
+bool CMusicPlayer::AddLibraryStream(const MusicTrackDesc& desc, CMusicTrack& track, std::string& failure)
 {
     if (!m_pLibrary->IsUsable())
         return false;
@@ -98,7 +116,7 @@ bool CMusicPlayer::AddLibraryStream(const MusicTrackDesc& desc, CMusicTrack& tra
     if (found == ESoundResource::Unreadable)
     {
         LogPrint(GlobalLog, "  CMusicPlayer::AddTrack::LockResource error: returned NULL\n");
-        failed = true;
+        failure = "the program's resource cannot be read";
         return false;
     }
     uint32_t stream = 0;
@@ -115,15 +133,23 @@ bool CMusicPlayer::AddLibraryStream(const MusicTrackDesc& desc, CMusicTrack& tra
     return true;
 }
 
-bool CMusicPlayer::AddKindBackEnd(const MusicTrackDesc& desc, CMusicTrack& track)
+bool CMusicPlayer::AddKindBackEnd(const MusicTrackDesc& desc, CMusicTrack& track, std::string& failure)
 {
     switch (desc.kind)
     {
     case MusicTrackDesc::kDirectShow:
     {
         auto graph = std::make_unique<DirectShowObject>();
-        if (!graph->Init() || !graph->RenderFile(desc.name))
+        if (!graph->Init())
+        {
+            failure = "DirectShow makes no filter graph";
             return false;
+        }
+        if (!graph->RenderFile(desc.name))
+        {
+            failure = DescribeRenderError(graph->GetRenderResult());
+            return false;
+        }
         track.SetDirectShowObject(std::move(graph));
         return true;
     }
@@ -131,7 +157,10 @@ bool CMusicPlayer::AddKindBackEnd(const MusicTrackDesc& desc, CMusicTrack& track
     {
         auto stream = std::make_unique<COggStream>();
         if (!stream->Init() || !stream->Open(desc.resourceId, desc.name))
+        {
+            failure = stream->GetOpenFailure();
             return false;
+        }
         track.SetOggStream(std::move(stream));
         return true;
     }
@@ -139,7 +168,10 @@ bool CMusicPlayer::AddKindBackEnd(const MusicTrackDesc& desc, CMusicTrack& track
     {
         auto sound = std::make_unique<SoundObject>();
         if (FAILED(sound->Create(desc.resourceId, desc.name, desc.kind, false, false)))
+        {
+            failure = "it does not open as a sound";
             return false;
+        }
         track.SetSoundObject(std::move(sound));
         return true;
     }
@@ -254,7 +286,10 @@ void CMusicPlayer::Work(int32_t code)
     {
     case kStop:
         if (CMusicTrack* track = GetPlayingTrack())
+        {
             track->Stop();
+            track->Close();
+        }
         m_iPlayingIndex = -1;
         break;
     case kPlayOnce:
@@ -290,9 +325,15 @@ void CMusicPlayer::StartPlayingTrack(bool looped)
     // The track that played before would go on unheard until it is released.
     CMusicTrack* const previous = GetPlayingTrack();
     if (previous && m_iPlayingIndex != m_iCurrentIndex)
+    {
         previous->Stop();
+        previous->Close();
+    }
     m_iPlayingIndex = m_iCurrentIndex;
-    m_Tracks[m_iPlayingIndex]->Play(looped);
+    // A track that does not open plays nothing: the wait for its end ends at the next Update, and a
+    // playlist moves on to its next track.
+    if (OpenForTurn(m_iPlayingIndex))
+        m_Tracks[m_iPlayingIndex]->Play(looped);
 }
 
 void CMusicPlayer::UpdateWait()

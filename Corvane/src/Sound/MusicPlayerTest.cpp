@@ -1,6 +1,7 @@
 // The music player's command queue and sequences, on tracks whose back-ends are scripted: they keep
 // time on the game clock (which moves only in fixed steps here), end when their duration has
-// passed and record what the player asks of them.
+// passed and record what the player asks of them. The player opens each track from its source at
+// its turn, on its script, as it opens files on the real back-ends.
 #include "Engine/Sound/MusicPlayer.h"
 
 #include "Engine/Utils/Singleton.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <string>
@@ -21,6 +23,34 @@ namespace
 {
 // The renderer's fixed step in testing mode.
 constexpr float kStep = 0.04f;
+
+// A player whose tracks open on the test's scripts: a track's name is the number of its script.
+class CScriptedPlayer : public CMusicPlayer
+{
+public:
+    void AddScripted(SScriptedTrack& script)
+    {
+        m_Scripts.push_back(&script);
+        AddTrack({std::to_string(m_Scripts.size() - 1), 0, MusicTrackDesc::kOggStream, 0, 100});
+    }
+    // How often a track was asked to open.
+    int OpenCalls() const { return m_iOpenCalls; }
+
+protected:
+    bool OpenTrack(const MusicTrackDesc& desc, CMusicTrack& track, std::string& failure) override
+    {
+        ++m_iOpenCalls;
+        SScriptedTrack& script = *m_Scripts.at(std::stoul(desc.name));
+        failure = script.OpenFailure;
+        if (failure.empty())
+            track.SetBackEnd(std::make_unique<CScriptedMusic>(script));
+        return failure.empty();
+    }
+
+private:
+    std::vector<SScriptedTrack*> m_Scripts;
+    int m_iOpenCalls = 0;
+};
 
 class MusicPlayer : public ::testing::Test
 {
@@ -33,10 +63,10 @@ protected:
     }
 
     // Made once the clock runs in testing mode: its fade clocks follow the testing clock.
-    CMusicPlayer& Player()
+    CScriptedPlayer& Player()
     {
         if (!m_pPlayer)
-            m_pPlayer = std::make_unique<CMusicPlayer>();
+            m_pPlayer = std::make_unique<CScriptedPlayer>();
         return *m_pPlayer;
     }
 
@@ -49,11 +79,7 @@ protected:
     void AddTracks(std::vector<SScriptedTrack>& tracks)
     {
         for (SScriptedTrack& script : tracks)
-        {
-            auto track = std::make_unique<CMusicTrack>();
-            track->SetBackEnd(std::make_unique<CScriptedMusic>(script));
-            Player().AddTrack(std::move(track), 0, 100);
-        }
+            Player().AddScripted(script);
     }
 
     // One frame: the clock moves on one step, then the player works its queue.
@@ -72,7 +98,7 @@ protected:
 
     CTestingClock m_Clock;
     std::list<std::vector<SScriptedTrack>> m_Scripts;
-    std::unique_ptr<CMusicPlayer> m_pPlayer;
+    std::unique_ptr<CScriptedPlayer> m_pPlayer;
 };
 
 using Calls = std::vector<std::string>;
@@ -377,14 +403,111 @@ TEST_F(MusicPlayer, ATrackThatNeverPlaysEndsItsWaitAtOnceAndThePlaylistMovesOn)
     EXPECT_EQ(1, Player().GetPlayingIndex());
 }
 
-TEST_F(MusicPlayer, MuteTogglesEveryTrack)
+TEST_F(MusicPlayer, MuteTogglesEveryTrackAndATrackOpenedLaterComesMuted)
 {
     std::vector<SScriptedTrack>& tracks = NewScripts(3);
+    tracks[0].fDuration = 0.5f;
     AddTracks(tracks);
     Player().ToggleMute();
-    for (const SScriptedTrack& track : tracks)
-        EXPECT_TRUE(track.bMuted);
+    Player().Play(false, false);
+    EXPECT_TRUE(tracks[0].bMuted);
+    RunUntil(0.6);
+    ASSERT_EQ(1, Player().GetPlayingIndex());
+    EXPECT_TRUE(tracks[1].bMuted) << "opened at its turn, muted";
     Player().ToggleMute();
-    for (const SScriptedTrack& track : tracks)
-        EXPECT_FALSE(track.bMuted);
+    EXPECT_FALSE(tracks[1].bMuted);
+    EXPECT_EQ((Calls{"mute", "play once", "mute"}), tracks[1].Calls);
+}
+
+// A list as long as the playlist editor makes: no track is open before its turn, each opens when it
+// starts and closes when it ends, so one is open at a time, and every track plays in its turn.
+TEST_F(MusicPlayer, ALongPlaylistOpensEachTrackAtItsTurnAndClosesItAtItsEnd)
+{
+    std::vector<SScriptedTrack>& tracks = NewScripts(600);
+    for (SScriptedTrack& track : tracks)
+        track.fDuration = 2.0f;
+    AddTracks(tracks);
+    ASSERT_EQ(600u, Player().GetTrackCount());
+    EXPECT_EQ(0, Player().OpenCalls());
+    EXPECT_EQ(0.0f, Player().GetFirstTrack()->GetDuration()) << "nothing is known before the turn";
+
+    Player().Play(false, false);
+    std::vector<int32_t> order = {Player().GetPlayingIndex()};
+    size_t mostOpen = 0;
+    while (order.size() < 602)
+    {
+        Frame();
+        const size_t open = size_t(std::count_if(tracks.begin(), tracks.end(), [](const SScriptedTrack& track) {
+            return track.bOpen;
+        }));
+        mostOpen = std::max(mostOpen, open);
+        if (Player().GetPlayingIndex() != -1 && Player().GetPlayingIndex() != order.back())
+            order.push_back(Player().GetPlayingIndex());
+    }
+    EXPECT_EQ(1u, mostOpen);
+    for (int32_t turn = 0; turn < 602; ++turn)
+        ASSERT_EQ(turn % 600, order[size_t(turn)]) << "turn " << turn;
+    EXPECT_EQ(2, tracks[0].iOpens) << "again at its second turn";
+    EXPECT_EQ(1, tracks[599].iOpens);
+    EXPECT_FALSE(tracks[599].bOpen) << "closed at its end";
+    EXPECT_EQ((Calls{"play once", "stop"}), tracks[599].Calls);
+}
+
+// A track that does not open is skipped at its turn with one line that says why, and at its later
+// turns without a line or another try; one track is tried an Update at the most. A list of only
+// such tracks, left for an hour, has written one line for each.
+TEST_F(MusicPlayer, ATrackThatDoesNotOpenIsSkippedWithOneLineThatSaysWhy)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> failures;  // empty: the track opens
+        std::vector<int32_t> played;
+    } cases[] = {
+        {"some missing", {"", "no such file", "", "not an Ogg Vorbis stream"}, {0, 2, 0, 2, 0}},
+        {"all missing", {"no such file", "no such file", "not an Ogg Vorbis stream"}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pPlayer.reset();
+        const CLogCapture log;
+        std::vector<SScriptedTrack>& tracks = NewScripts(c.failures.size());
+        for (size_t i = 0; i < tracks.size(); ++i)
+        {
+            tracks[i].OpenFailure = c.failures[i];
+            tracks[i].fDuration = 1.0f;
+        }
+        AddTracks(tracks);
+        m_Clock.SetTime(0.0);
+        std::vector<int32_t> played;
+        const auto notePlaying = [&] {
+            const int32_t playing = Player().GetPlayingIndex();
+            const bool started = playing != -1 && (played.empty() || played.back() != playing);
+            if (started && Player().GetTrack(size_t(playing))->IsPlaying() && played.size() < c.played.size())
+                played.push_back(playing);
+        };
+        Player().Play(false, false);
+        notePlaying();
+        while (Now() < 3600.0)
+        {
+            const int calls = Player().OpenCalls();
+            Frame();
+            ASSERT_LE(Player().OpenCalls() - calls, 1) << "at " << Now();
+            notePlaying();
+        }
+        EXPECT_EQ(c.played, played);
+        for (size_t i = 0; i < tracks.size(); ++i)
+        {
+            if (tracks[i].OpenFailure.empty())
+                continue;
+            const std::string line = "CMusicPlayer: track " + std::to_string(i + 1) + " \"" + std::to_string(i) +
+                                     "\" skipped: " + tracks[i].OpenFailure + "\n";
+            EXPECT_EQ(1u, log.Count(line)) << log.Text();
+            EXPECT_EQ(0, tracks[i].iOpens);
+        }
+        const size_t skipped = size_t(std::count_if(c.failures.begin(), c.failures.end(),
+                                                    [](const char* failure) { return *failure != '\0'; }));
+        EXPECT_EQ(skipped, log.Count("CMusicPlayer: track ")) << log.Text();
+    }
 }

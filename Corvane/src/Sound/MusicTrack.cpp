@@ -6,7 +6,13 @@
 
 #include "Engine/Sound/SoundObject.h"
 
+#include <utility>
+
 CMusicTrack::CMusicTrack() = default;
+
+CMusicTrack::CMusicTrack(MusicTrackDesc source) : m_Source(std::move(source))
+{
+}
 
 CMusicTrack::~CMusicTrack()
 {
@@ -37,6 +43,19 @@ void CMusicTrack::SetBackEnd(std::unique_ptr<IMusicBackEnd> backEnd)
 {
     Release();
     m_pBackEnd = std::move(backEnd);
+    if (!m_pBackEnd)
+        return;
+    // Muted first: a muted back-end keeps the volume it is then given for its unmuting.
+    if (m_bMuted)
+        m_pBackEnd->ToggleMute();
+    m_pBackEnd->SetVolume(m_uVolume);
+}
+
+void CMusicTrack::Close()
+{
+    // Destroying the back-end stops its sound.
+    if (m_Source)
+        m_pBackEnd.reset();
 }
 
 void CMusicTrack::Play(bool looped)
@@ -78,6 +97,7 @@ bool CMusicTrack::IsPlaying()
 
 void CMusicTrack::ToggleMute()
 {
+    m_bMuted = !m_bMuted;
     if (m_pBackEnd)
         m_pBackEnd->ToggleMute();
 }

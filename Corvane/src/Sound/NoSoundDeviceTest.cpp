@@ -68,19 +68,23 @@ TEST_F(NoSoundDevice, StartUpFailsWithItsMessageAndSoundsStaySilent)
     EXPECT_EQ(1u, log.Count(" Release g_pDS\n"));
 }
 
-TEST_F(NoSoundDevice, TheMusicPlayerGoesOnWithoutTracks)
+TEST_F(NoSoundDevice, TheMusicPlayerGoesOnWithoutPlayingItsTracks)
 {
     CLogCapture log;
     EXPECT_TRUE(FAILED(InitDirectSound(m_Window)));
     CMusicPlayer player;
     EXPECT_EQ(1u, log.Count("Loading bass library FAILED!\n"));
-    EXPECT_FALSE(player.AddTrack({"music01.ogg", 203, MusicTrackDesc::kOggStream, 0, 100}));
-    EXPECT_FALSE(player.AddTrack({"", 220, MusicTrackDesc::kStaticSound, 0, 100}));
-    EXPECT_EQ(0u, player.GetTrackCount());
-    player.Play(true, false);
+    EXPECT_TRUE(player.AddTrack({"music01.ogg", 203, MusicTrackDesc::kOggStream, 0, 100}));
+    EXPECT_TRUE(player.AddTrack({"", 220, MusicTrackDesc::kStaticSound, 0, 100}));
+    EXPECT_EQ(2u, player.GetTrackCount());
+    player.Play(false, false);
     player.SetVolume(60);
     player.ToggleMute();
-    player.Update();
-    EXPECT_EQ(nullptr, player.GetFirstTrack());
-    EXPECT_EQ(-1, player.GetPlayingIndex());
+    for (int frame = 0; frame < 10; ++frame)
+        player.Update();
+    // Each track is tried at its first turn only.
+    EXPECT_EQ(1u, log.Count("CMusicPlayer: track 1 \"music01.ogg\" skipped: no sound device\n")) << log.Text();
+    EXPECT_EQ(1u, log.Count("CMusicPlayer: track 2 \"\" skipped: it does not open as a sound\n")) << log.Text();
+    EXPECT_FALSE(player.GetTrack(0)->IsPlaying());
+    EXPECT_FALSE(player.GetTrack(1)->IsPlaying());
 }

@@ -1,5 +1,6 @@
 #include "Engine/Sound/OggSoundRead.h"
 
+#include "MusicOpenFailure.h"
 #include "SoundResource.h"
 
 #include "Engine/Utils/Log.h"
@@ -7,6 +8,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -84,6 +86,7 @@ HRESULT COggSoundRead::Open(uint16_t resourceId, const std::string& name)
     }
     case ESoundResource::Unreadable:
         LogPrint(GlobalLog, "  CCOggSoundRead::LockResource error: returned NULL\n");
+        m_strOpenFailure = "the program's resource cannot be read";
         return E_FAIL;
     case ESoundResource::Missing:
     {
@@ -147,6 +150,7 @@ HRESULT COggSoundRead::OpenResource(const uint8_t* bytes, uint32_t size)
     if (result < 0)
     {
         LogPrint(GlobalLog, "  CCOggSoundRead::Open error: ov_open_callbacks returned %i\n", result);
+        m_strOpenFailure = DescribeVorbisOpenError(result);
         m_Memory = {};
         return E_FAIL;
     }
@@ -157,16 +161,19 @@ HRESULT COggSoundRead::OpenResource(const uint8_t* bytes, uint32_t size)
 HRESULT COggSoundRead::OpenFile(const std::string& name)
 {
     m_strFileName = name;
+    errno = 0;
     m_pFile = name.empty() ? nullptr : std::fopen(name.c_str(), "rb");
     if (!m_pFile)
     {
         LogPrint(GlobalLog, "  CCOggSoundRead::Open error: fopen call failed\n");
+        m_strOpenFailure = name.empty() ? "no file name" : DescribeFileOpenError(errno);
         return E_FAIL;
     }
     const int result = ov_open(m_pFile, m_pDecoder.get(), nullptr, 0);
     if (result < 0)
     {
         LogPrint(GlobalLog, "  CCOggSoundRead::Open error: ov_open returned %i\n", result);
+        m_strOpenFailure = DescribeVorbisOpenError(result);
         // The decoder did not take the file.
         std::fclose(m_pFile);
         m_pFile = nullptr;
@@ -180,6 +187,7 @@ HRESULT COggSoundRead::Reset()
 {
     m_uReadBytes = 0;
     m_bEnded = false;
+    m_bFailurePending = false;
     m_Frame.clear();
     m_uFrameTaken = 0;
     if (!m_bDecoderOpen)
@@ -220,6 +228,12 @@ uint32_t COggSoundRead::TakeFramePart(uint8_t* destination, uint32_t size)
 
 HRESULT COggSoundRead::Read(uint32_t size, uint8_t* destination, uint32_t& count)
 {
+    count = 0;
+    if (m_bFailurePending)
+    {
+        m_bFailurePending = false;
+        return E_FAIL;
+    }
     count = TakeFramePart(destination, size);
     const uint32_t frameBytes = std::max<uint32_t>(m_Format.nBlockAlign, 1);
     while (count < size && !m_bEnded)
@@ -243,7 +257,11 @@ HRESULT COggSoundRead::Read(uint32_t size, uint8_t* destination, uint32_t& count
             m_bEnded = true;
             LogPrint(GlobalLog, "  COggSoundRead::Read error: error in the stream\n");
             m_uReadBytes += count;
-            return E_FAIL;
+            if (count == 0)
+                return E_FAIL;
+            // What decoded before the error is good sound: this read hands it out, the next fails.
+            m_bFailurePending = true;
+            return S_OK;
         }
         if (!partFrame)
         {
@@ -269,9 +287,11 @@ HRESULT COggSoundRead::Close()
     m_pFile = nullptr;
     m_Memory = {};
     m_strFileName.clear();
+    m_strOpenFailure.clear();
     m_uTotalBytes = 0;
     m_uReadBytes = 0;
     m_bEnded = false;
+    m_bFailurePending = false;
     m_Frame.clear();
     m_uFrameTaken = 0;
     return S_OK;

@@ -39,15 +39,22 @@ bool COggStream::Open(uint16_t resourceId, const std::string& name)
     {
         LogPrint(GlobalLog, "m_pOggStream->Open %u %s FAILED: %x\n", unsigned(resourceId), name.c_str(),
                  unsigned(opened));
+        m_strOpenFailure = reader->GetOpenFailure();
         return false;
     }
     IDirectSound8* const device = GetDirectSound();
     if (!device)
+    {
+        m_strOpenFailure = "no sound device";
         return false;
+    }
     const WAVEFORMATEX format = reader->GetFormat();
     auto ring = std::make_unique<DirectSoundStream>(m_Worker);
     if (!ring->Create(device, format))
+    {
+        m_strOpenFailure = "the sound device makes no buffer of its format";
         return false;
+    }
 
     const uint32_t align = std::max<uint32_t>(1, format.nBlockAlign);
     m_uPiece = std::min(kDecodePiece, ring->GetBufferSize() / 4 / align * align);

@@ -52,6 +52,8 @@ public:
     // Opens the track (the program's resource first, then the file) and makes its ring on the
     // sound device.
     bool Open(uint16_t resourceId, const std::string& name);
+    // Why Open failed, in a few words.
+    const std::string& GetOpenFailure() const { return m_strOpenFailure; }
     // Ends the thread and lets go of the reader and the ring.
     void Release();
 
@@ -100,4 +102,5 @@ private:
     uint32_t m_uPiece = kDecodePiece;
     uint32_t m_uThreshold = kRefillThreshold;
     EWorker m_Worker;
+    std::string m_strOpenFailure;
 };

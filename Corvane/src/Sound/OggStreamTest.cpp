@@ -121,6 +121,24 @@ TEST_F(OggStreamOnFakeDevice, ATrackPlayedOnceEndsWithSilenceAndStopsWithinAWatc
     EXPECT_FALSE(log.Contains("FAILED"));
 }
 
+// Two files joined end to end: the decoder meets a hole at the join, after the first file's last
+// piece, which still reaches the ring before the end's silence.
+TEST_F(OggStreamOnFakeDevice, ATrackWhoseDecodingEndsInAnErrorPlaysEveryPieceBeforeIt)
+{
+    CLogCapture log;
+    COggStream stream(EWorker::Manual);
+    Open(stream, "SoundTestData/joined.ogg");
+    ASSERT_TRUE(stream.Play(false));
+    const uint64_t start = m_uNow;
+    while (stream.GetState() != COggStream::kEnding && m_uNow < start + 5000)
+        Play(stream, 10);
+    ASSERT_EQ(COggStream::kEnding, stream.GetState());
+    // The first file's second of 44100 Hz stereo, then a tenth of a second of silence.
+    EXPECT_EQ(kStereoRate + 17640u, stream.GetRing()->GetTotalWritten());
+    EXPECT_EQ(1u, log.Count("  COggSoundRead::Read error: error in the stream\n"));
+    EXPECT_FALSE(log.Contains("FAILED"));
+}
+
 TEST_F(OggStreamOnFakeDevice, ALoopedTrackGoesOnPastItsEndAndPlayRestartsItFromTheBeginning)
 {
     COggStream stream(EWorker::Manual);

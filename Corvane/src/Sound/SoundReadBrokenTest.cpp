@@ -318,8 +318,10 @@ TEST(SoundReadBroken, OggStreamsDamagedInTheirAudio)
         }
         else
         {
-            // One read of a megabyte, which failed; the stream gives nothing more until Reset.
-            EXPECT_EQ(0u, decoded);
+            // One read of a megabyte, which hands out what decoded before the damage, then one that
+            // fails; the stream gives nothing more until Reset.
+            EXPECT_GT(decoded, 0u);
+            EXPECT_LT(decoded, wholeSize);
             uint32_t count = 1;
             uint8_t buffer[64];
             EXPECT_EQ(S_OK, reader.Read(sizeof(buffer), buffer, count));
@@ -381,4 +383,35 @@ TEST(SoundReadBroken, ADamagedStreamGivesTheSameBytesAfterReset)
             EXPECT_EQ(firstEnd, end) << again;
         }
     }
+}
+
+// Two files joined end to end, of which the decoder reads the first and then meets a hole: the
+// read that runs into the join succeeds with the first file's last bytes, and the next one fails.
+TEST(SoundReadBroken, AReadThatRunsIntoTheJoinOfTwoStreamsSucceedsWithWhatItDecoded)
+{
+    COggSoundRead first;
+    ASSERT_EQ(S_OK, first.Open(0, "SoundTestData/joined-first.ogg"));
+    HRESULT end = E_FAIL;
+    const std::vector<uint8_t> whole = ReadAllBytes(first, end);
+    ASSERT_EQ(S_OK, end);
+    // A second of 44100 Hz stereo, which reads of 3200 bytes do not divide.
+    ASSERT_EQ(176400u, whole.size());
+
+    CLogCapture log;
+    COggSoundRead joined;
+    ASSERT_EQ(S_OK, joined.Open(0, "SoundTestData/joined.ogg"));
+    std::vector<uint8_t> decoded;
+    std::vector<uint8_t> buffer(3200);
+    uint32_t count = 0;
+    HRESULT read = S_OK;
+    while (SUCCEEDED(read = joined.Read(3200, buffer.data(), count)) && count > 0)
+        decoded.insert(decoded.end(), buffer.begin(), buffer.begin() + count);
+    EXPECT_EQ(E_FAIL, read) << "the read after the join";
+    EXPECT_EQ(0u, count);
+    EXPECT_EQ(whole.size(), decoded.size());
+    EXPECT_TRUE(whole == decoded);
+    EXPECT_EQ(1u, log.Count("  COggSoundRead::Read error: error in the stream\n")) << log.Text();
+    EXPECT_EQ(S_OK, joined.Read(3200, buffer.data(), count));
+    EXPECT_EQ(0u, count) << "the stream has ended";
+    EXPECT_EQ(0u, joined.GetRemaining());
 }

@@ -1,6 +1,6 @@
 // A music back-end that plays nothing and records what the music player asks of it: it keeps time
-// on the game clock, ends a play once when its duration has passed, and keeps its calls and
-// volumes in a script that the test owns (the script must outlive the back-end).
+// on the game clock, ends a play once when its duration has passed, and keeps its calls, volumes
+// and whether it exists in a script that the test owns (the script must outlive the back-end).
 //   SScriptedTrack script;
 //   auto track = std::make_unique<CMusicTrack>();
 //   track->SetBackEnd(std::make_unique<CScriptedMusic>(script));
@@ -20,6 +20,11 @@ struct SScriptedTrack
     float fDuration = 60.0f;
     // A track that never starts, as a back-end that fails to play.
     bool bRefusesToPlay = false;
+    // Why the track does not open (for players that open tracks on scripts); empty: it opens.
+    std::string OpenFailure;
+    // A back-end of the script exists, and how many have been made.
+    bool bOpen = false;
+    int iOpens = 0;
     bool bPlaying = false;
     bool bLooped = false;
     bool bMuted = false;
@@ -32,7 +37,12 @@ struct SScriptedTrack
 class CScriptedMusic : public IMusicBackEnd
 {
 public:
-    explicit CScriptedMusic(SScriptedTrack& script) : m_Script(script) {}
+    explicit CScriptedMusic(SScriptedTrack& script) : m_Script(script)
+    {
+        m_Script.bOpen = true;
+        ++m_Script.iOpens;
+    }
+    ~CScriptedMusic() override { m_Script.bOpen = false; }
 
     void Play(bool looped) override
     {

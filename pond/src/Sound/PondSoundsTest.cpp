@@ -76,11 +76,12 @@ std::string Describe(const MusicTrackDesc& desc)
            std::to_string(desc.minVolume) + ", " + std::to_string(desc.maxVolume) + "]";
 }
 
-std::vector<std::string> Describe(const std::vector<MusicTrackDesc>& descs)
+// The sources of the player's tracks, in playlist order.
+std::vector<std::string> DescribeTracks(const CMusicPlayer& player)
 {
     std::vector<std::string> described;
-    for (const MusicTrackDesc& desc : descs)
-        described.push_back(Describe(desc));
+    for (size_t i = 0; i < player.GetTrackCount(); ++i)
+        described.push_back(Describe(*player.GetTrack(i)->GetSource()));
     return described;
 }
 }  // namespace
@@ -222,10 +223,11 @@ TEST_F(PondSoundsFixture, TheMusicIsTheBuiltInTrackOrTheExistingFilesOfThePlayli
         SCOPED_TRACE(c.name);
         const CScopedRegistryText playlist(kProductSettingsKey, kPlaylistValue, c.playlist.c_str());
         Make(false, true, c.usePlaylist);
-        EXPECT_EQ(c.tracks, Describe(Music().Requests()));
         CMusicPlayer* const player = ShellSounds().MusicPlayer();
         ASSERT_NE(nullptr, player);
-        ASSERT_EQ(c.tracks.size(), player->GetTrackCount());
+        EXPECT_EQ(c.tracks, DescribeTracks(*player));
+        // Opened at their turns, not before.
+        EXPECT_TRUE(Music().Opens().empty());
         if (c.usePlaylist == 0)
         {
             // The built-in music plays at a fifth of the player's volume.

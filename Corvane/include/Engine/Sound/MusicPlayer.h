@@ -9,7 +9,10 @@
 //   player.Play(true, false);
 //   player.Update();   // once a frame
 // A track plays through the outside audio library when the library is present in the program's
-// folder and opens it, else through the back-end of its kind. Main thread only.
+// folder and opens it, else through the back-end of its kind. Adding a track opens nothing: the
+// track is opened when its play command comes and closed when it stops or another starts, so a
+// playlist of any length holds one track's file, decoder and threads. A track that does not open
+// is skipped with one log line that says why, and at its later turns without one. Main thread only.
 #pragma once
 
 #include "Engine/Sound/MusicCommandQueue.h"
@@ -22,22 +25,6 @@
 #include <vector>
 
 class CBassLibrary;
-
-struct MusicTrackDesc
-{
-    // Kinds of track.
-    static constexpr int32_t kStaticSound = 0;  // RIFF/WAVE data in a sound object
-    static constexpr int32_t kOggStream = 1;
-    static constexpr int32_t kDirectShow = 2;   // any file the system's DirectShow filters render
-
-    // A file path, or the resource name when the resource id is 0.
-    std::string name;
-    // RCDATA resource; 0 looks the resource up by name.
-    uint16_t resourceId = 0;
-    int32_t kind = kOggStream;
-    uint32_t minVolume = 0;
-    uint32_t maxVolume = 100;
-};
 
 // The kind a playlist file plays as: an Ogg stream when its path ends in exactly "ogg", else
 // DirectShow.
@@ -69,7 +56,7 @@ public:
     // Stops the music without fading and releases every track.
     virtual ~CMusicPlayer();
 
-    // False (the playlist unchanged) when no back-end can open the track.
+    // Appends the track, silent, to be opened at its turn; true.
     bool AddTrack(MusicTrackDesc desc);
     // Appends a track the caller made (with its back-end); it starts silent.
     bool AddTrack(std::unique_ptr<CMusicTrack> track, uint32_t minVolume, uint32_t maxVolume);
@@ -105,13 +92,16 @@ public:
 
 protected:
     // Gives the track the back-end that plays the description: a stream of the outside audio
-    // library when it is usable, else the back-end of the track's kind; false when none opens it.
-    // Test players play their tracks on scripted back-ends instead.
-    virtual bool OpenTrack(const MusicTrackDesc& desc, CMusicTrack& track);
+    // library when it is usable, else the back-end of the track's kind; false, with the reason in a
+    // few words, when none opens it. Test players play their tracks on scripted back-ends instead.
+    virtual bool OpenTrack(const MusicTrackDesc& desc, CMusicTrack& track, std::string& failure);
 
 private:
-    bool AddLibraryStream(const MusicTrackDesc& desc, CMusicTrack& track, bool& failed);
-    bool AddKindBackEnd(const MusicTrackDesc& desc, CMusicTrack& track);
+    // True with the stream set; false with a failure when the kind's back-end must not be tried.
+    bool AddLibraryStream(const MusicTrackDesc& desc, CMusicTrack& track, std::string& failure);
+    bool AddKindBackEnd(const MusicTrackDesc& desc, CMusicTrack& track, std::string& failure);
+    // The track at the index with its back-end for its turn; false when it cannot play.
+    bool OpenForTurn(int32_t index);
     void PostPlay();
     void Work(int32_t code);
     void UpdateWait();

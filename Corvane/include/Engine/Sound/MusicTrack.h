@@ -4,13 +4,17 @@
 // player's volume:
 //   track->SetVolumeRange(0, 20);
 //   track->SetVolume(100);   // plays at 20 percent
+// A track made from its source holds no back-end, file or thread until the player opens it for its
+// turn, and lets go of them again when it closes; its volume and mute state wait for the back-end.
 // Main thread only; the back-ends run threads of their own.
 #pragma once
 
 #include "Engine/Sound/MusicBackEnd.h"
+#include "Engine/Sound/MusicTrackDesc.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CBassLibrary;
 class COggStream;
@@ -20,12 +24,16 @@ class SoundObject;
 class CMusicTrack
 {
 public:
+    // A track whose back-end the caller sets; it keeps it for its life.
     CMusicTrack();
+    // A track the player opens from the source when its turn comes.
+    explicit CMusicTrack(MusicTrackDesc source);
     CMusicTrack(const CMusicTrack&) = delete;
     CMusicTrack& operator=(const CMusicTrack&) = delete;
     ~CMusicTrack();
 
-    // Each setter makes the given object the track's one back-end (releasing an earlier one).
+    // Each setter makes the given object the track's one back-end (releasing an earlier one), at
+    // the track's volume and mute state.
     void SetSoundObject(std::unique_ptr<SoundObject> sound);
     void SetDirectShowObject(std::unique_ptr<DirectShowObject> graph);
     void SetOggStream(std::unique_ptr<COggStream> stream);
@@ -33,6 +41,14 @@ public:
     void SetLibraryStream(CBassLibrary* library, uint32_t stream);
     void SetBackEnd(std::unique_ptr<IMusicBackEnd> backEnd);
     bool HasBackEnd() const { return static_cast<bool>(m_pBackEnd); }
+
+    // Null for a track made with its back-end.
+    const MusicTrackDesc* GetSource() const { return m_Source ? &*m_Source : nullptr; }
+    // Lets go of the back-end when the track can open again from its source.
+    void Close();
+    // Its source did not open: the track is skipped for the rest of the run.
+    void SetUnplayable() { m_bUnplayable = true; }
+    bool IsUnplayable() const { return m_bUnplayable; }
 
     void Play(bool looped);
     void Stop();
@@ -43,14 +59,18 @@ public:
     void SetVolumeRange(uint32_t minimum, uint32_t maximum);
     bool IsPlaying();
     void ToggleMute();
+    // 0 while the track holds no back-end.
     float GetPosition();
     float GetDuration();
     // Stops and lets go of the back-end.
     void Release();
 
 private:
+    std::optional<MusicTrackDesc> m_Source;
     std::unique_ptr<IMusicBackEnd> m_pBackEnd;
     uint32_t m_uMinVolume = 0;
     uint32_t m_uMaxVolume = 100;
     uint32_t m_uVolume = 100;
+    bool m_bMuted = false;
+    bool m_bUnplayable = false;
 };

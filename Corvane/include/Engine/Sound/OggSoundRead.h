@@ -1,8 +1,10 @@
 // Decodes Ogg Vorbis sounds through libvorbisfile into 16-bit signed little-endian PCM, from a
 // program resource held in memory or from a file. Decoding goes in pieces of at most 4096 bytes,
 // so a large read needs no large buffer of its own; a read of any size is served, also one that ends
-// inside a sample frame (as a frame of 255 channels is 510 bytes). A decoding error fails the read
-// and ends the stream until Reset, which opens the stream again and so reads the same bytes again.
+// inside a sample frame (as a frame of 255 channels is 510 bytes). A decoding error ends the stream
+// until Reset, which opens the stream again and so reads the same bytes again: the read that meets
+// it fails, unless it delivered bytes before it (as one that runs into the hole where a second
+// stream was joined to the first): then it succeeds with them and the next read fails.
 // The music streams use its length and position.
 #pragma once
 
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct OggVorbis_File;
@@ -40,6 +43,9 @@ public:
     WAVEFORMATEX GetFormat() const override { return m_Format; }
     uint32_t GetRemaining() override;
 
+    // Why the last Open failed, in a few words ("no such file", "not an Ogg Vorbis stream").
+    const std::string& GetOpenFailure() const { return m_strOpenFailure; }
+
     // The length of the whole stream and the position of the next sample, in seconds.
     float GetTotalSeconds();
     float GetPositionSeconds();
@@ -65,6 +71,8 @@ private:
     // stream, which then yields nothing more until Reset.
     uint32_t m_uReadBytes = 0;
     bool m_bEnded = false;
+    // The stream ended in an error after a read that delivered bytes: the next read fails.
+    bool m_bFailurePending = false;
     // The last frame decoded for a read that ended inside it, and how much of it was handed out.
     std::vector<uint8_t> m_Frame;
     uint32_t m_uFrameTaken = 0;
@@ -73,4 +81,5 @@ private:
     FILE* m_pFile = nullptr;
     // The file the decoder reads, opened again by Reset; empty for bytes in memory.
     std::string m_strFileName;
+    std::string m_strOpenFailure;
 };

@@ -38,3 +38,12 @@ oggenc -Q -s 1 -q 4 -o "$out/stream44100.ogg" "$out/stream44100.wav"
 sox -n -r 11025 -b 16 -c 1 "$out/slow11025.wav" synth 4 sine 330 vol 0.5
 oggenc -Q -s 1 -q 4 -o "$out/slow11025.ogg" "$out/slow11025.wav"
 rm "$out/slow11025.wav"
+
+# Two Ogg Vorbis files joined end to end, both with the serial number one encoder setting gives: the
+# decoder reads the first to its end and then meets a hole where the second begins.
+sox -n -r 44100 -b 16 -c 2 "$out/joined-first.wav" synth 1 sine 440 vol 0.5
+sox -n -r 44100 -b 16 -c 2 "$out/joined-second.wav" synth 1 sine 660 vol 0.5
+oggenc -Q -s 1 -q 4 -o "$out/joined-first.ogg" "$out/joined-first.wav"
+oggenc -Q -s 1 -q 4 -o "$out/joined-second.ogg" "$out/joined-second.wav"
+cat "$out/joined-first.ogg" "$out/joined-second.ogg" > "$out/joined.ogg"
+rm "$out/joined-first.wav" "$out/joined-second.wav" "$out/joined-second.ogg"
