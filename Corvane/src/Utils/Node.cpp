@@ -23,6 +23,26 @@ bool LooksLikeSettingText(const std::string& text)
     return text.size() >= 2 && isdigit(static_cast<unsigned char>(text[0])) && text[1] == ':';
 }
 
+// Plain texts share the key with the settings, a long playlist among them: a value too long for
+// the buffer is read whole once to see whether it claims to be a setting, as a short one would be
+// judged. One that is no text, whose name does not fit, or that is vast still counts as a setting.
+bool LongValueClaimsToBeSetting(HKEY key, DWORD index)
+{
+    constexpr DWORD kLongestPlainText = 16 * 1024 * 1024;
+    char name[kRegistryBufferSize] = {};
+    DWORD nameSize = sizeof(name);
+    DWORD type = 0;
+    DWORD dataSize = 0;
+    if (RegEnumValueA(key, index, name, &nameSize, nullptr, &type, nullptr, &dataSize) != ERROR_SUCCESS ||
+        type != REG_SZ || dataSize > kLongestPlainText)
+        return true;
+    std::vector<BYTE> data(dataSize);
+    nameSize = sizeof(name);
+    if (RegEnumValueA(key, index, name, &nameSize, nullptr, nullptr, data.data(), &dataSize) != ERROR_SUCCESS)
+        return true;
+    return LooksLikeSettingText(std::string(reinterpret_cast<const char*>(data.data()), dataSize));
+}
+
 // The name is asked again on its own: a value whose data do not fit may come back without it.
 void LogSkippedValue(HKEY key, DWORD index, const char* reason)
 {
@@ -237,7 +257,8 @@ void Node::LoadValues(HKEY key, DWORD valueCount)
         const LONG result = RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
         if (result == ERROR_MORE_DATA)
         {
-            LogSkippedValue(key, index, "longer than the buffer");
+            if (LongValueClaimsToBeSetting(key, index))
+                LogSkippedValue(key, index, "longer than the buffer");
             continue;
         }
         if (result != ERROR_SUCCESS)

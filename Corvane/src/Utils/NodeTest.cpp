@@ -262,6 +262,10 @@ TEST_F(NodeRegistryTest, LoadingSkipsBrokenAndForeignValues)
     WriteText("WithTab", "3: left\tright");
     WriteText("Terminated", std::string("2: 12\0", 6));
     WriteText("TooLong", "3: " + std::string(3000, 'x'));
+    std::string longPlayList;
+    for (int track = 0; track < 300; ++track)
+        longPlayList += "C:\\Music\\t" + std::to_string(1000 + track) + ".ogg\n";
+    WriteText("LongPlayList", longPlayList);
     WriteText("Leaf/Inner", "2: 5");
 
     Node tree;
@@ -282,6 +286,7 @@ TEST_F(NodeRegistryTest, LoadingSkipsBrokenAndForeignValues)
     EXPECT_FALSE(tree.HasValue("Dword", NodeValue::TypeInt));
     EXPECT_FALSE(tree.HasValue("ReadableDword", NodeValue::TypeInt));
     EXPECT_FALSE(tree.HasValue("PlayList", NodeValue::TypeString));
+    EXPECT_FALSE(tree.HasValue("LongPlayList", NodeValue::TypeString));
     EXPECT_EQ(2.5f, tree.Get("NotANumber").GetFloat());
     EXPECT_EQ(4, tree.Get("NoDigits").GetInt());
     EXPECT_EQ(31, tree.Get("Hex").GetInt());
